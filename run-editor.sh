@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts the editor.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+exe=${QX_BUILD_DIR:-$root/build}/qx410tr-editor
+if [ ! -x "$exe" ]; then
+  echo "The editor application is not built yet: only its libraries and their tests exist so far." >&2
+  exit 1
+fi
+exec "$exe" "$@"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the editor and its tests need. Quick when all are present.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ ccache pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtk-3-dev libglib2.0-dev libcairo2-dev libpango1.0-dev
+  libpulse-dev libjpeg62-turbo-dev libpng-dev libboost-dev
+  fonts-noto-cjk
+)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(xvfb xauth pulseaudio pulseaudio-utils python3 python3-mido python3-scipy
+             python3-numpy sox imagemagick xdotool)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo_cmd[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

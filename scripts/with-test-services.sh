@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a command with an X display (Xvfb) and a PulseAudio daemon that has a null sink,
+# starting each only when none is already there, and stops what it started.
+set -uo pipefail
+started_pulse=0
+runtime=$(mktemp -d /tmp/qx-test-runtime.XXXXXX)
+cleanup() {
+  if [ "$started_pulse" = 1 ]; then pulseaudio --kill >/dev/null 2>&1 || true; fi
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
+  export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$runtime}
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  if pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false \
+       --log-target=stderr -n \
+       --load="module-null-sink sink_name=qx_null" \
+       --load="module-native-protocol-unix" >/dev/null 2>&1; then
+    started_pulse=1
+    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    pactl set-default-sink qx_null >/dev/null 2>&1 || true
+  else
+    echo "note: PulseAudio could not be started; audio tests will skip" >&2
+  fi
+fi
+
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+else
+  "$@"
+fi
