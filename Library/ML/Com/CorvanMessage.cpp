@@ -1,7 +1,7 @@
 #include "Library/ML/Com/CorvanMessage.h"
 
+#include "Library/GT/Com/FormatString.h"
 #include "Library/GT/Com/TextOut.h"
-#include "Library/ML/Com/HexText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -186,12 +186,11 @@ const std::vector<unsigned char>& CCorvanMessage::CommandRq1()
 
 void CCorvanMessage::Dump(GT::ITextOut& out) const
 {
-	using Implement::HexByte;
 	std::string text;
 	// Head: everything before the data.
 	const std::int32_t dataOffset = IsTargetInside(TargetData) ? mTargets[TargetData].mOffset : 1;
 	for (std::int32_t i = 0; i < dataOffset; ++i) {
-		text += HexByte(mMessage[i]) + " ";
+		text += GT::FormatString("%02X ", mMessage[i]);
 	}
 	text += "\n+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F\n";
 
@@ -203,7 +202,7 @@ void CCorvanMessage::Dump(GT::ITextOut& out) const
 	}
 	const std::vector<unsigned char> data = GetData();
 	for (unsigned char b : data) {
-		text += HexByte(b) + " ";
+		text += GT::FormatString("%02X ", b);
 		if (++column == 16) {
 			text += "\n";
 			column = 0;
@@ -212,7 +211,7 @@ void CCorvanMessage::Dump(GT::ITextOut& out) const
 	if (column != 0) {
 		text += "\n";
 	}
-	text += HexByte(GetCheckSum()) + " " + HexByte(mMessage.back()) + "\n";
+	text += GT::FormatString("%02X %02X\n", GetCheckSum(), mMessage.back());
 	out.Write(text);
 }
 

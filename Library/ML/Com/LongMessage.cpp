@@ -1,7 +1,7 @@
 #include "Library/ML/Com/LongMessage.h"
 
+#include "Library/GT/Com/FormatString.h"
 #include "Library/GT/Com/TextOut.h"
-#include "Library/ML/Com/HexText.h"
 
 #include <algorithm>
 
@@ -99,11 +99,11 @@ bool CLongMessage::SetSubId2(unsigned char id) { return SetInnerByte(4, id); }
 
 void CLongMessage::Dump(GT::ITextOut& out) const
 {
-	std::string text = Implement::HexByte(mMessage.front()) + "\n";
+	std::string text = GT::FormatString("%02X\n", mMessage.front());
 	text += "+0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F\n";
 	const std::size_t innerCount = mMessage.size() - 2;
 	for (std::size_t i = 0; i < innerCount; ++i) {
-		text += Implement::HexByte(mMessage[i + 1]) + " ";
+		text += GT::FormatString("%02X ", mMessage[i + 1]);
 		if ((i + 1) % 16 == 0) {
 			text += "\n";
 		}
@@ -111,7 +111,7 @@ void CLongMessage::Dump(GT::ITextOut& out) const
 	if (innerCount % 16 != 0) {
 		text += "\n";
 	}
-	text += Implement::HexByte(mMessage.back()) + "\n";
+	text += GT::FormatString("%02X\n", mMessage.back());
 	out.Write(text);
 }
 

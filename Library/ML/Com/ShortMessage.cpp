@@ -1,6 +1,6 @@
 #include "Library/ML/Com/ShortMessage.h"
 
-#include "Library/ML/Com/HexText.h"
+#include "Library/GT/Com/FormatString.h"
 #include "Library/GT/Com/TextOut.h"
 
 namespace ML {
@@ -165,8 +165,7 @@ void CShortMessage::Dump(GT::ITextOut& out) const
 {
 	std::string text;
 	for (unsigned char byte : Get()) {
-		text += Implement::HexByte(byte);
-		text += ' ';
+		text += GT::FormatString("%02X ", byte);
 	}
 	text += '\n';
 	out.Write(text);
