@@ -71,6 +71,27 @@ TEST(SmfReader, EveryTruncatedCopyFailsCleanly)
 	}
 }
 
+TEST(SmfReader, DamagedCopiesNeverReadOutOfBounds)
+{
+	// Each byte in turn replaced by values that change its meaning: a data byte, a
+	// status byte, a continued number, a meta event. Reading may succeed or fail; the
+	// sanitizer build watches that it never reads or writes out of bounds.
+	const unsigned char replacements[] = {0x00, 0x7F, 0x80, 0xF0, 0xF7, 0xFF};
+	for (const char* name : kFixtures) {
+		SCOPED_TRACE(name);
+		const Bytes whole = ReadFile(FixturePath(std::string(name) + ".mid"));
+		for (std::size_t i = 0; i < whole.size(); ++i) {
+			for (unsigned char value : replacements) {
+				Bytes damaged = whole;
+				damaged[i] = value;
+				CSmfEventLog reader(damaged);
+				reader.Read();
+				EXPECT_LE(reader.mLargestRequest, 64 * 1024);
+			}
+		}
+	}
+}
+
 TEST(SmfReader, ChunksOfOtherTypesBetweenTracksAreSkipped)
 {
 	const Bytes whole = ReadFile(FixturePath("format1.mid"));
