@@ -1,0 +1,104 @@
+#pragma once
+// Paths, files, folders and volumes: the toolkit's file-system functions.
+// Paths are POSIX path strings in UTF-8; folder paths the functions produce have no
+// trailing separator except "/". Failures are reported by the results, never thrown.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace GT {
+
+// File kind by a file name's extension.
+enum EFileType {
+    FileTypeWav = 0,
+    FileTypeAiff = 1,
+    FileTypeMp3 = 2,
+    FileTypeSmf = 3,
+    FileTypeBitmap = 4,
+    FileTypeJpeg = 5,
+    FileTypePng = 6,
+    FileTypeGif = 7,
+    FileTypeUnknown = 8,
+    FileTypeCount = 9
+};
+
+// The extension must include its dot; letter case is ignored.
+EFileType ToFileType(const std::string& extensionName);
+EFileType ToFileType(const char* extensionName);
+std::string ToExtensionName(EFileType kind);
+// Kind of an existing file; FileTypeUnknown for anything else.
+EFileType GetFileType(const std::string& name);
+// Finder type codes do not exist here, so this always answers false.
+bool GetFileCreatorType(const std::string& path, unsigned long& fileCreator, unsigned long& fileType);
+
+// False for an empty name, a name beginning with "." or one holding any of " * / : < > ? \ |.
+bool IsValidFileName(const std::string& name);
+bool IsValidFileName(const char* name);
+// As IsValidFileName, also refusing "," and ";".
+bool IsValidFileNameX(const std::string& name);
+bool IsValidFileNameX(const char* name);
+std::string TerminateDirectoryName(const std::string& name, char delimiter);
+std::string UnterminateDirectoryName(const std::string& name, char delimiter);
+
+bool Rename(const std::string& oldName, const std::string& newName);
+// Byte copy; false as soon as reading or writing fails.
+bool CopyFileR(const std::string& sourceName, const std::string& copyName);
+
+bool IsFileValid(const std::string& name);
+bool IsDirectoryValid(const std::string& name);
+bool RemoveFile(const std::string& name);
+bool RemoveDirectoryX(const std::string& name);
+
+bool GetFileSize(const std::string& name, long long& size, bool includeResource);
+bool GetFileSize(const std::string& name, long long& size);
+bool GetFileSizeOnDisk(const std::string& name, long long& size, bool includeResource);
+bool GetFileSizeOnDisk(const std::string& name, long long& size);
+
+// Appends the full paths of the folder's items, one level, in the order the file
+// system lists them. False when the folder cannot be listed or the listing stopped
+// before its end.
+bool ScanDirectory(const std::string& directoryName, std::vector<std::string>& subDirNames,
+                   std::vector<std::string>& fileNames);
+
+// Lets the owner write the item and, for a folder, everything inside it. Nobody
+// else gains any access. True only when every item could be changed.
+bool AllowAccessAll(const std::string& name);
+// True when a folder is at the path afterwards, created with its missing parents.
+bool MakeDirectory(const std::string& name, bool allowAccessAll);
+// Copies a file to the path, replacing a file there. The copy is written beside
+// the destination and renamed over it, so on failure the destination keeps its
+// old bytes and no partial copy is left behind.
+bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, bool allowAccessAll);
+// Copies a folder tree to the path, replacing an item there, in the same way.
+bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
+
+// Opens an existing item with the desktop's default application for it.
+void OpenByShell(const std::string& name);
+
+// Special folders of GetSpecialFolderName.
+constexpr short kUserDomain = -32763;
+constexpr unsigned long kApplicationSupportFolderType = 0x61737570; // 'asup'
+constexpr unsigned long kPreferencesFolderType = 0x70726566;        // 'pref'
+constexpr unsigned long kTemporaryFolderType = 0x74656d70;          // 'temp'
+
+// The path of a special folder, created when missing; empty on failure or for a
+// folder type with no counterpart here. Application Support is $XDG_DATA_HOME,
+// Preferences $XDG_CONFIG_HOME. The domain has no meaning here.
+std::string GetSpecialFolderName(short vRefNum, unsigned long folderType);
+std::string GetTemporaryDirectoryName();
+// The folder that holds the program, and the program's own path.
+const std::string& GetModuleDirectoryNameX();
+const std::string& GetModuleFileNameA();
+
+// Volumes: (path, display name) of every mounted volume with a non-zero size, in
+// mount-table order.
+std::vector<std::pair<std::string, std::string>> GetDriveNames();
+// Total and free bytes of the volume that holds `name` (or its nearest existing
+// ancestor). False for an empty or relative path, and for a path on a volume that
+// has gone since it was listed; the outputs are then untouched.
+bool GetDriveCapacity(const std::string& name, long long& totalSize, long long& freeSize);
+// Ejects the volume that holds the folder; true when it went away.
+bool PrepareEject(const std::string& driveName);
+
+} // namespace GT

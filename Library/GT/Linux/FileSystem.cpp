@@ -1,0 +1,442 @@
+#include "Library/GT/Linux/FileSystem.h"
+
+#include "Library/GT/Com/PathSplitter.h"
+#include "Platform/Files/Folders.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace GT {
+namespace {
+
+bool StatOf(const std::string& name, struct stat& info)
+{
+    return !name.empty() && ::stat(name.c_str(), &info) == 0;
+}
+
+std::string JoinPath(const std::string& folder, const char* item)
+{
+    return TerminateDirectoryName(folder, '/') + item;
+}
+
+// The owner may write the item; nothing else changes. Inside folders links are
+// not followed, so the walk never leaves the tree it was given.
+bool GrantOwnerWrite(const std::string& path, bool followLink)
+{
+    struct stat info {};
+    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
+        return false;
+    if (S_ISLNK(info.st_mode))
+        return true;
+    bool ok = true;
+    if ((info.st_mode & S_IWUSR) == 0 &&
+        ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
+        ok = false;
+    if (!S_ISDIR(info.st_mode))
+        return ok;
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder)
+        return false;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (!entry) {
+            if (errno != 0)
+                ok = false;
+            break;
+        }
+        const std::string itemName = entry->d_name;
+        if (itemName == "." || itemName == "..")
+            continue;
+        if (!GrantOwnerWrite(JoinPath(path, entry->d_name), false))
+            ok = false;
+    }
+    ::closedir(folder);
+    return ok;
+}
+
+bool WriteAll(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool CopyBytes(int from, int to)
+{
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (!WriteAll(to, buffer, count))
+            return false;
+    }
+}
+
+std::string ParentFolder(const std::string& path)
+{
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Copies a file's bytes into a new hidden file in `folder`; returns its path or "".
+std::string CopyToTemporary(const std::string& source, const std::string& folder, mode_t mode)
+{
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return std::string();
+    std::string pattern = JoinPath(folder, ".qx-copy-XXXXXX");
+    const int to = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (to < 0) {
+        ::close(from);
+        return std::string();
+    }
+    bool ok = CopyBytes(from, to);
+    // Some volumes (FAT) keep no modes; a refused mode does not spoil the copy.
+    (void)::fchmod(to, mode);
+    ok = ::fsync(to) == 0 && ok;
+    ok = ::close(to) == 0 && ok;
+    ::close(from);
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        return std::string();
+    }
+    return pattern;
+}
+
+std::string& ModuleFileName()
+{
+    static std::string sPath;
+    return sPath;
+}
+
+} // namespace
+
+EFileType GetFileType(const std::string& name)
+{
+    if (!IsFileValid(name))
+        return FileTypeUnknown;
+    return ToFileType(CPathSplitter(name, '/').GetExtensionName());
+}
+
+bool GetFileCreatorType(const std::string&, unsigned long&, unsigned long&)
+{
+    return false;
+}
+
+bool IsFileValid(const std::string& name)
+{
+    struct stat info {};
+    return StatOf(name, info) && !S_ISDIR(info.st_mode);
+}
+
+bool IsDirectoryValid(const std::string& name)
+{
+    struct stat info {};
+    return StatOf(name, info) && S_ISDIR(info.st_mode);
+}
+
+bool RemoveFile(const std::string& name)
+{
+    struct stat info {};
+    if (!StatOf(name, info) || S_ISDIR(info.st_mode))
+        return false;
+    return ::unlink(name.c_str()) == 0;
+}
+
+bool RemoveDirectoryX(const std::string& name)
+{
+    struct stat info {};
+    if (!StatOf(name, info) || !S_ISDIR(info.st_mode))
+        return false;
+    std::error_code error;
+    fs::remove_all(name, error);
+    return !error;
+}
+
+bool GetFileSize(const std::string& name, long long& size, bool)
+{
+    struct stat info {};
+    if (!StatOf(name, info) || S_ISDIR(info.st_mode))
+        return false;
+    size = static_cast<long long>(info.st_size);
+    return true;
+}
+
+bool GetFileSize(const std::string& name, long long& size)
+{
+    return GetFileSize(name, size, true);
+}
+
+bool GetFileSizeOnDisk(const std::string& name, long long& size, bool)
+{
+    struct stat info {};
+    if (!StatOf(name, info) || S_ISDIR(info.st_mode))
+        return false;
+    size = static_cast<long long>(info.st_blocks) * 512;
+    return true;
+}
+
+bool GetFileSizeOnDisk(const std::string& name, long long& size)
+{
+    return GetFileSizeOnDisk(name, size, true);
+}
+
+bool ScanDirectory(const std::string& directoryName, std::vector<std::string>& subDirNames,
+                   std::vector<std::string>& fileNames)
+{
+    if (!IsDirectoryValid(directoryName))
+        return false;
+    DIR* folder = ::opendir(directoryName.c_str());
+    if (!folder)
+        return false;
+    bool complete = true;
+    try {
+        while (true) {
+            errno = 0;
+            const dirent* entry = ::readdir(folder);
+            if (!entry) {
+                complete = errno == 0;
+                break;
+            }
+            const std::string itemName = entry->d_name;
+            if (itemName == "." || itemName == "..")
+                continue;
+            const std::string path = JoinPath(directoryName, entry->d_name);
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0)
+                continue;
+            (S_ISDIR(info.st_mode) ? subDirNames : fileNames).push_back(path);
+        }
+    } catch (const std::bad_alloc&) {
+        complete = false;
+    }
+    ::closedir(folder);
+    return complete;
+}
+
+bool AllowAccessAll(const std::string& name)
+{
+    struct stat info {};
+    if (!StatOf(name, info))
+        return false;
+    return GrantOwnerWrite(name, true);
+}
+
+bool MakeDirectory(const std::string& name, bool allowAccessAll)
+{
+    if (name.empty())
+        return false;
+    fs::path prefix;
+    for (const fs::path& part : fs::path(name)) {
+        prefix /= part;
+        if (part.empty())
+            continue;
+        struct stat info {};
+        if (::stat(prefix.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return false;
+            continue;
+        }
+        if (::mkdir(prefix.c_str(), 0777) != 0) {
+            if (errno != EEXIST || !IsDirectoryValid(prefix.string()))
+                return false;
+            continue;
+        }
+        if (allowAccessAll)
+            GrantOwnerWrite(prefix.string(), true);
+    }
+    return IsDirectoryValid(name);
+}
+
+bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, bool allowAccessAll)
+{
+    struct stat source {};
+    if (!StatOf(srcFileName, source) || S_ISDIR(source.st_mode) || copyFileName.empty())
+        return false;
+    const std::string folder = ParentFolder(copyFileName);
+    if (!IsDirectoryValid(folder) || IsDirectoryValid(copyFileName))
+        return false;
+    mode_t mode = source.st_mode & 0777;
+    if (allowAccessAll)
+        mode |= S_IWUSR;
+    const std::string temporary = CopyToTemporary(srcFileName, folder, mode);
+    if (temporary.empty())
+        return false;
+    if (::rename(temporary.c_str(), copyFileName.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll)
+{
+    if (!IsDirectoryValid(sourceName) || copyName.empty())
+        return false;
+    const std::string folder = ParentFolder(copyName);
+    if (!IsDirectoryValid(folder))
+        return false;
+    std::error_code error;
+    // A copy placed inside its own source would copy itself without end.
+    const fs::path source = fs::canonical(sourceName, error);
+    const fs::path target = fs::canonical(folder, error);
+    if (error)
+        return false;
+    const auto [sourceEnd, targetAt] = std::mismatch(source.begin(), source.end(), target.begin(), target.end());
+    if (sourceEnd == source.end())
+        return false;
+
+    std::string temporary = JoinPath(folder, ".qx-copy-XXXXXX");
+    if (!::mkdtemp(temporary.data()))
+        return false;
+    fs::copy(sourceName, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (error) {
+        fs::remove_all(temporary, error);
+        return false;
+    }
+    std::string aside;
+    if (::access(copyName.c_str(), F_OK) == 0 || errno != ENOENT) {
+        aside = JoinPath(folder, ".qx-old-XXXXXX");
+        if (!::mkdtemp(aside.data()) || ::rename(copyName.c_str(), (aside + "/item").c_str()) != 0) {
+            fs::remove_all(temporary, error);
+            if (!aside.empty())
+                ::rmdir(aside.c_str());
+            return false;
+        }
+    }
+    if (::rename(temporary.c_str(), copyName.c_str()) != 0) {
+        if (!aside.empty())
+            ::rename((aside + "/item").c_str(), copyName.c_str());
+        fs::remove_all(temporary, error);
+        if (!aside.empty())
+            fs::remove_all(aside, error);
+        return false;
+    }
+    if (!aside.empty())
+        fs::remove_all(aside, error);
+    if (allowAccessAll)
+        GrantOwnerWrite(copyName, true);
+    return true;
+}
+
+void OpenByShell(const std::string& name)
+{
+    struct stat info {};
+    if (!StatOf(name, info))
+        return;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(name, error);
+    if (!error)
+        Platform::Files::OpenWithDefaultApplication(absolute.string());
+}
+
+std::string GetSpecialFolderName(short, unsigned long folderType)
+{
+    std::string folder;
+    switch (folderType) {
+    case kApplicationSupportFolderType: folder = Platform::Files::UserDataFolder(); break;
+    case kPreferencesFolderType: folder = Platform::Files::UserConfigFolder(); break;
+    case kTemporaryFolderType: folder = Platform::Files::TemporaryFolder(); break;
+    default: return std::string();
+    }
+    if (folder.empty() || !MakeDirectory(folder, false))
+        return std::string();
+    return folder == "/" ? folder : UnterminateDirectoryName(folder, '/');
+}
+
+std::string GetTemporaryDirectoryName()
+{
+    const std::string folder = GetSpecialFolderName(kUserDomain, kTemporaryFolderType);
+    return folder.empty() ? GetModuleDirectoryNameX() : folder;
+}
+
+const std::string& GetModuleFileNameA()
+{
+    std::string& path = ModuleFileName();
+    char buffer[PATH_MAX + 1];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (length > 0)
+        path.assign(buffer, static_cast<std::size_t>(length));
+    return path;
+}
+
+const std::string& GetModuleDirectoryNameX()
+{
+    static std::string sFolder;
+    const std::string& file = GetModuleFileNameA();
+    const auto slash = file.rfind('/');
+    if (slash != std::string::npos)
+        sFolder = slash == 0 ? std::string("/") : file.substr(0, slash);
+    return sFolder;
+}
+
+int ToFSRef(const std::string& name, FSRef& fsRef)
+{
+    if (name.empty())
+        return kStatusFileNotFound;
+    char resolved[PATH_MAX];
+    if (!::realpath(name.c_str(), resolved))
+        return errno == ENOENT || errno == ENOTDIR ? kStatusFileNotFound : kStatusIoError;
+    fsRef.mPath = resolved;
+    return kStatusNoError;
+}
+
+int ToFSSpec(const std::string& name, FSSpec& fsSpec)
+{
+    FSRef ref;
+    const int status = ToFSRef(name, ref);
+    if (status == kStatusNoError)
+        fsSpec.mPath = ref.mPath;
+    return status;
+}
+
+int ToPathName(const FSRef& fsRef, std::string& name)
+{
+    name.clear();
+    struct stat info {};
+    if (fsRef.mPath.empty() || ::lstat(fsRef.mPath.c_str(), &info) != 0)
+        return kStatusNoPath;
+    name = fsRef.mPath;
+    return kStatusNoError;
+}
+
+int ToPathName(const FSSpec& fsSpec, std::string& name)
+{
+    return ToPathName(FSRef{fsSpec.mPath}, name);
+}
+
+int FSRefGetPath(const FSRef& fsRef, std::string& name)
+{
+    return ToPathName(fsRef, name);
+}
+
+int FSSpecGetPath(const FSSpec& fsSpec, std::string& name)
+{
+    return ToPathName(fsSpec, name);
+}
+
+} // namespace GT

@@ -1,0 +1,67 @@
+#include "Library/GT/Com/FileSystemAbstract.h"
+#include "Library/GT/Linux/VolumeSource.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace fs = std::filesystem;
+
+namespace GT {
+
+std::vector<std::pair<std::string, std::string>> GetDriveNames()
+{
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& volume : Implement::ListVolumesRemembered())
+        names.emplace_back(volume.mPath, volume.mDisplayName);
+    return names;
+}
+
+bool GetDriveCapacity(const std::string& name, long long& totalSize, long long& freeSize)
+{
+    if (name.empty() || name.front() != '/')
+        return false;
+    fs::path path = fs::path(name).lexically_normal();
+    if (path.has_relative_path() && !path.has_filename())
+        path = path.parent_path();
+
+    const auto volumes = Implement::ListVolumesRemembered();
+    // The nearest enclosing folder that was ever a volume decides: when that volume
+    // has gone, the path is on nothing we can measure, and the file system under
+    // its empty mount point must not answer in its place.
+    for (fs::path ancestor = path;; ancestor = ancestor.parent_path()) {
+        if (Implement::WasVolumeSeen(ancestor.string())) {
+            bool mounted = false;
+            for (const auto& volume : volumes)
+                mounted = mounted || volume.mPath == ancestor.string();
+            if (!mounted)
+                return false;
+            break;
+        }
+        if (!ancestor.has_relative_path())
+            break;
+    }
+
+    fs::path existing = path;
+    struct stat info {};
+    while (::stat(existing.c_str(), &info) != 0) {
+        if (!existing.has_relative_path())
+            return false;
+        existing = existing.parent_path();
+    }
+    struct statvfs space {};
+    if (::statvfs(existing.c_str(), &space) != 0)
+        return false;
+    totalSize = static_cast<long long>(static_cast<unsigned long long>(space.f_blocks) * space.f_frsize);
+    freeSize = static_cast<long long>(static_cast<unsigned long long>(space.f_bavail) * space.f_frsize);
+    return true;
+}
+
+bool PrepareEject(const std::string& driveName)
+{
+    if (!IsDirectoryValid(driveName))
+        return false;
+    return VolumeSource().Eject(driveName);
+}
+
+} // namespace GT

@@ -1,0 +1,80 @@
+#pragma once
+// Where the volume functions and the drive-change notifier learn which volumes
+// are mounted. The system's source reads the mount table; a test installs a
+// listed source so that folders of its own stand in for volumes.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GT {
+
+struct SVolume {
+    std::string mPath;         // the root folder, no trailing separator except "/"
+    std::string mDisplayName;
+    // Tells apart two mounts at one path: the root folder's device number.
+    unsigned long long mDevice = 0;
+};
+
+class IVolumeSource {
+public:
+    // Ends a watch when destroyed.
+    class IWatch {
+    public:
+        virtual ~IWatch() = default;
+    };
+
+    virtual ~IVolumeSource() = default;
+    // The mounted volumes with a non-zero size, in mount-table order.
+    virtual std::vector<SVolume> ListVolumes() const = 0;
+    // `onChange` is called on the main thread whenever the list may have changed.
+    virtual std::unique_ptr<IWatch> Watch(std::function<void()> onChange) = 0;
+    // Ejects (or else unmounts) the volume that holds the folder; true when it went.
+    virtual bool Eject(const std::string& path) = 0;
+};
+
+// The mount table of the system, watched on the main loop.
+class CSystemVolumeSource : public IVolumeSource {
+public:
+    std::vector<SVolume> ListVolumes() const override;
+    std::unique_ptr<IWatch> Watch(std::function<void()> onChange) override;
+    bool Eject(const std::string& path) override;
+};
+
+// Volumes named by the caller: each is an existing folder, listed in the order
+// added. Add and Remove tell the watchers at once.
+class CListedVolumeSource : public IVolumeSource {
+public:
+    std::vector<SVolume> ListVolumes() const override;
+    std::unique_ptr<IWatch> Watch(std::function<void()> onChange) override;
+    // Removes the listed volume that holds the path.
+    bool Eject(const std::string& path) override;
+
+    void Add(const std::string& path, const std::string& displayName);
+    void Remove(const std::string& path);
+
+private:
+    class CWatch;
+    void Notify();
+
+    std::vector<SVolume> mVolumes;
+    std::shared_ptr<std::vector<std::function<void()>*>> mWatchers =
+        std::make_shared<std::vector<std::function<void()>*>>();
+};
+
+// The source the volume functions and new notifiers use; the system's unless a
+// test installed another. Installing null puts the system's back.
+IVolumeSource& VolumeSource();
+std::shared_ptr<IVolumeSource> SharedVolumeSource();
+void SetVolumeSource(std::shared_ptr<IVolumeSource> source);
+
+namespace Implement {
+// Lists the current source's volumes and remembers their paths for the life of the
+// process, so that a path on a volume that has gone can be told from one that
+// never was on a volume of its own.
+std::vector<SVolume> ListVolumesRemembered();
+bool WasVolumeSeen(const std::string& path);
+} // namespace Implement
+
+} // namespace GT

@@ -1,0 +1,424 @@
+#include "Library/GT/Com/FileSystemAbstract.h"
+#include "Library/GT/Com/PathSplitter.h"
+#include "Library/GT/Linux/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The special folders come from the XDG variables, read once per process; point
+// them at a scratch folder before anything asks, so tests never touch $HOME.
+struct SScratchXdg {
+    fs::path mRoot;
+    SScratchXdg()
+    {
+        mRoot = fs::temp_directory_path() / ("qx-gt-xdg-" + std::to_string(::getpid()));
+        setenv("XDG_DATA_HOME", (mRoot / "data" / "share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (mRoot / "config").c_str(), 1);
+    }
+    ~SScratchXdg()
+    {
+        std::error_code error;
+        fs::remove_all(mRoot, error);
+    }
+};
+const SScratchXdg sScratchXdg;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        mRoot = fs::temp_directory_path() /
+                (std::string("qx-gt-fs-") + info->name() + "-" + std::to_string(::getpid()));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::permissions(mRoot, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(mRoot, error);
+    }
+
+    std::string Path(const std::string& relative) const { return (mRoot / relative).string(); }
+
+    std::string Write(const std::string& relative, const std::string& bytes) const
+    {
+        const std::string path = Path(relative);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static mode_t Mode(const std::string& path)
+    {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    }
+
+    std::vector<std::string> Items() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mRoot))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path mRoot;
+};
+
+TEST(FileTypeTest, ExtensionsMapBothWays)
+{
+    struct Case {
+        const char* extension;
+        GT::EFileType kind;
+    };
+    const Case cases[] = {
+        {".wav", GT::FileTypeWav},   {".WAV", GT::FileTypeWav},  {".aif", GT::FileTypeAiff},
+        {".AIFF", GT::FileTypeAiff}, {".mp3", GT::FileTypeMp3},  {".Mid", GT::FileTypeSmf},
+        {".bmp", GT::FileTypeBitmap}, {".jpg", GT::FileTypeJpeg}, {".jpe", GT::FileTypeJpeg},
+        {".JPEG", GT::FileTypeJpeg}, {".png", GT::FileTypePng},  {".gif", GT::FileTypeGif},
+        {"mid", GT::FileTypeUnknown}, {"", GT::FileTypeUnknown}, {".midi", GT::FileTypeUnknown},
+        {"x.wav", GT::FileTypeUnknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GT::ToFileType(std::string(c.extension)), c.kind) << c.extension;
+    EXPECT_EQ(GT::ToFileType(static_cast<const char*>(nullptr)), GT::FileTypeUnknown);
+
+    const char* names[] = {".wav", ".aif", ".mp3", ".mid", ".bmp", ".jpg", ".png", ".gif"};
+    for (int kind = 0; kind < 8; ++kind) {
+        EXPECT_EQ(GT::ToExtensionName(static_cast<GT::EFileType>(kind)), names[kind]);
+        EXPECT_EQ(GT::ToFileType(GT::ToExtensionName(static_cast<GT::EFileType>(kind))), kind);
+    }
+    EXPECT_EQ(GT::ToExtensionName(GT::FileTypeUnknown), "");
+}
+
+TEST(PathSplitterTest, SplitsFolderBaseAndExtension)
+{
+    struct Case {
+        const char* path;
+        char delimiter;
+        const char* directory;
+        const char* base;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"/Volumes/DISK/SONG0001.QX0", '/', "/Volumes/DISK/", "SONG0001", ".QX0"},
+        {"name", '/', "", "name", ""},
+        {".hidden", '/', "", "", ".hidden"},
+        {"a.b.c", '/', "", "a.b", ".c"},
+        {"a..b", '/', "", "a", ".b"},
+        {"a.", '/', "", "a", "."},
+        {"/a/b/", '/', "/a/b/", "", ""},
+        {"//x//y.mid", '/', "//x//", "y", ".mid"},
+        {"C:\\dir\\f.wav", '\\', "C:\\dir\\", "f", ".wav"},
+        {"/with \"quote\"\\slash/f.x", '/', "/with \"quote\"\\slash/", "f", ".x"},
+        {"", '/', "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const GT::CPathSplitter splitter(c.path, c.delimiter);
+        EXPECT_EQ(splitter.GetDirectoryName(), c.directory) << c.path;
+        EXPECT_EQ(splitter.GetBaseName(), c.base) << c.path;
+        EXPECT_EQ(splitter.GetExtensionName(), c.extension) << c.path;
+        EXPECT_EQ(splitter.GetElementName(), std::string(c.base) + c.extension) << c.path;
+    }
+
+    GT::CPathSplitter splitter("/a/b.txt", '/');
+    EXPECT_EQ(splitter.GetDirectoryNameX(), "/a");
+    splitter.Split("c:d.e", ':');
+    EXPECT_EQ(splitter.GetDirectoryName(), "c:");
+    EXPECT_EQ(splitter.GetElementName(), "d.e");
+    splitter.Split("x:y/z.w");
+    EXPECT_EQ(splitter.GetBaseName(), "y/z");
+}
+
+TEST(FileNameTest, ValidityAndTermination)
+{
+    struct Case {
+        const char* name;
+        bool valid;
+        bool validX;
+    };
+    const Case cases[] = {
+        {"song", true, true},    {"a,b", true, false},    {"a;b", true, false},
+        {".profile", false, false}, {"", false, false},   {"a/b", false, false},
+        {"a:b", false, false},   {"a\"b", false, false},  {"a*b", false, false},
+        {"a<b", false, false},   {"a>b", false, false},   {"a?b", false, false},
+        {"a\\b", false, false},  {"a|b", false, false},   {"a.b", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GT::IsValidFileName(std::string(c.name)), c.valid) << c.name;
+        EXPECT_EQ(GT::IsValidFileNameX(std::string(c.name)), c.validX) << c.name;
+    }
+    EXPECT_FALSE(GT::IsValidFileName(static_cast<const char*>(nullptr)));
+
+    EXPECT_EQ(GT::TerminateDirectoryName("/a", '/'), "/a/");
+    EXPECT_EQ(GT::TerminateDirectoryName("/a/", '/'), "/a/");
+    EXPECT_EQ(GT::TerminateDirectoryName("", '/'), "/");
+    EXPECT_EQ(GT::UnterminateDirectoryName("/a/", '/'), "/a");
+    EXPECT_EQ(GT::UnterminateDirectoryName("/", '/'), "");
+    EXPECT_EQ(GT::UnterminateDirectoryName("/a", '/'), "/a");
+}
+
+TEST_F(FileSystemTest, ExistenceRemovalAndKinds)
+{
+    const std::string file = Write("tone.WAV", "RIFF");
+    const std::string folder = Path("folder.wav");
+    fs::create_directories(fs::path(folder) / "inner");
+    Write("folder.wav/inner/x", "x");
+    const std::string missing = Path("missing.wav");
+
+    EXPECT_TRUE(GT::IsFileValid(file));
+    EXPECT_FALSE(GT::IsDirectoryValid(file));
+    EXPECT_TRUE(GT::IsDirectoryValid(folder));
+    EXPECT_FALSE(GT::IsFileValid(folder));
+    EXPECT_FALSE(GT::IsFileValid(missing));
+    EXPECT_FALSE(GT::IsDirectoryValid(missing));
+    EXPECT_FALSE(GT::IsFileValid(""));
+
+    EXPECT_EQ(GT::GetFileType(file), GT::FileTypeWav);
+    EXPECT_EQ(GT::GetFileType(folder), GT::FileTypeUnknown);
+    EXPECT_EQ(GT::GetFileType(missing), GT::FileTypeUnknown);
+
+    EXPECT_FALSE(GT::RemoveFile(folder));
+    EXPECT_TRUE(GT::IsDirectoryValid(folder));
+    EXPECT_FALSE(GT::RemoveDirectoryX(file));
+    EXPECT_TRUE(GT::IsFileValid(file));
+    EXPECT_FALSE(GT::RemoveFile(missing));
+    EXPECT_FALSE(GT::RemoveDirectoryX(missing));
+
+    EXPECT_TRUE(GT::RemoveDirectoryX(folder));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(GT::RemoveFile(file));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(FileSystemTest, SizesOfFilesOnly)
+{
+    const std::string file = Write("data", std::string(5000, 'x'));
+    long long size = -1;
+    ASSERT_TRUE(GT::GetFileSize(file, size));
+    EXPECT_EQ(size, 5000);
+    long long onDisk = -1;
+    ASSERT_TRUE(GT::GetFileSizeOnDisk(file, onDisk, false));
+    EXPECT_GT(onDisk, 0);
+    EXPECT_EQ(onDisk % 512, 0);
+
+    size = 77;
+    EXPECT_FALSE(GT::GetFileSize(mRoot.string(), size));
+    EXPECT_FALSE(GT::GetFileSizeOnDisk(mRoot.string(), size));
+    EXPECT_FALSE(GT::GetFileSize(Path("missing"), size, false));
+    EXPECT_EQ(size, 77);
+}
+
+TEST_F(FileSystemTest, ScanDirectoryAppendsFullPathsByKind)
+{
+    std::vector<std::string> folders{"kept"};
+    std::vector<std::string> files;
+    EXPECT_TRUE(GT::ScanDirectory(mRoot.string(), folders, files));
+    EXPECT_EQ(folders, std::vector<std::string>{"kept"});
+    EXPECT_TRUE(files.empty());
+
+    fs::create_directory(Path("SONG0001.QX0"));
+    fs::create_directory(Path(".hidden"));
+    Write("DISKINF2.QX0", "d");
+    fs::create_symlink(Path("SONG0001.QX0"), Path("link"));
+    EXPECT_TRUE(GT::ScanDirectory(mRoot.string() + "/", folders, files));
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{Path(".hidden"), Path("SONG0001.QX0"), Path("link"), "kept"}));
+    EXPECT_EQ(files, std::vector<std::string>{Path("DISKINF2.QX0")});
+
+    std::vector<std::string> none;
+    EXPECT_FALSE(GT::ScanDirectory(Path("DISKINF2.QX0"), none, none));
+    EXPECT_FALSE(GT::ScanDirectory(Path("missing"), none, none));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(FileSystemTest, MakeDirectoryAnswersForAFolderOnly)
+{
+    const std::string nested = Path("x/y/z");
+    ASSERT_TRUE(GT::MakeDirectory(nested, true));
+    EXPECT_TRUE(GT::IsDirectoryValid(Path("x/y")));
+    EXPECT_TRUE(GT::IsDirectoryValid(nested));
+    EXPECT_TRUE(Mode(nested) & S_IWUSR);
+    EXPECT_TRUE(GT::MakeDirectory(nested, false));
+    EXPECT_TRUE(GT::MakeDirectory(nested + "/", false));
+
+    // A file in the way is not a folder, and is left as it was.
+    const std::string file = Write("plain", "keep");
+    EXPECT_FALSE(GT::MakeDirectory(file, false));
+    EXPECT_FALSE(GT::MakeDirectory(file + "/below", false));
+    EXPECT_EQ(Read(file), "keep");
+    EXPECT_FALSE(GT::MakeDirectory("", false));
+}
+
+TEST_F(FileSystemTest, AllowAccessAllGrantsOwnerWriteOnly)
+{
+    fs::create_directories(Path("tree/sub"));
+    const std::string top = Write("tree/a", "a");
+    const std::string deep = Write("tree/sub/b", "b");
+    ::chmod(top.c_str(), 0444);
+    ::chmod(deep.c_str(), 0400);
+    ::chmod(Path("tree/sub").c_str(), 0550);
+    // A link inside the tree must not carry the change outside it.
+    const std::string outside = Write("outside", "o");
+    ::chmod(outside.c_str(), 0444);
+    fs::create_symlink(outside, Path("tree/link"));
+
+    EXPECT_TRUE(GT::AllowAccessAll(Path("tree")));
+    EXPECT_EQ(Mode(top), 0644u);
+    EXPECT_EQ(Mode(deep), 0600u);
+    EXPECT_EQ(Mode(Path("tree/sub")), 0750u);
+    EXPECT_EQ(Mode(outside), 0444u);
+
+    const std::string single = Write("single", "s");
+    ::chmod(single.c_str(), 0400);
+    EXPECT_TRUE(GT::AllowAccessAll(single));
+    EXPECT_EQ(Mode(single), 0600u);
+    EXPECT_FALSE(GT::AllowAccessAll(Path("missing")));
+}
+
+TEST_F(FileSystemTest, CopyFileXReplacesOrLeavesEverythingAsItWas)
+{
+    const std::string source = Write("source.bin", std::string(200000, 's'));
+    ::chmod(source.c_str(), 0444);
+    const std::string target = Write("target.bin", "old bytes");
+
+    ASSERT_TRUE(GT::CopyFileX(source, target, true));
+    EXPECT_EQ(Read(target), std::string(200000, 's'));
+    EXPECT_EQ(Mode(target), 0644u);
+    ASSERT_TRUE(GT::CopyFileX(source, Path("fresh.bin"), false));
+    EXPECT_EQ(Mode(Path("fresh.bin")), 0444u);
+
+    Write("target.bin", "old bytes");
+    struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+    };
+    fs::create_directory(Path("folder"));
+    const Case failures[] = {
+        {"missing source", Path("missing"), target},
+        {"folder source", Path("folder"), target},
+        {"missing parent", source, Path("nowhere/target.bin")},
+        {"folder destination", source, Path("folder")},
+        // Reading this fails at its first byte.
+        {"unreadable source", "/proc/self/mem", target},
+    };
+    const auto before = Items();
+    for (const auto& c : failures) {
+        EXPECT_FALSE(GT::CopyFileX(c.from, c.to, true)) << c.what;
+        EXPECT_EQ(Read(target), "old bytes") << c.what;
+        EXPECT_EQ(Items(), before) << c.what;
+    }
+}
+
+TEST_F(FileSystemTest, CopyFileRFailsOnAReadError)
+{
+    const std::string source = Write("source", std::string(70000, 'r'));
+    ASSERT_TRUE(GT::CopyFileR(source, Path("copy")));
+    EXPECT_EQ(Read(Path("copy")), std::string(70000, 'r'));
+    ASSERT_TRUE(GT::CopyFileR(Write("empty", ""), Path("copy2")));
+    EXPECT_EQ(Read(Path("copy2")), "");
+
+    EXPECT_FALSE(GT::CopyFileR("/proc/self/mem", Path("copy3")));
+    EXPECT_FALSE(GT::CopyFileR(mRoot.string(), Path("copy4")));
+    EXPECT_FALSE(GT::CopyFileR(Path("missing"), Path("copy5")));
+    EXPECT_FALSE(GT::CopyFileR(source, Path("nowhere/copy")));
+}
+
+TEST_F(FileSystemTest, CopyDirectoryReplacesATree)
+{
+    fs::create_directories(Path("src/sub"));
+    Write("src/sub/f", "new");
+    fs::create_directories(Path("dst/old"));
+    Write("dst/old/g", "old");
+
+    ASSERT_TRUE(GT::CopyDirectory(Path("src"), Path("dst"), false));
+    EXPECT_EQ(Read(Path("dst/sub/f")), "new");
+    EXPECT_FALSE(fs::exists(Path("dst/old")));
+    EXPECT_EQ(Items(), (std::vector<std::string>{"dst", "src"}));
+
+    EXPECT_FALSE(GT::CopyDirectory(Path("src"), Path("src/sub/inside"), false));
+    EXPECT_FALSE(GT::CopyDirectory(Write("file", "f"), Path("dst2"), false));
+    EXPECT_FALSE(fs::exists(Path("src/sub/inside")));
+}
+
+TEST_F(FileSystemTest, RenameMovesAFile)
+{
+    const std::string from = Write("a", "bytes");
+    EXPECT_TRUE(GT::Rename(from, Path("b")));
+    EXPECT_EQ(Read(Path("b")), "bytes");
+    EXPECT_FALSE(GT::Rename(from, Path("c")));
+}
+
+TEST_F(FileSystemTest, ReferencesTurnBackIntoPathsWhileTheObjectExists)
+{
+    const std::string file = Write("ref", "r");
+    GT::FSRef ref;
+    ASSERT_EQ(GT::ToFSRef(Path("./ref"), ref), 0);
+    std::string path = "stale";
+    ASSERT_EQ(GT::FSRefGetPath(ref, path), 0);
+    EXPECT_EQ(path, fs::canonical(file).string());
+    GT::FSSpec spec;
+    ASSERT_EQ(GT::ToFSSpec(file, spec), 0);
+    EXPECT_EQ(GT::ToPathName(spec, path), 0);
+    EXPECT_EQ(path, fs::canonical(file).string());
+
+    fs::remove(file);
+    EXPECT_NE(GT::ToPathName(ref, path), 0);
+    EXPECT_EQ(path, "");
+    GT::FSRef untouched{"keep"};
+    EXPECT_NE(GT::ToFSRef(file, untouched), 0);
+    EXPECT_EQ(untouched.mPath, "keep");
+}
+
+TEST(SpecialFolderTest, FoldersComeFromTheUserDirectories)
+{
+    const std::string support = GT::GetSpecialFolderName(GT::kUserDomain, GT::kApplicationSupportFolderType);
+    EXPECT_EQ(support, (sScratchXdg.mRoot / "data" / "share").string());
+    EXPECT_TRUE(GT::IsDirectoryValid(support));
+    const std::string preferences = GT::GetSpecialFolderName(GT::kUserDomain, GT::kPreferencesFolderType);
+    EXPECT_EQ(preferences, (sScratchXdg.mRoot / "config").string());
+    EXPECT_TRUE(GT::IsDirectoryValid(preferences));
+    EXPECT_EQ(GT::GetSpecialFolderName(GT::kUserDomain, 0x7a7a7a7a), "");
+
+    const std::string temporary = GT::GetTemporaryDirectoryName();
+    EXPECT_TRUE(GT::IsDirectoryValid(temporary));
+    EXPECT_TRUE(temporary == "/" || temporary.back() != '/');
+}
+
+TEST(ModulePathTest, TheProgramAndItsFolder)
+{
+    const std::string& folder = GT::GetModuleDirectoryNameX();
+    const std::string& program = GT::GetModuleFileNameA();
+    EXPECT_TRUE(GT::IsDirectoryValid(folder));
+    EXPECT_TRUE(GT::IsFileValid(program));
+    EXPECT_EQ(fs::path(program).parent_path().string(), folder);
+    EXPECT_EQ(fs::path(program).filename().string(), "test_gt");
+}
+
+TEST(OpenByShellTest, AMissingItemOpensNothing)
+{
+    GT::OpenByShell("/nonexistent/qx-manual.pdf");
+    GT::OpenByShell("");
+}
+
+} // namespace
