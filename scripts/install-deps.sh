@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libglib2.0-dev libcairo2-dev libpango1.0-dev
-  libpulse-dev libjpeg62-turbo-dev libpng-dev libboost-dev
+  libpulse-dev libsamplerate0-dev libjpeg62-turbo-dev libpng-dev libboost-dev
   fonts-noto-cjk
 )
 if [ "${1:-}" = "--tests" ]; then
