@@ -211,6 +211,51 @@ TEST(EndianTest, ConvertEndianReversesEachPartOnlyForTheOtherOrder) {
     EXPECT_EQ(other.ConvertEndian(rp), p);
 }
 
+// Bytes as a file in each order holds them, turned into values by ConvertEndian.
+TEST(EndianTest, ConvertEndianReadsFileBytesInEitherOrder) {
+    struct Case {
+        CEndianness::EEndian order;
+        Bytes doubleBytes;  // 1.0
+        Bytes complexBytes; // (1.0f, -2.0f)
+        Bytes pointBytes;   // (2.0, -0.5)
+    };
+    const Case cases[] = {
+        {CEndianness::EndianBig,
+         {0x3F, 0xF0, 0, 0, 0, 0, 0, 0},
+         {0x3F, 0x80, 0, 0, 0xC0, 0x00, 0, 0},
+         {0x40, 0, 0, 0, 0, 0, 0, 0, 0xBF, 0xE0, 0, 0, 0, 0, 0, 0}},
+        {CEndianness::EndianLittle,
+         {0, 0, 0, 0, 0, 0, 0xF0, 0x3F},
+         {0, 0, 0x80, 0x3F, 0, 0, 0x00, 0xC0},
+         {0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0xE0, 0xBF}},
+    };
+    for (const auto& c : cases) {
+        const GT::CEndianed order(c.order);
+
+        double d = 0;
+        std::memcpy(&d, c.doubleBytes.data(), sizeof d);
+        EXPECT_EQ(order.ConvertEndian(d), 1.0) << c.order;
+
+        std::complex<float> z;
+        static_assert(sizeof z == 8);
+        std::memcpy(&z, c.complexBytes.data(), sizeof z);
+        EXPECT_EQ(order.ConvertEndian(z), std::complex<float>(1.0f, -2.0f)) << c.order;
+
+        GT::CPointT<double> p;
+        double xy[2];
+        std::memcpy(xy, c.pointBytes.data(), sizeof xy);
+        p.x = xy[0];
+        p.y = xy[1];
+        EXPECT_EQ(order.ConvertEndian(p), GT::CPointT<double>(2.0, -0.5)) << c.order;
+
+        // Going out: the value becomes the file's bytes again.
+        const double out = order.ConvertEndian(1.0);
+        Bytes written(8);
+        std::memcpy(written.data(), &out, 8);
+        EXPECT_EQ(written, c.doubleBytes) << c.order;
+    }
+}
+
 TEST(EndianTest, ReverseByteFunctors) {
     using GT::Implement::FReverseByte;
     EXPECT_EQ((FReverseByte<unsigned char, 0>()(0xAB)), 0xAB);
