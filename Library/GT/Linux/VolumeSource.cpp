@@ -166,6 +166,8 @@ std::shared_ptr<IVolumeSource> SharedVolumeSource()
 void SetVolumeSource(std::shared_ptr<IVolumeSource> source)
 {
     InstalledSource() = source ? std::move(source) : std::make_shared<CSystemVolumeSource>();
+    // What another source listed says nothing about this one.
+    SeenVolumes().clear();
 }
 
 namespace Implement {

@@ -64,7 +64,8 @@ private:
 };
 
 // The source the volume functions and new notifiers use; the system's unless a
-// test installed another. Installing null puts the system's back.
+// test installed another. Installing null puts the system's back. Either way the
+// volumes remembered from the previous source are forgotten.
 IVolumeSource& VolumeSource();
 std::shared_ptr<IVolumeSource> SharedVolumeSource();
 void SetVolumeSource(std::shared_ptr<IVolumeSource> source);
