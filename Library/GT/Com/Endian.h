@@ -206,3 +206,10 @@ public:
 };
 
 } // namespace GT
+
+// The byte-reversal helpers are also reachable as ::Implement, the name the
+// sample code's converters use.
+namespace Implement {
+using GT::Implement::FReverseByte;
+using GT::Implement::ReverseByte;
+} // namespace Implement

@@ -267,6 +267,8 @@ TEST(EndianTest, ReverseByteFunctors) {
     // Partial instances place only the top source bytes at the bottom.
     EXPECT_EQ((FReverseByte<unsigned short, 0>()(0x1234)), 0x0012);
     EXPECT_EQ((FReverseByte<unsigned long, 1>()(0x12345678UL)), 0x3412UL);
+    EXPECT_EQ((::Implement::FReverseByte<short, 1>()(short(0x0102))), short(0x0201));
+    EXPECT_EQ(::Implement::ReverseByte(GT::CPointT<double>(1.0, 2.0)).x, GT::Implement::ReverseAllBytes(1.0));
 }
 
 TEST(EndianTest, ByteVectorsFromAndToIntegers) {
