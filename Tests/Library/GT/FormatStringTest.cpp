@@ -79,7 +79,8 @@ TEST(FormatStringTest, SingleAndPairedNumbers) {
     EXPECT_EQ(v, 32);
     EXPECT_TRUE(GT::ParseStringD("010", v));
     EXPECT_EQ(v, 10);
-    EXPECT_FALSE(GT::ParseStringD("0x10x", v) && v != 0); // "%ld" reads the 0 only
+    EXPECT_TRUE(GT::ParseStringD("0x10", v)); // decimal only: the 0 before the x
+    EXPECT_EQ(v, 0);
     EXPECT_FALSE(GT::ParseStringD(static_cast<const char*>(nullptr), v));
 
     GT::CSizeT<long> size;
