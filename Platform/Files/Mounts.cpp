@@ -38,8 +38,12 @@ struct CMountWatch::CImpl {
     static void Changed(GUnixMountMonitor*, gpointer self)
     {
         auto* impl = static_cast<CImpl*>(self);
-        if (impl->mOnChange)
-            impl->mOnChange();
+        // Nothing may unwind through the toolkit's C code.
+        try {
+            if (impl->mOnChange)
+                impl->mOnChange();
+        } catch (...) {
+        }
     }
 };
 
