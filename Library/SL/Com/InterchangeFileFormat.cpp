@@ -404,7 +404,14 @@ bool CStreamableData::Read(std::istream& is)
         }
     } else {
         mSize = static_cast<std::uint32_t>(size);
-        is.seekg(static_cast<std::streamoff>(size), std::ios_base::cur);
+        // A body cut short by the end of the file is skipped to that end: its
+        // readers find out how much of it is really there.
+        const std::int64_t left = Private::StreamBytesLeft(is);
+        if (left >= 0 && left < size) {
+            is.seekg(0, std::ios_base::end);
+        } else {
+            is.seekg(static_cast<std::streamoff>(size), std::ios_base::cur);
+        }
     }
     return !is.fail();
 }

@@ -3,6 +3,8 @@
 // test can say exactly which field lies or which body is cut short.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -166,6 +168,25 @@ inline Bytes ReadFile(const std::string& path)
 {
     std::ifstream is(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
+}
+
+// The standard output of a shell command ("" when it cannot run).
+inline std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p)) {
+            out += buffer;
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+inline bool HaveTool(const std::string& name)
+{
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 } // namespace SLTest
