@@ -200,6 +200,44 @@ TEST(ThreadTest, PriorityIsKeptUntilStartAndAppliedWhileRunning)
     EXPECT_FALSE(fixedAfterChange);
 }
 
+// Whether this process may use real-time policies (root with CAP_SYS_NICE, or an
+// RLIMIT_RTPRIO allowance); tests accept either answer but check it is the right one.
+bool RealTimeGranted()
+{
+    bool ok = false;
+    std::thread probe([&] {
+        sched_param param{};
+        param.sched_priority = 1;
+        ok = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    });
+    probe.join();
+    return ok;
+}
+
+TEST(ThreadTest, PrioritiesAboveSixtyThreeAreFixed)
+{
+    std::atomic<int> importance{1000};
+    std::atomic<int> fixed{-1};
+    CRunner runner([&] {
+        int value = 0;
+        bool isFixed = false;
+        GT::CThread::GetPThreadPriority(pthread_t{}, &value, &isFixed);
+        importance = value;
+        fixed = isFixed ? 1 : 0;
+    });
+    GT::CThread thread(runner);
+    thread.SetPriority(100);
+    thread.Start();
+    ASSERT_TRUE(WaitFor([&] { return !thread.IsAlive(); }));
+    if (RealTimeGranted()) {
+        EXPECT_EQ(fixed, 1);
+        EXPECT_EQ(importance, 100 - 63 - thread.GetBaseThreadPriority());
+    } else {
+        EXPECT_EQ(fixed, 0);
+    }
+    EXPECT_EQ(runner.mRuns, 1);
+}
+
 TEST(ThreadTest, TimeConstraintsAskForTheFifoPolicyAndFallBackQuietly)
 {
     std::atomic<int> policyFixed{-1};
@@ -216,19 +254,7 @@ TEST(ThreadTest, TimeConstraintsAskForTheFifoPolicyAndFallBackQuietly)
     thread.Start();
     ASSERT_TRUE(WaitFor([&] { return !thread.IsAlive(); }));
 
-    // Whether the system grants the policy depends on privileges; it is either
-    // applied or the thread runs as an ordinary one.
-    const bool granted = [] {
-        bool ok = false;
-        std::thread probe([&] {
-            sched_param param{};
-            param.sched_priority = 1;
-            ok = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
-        });
-        probe.join();
-        return ok;
-    }();
-    EXPECT_EQ(policyFixed, granted ? 1 : 0);
+    EXPECT_EQ(policyFixed, RealTimeGranted() ? 1 : 0);
     EXPECT_EQ(runner.mRuns, 1);
 
     // The milliseconds are multiplied in 32 bits.
