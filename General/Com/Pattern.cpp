@@ -1,7 +1,8 @@
 #include "General/Com/Pattern.h"
 
 #include <algorithm>
-#include <cstdio>
+#include "Library/GT/Com/FormatString.h"
+
 #include <cstring>
 
 CPattern::CPattern(const _SEQPtnInfo_& record)
@@ -55,9 +56,7 @@ std::string CPattern::TimeSignatureToString(long code)
     long numerator = 0;
     long denominator = 0;
     probe.GetTimeSignature(&numerator, &denominator);
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%ld/%ld", numerator, denominator);
-    return buffer;
+    return GT::FormatString("%ld/%ld", numerator, denominator);
 }
 
 long CPattern::GetPlayMeasureCount() const

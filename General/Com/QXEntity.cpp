@@ -1,6 +1,7 @@
 #include "General/Com/QXEntity.h"
 
 #include "General/Com/String.h"
+#include "Library/GT/Com/FormatString.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,9 +11,7 @@ namespace {
 
 std::string Format(const char* format, long value)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+    return GT::FormatString(format, value);
 }
 
 } // namespace
@@ -61,7 +60,7 @@ bool AQXEntity::ParseNumber(const std::string& text, unsigned char& group, unsig
 
 bool AQXEntity::ParseTempo(const std::string& text, unsigned short& tempo)
 {
-    const double value = std::strtod(text.c_str(), nullptr);
+    const double value = GT::ToDouble(text);
     if (value == 0.0 || std::isnan(value)) {
         return false;
     }
@@ -81,9 +80,7 @@ std::string AQXEntity::ToTempoString(unsigned short tempo)
     if (tempo == 0) {
         return std::string();
     }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%3.1f", tempo / 10.0);
-    return buffer;
+    return GT::FormatString("%3.1f", tempo / 10.0);
 }
 
 std::string AQXEntity::ToStepString(long step)

@@ -1,14 +1,12 @@
 #include "General/Com/Song.h"
 
-#include <cstdio>
+#include "Library/GT/Com/FormatString.h"
 
 namespace {
 
 std::string WithNumber(const std::string& prefix, long number)
 {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%03ld", number);
-    return prefix + digits;
+    return prefix + GT::FormatString("%03ld", number);
 }
 
 } // namespace

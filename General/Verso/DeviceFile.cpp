@@ -1,0 +1,191 @@
+#include "General/Verso/DeviceFile.h"
+
+#include "General/Verso/FileImage.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct SWriteFault {
+    int mPass = 0; // 0: no fault armed
+    std::int64_t mBytes = 0;
+};
+
+SWriteFault& Fault()
+{
+    static SWriteFault fault;
+    return fault;
+}
+
+// Closes the descriptor on every path out of a function.
+class StFileDescriptor {
+public:
+    explicit StFileDescriptor(int fd) : mFd(fd) {}
+    StFileDescriptor(const StFileDescriptor&) = delete;
+    StFileDescriptor& operator=(const StFileDescriptor&) = delete;
+    ~StFileDescriptor() { Close(); }
+    int Get() const { return mFd; }
+    bool Close()
+    {
+        if (mFd < 0) {
+            return true;
+        }
+        const int result = ::close(mFd);
+        mFd = -1;
+        return result == 0;
+    }
+
+private:
+    int mFd;
+};
+
+bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
+{
+    std::int64_t limit = static_cast<std::int64_t>(bytes.size());
+    bool failAtLimit = false;
+    SWriteFault& fault = Fault();
+    if (fault.mPass > 0 && --fault.mPass == 0) {
+        limit = std::min(limit, fault.mBytes);
+        failAtLimit = true;
+    }
+    std::int64_t done = 0;
+    while (done < limit) {
+        const ssize_t written = ::pwrite(fd, bytes.data() + done, static_cast<std::size_t>(limit - done), static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += written;
+    }
+    if (failAtLimit) {
+        ::fsync(fd); // the partial image really reaches the device, as with a pulled cable
+        return false;
+    }
+    return true;
+}
+
+bool ReadBackEquals(int fd, const std::vector<unsigned char>& expected)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size != static_cast<off_t>(expected.size())) {
+        return false;
+    }
+    std::vector<unsigned char> read(expected.size());
+    std::size_t done = 0;
+    while (done < read.size()) {
+        const ssize_t got = ::pread(fd, read.data() + done, read.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return read == expected;
+}
+
+// One complete pass: content, size, flush to the device, and a read-back.
+bool WriteImage(int fd, const std::vector<unsigned char>& image)
+{
+    return WriteAll(fd, image) && ::ftruncate(fd, static_cast<off_t>(image.size())) == 0 && ::fsync(fd) == 0
+        && ReadBackEquals(fd, image);
+}
+
+} // namespace
+
+void UDeviceFile::InjectWriteFault(int pass, std::int64_t bytesBeforeFailure)
+{
+    Fault() = SWriteFault{pass, bytesBeforeFailure};
+}
+
+void UDeviceFile::ClearWriteFault()
+{
+    Fault() = SWriteFault{};
+}
+
+bool UDeviceFile::RewriteInPlace(const std::string& path, const std::vector<unsigned char>& original,
+                                 const std::vector<unsigned char>& image)
+{
+    if (image.size() != original.size()) {
+        return false;
+    }
+    StFileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (file.Get() < 0) {
+        return false;
+    }
+    // The file must still be the one the image was built from.
+    if (!ReadBackEquals(file.Get(), original)) {
+        return false;
+    }
+    if (image == original) {
+        return file.Close();
+    }
+    if (WriteImage(file.Get(), image) && file.Close()) {
+        return true;
+    }
+    if (file.Get() >= 0) {
+        WriteImage(file.Get(), original);
+        return false;
+    }
+    // Closing reported an error: look again through a new descriptor.
+    StFileDescriptor again(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (again.Get() >= 0 && !ReadBackEquals(again.Get(), image)) {
+        WriteImage(again.Get(), original);
+    }
+    return false;
+}
+
+bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& destination)
+{
+    std::vector<unsigned char> image;
+    if (!UFileImage::Read(source, image, kMaxFileSize)) {
+        return false;
+    }
+    struct stat status {};
+    const bool existed = ::stat(destination.c_str(), &status) == 0;
+    if (existed && !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    std::vector<unsigned char> previous;
+    if (existed && !UFileImage::Read(destination, previous, kMaxFileSize)) {
+        return false;
+    }
+    StFileDescriptor file(::open(destination.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (file.Get() < 0) {
+        return false;
+    }
+    bool ok = true;
+    if (image.size() > previous.size()) {
+        // Reserve the room first where the file system can, so that a full device fails
+        // before any byte of the previous file is overwritten.
+        const int reserved = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(image.size()));
+        ok = reserved == 0 || reserved == EOPNOTSUPP || reserved == EINVAL;
+    }
+    ok = ok && WriteImage(file.Get(), image);
+    if (ok) {
+        ::fchmod(file.Get(), 0666);
+        if (file.Close()) {
+            return true;
+        }
+    }
+    if (existed) {
+        if (file.Get() >= 0) {
+            WriteImage(file.Get(), previous);
+        } else {
+            StFileDescriptor again(::open(destination.c_str(), O_RDWR | O_CLOEXEC));
+            if (again.Get() >= 0) {
+                WriteImage(again.Get(), previous);
+            }
+        }
+    } else {
+        file.Close();
+        ::unlink(destination.c_str());
+    }
+    return false;
+}

@@ -1,0 +1,138 @@
+#include "General/Verso/QXReader.h"
+
+#include "General/Com/BufferedWaveSamples.h"
+#include "General/Verso/ArrangeFile.h"
+#include "General/Verso/DiskInfoFile.h"
+#include "General/Verso/DrumKitFile.h"
+#include "General/Verso/PatternFile.h"
+#include "General/Verso/SongInfoFile.h"
+#include "General/Verso/ToneFile.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
+#include "Library/GT/Com/PathSplitter.h"
+
+#include <algorithm>
+
+namespace {
+
+// Song names compared as unsigned bytes, the shorter first when one is a prefix of the other.
+struct FSort {
+    bool operator()(const CSong::CInfo& a, const CSong::CInfo& b) const
+    {
+        const std::string& x = a.GetName();
+        const std::string& y = b.GetName();
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char l, char r) {
+            return static_cast<unsigned char>(l) < static_cast<unsigned char>(r);
+        });
+    }
+};
+
+} // namespace
+
+bool CQXReader::IsValidRootPath(const std::string& path)
+{
+    return GT::IsDirectoryValid(path);
+}
+
+bool CQXReader::ToSongId(const std::string& path, std::string& id)
+{
+    const std::string name = GT::CPathSplitter(path, '/').GetElementName();
+    if (name.size() != 12 || name.compare(0, 4, "SONG") != 0 || name.compare(8, 4, AQxFile::GetExtensionName()) != 0) {
+        return false;
+    }
+    id = name.substr(4, 4);
+    return true;
+}
+
+bool CQXReader::ReadSongInfos(const std::string& rootPath, CSongInfos& infos, std::string& currentSongFolder)
+{
+    if (!GT::IsDirectoryValid(rootPath)) {
+        return false;
+    }
+    std::string currentId;
+    CDiskInfoFile().Read(rootPath + CDiskInfoFile::GetBaseName() + AQxFile::GetExtensionName(), currentId);
+
+    infos.clear();
+    std::string firstId;
+    bool found = false;
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+    if (!GT::ScanDirectory(rootPath, folders, files)) {
+        return false;
+    }
+    for (const std::string& folder : folders) {
+        std::string id;
+        if (!ToSongId(folder, id)) {
+            continue;
+        }
+        CSong::CInfo info;
+        info.SetFolderPath(folder);
+        if (!CSongInfoFile().Read(folder + "/" + CSongInfoFile::GetBaseName() + AQxFile::GetExtensionName(), info)) {
+            continue;
+        }
+        infos.push_back(info);
+        if (id == currentId) {
+            found = true;
+        }
+        if (firstId.empty()) {
+            firstId = id;
+        }
+    }
+    std::sort(infos.begin(), infos.end(), FSort());
+    if (!found) {
+        currentId = firstId;
+    }
+    if (currentId.empty()) {
+        return false;
+    }
+    currentSongFolder = rootPath + "SONG" + currentId + AQxFile::GetExtensionName() + "/";
+    return true;
+}
+
+bool CQXReader::ReadSongPatterns(std::istream& stream, CPatterns& patterns)
+{
+    return CPatternFile().Read(stream, patterns);
+}
+
+bool CQXReader::ReadSongArranges(std::istream& stream, CArranges& arranges)
+{
+    return CArrangeFile().Read(stream, arranges);
+}
+
+bool CQXReader::ReadSongDrumKits(std::istream& stream, CDrumKits& kits)
+{
+    return CDrumKitFile().Read(stream, kits);
+}
+
+bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
+{
+    if (!GT::IsDirectoryValid(folderPath)) {
+        return false;
+    }
+    CBufferedWaveSamples& cache = BufferedWaveSamples();
+    // Entries point into the buffers, so they go first.
+    for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
+        cache.RemoveObject(CSong::ToWaveId(slot));
+    }
+    std::vector<std::vector<double>>& buffers = SongWaveBuffers();
+    buffers.assign(static_cast<std::size_t>(CTones::kSongToneCount), std::vector<double>());
+    tones.assign(static_cast<std::size_t>(CTones::kSongToneCount), CTone());
+
+    for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
+        const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
+        CTone& tone = tones[static_cast<std::size_t>(slot)];
+        std::vector<double>& buffer = buffers[static_cast<std::size_t>(slot)];
+        if (!GT::IsFileValid(path) || !CToneFile().Read(path, tone, buffer)) {
+            // A slot that does not read stays empty; a half-read tone is not kept.
+            tone = CTone();
+            buffer.clear();
+            continue;
+        }
+        tone.mToneId = CSong::ToToneId(slot);
+        tone.mWaveId = CSong::ToWaveId(slot);
+        CBufferedWaveSamples::CEntry* entry = cache.AddEmptyObject();
+        entry->mData = buffer.data();
+        entry->mSize = static_cast<long>(buffer.size());
+        entry->mId = tone.mWaveId;
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Reads the device folder: whether a path is a device folder, the song list with the song the
+// device has selected, and a song's patterns, arrangements, drum kits and tones.
+
+#include "General/Com/Arrange.h"
+#include "General/Com/DrumKit.h"
+#include "General/Com/Pattern.h"
+#include "General/Com/Song.h"
+#include "General/Com/Tone.h"
+
+#include <istream>
+#include <string>
+#include <vector>
+
+// The songs found in a device folder, sorted by name.
+class CSongInfos : public std::vector<CSong::CInfo> {
+public:
+    using std::vector<CSong::CInfo>::vector;
+    virtual ~CSongInfos() = default;
+};
+
+class CQXReader {
+public:
+    static bool IsValidRootPath(const std::string& path);
+    static bool ReadSongInfos(const std::string& rootPath, CSongInfos& infos, std::string& currentSongFolder);
+    static bool ReadSongPatterns(std::istream& stream, CPatterns& patterns);
+    static bool ReadSongArranges(std::istream& stream, CArranges& arranges);
+    static bool ReadSongDrumKits(std::istream& stream, CDrumKits& kits);
+    // Reads the 200 tone slots of a song folder and registers their waves in the wave cache.
+    static bool ReadSongTones(const std::string& folderPath, CTones& tones);
+
+    // The 4-character id of a song folder path "…/SONGxxxx.QX0"; false for any other name.
+    static bool ToSongId(const std::string& path, std::string& id);
+};

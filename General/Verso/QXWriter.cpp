@@ -1,0 +1,96 @@
+#include "General/Verso/QXWriter.h"
+
+#include "General/Verso/ArrangeFile.h"
+#include "General/Verso/DeviceFile.h"
+#include "General/Verso/DrumKitFile.h"
+#include "General/Verso/FileImage.h"
+#include "General/Verso/PatternFile.h"
+#include "General/Verso/ToneFile.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
+
+#include <sstream>
+
+namespace {
+
+// Reads the file as it stands, builds the complete new image over it in memory and rewrites
+// the file with it in one pass.
+template <class TFile, class TList>
+bool Rewrite(const std::string& path, const TList& list, std::int64_t fileSize)
+{
+    std::vector<unsigned char> original;
+    if (!UFileImage::Read(path, original, fileSize) || !TFile::IsDeviceImage(original)) {
+        return false;
+    }
+    std::stringstream stream(std::string(original.begin(), original.end()),
+                             std::ios::in | std::ios::out | std::ios::binary);
+    if (!TFile().Write(stream, list) || !stream) {
+        return false;
+    }
+    const std::string built = stream.str();
+    const std::vector<unsigned char> image(built.begin(), built.end());
+    if (image.size() != original.size()) {
+        return false;
+    }
+    return UDeviceFile::RewriteInPlace(path, original, image);
+}
+
+} // namespace
+
+bool CQXWriter::WriteSongPatterns(std::ostream& stream, const CPatterns& patterns)
+{
+    return CPatternFile().Write(stream, patterns);
+}
+
+bool CQXWriter::WriteSongArranges(std::ostream& stream, const CArranges& arranges)
+{
+    return CArrangeFile().Write(stream, arranges);
+}
+
+bool CQXWriter::WriteSongDrumKits(std::ostream& stream, const CDrumKits& kits)
+{
+    return CDrumKitFile().Write(stream, kits);
+}
+
+bool CQXWriter::RewriteSongPatterns(const std::string& path, const CPatterns& patterns)
+{
+    return Rewrite<CPatternFile>(path, patterns, CPatterns::GetFileSize());
+}
+
+bool CQXWriter::RewriteSongArranges(const std::string& path, const CArranges& arranges)
+{
+    return Rewrite<CArrangeFile>(path, arranges, CArranges::GetFileSize());
+}
+
+bool CQXWriter::RewriteSongDrumKits(const std::string& path, const CDrumKits& kits)
+{
+    return Rewrite<CDrumKitFile>(path, kits, CDrumKits::GetFileSize());
+}
+
+bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
+{
+    for (const CDrumKit& kit : kits) {
+        for (const CDrumKit::CNote& note : kit.GetNotes()) {
+            if (note.mToneGroup == 1 && note.mToneNumber != CDrumKit::kNoTone && note.mToneNumber == slot) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits)
+{
+    if (!GT::IsDirectoryValid(folderPath)) {
+        return false;
+    }
+    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
+        if (!tones[slot].mToneId.empty() || IsSongToneReferenced(kits, static_cast<long>(slot))) {
+            continue;
+        }
+        const std::string path = folderPath + CToneFile::ToBaseName(static_cast<long>(slot)) + AQxFile::GetExtensionName();
+        if (GT::IsFileValid(path) && (!GT::AllowAccessAll(path) || !GT::RemoveFile(path))) {
+            return false;
+        }
+    }
+    return true;
+}

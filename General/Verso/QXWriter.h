@@ -1,0 +1,34 @@
+#pragma once
+// Writes a song's patterns, arrangements and drum kits, and deletes the tone files that no
+// tone slot and no drum-kit note of the song uses any more.
+
+#include "General/Com/Arrange.h"
+#include "General/Com/DrumKit.h"
+#include "General/Com/Pattern.h"
+#include "General/Com/Tone.h"
+
+#include <ostream>
+#include <string>
+
+class CQXWriter {
+public:
+    // The whole file, from the stream's position, over an existing file image.
+    static bool WriteSongPatterns(std::ostream& stream, const CPatterns& patterns);
+    static bool WriteSongArranges(std::ostream& stream, const CArranges& arranges);
+    static bool WriteSongDrumKits(std::ostream& stream, const CDrumKits& kits);
+
+    // Rewrites the song file at path in place. The file must have the device's size and
+    // table layout (a file of any other layout is never rewritten with the fixed one); the
+    // new image keeps its header texts and reserved bytes. On any failure the file is left
+    // byte for byte as it was and the result is false.
+    static bool RewriteSongPatterns(const std::string& path, const CPatterns& patterns);
+    static bool RewriteSongArranges(const std::string& path, const CArranges& arranges);
+    static bool RewriteSongDrumKits(const std::string& path, const CDrumKits& kits);
+
+    // Deletes the tone file of every slot whose tone is empty, except the slots a note of
+    // kits still refers to: a tone file that failed to read stays on the device while the
+    // song uses it.
+    static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits);
+    // True when a note of a kit refers to song tone slot (tone group 1).
+    static bool IsSongToneReferenced(const CDrumKits& kits, long slot);
+};

@@ -1,0 +1,125 @@
+#include "General/Verso/ToneFile.h"
+
+#include "Library/GT/Com/FormatString.h"
+
+#include <cmath>
+#include <fstream>
+
+std::string CToneFile::ToBaseName(long slot)
+{
+    return GT::FormatString("SOUND%03ld", slot);
+}
+
+const GT::CPairTable<long, long>& CToneFile::LoopTypeTable()
+{
+    static const std::pair<long, long> pairs[] = {{0, 0}, {1, 1}, {2, 3}, {3, 7}};
+    static const GT::CPairTable<long, long> table(pairs, 4, std::pair<long, long>(-1, -1));
+    return table;
+}
+
+bool CToneFile::Read(const std::string& path, CTone& tone, std::vector<double>& samples) const
+{
+    std::ifstream stream(path, std::ios::in | std::ios::binary);
+    if (!stream.is_open() || !ReadA(stream, tone, samples)) {
+        return false;
+    }
+    stream.close();
+    return !stream.fail() && !stream.bad();
+}
+
+bool CToneFile::ReadA(std::istream& stream, CTone& tone, std::vector<double>& samples) const
+{
+    if (!ReadHeader(stream)) {
+        return false;
+    }
+    long time1 = 0;
+    long unused = 0;
+    long time2 = 0;
+    long level1 = 0;
+    long level2 = 0;
+    if (!ReadLong(stream, 4, time1) || !ReadLong(stream, 4, unused) || !ReadLong(stream, 4, time2)
+        || !ReadLong(stream, 1, level1) || !ReadLong(stream, 1, level2) || !ReadLong(stream, 1, unused)) {
+        return false;
+    }
+    // Times are stored in units of 16 frames; computed wide so a hostile value cannot overflow.
+    tone.mEnvelope[0] = CTone::SEnvelopePoint{static_cast<long>(static_cast<std::int64_t>(time1) * 16), level1 / 255.0};
+    tone.mEnvelope[1] = CTone::SEnvelopePoint{static_cast<long>(static_cast<std::int64_t>(time2) * 16), level2 / 255.0};
+    tone.mEnvelope[2] = CTone::SEnvelopePoint{0, 0.0};
+    tone.mEnvelope[3] = CTone::SEnvelopePoint{0, 0.0};
+    long loopCode = 0;
+    long mark = 0;
+    if (!ReadReserved(stream, 6) || !ReadLong(stream, 1, loopCode) || !ReadLong(stream, 1, mark) || mark != 0
+        || !ReadReserved(stream, 1)) {
+        return false;
+    }
+    long start = 0;
+    long loopPoint = 0;
+    long end = 0;
+    if (!ReadLong(stream, 4, start) || !ReadLong(stream, 4, loopPoint) || !ReadLong(stream, 4, end)) {
+        return false;
+    }
+    tone.mWaveId.clear();
+    tone.mLoopType = LoopTypeTable().ToSecond(loopCode);
+    tone.mLoopPoint = loopPoint;
+    tone.mStart = start;
+    tone.mEnd = end;
+
+    // In 64 bits: end - start + 1 of two 32-bit fields can leave the 32-bit range.
+    const std::int64_t frames = static_cast<std::int64_t>(end) - static_cast<std::int64_t>(start) + 1;
+    if (end < start || frames < kMinFrameCount) {
+        return false;
+    }
+    const std::int64_t remaining = RemainingBytes(stream);
+    if (remaining < 0 || frames > remaining / 2) {
+        return false;
+    }
+    samples.assign(static_cast<std::size_t>(frames), 0.0);
+    for (double& value : samples) {
+        if (!ReadWaveData(stream, value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CToneFile::WriteA(std::ostream& stream, const CTone& tone, const std::vector<double>& samples) const
+{
+    const auto levelByte = [](double level) {
+        return static_cast<long>(std::lround(level * 255.0)) & 0xFF;
+    };
+    if (!WriteHeader(stream) || !WriteLong(stream, 4, tone.mEnvelope[0].mTime / 16) || !WriteLong(stream, 4, 0)
+        || !WriteLong(stream, 4, tone.mEnvelope[1].mTime / 16) || !WriteLong(stream, 1, levelByte(tone.mEnvelope[0].mLevel))
+        || !WriteLong(stream, 1, levelByte(tone.mEnvelope[1].mLevel)) || !WriteLong(stream, 1, 255)
+        || !WriteReserved(stream, 6) || !WriteLong(stream, 1, LoopTypeTable().ToFirst(tone.mLoopType))
+        || !WriteLong(stream, 1, 0) || !WriteReserved(stream, 1) || !WriteLong(stream, 4, tone.mStart)
+        || !WriteLong(stream, 4, tone.mLoopPoint) || !WriteLong(stream, 4, tone.mEnd)) {
+        return false;
+    }
+    for (double value : samples) {
+        if (!WriteWaveData(stream, value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CToneFile::ReadWaveData(std::istream& stream, double& value)
+{
+    long sample = 0;
+    if (!ReadLong(stream, 2, sample)) {
+        return false;
+    }
+    value = static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(sample))) / 32767.0;
+    return true;
+}
+
+bool CToneFile::WriteWaveData(std::ostream& stream, double value)
+{
+    double scaled = std::isnan(value) ? 0.0 : std::round(value * 32767.0);
+    if (scaled < -32767.0) {
+        scaled = -32767.0;
+    } else if (scaled > 32767.0) {
+        scaled = 32767.0;
+    }
+    return WriteLong(stream, 2, static_cast<long>(scaled));
+}

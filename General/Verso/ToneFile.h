@@ -1,0 +1,31 @@
+#pragma once
+// A tone file "SOUNDnnn.QX0": an 84-byte head with the tone's envelope, loop and frame fields,
+// then the wave as mono signed 16-bit little-endian samples. Written whole, never in place.
+
+#include "General/Com/Tone.h"
+#include "General/Verso/QxFile.h"
+#include "Library/GT/Com/PairTable.h"
+
+#include <string>
+#include <vector>
+
+class CToneFile : public AQxFile {
+public:
+    static constexpr long kHeadSize = 84;
+    // Shorter tones are not the device's: their files are refused.
+    static constexpr long kMinFrameCount = 4400;
+
+    std::string GetKeyword1() const override { return "RHY TONE Ver1.00"; }
+    std::string GetProductName() const override { return "QX-410          "; }
+
+    static std::string ToBaseName(long slot);
+    // File loop code to SL::CLoopMode identifier; the default pair (-1, -1) answers the rest.
+    static const GT::CPairTable<long, long>& LoopTypeTable();
+
+    bool Read(const std::string& path, CTone& tone, std::vector<double>& samples) const;
+    bool ReadA(std::istream& stream, CTone& tone, std::vector<double>& samples) const;
+    bool WriteA(std::ostream& stream, const CTone& tone, const std::vector<double>& samples) const;
+
+    static bool ReadWaveData(std::istream& stream, double& value);
+    static bool WriteWaveData(std::ostream& stream, double value);
+};

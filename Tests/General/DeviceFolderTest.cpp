@@ -1,0 +1,310 @@
+// Device folders made by the independent fixture generator: the song list, reading every
+// song file, rewriting them, and the hostile variants.
+
+#include "TestSupport.h"
+
+#include "General/Com/BufferedWaveSamples.h"
+#include "General/Verso/QXReader.h"
+#include "General/Verso/QXWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using QxTest::ReadBytes;
+
+namespace {
+
+struct SSongLists {
+    CPatterns patterns;
+    CArranges arranges;
+    CDrumKits kits;
+    CTones tones;
+};
+
+bool ReadPatterns(const fs::path& folder, CPatterns& patterns)
+{
+    std::ifstream stream(folder / "PATTERN.QX0", std::ios::binary);
+    return stream.is_open() && CQXReader::ReadSongPatterns(stream, patterns);
+}
+
+bool ReadArranges(const fs::path& folder, CArranges& arranges)
+{
+    std::ifstream stream(folder / "ARRANGE2.QX0", std::ios::binary);
+    return stream.is_open() && CQXReader::ReadSongArranges(stream, arranges);
+}
+
+bool ReadKits(const fs::path& folder, CDrumKits& kits)
+{
+    std::ifstream stream(folder / "DRUMKIT.QX0", std::ios::binary);
+    return stream.is_open() && CQXReader::ReadSongDrumKits(stream, kits);
+}
+
+class DeviceFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string output;
+        ASSERT_EQ(QxTest::RunTool("make_device_folder.py", "'" + mTemp.Path().string() + "' --hostile", &output), 0)
+            << output;
+        mRoot = mTemp.Folder() + "CORVAN/QX0/";
+        // A pristine copy to compare against.
+        fs::copy(mTemp.Path() / "CORVAN", mTemp.Path() / "original", fs::copy_options::recursive);
+    }
+    void TearDown() override { BufferedWaveSamples().RemoveAll(); }
+
+    fs::path Song(const std::string& id) const { return fs::path(mRoot) / ("SONG" + id + ".QX0"); }
+    fs::path Original(const std::string& id) const { return mTemp.Path() / "original/QX0" / ("SONG" + id + ".QX0"); }
+    fs::path Hostile(const std::string& label) const { return mTemp.Path() / "hostile" / label; }
+
+    int Check(const std::string& id, std::string& output) const
+    {
+        return QxTest::RunTool("check_song_files.py",
+                               "'" + Song(id).string() + "' --original '" + Original(id).string() + "'", &output);
+    }
+
+    QxTest::CTempFolder mTemp;
+    std::string mRoot;
+};
+
+} // namespace
+
+TEST_F(DeviceFolder, ListsSongsSortedByNameAndFindsTheCurrentOne)
+{
+    CSongInfos infos;
+    std::string current;
+    ASSERT_TRUE(CQXReader::ReadSongInfos(mRoot, infos, current));
+    ASSERT_EQ(infos.size(), 4u);
+    const char* names[] = {"ABC     ", "ANOTHER ", "MY SONG ", "ZZ LAST "};
+    const char* folders[] = {"SONG0003.QX0/", "SONG0002.QX0/", "SONG0001.QX0/", "SONGABCD.QX0/"};
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        EXPECT_EQ(infos[i].GetName(), names[i]);
+        EXPECT_EQ(infos[i].GetFolderPath(), mRoot + folders[i]);
+    }
+    EXPECT_TRUE(infos[0].IsProtected());
+    EXPECT_FALSE(infos[1].IsProtected());
+    EXPECT_EQ(current, mRoot + "SONG0002.QX0/");
+
+    // Without the disk info file the first listed song folder is current.
+    fs::remove(fs::path(mRoot) / "DISKINF2.QX0");
+    ASSERT_TRUE(CQXReader::ReadSongInfos(mRoot, infos, current));
+    std::string id;
+    EXPECT_TRUE(CQXReader::ToSongId(current.substr(0, current.size() - 1), id));
+    EXPECT_EQ(infos.size(), 4u);
+
+    EXPECT_FALSE(CQXReader::IsValidRootPath(mRoot + "DISKINF2.QX0"));
+    EXPECT_FALSE(CQXReader::ReadSongInfos(mRoot + "nowhere/", infos, current));
+    EXPECT_FALSE(CQXReader::ReadSongInfos(Song("0008").string() + "/", infos, current)); // no song folders
+    EXPECT_TRUE(infos.empty());
+}
+
+TEST_F(DeviceFolder, RewritingUnchangedSongsKeepsEveryByte)
+{
+    for (const char* id : {"0001", "0002", "0003", "ABCD"}) {
+        SSongLists song;
+        ASSERT_TRUE(ReadPatterns(Song(id), song.patterns)) << id;
+        ASSERT_TRUE(ReadArranges(Song(id), song.arranges)) << id;
+        ASSERT_TRUE(ReadKits(Song(id), song.kits)) << id;
+        EXPECT_TRUE(CQXWriter::RewriteSongPatterns((Song(id) / "PATTERN.QX0").string(), song.patterns));
+        EXPECT_TRUE(CQXWriter::RewriteSongArranges((Song(id) / "ARRANGE2.QX0").string(), song.arranges));
+        EXPECT_TRUE(CQXWriter::RewriteSongDrumKits((Song(id) / "DRUMKIT.QX0").string(), song.kits));
+        for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
+            EXPECT_EQ(ReadBytes(Song(id) / file), ReadBytes(Original(id) / file)) << id << " " << file;
+        }
+        // The file writers themselves, over the original image, give the same bytes.
+        std::stringstream image(std::string(reinterpret_cast<const char*>(ReadBytes(Original(id) / "PATTERN.QX0").data()), 42864),
+                                std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(CQXWriter::WriteSongPatterns(image, song.patterns));
+        const auto original = ReadBytes(Original(id) / "PATTERN.QX0");
+        EXPECT_EQ(image.str(), std::string(original.begin(), original.end()));
+        std::string output;
+        EXPECT_EQ(Check(id, output), 0) << output;
+    }
+}
+
+TEST_F(DeviceFolder, ChangingOnePatternChangesOnlyItsBytes)
+{
+    CPatterns patterns;
+    ASSERT_TRUE(ReadPatterns(Song("0001"), patterns));
+    ASSERT_FALSE(patterns[14].GetNotes().empty());
+    const auto before = ReadBytes(Song("0001") / "PATTERN.QX0");
+
+    // Same note count: the pattern's record and its own note records change, nothing else.
+    std::size_t firstNote = 0;
+    for (std::size_t p = 0; p < 14; ++p) {
+        if (!patterns[p].GetNotes().empty()) {
+            firstNote += patterns[p].GetNotes().size() + 1;
+        }
+    }
+    patterns[14].SetClipName("NEWNAME");
+    patterns[14].GetNotes()[0].velocity ^= 0x11;
+    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((Song("0001") / "PATTERN.QX0").string(), patterns));
+    const auto after = ReadBytes(Song("0001") / "PATTERN.QX0");
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t record = 64 + 28 * 14;
+    const std::size_t notes = 2864 + 8 * firstNote;
+    const std::size_t notesEnd = notes + 8 * patterns[14].GetNotes().size();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const bool inRecordName = i >= record && i < record + 12;
+        const bool inNotes = i >= notes && i < notesEnd;
+        if (!inRecordName && !inNotes) {
+            ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    }
+    EXPECT_EQ(std::string(after.begin() + record, after.begin() + record + 12), "NEWNAME     ");
+
+    // A new note moves every later pattern; the device's bytes stay all the same.
+    SEQNote note{5, 10, 38, 100};
+    CPattern::EError error;
+    ASSERT_TRUE(patterns[7].AddNoteByEdit(note, error));
+    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((Song("0001") / "PATTERN.QX0").string(), patterns));
+    std::string output;
+    EXPECT_EQ(Check("0001", output), 0) << output;
+    CPatterns reread;
+    ASSERT_TRUE(ReadPatterns(Song("0001"), reread));
+    EXPECT_EQ(reread, patterns);
+}
+
+TEST_F(DeviceFolder, ReadsTonesAndKeepsReferredToneFiles)
+{
+    const std::string folder = Song("0002").string() + "/";
+    CTones tones;
+    ASSERT_TRUE(CQXReader::ReadSongTones(folder, tones));
+    ASSERT_EQ(tones.size(), 200u);
+    for (long slot = 0; slot < 200; ++slot) {
+        const bool readable = slot == 0 || slot == 5 || slot == 9;
+        EXPECT_EQ(tones[slot].mToneId.empty(), !readable) << slot;
+        EXPECT_EQ(BufferedWaveSamples().FindObject(CSong::ToWaveId(slot)) != nullptr, readable) << slot;
+    }
+    EXPECT_EQ(tones[5].mToneId, "songTone.005");
+    EXPECT_EQ(tones[5].mWaveId, "songWave.005");
+    EXPECT_EQ(tones[5].mLoopType, 3);
+    EXPECT_EQ(BufferedWaveSamples().FindObject("songWave.005")->GetSize(), 4410);
+    EXPECT_EQ(SongWaveBuffers()[5].size(), 4410u);
+
+    CDrumKits kits;
+    ASSERT_TRUE(ReadKits(Song("0002"), kits));
+    for (CDrumKit& kit : kits) {
+        kit.SetSongTones(&tones);
+    }
+    kits.CleanSongTones();
+    EXPECT_FALSE(tones[0].mToneId.empty());
+    EXPECT_FALSE(tones[5].mToneId.empty());
+    EXPECT_TRUE(tones[9].mToneId.empty()) << "no kit plays slot 9";
+    EXPECT_EQ(BufferedWaveSamples().FindObject("songWave.009"), nullptr);
+
+    ASSERT_TRUE(CQXWriter::CleanSongToneFiles(folder, tones, kits));
+    EXPECT_TRUE(fs::exists(Song("0002") / "SOUND000.QX0"));
+    EXPECT_TRUE(fs::exists(Song("0002") / "SOUND005.QX0"));
+    EXPECT_TRUE(fs::exists(Song("0002") / "SOUND007.QX0")) << "unreadable, but kit 2 still plays it";
+    EXPECT_FALSE(fs::exists(Song("0002") / "SOUND009.QX0"));
+    EXPECT_FALSE(CQXWriter::CleanSongToneFiles(folder + "missing/", tones, kits));
+
+    // Reading again replaces every song wave; no entry points into a dropped buffer.
+    ASSERT_TRUE(CQXReader::ReadSongTones(Song("0001").string() + "/", tones));
+    EXPECT_EQ(BufferedWaveSamples().GetCount(), 3);
+    EXPECT_FALSE(CQXReader::ReadSongTones(folder + "missing/", tones));
+}
+
+TEST_F(DeviceFolder, HostileFilesFailCleanly)
+{
+    struct Case {
+        const char* label;
+        bool patterns;
+        bool arranges;
+        bool kits;
+    };
+    const Case cases[] = {
+        {"short-pattern", false, true, true}, {"short-arrange", true, false, true},
+        {"short-drumkit", true, true, false}, {"family-text", false, false, false},
+        {"huge-counts", false, false, false}, {"huge-note-count", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SSongLists song;
+        song.patterns.resize(3);
+        EXPECT_EQ(ReadPatterns(Hostile(c.label), song.patterns), c.patterns) << c.label;
+        EXPECT_EQ(ReadArranges(Hostile(c.label), song.arranges), c.arranges) << c.label;
+        EXPECT_EQ(ReadKits(Hostile(c.label), song.kits), c.kits) << c.label;
+        if (!c.patterns) {
+            EXPECT_EQ(song.patterns.size(), 3u) << c.label << ": a refused table leaves the list alone";
+        }
+        // A file that does not read is never rewritten.
+        const auto before = ReadBytes(Hostile(c.label) / "PATTERN.QX0");
+        if (!c.patterns) {
+            EXPECT_FALSE(CQXWriter::RewriteSongPatterns((Hostile(c.label) / "PATTERN.QX0").string(), CPatterns(100)));
+            EXPECT_EQ(ReadBytes(Hostile(c.label) / "PATTERN.QX0"), before) << c.label;
+        }
+    }
+
+    CTones tones;
+    ASSERT_TRUE(CQXReader::ReadSongTones(Hostile("huge-frames").string() + "/", tones));
+    for (long slot = 0; slot < 4; ++slot) {
+        EXPECT_TRUE(tones[slot].mToneId.empty()) << slot;
+    }
+}
+
+TEST_F(DeviceFolder, OddValuesKeepTheirBytesAndStayPlayable)
+{
+    SSongLists song;
+    ASSERT_TRUE(ReadPatterns(Hostile("odd-values"), song.patterns));
+    ASSERT_TRUE(ReadArranges(Hostile("odd-values"), song.arranges));
+    const CPattern& odd = song.patterns[3];
+    EXPECT_EQ(odd.GetTimeSignature(), 200);
+    EXPECT_EQ(odd.GetMeasure(), 0);
+    EXPECT_EQ(odd.GetMeasureTick(), 0);
+    EXPECT_EQ(odd.GetPlayMeasureCount(), 1);
+    EXPECT_EQ(song.patterns[4].GetMeasure(), 0xFFFF);
+    EXPECT_EQ(song.patterns[4].GetPlayMeasureCount(), 999);
+
+    std::vector<long> lengths;
+    for (const auto& map : song.arranges[0].GetMaps()) {
+        lengths.push_back(map.mLength);
+    }
+    EXPECT_EQ(lengths, (std::vector<long>{4, 1, 1, 7, 999}));
+
+    const auto before = ReadBytes(Hostile("odd-values") / "PATTERN.QX0");
+    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((Hostile("odd-values") / "PATTERN.QX0").string(), song.patterns));
+    EXPECT_EQ(ReadBytes(Hostile("odd-values") / "PATTERN.QX0"), before);
+}
+
+TEST_F(DeviceFolder, LayoutsNotOfTheDeviceAreReadButNeverRewritten)
+{
+    SSongLists reference;
+    ASSERT_TRUE(ReadPatterns(Hostile("kit-count-7"), reference.patterns));
+    ASSERT_TRUE(ReadKits(Hostile("kit-count-7"), reference.kits));
+    ASSERT_EQ(reference.kits.size(), 7u);
+
+    // Notes by position: a declared range of 30..100 does not shift them.
+    CDrumKits wide;
+    ASSERT_TRUE(ReadKits(Hostile("kit-range-30-100"), wide));
+    ASSERT_EQ(wide.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        ASSERT_EQ(wide[k].GetNotes().size(), 65u);
+        EXPECT_EQ(wide[k], reference.kits[k]) << k;
+        EXPECT_EQ(wide[k].GetNotes()[0].mNoteNumber, 24);
+        EXPECT_EQ(wide[k].GetNotes()[0].mOwner, &wide[k]);
+        EXPECT_EQ(wide[k].GetNotes()[64].mVoiceId, "songVoice.088");
+    }
+
+    CPatterns more;
+    ASSERT_TRUE(ReadPatterns(Hostile("pattern-count-120"), more));
+    ASSERT_EQ(more.size(), 120u);
+    EXPECT_EQ(more[100].GetName(), "EXTRA   ");
+    for (std::size_t p = 0; p < 100; ++p) {
+        EXPECT_EQ(more[p], reference.patterns[p]) << p;
+    }
+
+    struct Case { const char* label; const char* file; };
+    for (const auto& c : {Case{"kit-range-30-100", "DRUMKIT.QX0"}, Case{"kit-count-7", "DRUMKIT.QX0"},
+                          Case{"pattern-count-120", "PATTERN.QX0"}}) {
+        const fs::path path = Hostile(c.label) / c.file;
+        const auto before = ReadBytes(path);
+        CDrumKits five(reference.kits.begin(), reference.kits.begin() + 5);
+        CPatterns hundred(reference.patterns.begin(), reference.patterns.begin() + 100);
+        const bool written = std::string(c.file) == "DRUMKIT.QX0" ? CQXWriter::RewriteSongDrumKits(path.string(), five)
+                                                                  : CQXWriter::RewriteSongPatterns(path.string(), hundred);
+        EXPECT_FALSE(written) << c.label;
+        EXPECT_EQ(ReadBytes(path), before) << c.label;
+    }
+}

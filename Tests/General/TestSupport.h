@@ -1,0 +1,48 @@
+#pragma once
+// Shared helpers of the rhythm-data tests: a temporary folder, whole-file bytes, and the
+// independent Python tools that make device folders and check written song files.
+
+#include "General/Com/Arrange.h"
+#include "General/Com/DrumKit.h"
+#include "General/Com/Pattern.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace QxTest {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class CTempFolder {
+public:
+    CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+    ~CTempFolder();
+    const std::filesystem::path& Path() const { return mPath; }
+    // The path as text with a trailing "/".
+    std::string Folder() const { return mPath.string() + "/"; }
+
+private:
+    std::filesystem::path mPath;
+};
+
+std::vector<unsigned char> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+
+// Runs a Python tool of Tests/General/Tools; the result is its exit status, its output is
+// appended to output.
+int RunTool(const std::string& tool, const std::string& arguments, std::string* output = nullptr);
+
+// Little-endian byte builders for fixtures written out by hand.
+void Put16(std::vector<unsigned char>& bytes, std::uint32_t value);
+void Put32(std::vector<unsigned char>& bytes, std::uint32_t value);
+void PutText(std::vector<unsigned char>& bytes, const std::string& text);
+
+} // namespace QxTest
+
+// Short descriptions for failure messages instead of raw object bytes.
+void PrintTo(const CPattern& pattern, std::ostream* out);
+void PrintTo(const CArrange& arrange, std::ostream* out);
+void PrintTo(const CDrumKit& kit, std::ostream* out);
