@@ -3,6 +3,7 @@
 #include "Library/GT/Com/PathSplitter.h"
 #include "Platform/Files/Folders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
