@@ -138,9 +138,12 @@ bool CEnvelopeUtility::SetInteger(const std::vector<int>& indices)
         if (i > 0 && listed.count(i - 1) == 0 && std::fabs(whole(i) - mEnvelope[i - 1].x) < 1.0) {
             return false;
         }
+        // Two listed points meeting in one frame would lose one of them.
+        if (i + 1 < n && listed.count(i + 1) != 0 && whole(i) == whole(i + 1)) {
+            return false;
+        }
     }
-    // Listed points move to their whole frames; they keep their order, so the
-    // set stays sorted as long as two listed points do not meet in one frame.
+    // Listed points move to their whole frames and keep their order.
     CEnvelope::CPointSet moved;
     for (int i = 0; i < n; ++i) {
         CEnvelopePoint point = mEnvelope[i];
