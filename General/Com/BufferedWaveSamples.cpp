@@ -123,6 +123,13 @@ void CBufferedWaveSamples::GetIds(std::vector<std::string>& ids) const
     }
 }
 
+SL::CSampleAttribute MonoFloat64Attribute(long frames)
+{
+    SL::CSampleAttribute attribute(SL::CBitDepth::Float64, 44100.0, 1, GT::CEndianness::sPlatform);
+    attribute.mFrameCount = static_cast<std::int32_t>(frames);
+    return attribute;
+}
+
 CBufferedWaveSamples& BufferedWaveSamples()
 {
     static CBufferedWaveSamples cache;
@@ -173,6 +180,8 @@ CBufferedWaveSamples::CEntry* CSinBufferedWaveSample::AddSinWaveObject(const std
     CBufferedWaveSamples::CEntry* entry = cache.AddEmptyObject();
     entry->mData = mSamples.data();
     entry->mSize = static_cast<long>(mSamples.size());
+    entry->mAttribute = SL::CSampleAttribute(SL::CBitDepth::Integer16, 44100.0, 1, GT::CEndianness::sPlatform);
+    entry->mAttribute.mFrameCount = 0;
     entry->mId = id;
     return entry;
 }

@@ -3,6 +3,8 @@
 // kept elsewhere (the preset wave table, the song wave buffers) or holds samples it loaded from
 // a file itself.
 
+#include "Library/SL/Com/SampleAttribute.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ public:
     std::string mId;
     const T* mData = nullptr;
     long mSize = 0; // values at mData: frames times channels
+    // The values are in the scale of this format: ±1.0 for FLOAT64, ±32767 for INTEGER16.
+    SL::CSampleAttribute mAttribute;
     std::vector<T> mBuffer;
 };
 
@@ -60,6 +64,10 @@ private:
 };
 
 CBufferedWaveSamples& BufferedWaveSamples();
+
+// The attribute of a mono wave of 64-bit samples at 44.1 kHz held in memory, as the preset
+// library and the song tones register them.
+SL::CSampleAttribute MonoFloat64Attribute(long frames);
 
 // Decoded samples of the 200 song tone slots; cache entries of song waves point into them, so
 // an entry is removed before its buffer changes.

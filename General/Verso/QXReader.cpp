@@ -132,6 +132,7 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
         CBufferedWaveSamples::CEntry* entry = cache.AddEmptyObject();
         entry->mData = buffer.data();
         entry->mSize = static_cast<long>(buffer.size());
+        entry->mAttribute = MonoFloat64Attribute(entry->mSize);
         entry->mId = tone.mWaveId;
     }
     return true;
