@@ -4,7 +4,6 @@
 #include "GE/Zul/FrameWork/ZulTextOut.h"
 
 std::string CZulStateBitmap::sDirectoryName;
-CZulStateBitmap::CPictureFactory CZulStateBitmap::sPictureFactory;
 
 CZulStateBitmap::CZulStateBitmap() = default;
 CZulStateBitmap::~CZulStateBitmap() = default;
@@ -34,7 +33,7 @@ bool CZulStateBitmap::ConvertFromElementDefs(CZulElementDefs& elements)
             if (value < 1) {
                 return report(FormatString("Bitmap %s state count must be greater than 0.\n", name));
             }
-            mStateCount = value;
+            SetStateCount(value);
         } else if (it->mName == "direction") {
             if (!ParseString(content, value)) {
                 return report(FormatString("Bitmap %s direction is invalid : %s\n", name, content.c_str()));
@@ -42,7 +41,7 @@ bool CZulStateBitmap::ConvertFromElementDefs(CZulElementDefs& elements)
             if (value != 0 && value != 1) {
                 return report(FormatString("Bitmap %s direction must be 0 (vertical) or 1 (horizontal).\n", name));
             }
-            mHorizontal = value == 1;
+            SetHorizontal(value == 1);
         } else if (it->mName == "mask") {
             if (!ParseString(content, value)) {
                 return report(FormatString("Bitmap %s maskColor is invalid. : %s\n", name, content.c_str()));
@@ -50,7 +49,7 @@ bool CZulStateBitmap::ConvertFromElementDefs(CZulElementDefs& elements)
             if (value != 0 && value != 1) {
                 return report(FormatString("Bitmap %s mask must be 0 (do not use) or 1 (use).\n", name));
             }
-            mMask = value == 1;
+            SetMask(value == 1);
         } else {
             ++it;
             continue;
@@ -62,17 +61,12 @@ bool CZulStateBitmap::ConvertFromElementDefs(CZulElementDefs& elements)
 
 GT::CSizeT<long> CZulStateBitmap::GetSize() const
 {
-    return mPicture != nullptr ? mPicture->GetSize() : GT::CSizeT<long>();
+    return mStatePicture.mPicture != nullptr ? mStatePicture.GetSize() : GT::CSizeT<long>();
 }
 
 GT::CSizeT<long> CZulStateBitmap::GetStateSize() const
 {
-    const GT::CSizeT<long> whole = GetSize();
-    const long n = mStateCount > 0 ? mStateCount : 1;
-    if (mHorizontal) {
-        return GT::CSizeT<long>(whole.width / n, mMask ? whole.height / 2 : whole.height);
-    }
-    return GT::CSizeT<long>(mMask ? whole.width / 2 : whole.width, whole.height / n);
+    return mStatePicture.mPicture != nullptr ? mStatePicture.GetStateSize() : GT::CSizeT<long>();
 }
 
 std::string CZulStateBitmap::GetFilePath() const
@@ -89,16 +83,14 @@ bool CZulStateBitmap::Create()
     if (GetName().find('/') != std::string::npos || GetName().find("..") != std::string::npos) {
         return false;
     }
-    if (mPicture == nullptr && sPictureFactory) {
-        mPicture = sPictureFactory();
-    }
-    return mPicture != nullptr && mPicture->ReadFile(GetFilePath());
+    UL::APicture* picture = mStatePicture.mPicture.get();
+    return picture != nullptr && picture->ReadFile(GetFilePath());
 }
 
 void CZulStateBitmap::Destroy()
 {
-    if (mPicture != nullptr) {
-        mPicture->Destroy();
+    if (UL::APicture* picture = mStatePicture.mPicture.get()) {
+        picture->Destroy();
     }
 }
 
@@ -123,17 +115,8 @@ void CZulStateBitmap::DestroyBitmap()
 
 void CZulStateBitmap::DrawState(UL::ADrawInfo* drawInfo, const GT::CPointT<long>& at, long state)
 {
-    if (mPicture == nullptr || state < 0 || state >= mStateCount) {
+    if (drawInfo == nullptr || mStatePicture.mPicture == nullptr || state < 0 || state >= GetStateCount()) {
         return;
     }
-    const GT::CSizeT<long> size = GetStateSize();
-    const GT::CPointT<long> source = mHorizontal ? GT::CPointT<long>(state * size.width, 0)
-                                                 : GT::CPointT<long>(0, state * size.height);
-    if (!mMask) {
-        mPicture->Draw(drawInfo, at, size, source);
-        return;
-    }
-    const GT::CPointT<long> mask = mHorizontal ? GT::CPointT<long>(source.x, size.height)
-                                               : GT::CPointT<long>(size.width, source.y);
-    mPicture->DrawMask(drawInfo, at, size, source, mask);
+    mStatePicture.DrawState(*drawInfo, at, state);
 }

@@ -4,32 +4,14 @@
 
 #include "GE/Zul/FrameWork/ZulResource.h"
 #include "Library/GT/Com/Geometry.h"
+#include "Library/UL/Linux/DrawInfo.h"
+#include "Library/UL/Linux/StatePicture.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
-namespace UL {
-class ADrawInfo;
-}
-
-// The image a state bitmap draws from; the picture library supplies it.
-class IZulBitmapPicture {
-public:
-    virtual ~IZulBitmapPicture() = default;
-    virtual bool ReadFile(const std::string& path) = 0;
-    virtual void Destroy() = 0;
-    virtual GT::CSizeT<long> GetSize() const = 0;
-    virtual void Draw(UL::ADrawInfo* drawInfo, const GT::CPointT<long>& at, const GT::CSizeT<long>& size,
-                      const GT::CPointT<long>& source) = 0;
-    virtual void DrawMask(UL::ADrawInfo* drawInfo, const GT::CPointT<long>& at, const GT::CSizeT<long>& size,
-                          const GT::CPointT<long>& source, const GT::CPointT<long>& mask) = 0;
-};
-
 class CZulStateBitmap : public CZulResource {
 public:
-    using CPictureFactory = std::function<std::unique_ptr<IZulBitmapPicture>()>;
-
     CZulStateBitmap();
     ~CZulStateBitmap() override;
 
@@ -37,15 +19,13 @@ public:
 
     static void SetDirectoryName(const std::string& directory) { sDirectoryName = directory; }
     static const std::string& GetDirectoryName() { return sDirectoryName; }
-    // The host installs the maker of pictures before bitmaps are loaded.
-    static void SetPictureFactory(CPictureFactory factory) { sPictureFactory = std::move(factory); }
 
-    void SetStateCount(long count) { mStateCount = count; }
-    long GetStateCount() const { return mStateCount; }
-    void SetHorizontal(bool horizontal) { mHorizontal = horizontal; }
-    bool IsHorizontal() const { return mHorizontal; }
-    void SetMask(bool mask) { mMask = mask; }
-    bool HasMask() const { return mMask; }
+    void SetStateCount(long count) { mStatePicture.mStateCount = static_cast<std::int32_t>(count); }
+    long GetStateCount() const { return mStatePicture.mStateCount; }
+    void SetHorizontal(bool horizontal) { mStatePicture.mHorizontal = horizontal; }
+    bool IsHorizontal() const { return mStatePicture.mHorizontal; }
+    void SetMask(bool mask) { mStatePicture.mMasked = mask; }
+    bool HasMask() const { return mStatePicture.mMasked; }
     long GetRefCount() const { return mRefCount; }
 
     GT::CSizeT<long> GetSize() const;
@@ -59,15 +39,12 @@ public:
     void Destroy();
     // A state outside 0 .. count - 1 draws nothing.
     void DrawState(UL::ADrawInfo* drawInfo, const GT::CPointT<long>& at, long state);
-    IZulBitmapPicture* GetPicture() const { return mPicture.get(); }
+    // Controls may copy any part of it.
+    UL::APicture* GetPicture() const { return mStatePicture.mPicture.get(); }
 
 private:
-    std::unique_ptr<IZulBitmapPicture> mPicture;
-    long mStateCount = 1;
-    bool mHorizontal = false;
-    bool mMask = false;
+    UL::CStatePicture mStatePicture{1, false, false};
     long mRefCount = 0;
 
     static std::string sDirectoryName;
-    static CPictureFactory sPictureFactory;
 };

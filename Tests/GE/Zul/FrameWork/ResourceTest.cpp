@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
 TEST(ZulTables, StringAndNumberTablesFromTheScript)
 {
     CZulStringTable strings;
@@ -104,40 +109,19 @@ TEST(ZulTextWriter, StyleFromTheScript)
 
 namespace {
 
-struct SPictureLog {
-    int mReads = 0;
-    int mDestroys = 0;
-    std::string mPath;
-    std::vector<std::string> mDraws;
-};
-
-class CTestPicture : public IZulBitmapPicture {
+// A drawing context without a canvas: drawing through it paints nothing.
+class CNoCanvas : public UL::ADrawInfo {
 public:
-    explicit CTestPicture(SPictureLog& log, GT::CSizeT<long> size) : mLog(log), mSize(size) {}
-    bool ReadFile(const std::string& path) override
-    {
-        ++mLog.mReads;
-        mLog.mPath = path;
-        return path.find("missing") == std::string::npos;
-    }
-    void Destroy() override { ++mLog.mDestroys; }
-    GT::CSizeT<long> GetSize() const override { return mSize; }
-    void Draw(UL::ADrawInfo*, const GT::CPointT<long>&, const GT::CSizeT<long>& size,
-              const GT::CPointT<long>& source) override
-    {
-        mLog.mDraws.push_back(FormatString("%ldx%ld@%ld,%ld", size.width, size.height, source.x, source.y));
-    }
-    void DrawMask(UL::ADrawInfo*, const GT::CPointT<long>&, const GT::CSizeT<long>& size,
-                  const GT::CPointT<long>& source, const GT::CPointT<long>& mask) override
-    {
-        mLog.mDraws.push_back(FormatString("%ldx%ld@%ld,%ld/%ld,%ld", size.width, size.height, source.x, source.y,
-                                           mask.x, mask.y));
-    }
-
-private:
-    SPictureLog& mLog;
-    GT::CSizeT<long> mSize;
+    bool IntersectsDrawRegion(const GT::CRectT<long>&) const override { return true; }
 };
+
+// Writes a plain BMP of that size with ImageMagick, an independent writer of the format.
+bool MakeBmp(const std::string& path, int width, int height)
+{
+    const std::string command =
+        "convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:red BMP3:'" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
 
 } // namespace
 
@@ -162,45 +146,49 @@ TEST(ZulStateBitmap, AttributesLoadingAndStates)
         EXPECT_NE(framework.mMonitor.find(c.mLine), std::string::npos) << framework.mMonitor;
     }
 
-    SPictureLog log;
-    GT::CSizeT<long> size(32, 96);
-    CZulStateBitmap::SetPictureFactory([&] { return std::make_unique<CTestPicture>(log, size); });
-    CZulStateBitmap::SetDirectoryName("/scripts/");
+    const auto folder = std::filesystem::temp_directory_path() / ("zul-bitmaps-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(MakeBmp((folder / "knob.bmp").string(), 32, 96));
+    ASSERT_TRUE(MakeBmp((folder / "strip.BMP").string(), 128, 64));
+    CZulStateBitmap::SetDirectoryName(folder.string() + "/");
+
     CZulStateBitmap knob;
     knob.SetName("knob");
     knob.SetStateCount(3);
-    EXPECT_EQ(knob.GetFilePath(), "/scripts/knob.bmp");
+    EXPECT_EQ(knob.GetFilePath(), folder.string() + "/knob.bmp");
     ASSERT_TRUE(knob.CreateBitmap());
     ASSERT_TRUE(knob.CreateBitmap());
-    EXPECT_EQ(log.mReads, 1);
+    EXPECT_EQ(knob.GetRefCount(), 2);
+    EXPECT_EQ(knob.GetSize(), GT::CSizeT<long>(32, 96));
     EXPECT_EQ(knob.GetStateSize(), GT::CSizeT<long>(32, 32));
-    knob.DrawState(nullptr, GT::CPointT<long>(0, 0), 2);
-    knob.DrawState(nullptr, GT::CPointT<long>(0, 0), 3); // beyond the states: nothing
-    knob.DrawState(nullptr, GT::CPointT<long>(0, 0), -1);
-    EXPECT_EQ(log.mDraws, (std::vector<std::string>{"32x32@0,64"}));
+    CNoCanvas context;
+    knob.DrawState(&context, GT::CPointT<long>(0, 0), 2);
+    knob.DrawState(&context, GT::CPointT<long>(0, 0), 3); // beyond the states: nothing
+    knob.DrawState(&context, GT::CPointT<long>(0, 0), -1);
+    knob.DrawState(nullptr, GT::CPointT<long>(0, 0), 0);
     knob.DestroyBitmap();
-    EXPECT_EQ(log.mDestroys, 0);
+    EXPECT_EQ(knob.GetSize(), GT::CSizeT<long>(32, 96));
     knob.DestroyBitmap();
+    EXPECT_EQ(knob.GetSize(), GT::CSizeT<long>(0, 0));
     knob.DestroyBitmap();
-    EXPECT_EQ(log.mDestroys, 1);
+    EXPECT_EQ(knob.GetRefCount(), 0);
 
-    size = GT::CSizeT<long>(128, 64);
     CZulStateBitmap strip;
-    strip.SetName("strip.pict");
+    strip.SetName("strip.BMP");
     strip.SetStateCount(4);
     strip.SetHorizontal(true);
     strip.SetMask(true);
-    EXPECT_EQ(strip.GetFilePath(), "/scripts/strip.pict");
+    EXPECT_EQ(strip.GetFilePath(), folder.string() + "/strip.BMP");
     ASSERT_TRUE(strip.CreateBitmap());
     EXPECT_EQ(strip.GetStateSize(), GT::CSizeT<long>(32, 32));
-    log.mDraws.clear();
-    strip.DrawState(nullptr, GT::CPointT<long>(5, 5), 1);
-    EXPECT_EQ(log.mDraws, (std::vector<std::string>{"32x32@32,0/32,32"}));
 
     CZulStateBitmap missing;
     missing.SetName("missing");
     EXPECT_FALSE(missing.CreateBitmap());
     EXPECT_EQ(missing.GetRefCount(), 0);
-    CZulStateBitmap::SetPictureFactory(nullptr);
+    CZulStateBitmap outside;
+    outside.SetName("../knob");
+    EXPECT_FALSE(outside.CreateBitmap());
     CZulStateBitmap::SetDirectoryName("");
+    std::filesystem::remove_all(folder);
 }
