@@ -79,6 +79,7 @@ bool CPattern::AddNoteByEdit(const SEQNote& note, EError& error)
 {
     error = ErrorFailure;
     if (static_cast<long>(mNotes.size()) > kMaxNoteCount - 1) {
+        error = ErrorNoteLimit;
         return false; // "!!!!!! mNotes.size()=%d" goes to the silent trace output
     }
     const auto at = std::upper_bound(mNotes.begin(), mNotes.end(), note.tick,
