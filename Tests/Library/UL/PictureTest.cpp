@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "Library/UL/Linux/Picture.h"
@@ -66,6 +67,10 @@ TEST_F(PictureTest, ReadsByTheNamesKindAndDrawsWhole)
     ASSERT_TRUE(Shell("convert -size 2x2 xc:red " + gif));
     EXPECT_FALSE(picture.ReadFile(gif));
     EXPECT_FALSE(picture.ReadFile(mDir / "missing.bmp"));
+    for (const char* folder : {"folder.bmp", "folder.png", "folder.jpg"}) {
+        std::filesystem::create_directory(mDir / folder);
+        EXPECT_FALSE(picture.ReadFile(mDir / folder)) << folder;
+    }
     // A BMP under a PNG name is refused, not guessed at.
     const std::string misnamed = mDir / "misnamed.png";
     WriteBytes(misnamed, ReadBytes(mBmp));
