@@ -248,7 +248,7 @@ TEST(Envelope, CopiesAndSelectedAttributes)
         EXPECT_EQ(target[1].selected, c.selectedAfter) << c.mask;
         EXPECT_EQ(target.GetName().empty(), !c.copyAll) << c.mask;
     }
-    EXPECT_TRUE(source.Equals(*source.Clone()));
+    EXPECT_TRUE(source.Equals(*std::unique_ptr<CEnvelope>(source.Clone())));
     std::unique_ptr<CEnvelope> clone(source.Clone());
     EXPECT_TRUE(source == *clone);
     clone->insert(CEnvelopePoint(20, 0));
