@@ -95,6 +95,35 @@ bool ParseString(const std::string& text, std::pair<long, long>& value)
     return ParseString(text, value.first, value.second);
 }
 
+bool ParseString(const std::string& text, GT::CPointT<long>& point)
+{
+    return ParseString(text, point.x, point.y);
+}
+
+bool ParseString(const std::string& text, GT::CSizeT<long>& size)
+{
+    return ParseString(text, size.width, size.height);
+}
+
+bool ParseString(const std::string& text, GT::CRectT<long>& rect)
+{
+    const char* p = text.c_str();
+    long* fields[4] = {&rect.left, &rect.top, &rect.right, &rect.bottom};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (*p != ',') {
+                return false;
+            }
+            ++p;
+        }
+        p = ReadLong(p, *fields[i]);
+        if (p == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseString(const std::string& text, CZulColor& color)
 {
     const char* p = text.c_str();

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Library/GT/Com/Geometry.h"
+
 class CZulColor;
 
 // Printf-style formatting, complete at any length.
@@ -20,6 +22,10 @@ bool ParseString(const std::string& text, long& value);
 bool ParseString(const std::string& text, long& first, long& second);
 bool ParseString(const std::string& text, std::pair<long, long>& value);
 bool ParseString(const std::string& text, CZulColor& color);
+// "%li,%li" and "%li,%li,%li,%li" into the fields in their order.
+bool ParseString(const std::string& text, GT::CPointT<long>& point);
+bool ParseString(const std::string& text, GT::CSizeT<long>& size);
+bool ParseString(const std::string& text, GT::CRectT<long>& rect);
 // Comma-separated integers; false at the first empty or non-numeric item (earlier items stay).
 bool ParseString(const std::string& text, std::vector<long>& values);
 // Blank-separated hexadecimal bytes of one or two digits ("10 00 7F"). Always true.

@@ -149,3 +149,16 @@ TEST(ZulTextOut, IndentsLinesAndBufferKeepsTheLastText)
     stream.Write("n=%d\n", 3);
     EXPECT_EQ(stream.str(), "n=3\n");
 }
+
+TEST(ZulString, GeometryReaders)
+{
+    GT::CRectT<long> rect;
+    EXPECT_TRUE(ParseString(std::string("1, 2,3,-4"), rect));
+    EXPECT_EQ(rect, GT::CRectT<long>(1, 2, 3, -4));
+    EXPECT_FALSE(ParseString(std::string("1,2,3"), rect));
+    GT::CPointT<long> point;
+    EXPECT_TRUE(ParseString(std::string("0x10,7"), point));
+    EXPECT_EQ(point, GT::CPointT<long>(16, 7));
+    GT::CSizeT<long> size;
+    EXPECT_FALSE(ParseString(std::string("5"), size));
+}
