@@ -116,4 +116,16 @@ private:
     std::shared_ptr<AChannel> mChannel;
 };
 
+// Built once in the library for every format the system uses.
+extern template class CChannel<CBitDepth::IdInteger8>;
+extern template class CChannel<CBitDepth::IdInteger8S>;
+extern template class CChannel<CBitDepth::IdInteger16>;
+extern template class CChannel<CBitDepth::IdInteger24>;
+extern template class CChannel<CBitDepth::IdInteger32>;
+extern template class CChannel<CBitDepth::IdFloat32>;
+extern template class CChannel<CBitDepth::IdFloat64>;
+extern template class CChannel<CBitDepth::IdComplex32>;
+extern template class CChannel<CBitDepth::IdComplex64>;
+extern template class CChannel<CBitDepth::IdPoint64>;
+
 } // namespace SL

@@ -202,4 +202,16 @@ private:
     CChannel<N>& mChannel;
 };
 
+// Built once in the library for every format the system uses.
+extern template class CChannelUtility<CBitDepth::IdInteger8>;
+extern template class CChannelUtility<CBitDepth::IdInteger8S>;
+extern template class CChannelUtility<CBitDepth::IdInteger16>;
+extern template class CChannelUtility<CBitDepth::IdInteger24>;
+extern template class CChannelUtility<CBitDepth::IdInteger32>;
+extern template class CChannelUtility<CBitDepth::IdFloat32>;
+extern template class CChannelUtility<CBitDepth::IdFloat64>;
+extern template class CChannelUtility<CBitDepth::IdComplex32>;
+extern template class CChannelUtility<CBitDepth::IdComplex64>;
+extern template class CChannelUtility<CBitDepth::IdPoint64>;
+
 } // namespace SL

@@ -84,4 +84,16 @@ private:
     std::shared_ptr<CChannelCollection> mImplementer;
 };
 
+// Built once in the library for every format the system uses.
+extern template class CTypedChannelCollection<CBitDepth::IdInteger8>;
+extern template class CTypedChannelCollection<CBitDepth::IdInteger8S>;
+extern template class CTypedChannelCollection<CBitDepth::IdInteger16>;
+extern template class CTypedChannelCollection<CBitDepth::IdInteger24>;
+extern template class CTypedChannelCollection<CBitDepth::IdInteger32>;
+extern template class CTypedChannelCollection<CBitDepth::IdFloat32>;
+extern template class CTypedChannelCollection<CBitDepth::IdFloat64>;
+extern template class CTypedChannelCollection<CBitDepth::IdComplex32>;
+extern template class CTypedChannelCollection<CBitDepth::IdComplex64>;
+extern template class CTypedChannelCollection<CBitDepth::IdPoint64>;
+
 } // namespace SL

@@ -132,4 +132,12 @@ private:
     std::shared_ptr<CTypedChannelCollection<N>> mChannels;
 };
 
+// Built once in the library for every format the system uses.
+extern template class CWave<CBitDepth::IdInteger8>;
+extern template class CWave<CBitDepth::IdInteger16>;
+extern template class CWave<CBitDepth::IdInteger24>;
+extern template class CWave<CBitDepth::IdInteger32>;
+extern template class CWave<CBitDepth::IdFloat32>;
+extern template class CWave<CBitDepth::IdFloat64>;
+
 } // namespace SL
