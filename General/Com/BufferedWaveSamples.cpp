@@ -1,5 +1,7 @@
 #include "General/Com/BufferedWaveSamples.h"
 
+#include "Library/SL/Com/FileSampleIterator.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,10 +23,36 @@ bool CBufferedWaveSample<T>::SetupBuffer(const std::string& path)
 }
 
 template <class T>
-bool CBufferedWaveSample<T>::CopyFromFile(const std::string& /*path*/)
+bool CBufferedWaveSample<T>::CopyFromFile(const std::string& path)
 {
     mBuffer.clear();
-    return false;
+    SL::CFileSampleIteratorFactory factory;
+    const std::shared_ptr<SL::IInputSampleIterator> iterator = factory.Create(path);
+    if (!iterator) {
+        return false;
+    }
+    auto* typed = dynamic_cast<SL::ITypedInputSampleIterator<SL::CBitDepth::IdInteger16>*>(iterator.get());
+    if (typed == nullptr) {
+        return false; // only 16-bit integer files are cached
+    }
+    mAttribute = typed->GetAttribute();
+    const std::int64_t frames = std::max<std::int64_t>(mAttribute.mFrameCount, 0);
+    const std::int64_t channels = std::max<std::int64_t>(mAttribute.mChannelCount, 0);
+    if (frames == 0 || channels == 0) {
+        return true;
+    }
+    // The stream's frame count is bounded by the file; reserving follows what really arrives.
+    mBuffer.reserve(static_cast<std::size_t>(std::min<std::int64_t>(frames * channels, 1 << 20)));
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        for (std::int64_t channel = 0; channel < channels; ++channel) {
+            mBuffer.push_back(static_cast<T>(typed->Get()));
+            if (!typed->HasNext()) {
+                return true;
+            }
+            typed->Next();
+        }
+    }
+    return true;
 }
 
 template class CBufferedWaveSample<double>;
