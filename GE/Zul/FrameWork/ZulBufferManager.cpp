@@ -11,6 +11,19 @@ namespace {
 
 // Deeper nesting than this is refused even when no type names itself.
 constexpr std::size_t kMaxStructDepth = 64;
+// Arrays of arrays multiply: a short script could otherwise ask for more structs than memory holds.
+constexpr std::size_t kMaxStructCount = 1 << 20;
+
+std::size_t CountStructs(const CZulStruct& s)
+{
+    std::size_t count = 1;
+    if (const CZulStructs* children = s.GetChildStructs()) {
+        for (const auto& child : *children) {
+            count += CountStructs(*child);
+        }
+    }
+    return count;
+}
 
 CZulElementDef* FindLast(CZulElementDefs& elements, const std::string& name)
 {
@@ -60,6 +73,7 @@ bool CZulBufferManager::Create(IZulViewManager* views, CZulResourceManager* reso
     mViewManager = views;
     mResourceManager = resources;
     CZulBuffer::sBufferManager = this;
+    mDataBytes = 0;
 
     for (const CZulDef& def : mRootStructDefs) {
         CZulStructs built;
@@ -116,6 +130,7 @@ bool CZulBufferManager::StructDefToStruct(CZulStruct::EType kind, const CZulDef&
                                           const CZulAddress& address)
 {
     std::vector<std::string> typeStack;
+    mBuiltStructs = 0;
     return BuildStruct(kind, def, out, address, typeStack);
 }
 
@@ -140,6 +155,10 @@ bool CZulBufferManager::BuildStruct(CZulStruct::EType kind, const CZulDef& def, 
     } scope{typeStack};
     typeStack.push_back(def.mType);
 
+    if (++mBuiltStructs > kMaxStructCount) {
+        Report("Struct type has too many instances. : %s\n", typeName);
+        return false;
+    }
     std::unique_ptr<CZulStruct> s = CZulStruct::Construct(kind);
     if (s == nullptr) {
         return false;
@@ -259,6 +278,12 @@ bool CZulBufferManager::BuildStruct(CZulStruct::EType kind, const CZulDef& def, 
     const CZulStruct* first = s.get();
     out.Append(std::move(s));
 
+    const std::size_t instanceSize = CountStructs(*first);
+    if (!furtherAddresses.empty() && instanceSize > (kMaxStructCount - mBuiltStructs) / furtherAddresses.size()) {
+        Report("Struct type has too many instances. : %s\n", typeName);
+        return false;
+    }
+    mBuiltStructs += instanceSize * furtherAddresses.size();
     for (std::size_t i = 0; i < furtherAddresses.size(); ++i) {
         std::unique_ptr<CZulStruct> clone = first->Clone();
         nameElement->mContent = FormatString("%s[%zu]", baseName.c_str(), i + 1);
@@ -292,8 +317,18 @@ void CZulBufferManager::Initialize()
     mValueSpecs.Initialize();
     mModifiedValues.clear();
     mUnsentValues.clear();
+    mDataBytes = 0;
     mHandlers.Initialize();
     mLatestMessageOperators.Initialize();
+}
+
+bool CZulBufferManager::ReserveDataBytes(std::size_t bytes)
+{
+    if (bytes > kMaxDataBytes - mDataBytes) {
+        return false;
+    }
+    mDataBytes += bytes;
+    return true;
 }
 
 // ---- lookup ----

@@ -58,6 +58,9 @@ public:
     CZulResourceManager* GetResourceManager() const { return mResourceManager; }
     IZulViewManager* GetViewManager() const { return mViewManager; }
     CZulBufferHandlers& Handlers() { return mHandlers; }
+    // Leaf data bytes of every tree together; a leaf that would pass the limit is refused.
+    static constexpr std::size_t kMaxDataBytes = 64u << 20;
+    bool ReserveDataBytes(std::size_t bytes);
     CZulValueSpecs& ValueSpecs() { return mValueSpecs; }
     CZulStructSpecs& StructSpecs() { return mStructSpecs; }
     const CZulStructs& GetRootStructs() const { return mRootStructs; }
@@ -115,6 +118,8 @@ private:
     CZulTextOut* mMonitorOut = nullptr;
     CZulLatestMessageOperators mLatestMessageOperators;
     CMidiStructFactory mMidiStructFactory;
+    std::size_t mBuiltStructs = 0;
+    std::size_t mDataBytes = 0;
 };
 
 CZulBufferManager& BufferManager();

@@ -383,7 +383,8 @@ bool CZulLeafStruct::Create(CZulStruct* parent)
         return false;
     }
     const std::int32_t size = GetAddressRange().GetSize();
-    if (size < 0 || size > kMaxDataSize) {
+    const std::size_t added = size > static_cast<std::int32_t>(mData.size()) ? static_cast<std::size_t>(size) - mData.size() : 0;
+    if (size < 0 || size > kMaxDataSize || (sBufferManager != nullptr && !sBufferManager->ReserveDataBytes(added))) {
         Report(FormatString("Struct %s size is too large.\n", GetAbsoluteName().c_str()));
         return false;
     }

@@ -391,3 +391,35 @@ TEST(ZulBuild, FaultyScriptsAreRefusedWithTheirMonitorLine)
             << c.mWhat << "\nmonitor:\n" << framework.mMonitor;
     }
 }
+
+TEST(ZulBuild, ScriptsAskingForTooMuchAreRefused)
+{
+    // Arrays of arrays multiply: 2,000 outer instances of 1,000 inner ones.
+    std::string inner;
+    for (int i = 0; i < 1000; ++i) {
+        inner += "<m>00</m>";
+    }
+    std::string outer;
+    for (int i = 0; i < 2000; ++i) {
+        outer += "<o>00</o>";
+    }
+    CTestFramework many;
+    EXPECT_FALSE(many.Build(
+        "<structType><type>R</type><name>r</name><struct><type>O</type>" + outer + "</struct></structType>"
+        "<structType><type>O</type><name>o</name><address>$o</address><struct><type>L</type>" + inner +
+        "</struct></structType><structType><type>L</type><name>l</name><address>$m</address><value><name>v</name>"
+        "</value></structType><struct><type>R</type></struct>"));
+    EXPECT_NE(many.mMonitor.find("Struct type has too many instances. : O\n"), std::string::npos) << many.mMonitor;
+
+    // Each leaf within its own limit, together more bytes than the trees may hold.
+    std::string leaves;
+    for (int i = 0; i < 65; ++i) {
+        leaves += "<m>" + std::to_string(i) + " 00 00 00</m>";
+    }
+    CTestFramework big;
+    EXPECT_FALSE(big.Build("<structType><type>R</type><name>r</name><size>7F 00 00 00</size><struct><type>L</type>" +
+                           leaves + "</struct></structType><structType><type>L</type><name>l</name>"
+                           "<address>$m</address><size>40 00 00</size><value><name>v</name></value></structType>"
+                           "<struct><type>R</type></struct>"));
+    EXPECT_NE(big.mMonitor.find("size is too large.\n"), std::string::npos) << big.mMonitor;
+}
