@@ -30,7 +30,8 @@ public:
     using ASampleBuffer<N>::sBytes;
 
     CReferentialSampleBuffer(unsigned char* begin, unsigned char* end, int channels, GT::CEndianness::EEndian endian)
-        : ASampleBuffer<N>(CSampleAttribute(CBitDepth(N), 0.0, channels, endian)), mBegin(begin), mEnd(end)
+        : ASampleBuffer<N>(CSampleAttribute(CBitDepth(N), 0.0, channels, endian)), mBegin(begin),
+          mEnd(WholeSamplesEnd(begin, end))
     {
         this->mAttribute.mFrameCount = static_cast<std::int32_t>(this->mAttribute.ToFrameCount(end - begin));
     }
@@ -48,6 +49,13 @@ public:
     }
 
 private:
+    // Iterators step by whole samples: a trailing part of a sample is left
+    // out, so that no walk can step over the end.
+    static unsigned char* WholeSamplesEnd(unsigned char* begin, unsigned char* end)
+    {
+        return end <= begin ? begin : begin + (end - begin) / sBytes * sBytes;
+    }
+
     unsigned char* mBegin;
     unsigned char* mEnd;
 };
