@@ -1,0 +1,105 @@
+#include "GE/Zul/Control/ZulControl.h"
+
+#include "GE/Zul/Control/ZulControlFactory.h"
+#include "GE/Zul/Control/ZulPanel.h"
+#include "GE/Zul/FrameWork/ZulString.h"
+#include "GE/Zul/FrameWork/ZulTextOut.h"
+
+void CZulControls::Initialize()
+{
+    for (auto& control : *this) {
+        control.reset();
+    }
+    clear();
+}
+
+std::unique_ptr<CZulControl> CZulControl::Construct(const std::string& type)
+{
+    return ControlFactory().CreateControl(type);
+}
+
+void CZulControl::SetDragging(bool dragging)
+{
+    if (mParent != nullptr) {
+        mParent->SetDragging(dragging);
+    }
+    CZulView::SetDragging(dragging);
+}
+
+GT::CPointT<long> CZulControl::PanelToScreen(const GT::CPointT<long>& point) const
+{
+    return mParent != nullptr ? mParent->PanelToScreen(point) : point;
+}
+
+GT::CPointT<long> CZulControl::ScreenToPanel(const GT::CPointT<long>& point) const
+{
+    return mParent != nullptr ? mParent->ScreenToPanel(point) : point;
+}
+
+bool CZulControl::ConvertFromElementDefs(CZulElementDefs& elements)
+{
+    if (!CZulView::ConvertFromElementDefs(elements)) {
+        return false;
+    }
+    for (auto it = elements.begin(); it != elements.end();) {
+        if (it->mName == "valueRef") {
+            mValueRefs.emplace_back(CZulName(it->mContent));
+            it = elements.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return true;
+}
+
+bool CZulControl::Create(CZulPanel* parent)
+{
+    if (mValueRefs.size() < GetRequiredValueRefCount()) {
+        Report(FormatString("Value reference is missing for control. : %s\n", GetAbsoluteName().c_str()));
+        return Report(FormatString("Unable to create control %s.\n", mName.c_str()));
+    }
+    if (!CZulView::Create(parent)) {
+        return Report(FormatString("Unable to create control %s.\n", mName.c_str()));
+    }
+    mParent = parent;
+    return true;
+}
+
+void CZulControl::Invalidate(const GT::CRectT<long>* rect)
+{
+    if (mParent != nullptr) {
+        mParent->Invalidate(rect != nullptr ? rect : &mRect);
+    }
+}
+
+void CZulControl::RedrawView(const GT::CRectT<long>* rect)
+{
+    if (mParent != nullptr) {
+        mParent->RedrawView(rect != nullptr ? rect : &mRect);
+    }
+}
+
+bool CZulControl::Update(const std::vector<CZulValue*>& values)
+{
+    bool changed = CZulView::Update(values);
+    const bool open = mParent != nullptr && mParent->IsOpen();
+    if (OpenClose(open)) {
+        changed = true;
+    }
+    return changed;
+}
+
+void CZulControl::Dump(CZulTextOut& out) const
+{
+    out.Indent(4);
+    CZulView::Dump(out);
+    out.Write("\n");
+    out.Indent(-4);
+}
+
+void CZulControl::DumpAbsoluteName(CZulTextOut& out) const
+{
+    out.Indent(4);
+    CZulView::DumpAbsoluteName(out);
+    out.Indent(-4);
+}
