@@ -23,7 +23,11 @@ CZulPanel::CZulPanel() : mOpenCondition("1") {}
 
 CZulPanel::~CZulPanel()
 {
-    // Controls go before child panels, each child panel's whole tree before its next sibling.
+    ReleaseChildren();
+}
+
+void CZulPanel::ReleaseChildren()
+{
     mControls.Initialize();
     mChildPanels.Initialize();
 }

@@ -61,6 +61,11 @@ public:
     bool IsReverseHandleMouse() const { return mReverseHandleMouse; }
 
 protected:
+    // Controls first, then child panels, each child panel's tree before its next sibling. The
+    // node and root panels run it in their own destructors, so that children going away still
+    // find a whole parent above them.
+    void ReleaseChildren();
+
     // Both are tested the same way for mouse, wheel and drop records.
     bool TakesPoint(const GT::CPointT<long>& point) const;
 
@@ -77,6 +82,7 @@ protected:
 
 class CZulNodePanel : public CZulPanel {
 public:
+    ~CZulNodePanel() override { ReleaseChildren(); }
     void SetDragging(bool dragging) override;
     CZulPanel* GetParentPanel() const override { return mParent; }
     GT::CPointT<long> PanelToScreen(const GT::CPointT<long>& point) const override;
@@ -94,6 +100,7 @@ private:
 // reach its window, and Open, Close, IsActive and MoveRect show, hide, activate and move it.
 class CZulRootPanel : public CZulPanel {
 public:
+    ~CZulRootPanel() override { ReleaseChildren(); }
     CZulPanel* GetParentPanel() const override { return nullptr; }
     bool ConvertFromElementDefs(CZulElementDefs& elements) override;
     bool Create(CZulPanel* parent) override;
