@@ -329,3 +329,19 @@ TEST(InputTeardown, AViewThatClosesItsOwnPanelDuringAClickIsNotDestroyedUnderIt)
     // Only now, with the click handled, are the panels gone.
     EXPECT_EQ(f.mViews->GetRootPanelCount(), 0u);
 }
+
+TEST_F(Input, AFocusedControlWhosePanelClosesLetsTheFocusGo)
+{
+    CZulControl* level = mF.Control("main.pageB.level");
+    CZulMouseInfo press(CZulMouseInfo::TypePress, GT::CPointT<long>(135, 25));
+    EXPECT_TRUE(mF.Root().HandleMouse(&press));
+    EXPECT_TRUE(level->IsActive());
+    EXPECT_TRUE(level->IsDragging());
+    mF.Change("vs.common.page", 0);
+    EXPECT_FALSE(level->IsOpen());
+    EXPECT_FALSE(level->IsActive());
+    EXPECT_FALSE(level->IsDragging());
+    EXPECT_FALSE(mF.mTipBar->IsVisible());
+    // A closed panel takes no clicks.
+    EXPECT_FALSE(mF.Root().HandleMouse(&press));
+}
