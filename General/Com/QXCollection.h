@@ -9,6 +9,8 @@
 #include "General/Com/Tone.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class CQXCollection {
 public:
@@ -21,6 +23,9 @@ public:
 
     // The device folder below a volume's root.
     static const std::string& QXPath();
+    // The mounted volumes holding the device folder, as (root path, display name); the root
+    // path of the one volume when there is exactly one, else empty.
+    static std::string FindDrive(std::vector<std::pair<std::string, std::string>>& volumes);
 
     const CPattern* GetPattern(long index) const;
     const CArrange* GetArrange(long index) const;

@@ -1,10 +1,12 @@
 #pragma once
-// A song of the device: a collection that knows the song folder it came from. Here: the song
-// folder's description and the identifiers of song tones, waves and drum-kit voices, which the
-// song-file readers need before a song exists.
+// A song of the device: a collection that knows the song folder it came from and the preset
+// library whose tones its drum kits may use. Reading, writing and the device's volume are
+// built on the song files (General/Verso).
 
 #include "General/Com/QXCollection.h"
 
+#include <cstdint>
+#include <fstream>
 #include <string>
 
 class CPreset;
@@ -33,8 +35,45 @@ public:
         bool mProtect = false;
     };
 
+    // An empty song: 100 patterns, 5 arrangements and 5 kits of their defaults, 200 empty tones.
+    explicit CSong(const CPreset& preset);
+    CSong(const CPreset& preset, const CQXCollection& collection);
+    // Copies bind their kits to their own tones, never to those of the song copied from.
+    CSong(const CSong& other);
+    CSong& operator=(const CSong& other);
+
     std::string GetName() const override { return mInfo.GetName(); }
     const CInfo& GetInfo() const { return mInfo; }
+    const CPreset* GetPreset() const { return mPreset; }
+
+    // Reads the song folder the info names; false leaves the song without folder path.
+    bool Read(const CInfo& info);
+    static bool ReadFromSong(std::ifstream& stream, CPatterns& patterns);
+    static bool ReadFromSong(std::ifstream& stream, CArranges& arranges);
+    static bool ReadFromSong(std::ifstream& stream, CDrumKits& kits, const std::string& folderPath, CTones& tones,
+                             const CPreset* preset);
+    static void AdjustArranges(CArranges& arranges);
+    static void AdjustKitTones(CDrumKits& kits, CTones& tones, const CPreset* preset);
+    static bool SetupStream(std::ifstream& stream, const std::string& path);
+    static bool SetupStream(std::ofstream& stream, const std::string& path);
+
+    // Empties the song tones no kit uses; with removeFiles their tone files go too.
+    bool CleanSongTones(bool removeFiles);
+
+    // Space a file of that many bytes takes on the device's volume.
+    static std::int64_t ToFileSizeOnDisk(std::int64_t size);
+    bool CheckPatternsDriveCapacity() const;
+    bool CheckArrangesDriveCapacity() const;
+    bool CheckDrumKitsDriveCapacity() const;
+    bool CheckToneDriveCapacity(long slot, long frames) const;
+
+    // Each puts the item into its slot and rewrites that song file in place; on false the
+    // slot holds what it held before.
+    bool WritePattern(int index, const CPattern& pattern);
+    bool WriteArrange(int index, const CArrange& arrange);
+    // Keeps the slot's name. The kit is written before unused tones and their files are
+    // dropped: false with kitWritten true means only that clean-up failed.
+    bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr);
 
     static const std::string& PrefixIdWave();
     static const std::string& PrefixIdTone();
@@ -44,6 +83,8 @@ public:
     static std::string ToVoiceId(long noteNumber);
 
 protected:
+    void BindKits();
+
     const CPreset* mPreset = nullptr;
     CInfo mInfo;
 };
