@@ -423,3 +423,40 @@ TEST(ZulBuild, ScriptsAskingForTooMuchAreRefused)
                            "<struct><type>R</type></struct>"));
     EXPECT_NE(big.mMonitor.find("size is too large.\n"), std::string::npos) << big.mMonitor;
 }
+
+TEST_F(BuiltScript, DataStreamsWholeLeavesAndReceivedRanges)
+{
+    CZulBufferManager& buffers = mFramework.mZul->mBufferManager;
+    CZulStruct* root = buffers.GetRootStructs()[0];
+    std::ostringstream out;
+    ASSERT_TRUE(root->WriteData(out));
+    std::string bytes = out.str();
+    ASSERT_EQ(bytes.size(), 30u + 4u); // the common leaf, then the four pads
+    bytes[0] = 7;                      // tempo
+    bytes[30 + 2] = 9;                 // pad[2].level
+    std::istringstream in(bytes);
+    ASSERT_TRUE(root->ReadData(in));
+    EXPECT_EQ(mFramework.Value("vs.common.tempo")->GetInteger(), 7);
+    EXPECT_EQ(mFramework.Value("vs.pads.pad[2].level")->GetInteger(), 9);
+    EXPECT_EQ(buffers.GetModifiedValues().size(), 14u);
+    std::istringstream shortStream(bytes.substr(0, 10));
+    EXPECT_FALSE(root->ReadData(shortStream));
+
+    buffers.ClearModifiedValues();
+    CZulStruct* pad = nullptr;
+    ASSERT_TRUE(buffers.NameToStruct(CZulName("vs.pads.pad[1]"), pad));
+    EXPECT_FALSE(buffers.ModifyStruct(pad, {1, 2}));
+    EXPECT_TRUE(buffers.ModifyStruct(pad, {42}));
+    EXPECT_EQ(mFramework.Value("vs.pads.pad[1].level")->GetInteger(), 42);
+    EXPECT_EQ(buffers.GetModifiedValues().size(), 1u);
+
+    // A received block that covers the end of the common leaf and the start of nothing else.
+    std::vector<CZulValue*> hit;
+    const unsigned char data[] = {0x11, 0x22};
+    const std::int32_t begin = kRoot + 28;
+    EXPECT_TRUE(root->ReceiveMessageR(CZulAddressRange(begin, begin + 2), data, hit));
+    ASSERT_EQ(hit.size(), 2u);
+    EXPECT_EQ(hit[0]->GetName(), "step");
+    EXPECT_EQ(mFramework.Value("vs.common.sel")->GetInteger(), 0x22);
+    EXPECT_FALSE(root->ReceiveMessageR(CZulAddressRange(0, 2), data, hit));
+}
