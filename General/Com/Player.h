@@ -1,0 +1,88 @@
+#pragma once
+// The platform-independent player: chooses an output device through an audio
+// device facade, adapts a 16-bit sample stream to what it hands the device
+// (stereo, 32-bit float), plays and stops it, and measures the play progress
+// in device frames.
+//
+// Main-thread object, except ResetProgressFrame, which the preview sequencer
+// also calls on the audio IO thread; the progress reference is atomic for it.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Library/GT/Com/Observable.h"
+#include "Library/GT/Com/TextOut.h"
+
+namespace SL {
+class IAudioDeviceFacade;
+class IAudioOutDevice;
+class IInputSampleIterator;
+} // namespace SL
+
+class APlayer : public GT::IObservable {
+public:
+    // Told when the player plays and stops. Every listener joins one process-
+    // wide list while it exists.
+    class IListener {
+    public:
+        enum EEvent { ePlayed = 0, eStopped = 1 };
+
+        IListener();
+        virtual ~IListener();
+        virtual void Handle(EEvent) {}
+
+        static void Fire(EEvent event);
+        static std::vector<IListener*> sListeners;
+    };
+
+    explicit APlayer(std::shared_ptr<SL::IAudioDeviceFacade> facade);
+    ~APlayer() override;
+    APlayer(const APlayer&) = delete;
+    APlayer& operator=(const APlayer&) = delete;
+
+    virtual bool Play(std::shared_ptr<SL::IInputSampleIterator> source);
+    virtual bool Stop();
+    virtual bool IsPlaying() const;
+    virtual void ResetProgressFrame();
+    virtual long GetProgressFrame() const;
+    virtual void OffsetProgressFrame(long frames);
+    virtual void MultiplyProgressFrame(double factor);
+
+    void SetDeviceFacade(std::shared_ptr<SL::IAudioDeviceFacade> facade);
+    void SelectOutputDevice(const std::string& name);
+    void SelectDefaultOutputDevice();
+    void SetDeviceBufferTime(double seconds);
+    double GetDeviceBufferTime() const { return mDeviceBufferTime; }
+    const std::string& GetOutputDeviceName() const { return mOutputDeviceName; }
+
+    bool IsValidDevice(SL::IInputSampleIterator* source) const;
+    // The stream the device receives: 32-bit float over the 16-bit integer
+    // source, made stereo first when the source is mono. Empty for a source
+    // that does not deliver 16-bit integers.
+    std::shared_ptr<SL::IInputSampleIterator> Decorate(std::shared_ptr<SL::IInputSampleIterator> source) const;
+    bool ClassInvariant() const;
+
+    // Where the player writes its one diagnostic line (the device it opens):
+    // the framework's monitor output, handed over by whoever owns it. Nothing is
+    // written while the provider or what it gives is null.
+    using MonitorOutProvider = GT::ITextOut* (*)();
+    static void SetMonitorOutProvider(MonitorOutProvider provider);
+
+protected:
+    SL::IAudioOutDevice* GetOutputDevice() const { return mOutputDevice.get(); }
+    std::int32_t GetProgressReference() const { return mProgressReference.load(); }
+    void SetProgressReference(std::int32_t reference) { mProgressReference.store(reference); }
+
+private:
+    double mDeviceBufferTime = 0.2;
+    std::atomic<std::int32_t> mProgressReference{0};
+    std::string mOutputDeviceName;
+    SL::IInputSampleIterator* mPlayingSource = nullptr;
+    std::shared_ptr<SL::IAudioDeviceFacade> mFacade;
+    std::shared_ptr<SL::IAudioOutDevice> mOutputDevice;
+
+    static MonitorOutProvider sMonitorOutProvider;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// The audio hardware layer over the PulseAudio server: each sink is an output
+// device (its id is the sink's index plus one, so 0 stays "no device"), the
+// server's default sink is the default output device, and a device's IO
+// procedure is fed from a playback stream's write requests.
+//
+// A device's stream format is what a client hands it: 32-bit float in the
+// machine's byte order at the sink's rate and channel count. The server turns
+// that into the sink's own sample format, as a hardware layer does behind its
+// float stream. Sources are not offered as input devices.
+//
+// Threads: the server connection runs libpulse's threaded main loop, on which
+// the IO procedures are called. Property notifications are delivered on a
+// thread of this layer, never on the main loop's, so a listener may stop,
+// start and query devices. Listeners and IO procedures must not throw.
+
+#include "Platform/Audio/AudioTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Platform::Audio {
+
+using HardwareListenerProc = Status (*)(PropertyId property, void* client);
+using DeviceListenerProc = Status (*)(DeviceId device, std::uint32_t channel, bool isInput, PropertyId property,
+                                      void* client);
+// Called on the server's thread for every write request. The output buffer is
+// zeroed before the call; what the procedure leaves in it is played.
+using IOProc = Status (*)(DeviceId device, const STimeStamp* now, const SBufferList* input,
+                          const STimeStamp* inputTime, SBufferList* output, const STimeStamp* outputTime,
+                          void* client);
+
+// Connects on first use. When no server can be reached the hardware has no
+// devices; a later query tries again (at most once a second).
+bool IsServerReachable(std::string* whyNot = nullptr);
+
+Status GetHardwarePropertySize(PropertyId property, std::uint32_t& size);
+Status GetHardwareProperty(PropertyId property, std::uint32_t& size, void* data);
+Status SetHardwareProperty(PropertyId property, std::uint32_t size, const void* data);
+Status AddHardwareListener(PropertyId property, HardwareListenerProc proc, void* client);
+// Once this returns no new notice reaches the registration; one being
+// delivered at that moment may still be running.
+Status RemoveHardwareListener(PropertyId property, HardwareListenerProc proc, void* client);
+
+// `channel` 0 is the master channel; properties are the same on every channel.
+Status GetDevicePropertySize(DeviceId device, std::uint32_t channel, bool isInput, PropertyId property,
+                             std::uint32_t& size);
+Status GetDeviceProperty(DeviceId device, std::uint32_t channel, bool isInput, PropertyId property,
+                         std::uint32_t& size, void* data);
+Status SetDeviceProperty(DeviceId device, std::uint32_t channel, bool isInput, PropertyId property,
+                         std::uint32_t size, const void* data);
+Status AddDeviceListener(DeviceId device, std::uint32_t channel, bool isInput, PropertyId property,
+                         DeviceListenerProc proc, void* client);
+Status RemoveDeviceListener(DeviceId device, std::uint32_t channel, bool isInput, PropertyId property,
+                            DeviceListenerProc proc, void* client);
+
+Status AddIOProc(DeviceId device, IOProc proc, void* client);
+Status RemoveIOProc(DeviceId device, IOProc proc);
+// Opens the playback stream and waits until the server has set it up.
+Status StartDevice(DeviceId device, IOProc proc);
+// Closes the stream. When it returns, the procedure is not running and will not
+// be called again. Must not be called from an IO procedure.
+Status StopDevice(DeviceId device, IOProc proc);
+
+// What one running stream has met since it started.
+struct SStreamStatistics {
+    bool mRunning = false;
+    std::uint64_t mUnderruns = 0;          // the server's underflow notices
+    std::uint64_t mRequests = 0;           // write requests served
+    std::uint64_t mFramesWritten = 0;
+    std::uint64_t mWorstRequestMicroseconds = 0;   // time spent in one request, IO procedure included
+    std::uint64_t mTargetLatencyMicroseconds = 0;  // what was asked for
+    std::uint64_t mGrantedLatencyMicroseconds = 0; // the buffer the server granted
+    std::uint64_t mMeasuredLatencyMicroseconds = 0;// the server's latency estimate, last read
+    bool mFailed = false;                   // the server ended the stream (its sink went away)
+};
+SStreamStatistics GetStreamStatistics(DeviceId device, IOProc proc);
+
+// The latency asked of the server for every stream: short enough for pads
+// played live.
+constexpr std::uint32_t kTargetLatencyMicroseconds = 20000;
+
+} // namespace Platform::Audio

@@ -1,0 +1,73 @@
+#pragma once
+// The audio server as the tests drive it: skipping when there is none, and
+// loading and unloading null sinks with the server's own command-line tool.
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Audio/AudioSystem.h"
+
+namespace AudioTest {
+
+inline std::string Run(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+// A null sink that lives as long as the object (or until Unload).
+class CNullSink {
+public:
+    explicit CNullSink(const std::string& name, int rate = 44100) : mName(name)
+    {
+        mModule = Run("pactl load-module module-null-sink sink_name=" + name + " rate=" + std::to_string(rate));
+    }
+    ~CNullSink() { Unload(); }
+    void Unload()
+    {
+        if (!mModule.empty())
+            Run("pactl unload-module " + mModule);
+        mModule.clear();
+    }
+    bool IsLoaded() const { return !mModule.empty(); }
+    const std::string& Name() const { return mName; }
+
+private:
+    std::string mName;
+    std::string mModule;
+};
+
+// Polls until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+#define QX_REQUIRE_AUDIO_SERVER()                                                                                    \
+    do {                                                                                                             \
+        std::string why;                                                                                             \
+        if (!Platform::Audio::IsServerReachable(&why))                                                               \
+            GTEST_SKIP() << "no PulseAudio server to play into (" << why                                             \
+                         << "); run the tests through scripts/with-test-services.sh";                                \
+    } while (false)
+
+} // namespace AudioTest
