@@ -141,3 +141,54 @@ TEST(Teardown, DragPositionsStartEmptyAndTimeoutsAreFixed)
     EXPECT_EQ(CZulDragDropInfo::Delimiter(), "////");
     EXPECT_EQ(&CZulDragDropInfo::Delimiter(), &CZulDragDropInfo::Delimiter());
 }
+
+TEST(ControlFactory, TheViewFactoryKnowsTheSameKeywords)
+{
+    struct CViewFactory : CZulViewFactory {
+        void Reserved1() override {}
+        void Reserved2() override {}
+    };
+    const CViewFactory factory;
+    for (const std::string& type : CZulControlFactory::GetFrameworkTypes()) {
+        auto control = factory.CreateControl(type);
+        ASSERT_NE(control, nullptr) << type;
+        EXPECT_EQ(control->GetType(), type);
+    }
+    EXPECT_EQ(factory.CreateControl("Knob"), nullptr);
+}
+
+TEST(ViewAttributes, NamePositionAndSizeAreReadAndTakenFromTheList)
+{
+    struct Case {
+        CZulElementDefs mElements;
+        bool mOk;
+        std::string mName;
+        GT::CRectT<long> mRect;
+        std::size_t mLeft;
+    };
+    const Case cases[] = {
+        {{{"name", "a"}, {"name", "b&amp;c"}, {"position", "3,4"}, {"size", "10,20"}, {"glow", "1"}},
+         true, "b&c", GT::CRectT<long>(3, 4, 13, 24), 1},
+        {{{"valueRef", "x.y"}, {"valueRef", "x.z"}}, true, "", GT::CRectT<long>(0, 0, 0, 0), 0},
+        {{{"size", "7"}}, false, "", GT::CRectT<long>(), 0},
+    };
+    for (const Case& c : cases) {
+        auto control = ControlFactory().CreateControl("label");
+        CZulElementDefs elements = c.mElements;
+        EXPECT_EQ(control->ConvertFromElementDefs(elements), c.mOk);
+        if (!c.mOk) {
+            continue;
+        }
+        EXPECT_EQ(control->GetName(), c.mName);
+        EXPECT_EQ(control->GetRect(), c.mRect);
+        EXPECT_EQ(elements.size(), c.mLeft);
+    }
+    auto control = ControlFactory().CreateControl("label");
+    CZulElementDefs elements{{"valueRef", "x.y"}, {"valueRef", "x.z"}};
+    control->ConvertFromElementDefs(elements);
+    ASSERT_EQ(control->ValueRefs().size(), 2u);
+    EXPECT_EQ(control->ValueRefs()[1].GetName(), "x.z");
+    // Without references a control never changes by a refresh.
+    auto bare = ControlFactory().CreateControl("label");
+    EXPECT_FALSE(bare->Update({}));
+}

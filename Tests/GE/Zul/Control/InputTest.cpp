@@ -345,3 +345,14 @@ TEST_F(Input, AFocusedControlWhosePanelClosesLetsTheFocusGo)
     // A closed panel takes no clicks.
     EXPECT_FALSE(mF.Root().HandleMouse(&press));
 }
+
+TEST_F(Input, AStringValueShowsItsTextAndIgnoresTheWheelAndKeys)
+{
+    CZulControl* knob = mF.Control("main.titleKnob");
+    const std::string title = "Song    "; // the value's eight bytes
+    EXPECT_TRUE(Wheel(135, 205, 1000.0));
+    EXPECT_TRUE(knob->IsActive());
+    EXPECT_EQ(mF.mTipBar->GetTexts(), std::vector<std::string>{title});
+    EXPECT_TRUE(Key(CZulKeyInfo::TypeDown, CZulKeyInfo::KeyUp));
+    EXPECT_EQ(mF.Value("vs.common.title")->GetString(), title);
+}
