@@ -55,7 +55,8 @@ bool CZulControl::ConvertFromElementDefs(CZulElementDefs& elements)
 bool CZulControl::Create(CZulPanel* parent)
 {
     if (mValueRefs.size() < GetRequiredValueRefCount()) {
-        Report(FormatString("Value reference is missing for control. : %s\n", GetAbsoluteName().c_str()));
+        const std::string name = parent != nullptr ? parent->GetAbsoluteName() + "." + mName : mName;
+        Report(FormatString("Value reference is missing for control. : %s\n", name.c_str()));
         return Report(FormatString("Unable to create control %s.\n", mName.c_str()));
     }
     if (!CZulView::Create(parent)) {

@@ -219,7 +219,7 @@ TEST(ViewTreeFailures, FaultyDefinitionsAreRefusedWithTheirLines)
         {"knob without its value",
          "<panelType><type>M</type><name>main</name><control><type>knob</type><name>k</name></control></panelType>"
          "<panel><type>M</type></panel>",
-         {"Value reference is missing for control. : k\n", "Unable to create control k.\n"}},
+         {"Value reference is missing for control. : main.k\n", "Unable to create control k.\n"}},
         {"useTipBar 2",
          "<panelType><type>M</type><name>main</name><control><type>knob</type><name>k</name><valueRef>vs.l.a</valueRef>"
          "<useTipBar>2</useTipBar></control></panelType><panel><type>M</type></panel>",
