@@ -10,10 +10,13 @@ std::string CToneFile::ToBaseName(long slot)
     return GT::FormatString("SOUND%03ld", slot);
 }
 
-const GT::CPairTable<long, long>& CToneFile::LoopTypeTable()
+const GT::CPairTable<long, SL::CLoopMode::EId>& CToneFile::LoopTypeTable()
 {
-    static const std::pair<long, long> pairs[] = {{0, 0}, {1, 1}, {2, 3}, {3, 7}};
-    static const GT::CPairTable<long, long> table(pairs, 4, std::pair<long, long>(-1, -1));
+    using EId = SL::CLoopMode::EId;
+    static const std::pair<long, EId> pairs[] = {
+        {0, SL::CLoopMode::IdOneShot}, {1, SL::CLoopMode::IdForward},
+        {2, SL::CLoopMode::IdAlternatePlus}, {3, SL::CLoopMode::IdAlternateMinus}};
+    static const GT::CPairTable<long, EId> table(pairs, 4, std::pair<long, EId>(-1, static_cast<EId>(-1)));
     return table;
 }
 
@@ -90,7 +93,7 @@ bool CToneFile::WriteA(std::ostream& stream, const CTone& tone, const std::vecto
     if (!WriteHeader(stream) || !WriteLong(stream, 4, tone.mEnvelope[0].mTime / 16) || !WriteLong(stream, 4, 0)
         || !WriteLong(stream, 4, tone.mEnvelope[1].mTime / 16) || !WriteLong(stream, 1, levelByte(tone.mEnvelope[0].mLevel))
         || !WriteLong(stream, 1, levelByte(tone.mEnvelope[1].mLevel)) || !WriteLong(stream, 1, 255)
-        || !WriteReserved(stream, 6) || !WriteLong(stream, 1, LoopTypeTable().ToFirst(tone.mLoopType))
+        || !WriteReserved(stream, 6) || !WriteLong(stream, 1, LoopTypeTable().ToFirst(static_cast<SL::CLoopMode::EId>(tone.mLoopType)))
         || !WriteLong(stream, 1, 0) || !WriteReserved(stream, 1) || !WriteLong(stream, 4, tone.mStart)
         || !WriteLong(stream, 4, tone.mLoopPoint) || !WriteLong(stream, 4, tone.mEnd)) {
         return false;

@@ -5,6 +5,7 @@
 #include "General/Com/Tone.h"
 #include "General/Verso/QxFile.h"
 #include "Library/GT/Com/PairTable.h"
+#include "Library/SL/Com/LoopMode.h"
 
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@ public:
     std::string GetProductName() const override { return "QX-410          "; }
 
     static std::string ToBaseName(long slot);
-    // File loop code to SL::CLoopMode identifier; the default pair (-1, -1) answers the rest.
-    static const GT::CPairTable<long, long>& LoopTypeTable();
+    // File loop code to loop mode; the default pair (-1, -1) answers the rest.
+    static const GT::CPairTable<long, SL::CLoopMode::EId>& LoopTypeTable();
 
     bool Read(const std::string& path, CTone& tone, std::vector<double>& samples) const;
     bool ReadA(std::istream& stream, CTone& tone, std::vector<double>& samples) const;

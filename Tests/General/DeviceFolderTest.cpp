@@ -166,6 +166,48 @@ TEST_F(DeviceFolder, ChangingOnePatternChangesOnlyItsBytes)
     EXPECT_EQ(reread, patterns);
 }
 
+TEST_F(DeviceFolder, EditedSongsPassTheChecker)
+{
+    SSongLists song;
+    ASSERT_TRUE(ReadPatterns(Song("0003"), song.patterns));
+    ASSERT_TRUE(ReadArranges(Song("0003"), song.arranges));
+    ASSERT_TRUE(ReadKits(Song("0003"), song.kits));
+    song.patterns[0].GetNotes().clear();
+    song.patterns[99].GetNotes().assign(40, SEQNote{0, 24, 38, 90});
+    song.patterns[99].SetClipName("LAST ONE");
+    CArrange::CEditMaps edit(song.arranges[3]);
+    CArrange::EError error = CArrange::ErrorNone;
+    _SEQArngMap_ map;
+    map.tempo = 1400;
+    map.patternNumber = 12;
+    ASSERT_TRUE(edit.Insert(0, &map, error, true));
+    ASSERT_TRUE(edit.Add(map, error));
+    song.arranges[3].SetName("EDITED");
+    song.arranges[2].GetMaps().clear();
+    CDrumKit::CNote& note = song.kits[4].GetNotes()[10];
+    note.mToneGroup = 1;
+    note.mToneNumber = 5;
+    note.mLevel = 0.3;
+    note.mPan = 0;
+    note.mMuteGroup = true;
+    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((Song("0003") / "PATTERN.QX0").string(), song.patterns));
+    ASSERT_TRUE(CQXWriter::RewriteSongArranges((Song("0003") / "ARRANGE2.QX0").string(), song.arranges));
+    ASSERT_TRUE(CQXWriter::RewriteSongDrumKits((Song("0003") / "DRUMKIT.QX0").string(), song.kits));
+    std::string output;
+    EXPECT_EQ(Check("0003", output), 0) << output;
+
+    SSongLists back;
+    ASSERT_TRUE(ReadPatterns(Song("0003"), back.patterns));
+    ASSERT_TRUE(ReadArranges(Song("0003"), back.arranges));
+    ASSERT_TRUE(ReadKits(Song("0003"), back.kits));
+    EXPECT_EQ(back.patterns, song.patterns);
+    EXPECT_EQ(back.arranges[3].GetName(), "EDITED  ");
+    EXPECT_EQ(back.arranges[3].GetMaps().size(), song.arranges[3].GetMaps().size());
+    EXPECT_TRUE(back.arranges[2].GetMaps().empty());
+    EXPECT_EQ(back.kits[4].GetNotes()[10].mToneNumber, 5);
+    EXPECT_NEAR(back.kits[4].GetNotes()[10].mLevel, 0.3, 0.5 / 255);
+}
+
 TEST_F(DeviceFolder, ReadsTonesAndKeepsReferredToneFiles)
 {
     const std::string folder = Song("0002").string() + "/";
@@ -203,7 +245,11 @@ TEST_F(DeviceFolder, ReadsTonesAndKeepsReferredToneFiles)
 
     // Reading again replaces every song wave; no entry points into a dropped buffer.
     ASSERT_TRUE(CQXReader::ReadSongTones(Song("0001").string() + "/", tones));
-    EXPECT_EQ(BufferedWaveSamples().GetCount(), 3);
+    long songWaves = 0;
+    for (long slot = 0; slot < 200; ++slot) {
+        songWaves += BufferedWaveSamples().FindObject(CSong::ToWaveId(slot)) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(songWaves, 3);
     EXPECT_FALSE(CQXReader::ReadSongTones(folder + "missing/", tones));
 }
 
@@ -294,6 +340,16 @@ TEST_F(DeviceFolder, LayoutsNotOfTheDeviceAreReadButNeverRewritten)
     for (std::size_t p = 0; p < 100; ++p) {
         EXPECT_EQ(more[p], reference.patterns[p]) << p;
     }
+
+    CArranges sixty;
+    ASSERT_TRUE(ReadArranges(Hostile("maps-60"), sixty));
+    ASSERT_EQ(sixty.size(), 5u);
+    for (const CArrange& arrange : sixty) {
+        EXPECT_EQ(arrange.GetMaps().size(), 50u) << "at most 50 maps";
+    }
+    const auto arrangeBefore = ReadBytes(Hostile("maps-60") / "ARRANGE2.QX0");
+    EXPECT_FALSE(CQXWriter::RewriteSongArranges((Hostile("maps-60") / "ARRANGE2.QX0").string(), sixty));
+    EXPECT_EQ(ReadBytes(Hostile("maps-60") / "ARRANGE2.QX0"), arrangeBefore);
 
     struct Case { const char* label; const char* file; };
     for (const auto& c : {Case{"kit-range-30-100", "DRUMKIT.QX0"}, Case{"kit-count-7", "DRUMKIT.QX0"},

@@ -147,6 +147,13 @@ TEST(ToneFile, WritesTheDevicesBytes)
     EXPECT_NEAR(back.mEnvelope[1].mLevel, 0.5, 1.0 / 255);
     ASSERT_EQ(backSamples.size(), samples.size());
     EXPECT_DOUBLE_EQ(backSamples[3], 16384.0 / 32767.0);
+    // A written tone file passes the independent checker.
+    QxTest::CTempFolder temp;
+    const std::string file = round.str();
+    QxTest::WriteBytes(temp.Path() / "SOUND010.QX0", std::vector<unsigned char>(file.begin(), file.end()));
+    std::string output;
+    EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + temp.Path().string() + "' --tone-only --tone SOUND010.QX0", &output), 0)
+        << output;
     EXPECT_EQ(CToneFile::ToBaseName(0), "SOUND000");
     EXPECT_EQ(CToneFile::ToBaseName(199), "SOUND199");
 }

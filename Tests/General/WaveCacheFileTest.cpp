@@ -22,6 +22,7 @@ TEST(WaveCacheFile, LoadsSixteenBitFilesOnlyAndOnce)
     ASSERT_EQ(std::system((sox + "-e floating-point -b 32 -c 1 '" + floats + "' synth 1000s sine 441").c_str()), 0);
 
     CBufferedWaveSamples& cache = BufferedWaveSamples();
+    const long count = cache.GetCount();
     auto* entry = cache.LoadFileObject(mono);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->GetId(), mono);
@@ -35,7 +36,7 @@ TEST(WaveCacheFile, LoadsSixteenBitFilesOnlyAndOnce)
     }
     EXPECT_GT(peak, 16000.0) << "values are the integers, not scaled";
     EXPECT_EQ(cache.LoadFileObject(mono), entry);
-    EXPECT_EQ(cache.GetCount(), 1);
+    EXPECT_EQ(cache.GetCount(), count + 1);
 
     auto* two = cache.LoadFileObject(stereo);
     ASSERT_NE(two, nullptr);
@@ -45,6 +46,7 @@ TEST(WaveCacheFile, LoadsSixteenBitFilesOnlyAndOnce)
     EXPECT_EQ(cache.LoadFileObject(deep), nullptr);
     EXPECT_EQ(cache.LoadFileObject(floats), nullptr);
     EXPECT_EQ(cache.LoadFileObject((temp.Path() / "none.wav").string()), nullptr);
-    EXPECT_EQ(cache.GetCount(), 2);
-    cache.RemoveAll();
+    EXPECT_EQ(cache.GetCount(), count + 2);
+    cache.RemoveObject(mono);
+    cache.RemoveObject(stereo);
 }

@@ -261,6 +261,15 @@ def make_hostile(root):
     more = more[:records_end] + b"EXTRA   \x20\x20\x20\x20\x13\x00\x01\x00" + bytes(12) + bytes(28 * 19) + more[records_end:]
     variant("pattern-count-120", song=wide, PATTERN_QX0=bytes(more))
 
+    # 60 map records per arrangement, none a terminate map: sound, but not the device's layout
+    maps60 = bytearray(arrange_file(wide))
+    maps60[60:64] = struct.pack("<i", 60)
+    lists = bytearray()
+    for a in range(5):
+        for m in range(60):
+            lists += struct.pack("<HH", 2 * m, 1000 + a) + b"\x11" + bytes([1]) + struct.pack("<H", m % 100) + b"\x22" * 4
+    variant("maps-60", song=wide, ARRANGE2_QX0=bytes(maps60[:144]) + bytes(lists))
+
 
 def main():
     if len(sys.argv) < 2:
