@@ -81,13 +81,17 @@ public:
         void EraseChild(std::size_t i) { mChildren.erase(mChildren.begin() + static_cast<std::ptrdiff_t>(i)); }
 
         // Sorts every sibling range of this subtree; equal nodes keep their order.
+        // Sibling ranges hold a few nodes: an insertion sort, without a buffer.
         template <class Less>
         void SortDeep(Less less)
         {
-            std::stable_sort(mChildren.begin(), mChildren.end(),
-                [&less](const std::unique_ptr<CNode>& a, const std::unique_ptr<CNode>& b) {
-                    return less(a->mValue, b->mValue);
-                });
+            for (std::size_t i = 1; i < mChildren.size(); ++i) {
+                std::size_t j = i;
+                while (j > 0 && less(mChildren[j]->mValue, mChildren[j - 1]->mValue)) {
+                    mChildren[j].swap(mChildren[j - 1]);
+                    --j;
+                }
+            }
             for (auto& child : mChildren) {
                 child->SortDeep(less);
             }
