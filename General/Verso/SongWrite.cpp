@@ -1,0 +1,168 @@
+// Writing one pattern, arrangement or drum kit into a slot of the loaded song: the item goes
+// into the slot, the volume's room is checked and the whole song file of that kind is
+// rewritten in place; any failure puts the slot's previous content back.
+
+#include "General/Com/Song.h"
+#include "General/Verso/QXWriter.h"
+#include "General/Verso/QxFile.h"
+#include "General/Verso/ToneFile.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
+
+namespace {
+
+// The device's volume allocates files in units of this many bytes.
+constexpr std::int64_t kAllocationUnit = 16384;
+
+bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int64_t fileSize)
+{
+    // Rewriting a file in place takes no new space.
+    if (GT::IsFileValid(folder + fileName)) {
+        return true;
+    }
+    long long total = 0;
+    long long free = 0;
+    GT::GetDriveCapacity(folder, total, free);
+    return CSong::ToFileSizeOnDisk(fileSize) <= free;
+}
+
+// The file must let us write it; a volume that refuses goes unnoticed here and fails the
+// write itself.
+bool MakeWritable(const std::string& path)
+{
+    return !GT::IsFileValid(path) || GT::AllowAccessAll(path);
+}
+
+} // namespace
+
+bool CSong::SetupStream(std::ofstream& stream, const std::string& path)
+{
+    // For update: an existing file, never truncated, from its start.
+    stream.open(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!stream.is_open()) {
+        stream.setstate(std::ios::failbit);
+    }
+    return !stream.bad() && !stream.fail();
+}
+
+std::int64_t CSong::ToFileSizeOnDisk(std::int64_t size)
+{
+    return (size / kAllocationUnit + ((size & (kAllocationUnit - 1)) != 0 ? 1 : 0)) * kAllocationUnit;
+}
+
+bool CSong::CheckPatternsDriveCapacity() const
+{
+    return HasRoomFor(mInfo.GetFolderPath(), CPatterns::FileName(), CPatterns::GetFileSize());
+}
+
+bool CSong::CheckArrangesDriveCapacity() const
+{
+    return HasRoomFor(mInfo.GetFolderPath(), CArranges::FileName(), CArranges::GetFileSize());
+}
+
+bool CSong::CheckDrumKitsDriveCapacity() const
+{
+    return HasRoomFor(mInfo.GetFolderPath(), CDrumKits::FileName(), CDrumKits::GetFileSize());
+}
+
+bool CSong::CheckToneDriveCapacity(long slot, long frames) const
+{
+    const std::string& folder = mInfo.GetFolderPath();
+    long long existing = 0;
+    if (!GT::GetFileSizeOnDisk(folder + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName(), existing)) {
+        existing = 0;
+    }
+    long long total = 0;
+    long long free = 0;
+    if (!GT::GetDriveCapacity(folder, total, free)) {
+        free = 0;
+    }
+    const std::int64_t needed = ToFileSizeOnDisk(CTone::ToFileSize(frames)) - existing;
+    return needed <= free;
+}
+
+bool CSong::WritePattern(int index, const CPattern& pattern)
+{
+    const std::string& folder = mInfo.GetFolderPath();
+    if (!pattern.IsValid() || index < 0 || index >= static_cast<long>(mPatterns.size())
+        || index >= CPatterns::kSongPatternCount || folder.empty()) {
+        return false;
+    }
+    // The file's note area holds 5,000 records in all, each pattern's notes plus a
+    // terminator: a song beyond that is refused rather than written with notes dropped.
+    const long notes = static_cast<long>(pattern.GetNotes().size());
+    if (mPatterns.GetTotalNoteCount(index) + (notes == 0 ? 0 : notes + 1) > CPatterns::kNoteAreaCount) {
+        return false;
+    }
+    CPattern& slot = mPatterns[static_cast<std::size_t>(index)];
+    const CPattern saved = slot;
+    slot = pattern;
+    const std::string path = folder + CPatterns::FileName();
+    if (!CheckPatternsDriveCapacity() || !MakeWritable(path) || !CQXWriter::RewriteSongPatterns(path, mPatterns)) {
+        slot = saved;
+        return false;
+    }
+    return true;
+}
+
+bool CSong::WriteArrange(int index, const CArrange& arrange)
+{
+    const std::string& folder = mInfo.GetFolderPath();
+    if (!arrange.IsValid() || arrange.GetMaps().empty() || index < 0 || index >= static_cast<long>(mArranges.size())
+        || index >= CArranges::kSongArrangeCount || folder.empty()) {
+        return false;
+    }
+    CArrange& slot = mArranges[static_cast<std::size_t>(index)];
+    const CArrange saved = slot;
+    slot = arrange;
+    const std::string path = folder + CArranges::FileName();
+    if (!CheckArrangesDriveCapacity() || !MakeWritable(path) || !CQXWriter::RewriteSongArranges(path, mArranges)) {
+        slot = saved;
+        return false;
+    }
+    return true;
+}
+
+bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten)
+{
+    if (kitWritten != nullptr) {
+        *kitWritten = false;
+    }
+    const std::string& folder = mInfo.GetFolderPath();
+    if (!kit.IsValid() || index < 0 || index >= static_cast<long>(mDrumKits.size())
+        || index >= CDrumKits::kSongKitCount || folder.empty()) {
+        return false;
+    }
+    CDrumKit& slot = mDrumKits[static_cast<std::size_t>(index)];
+    const std::string savedName = slot.GetName();
+    const CDrumKit savedKit = slot;
+    const CTones savedTones = mTones;
+    auto restore = [&]() {
+        mTones = savedTones;
+        slot = savedKit;
+        return false;
+    };
+
+    slot = kit;
+    if (kit.GetSongTones() == nullptr) {
+        return restore();
+    }
+    // The working kit may play tones imported into a list of its own; the song adopts them.
+    if (kit.GetSongTones() != &mTones) {
+        mTones = *kit.GetSongTones();
+    }
+    slot.SetSongTones(&mTones);
+    // Writing a kit never renames the slot.
+    slot.SetName(savedName);
+
+    const std::string path = folder + CDrumKits::FileName();
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(path) || !CQXWriter::RewriteSongDrumKits(path, mDrumKits)) {
+        return restore();
+    }
+    if (kitWritten != nullptr) {
+        *kitWritten = true;
+    }
+    // Only now that the kits are safely on the device do tones no kit uses go, with their
+    // files: a failed write never costs the song a tone.
+    mDrumKits.CleanSongTones();
+    return CQXWriter::CleanSongToneFiles(folder, mTones, mDrumKits);
+}

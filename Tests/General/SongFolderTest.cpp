@@ -1,0 +1,242 @@
+#include "General/Com/BufferedWaveSamples.h"
+#include "General/Com/Preset.h"
+#include "General/Com/Song.h"
+#include "General/Verso/QXReader.h"
+
+#include "Tests/General/SongFixture.h"
+#include "Tests/General/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/mount.h>
+
+namespace fs = std::filesystem;
+using QxTest::ReadBytes;
+
+namespace {
+
+// A small tmpfs mounted in a scratch folder for one test; unmounted whatever happens.
+class StTmpfs {
+public:
+    explicit StTmpfs(const fs::path& mountPoint, const char* options) : mPath(mountPoint)
+    {
+        fs::create_directories(mPath);
+        mError = ::mount("qxsong", mPath.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0 ? 0 : errno;
+    }
+    StTmpfs(const StTmpfs&) = delete;
+    StTmpfs& operator=(const StTmpfs&) = delete;
+    ~StTmpfs()
+    {
+        if (mError == 0 && ::umount2(mPath.c_str(), 0) != 0) {
+            ::umount2(mPath.c_str(), MNT_DETACH);
+        }
+    }
+    int Error() const { return mError; }
+    std::string Path() const { return mPath.string(); }
+
+private:
+    fs::path mPath;
+    int mError = 0;
+};
+
+const CPreset& LoadedPreset()
+{
+    static CPreset preset;
+    static const bool loaded = preset.Load(QxTest::PresetDataFile());
+    EXPECT_TRUE(loaded);
+    return preset;
+}
+
+CSong::CInfo InfoOf(const fs::path& folder, const std::string& name)
+{
+    CSong::CInfo info;
+    info.SetFolderPath(folder.string());
+    info.SetName(name);
+    return info;
+}
+
+void ExpectBoundTo(const CSong& song)
+{
+    for (const CDrumKit& kit : song.GetDrumKits()) {
+        EXPECT_EQ(kit.GetSongTones(), &song.GetTones());
+        EXPECT_EQ(kit.GetPresetTones(), &song.GetPreset()->GetTones());
+        for (const CDrumKit::CNote& note : kit.GetNotes()) {
+            EXPECT_EQ(note.mOwner, &kit);
+        }
+    }
+}
+
+} // namespace
+
+TEST(Song, NewSongIsEmptyAndCopiesBindToTheirOwnTones)
+{
+    const CPreset& preset = LoadedPreset();
+    CSong song(preset);
+    EXPECT_EQ(song.GetPatterns().size(), 100u);
+    EXPECT_EQ(song.GetArranges().size(), 5u);
+    EXPECT_EQ(song.GetDrumKits().size(), 5u);
+    EXPECT_EQ(song.GetTones().size(), 200u);
+    EXPECT_TRUE(song.GetArranges()[4].GetMaps().empty());
+    EXPECT_TRUE(song.GetDrumKits()[0].GetNotes().empty());
+    EXPECT_TRUE(song.GetTones()[199].mWaveId.empty());
+    EXPECT_EQ(song.GetName(), "");
+    EXPECT_EQ(song.GetInfo().GetFolderPath(), "");
+    ExpectBoundTo(song);
+    EXPECT_FALSE(song.Read(CSong::CInfo()));
+    EXPECT_FALSE(song.CleanSongTones(false));
+
+    QxTest::CTempFolder temp;
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(temp.Path());
+    ASSERT_TRUE(song.Read(InfoOf(fixture.mSongFolder, "MY SONG")));
+    const CSong copy(song);
+    ExpectBoundTo(copy);
+    EXPECT_EQ(copy.GetDrumKits()[0].GetKitNote(36)->GetTone(), &copy.GetTones()[3]);
+
+    song = CSong(preset);
+    EXPECT_EQ(song.GetInfo().GetFolderPath(), "");
+    EXPECT_EQ(song.GetName(), "");
+    ExpectBoundTo(song);
+    EXPECT_FALSE(song.WritePattern(0, copy.GetPatterns()[0]));
+
+    const CSong fromCollection(preset, copy);
+    ExpectBoundTo(fromCollection);
+    EXPECT_EQ(fromCollection.GetInfo().GetFolderPath(), "");
+}
+
+TEST(Song, ReadsAFolderInItsFixedOrder)
+{
+    const CPreset& preset = LoadedPreset();
+    QxTest::CTempFolder temp;
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(temp.Path());
+
+    CSong song(preset);
+    ASSERT_TRUE(song.Read(InfoOf(fixture.mSongFolder, "MY SONG")));
+    EXPECT_EQ(song.GetInfo().GetFolderPath(), fixture.SongFolder());
+    EXPECT_EQ(song.GetPatterns()[2].GetName(), "VERSE   ");
+    EXPECT_EQ(song.GetPatterns()[2].GetNotes().size(), 4u);
+    EXPECT_EQ(song.GetArranges()[0].GetMaps().size(), 2u);
+    EXPECT_EQ(song.GetTones()[3].mToneId, "songTone.003");
+    EXPECT_EQ(song.GetTones()[3].mWaveId, "songWave.003");
+    EXPECT_NE(BufferedWaveSamples().FindObject("songWave.003"), nullptr);
+    EXPECT_TRUE(song.GetTones()[4].mWaveId.empty());
+    ExpectBoundTo(song);
+    const CDrumKit::CNote* snare = song.GetDrumKits()[1].GetKitNote(38);
+    ASSERT_NE(snare, nullptr);
+    EXPECT_EQ(snare->GetTone(), &preset.GetTones()[5]);
+
+    // Without "ARRANGE2.QX0" nothing is read and the loaded song stays as it was.
+    const CSong before(song);
+    QxTest::CTempFolder other;
+    const QxTest::SSongFixture broken = QxTest::WriteSongFixture(other.Path());
+    fs::remove(broken.mSongFolder / "ARRANGE2.QX0");
+    EXPECT_FALSE(song.Read(InfoOf(broken.mSongFolder, "BROKEN")));
+    EXPECT_EQ(song.GetInfo(), before.GetInfo());
+    EXPECT_EQ(song.GetPatterns(), before.GetPatterns());
+    EXPECT_EQ(song.GetTones(), before.GetTones());
+
+    // A damaged kit file: the tones of that folder are read, the song is left without folder.
+    QxTest::WriteBytes(broken.mSongFolder / "ARRANGE2.QX0", ReadBytes(fixture.mSongFolder / "ARRANGE2.QX0"));
+    fs::remove(broken.mSongFolder / "SOUND003.QX0");
+    QxTest::WriteBytes(broken.mSongFolder / "DRUMKIT.QX0", {'V', 'E', 'L', 'T'});
+    EXPECT_FALSE(song.Read(InfoOf(broken.mSongFolder, "BROKEN")));
+    EXPECT_EQ(song.GetInfo().GetFolderPath(), "");
+    EXPECT_EQ(song.GetName(), "");
+    EXPECT_TRUE(song.GetTones()[3].mWaveId.empty());
+    EXPECT_EQ(song.GetTones()[9].mWaveId, "songWave.009");
+    ExpectBoundTo(song);
+}
+
+TEST(Song, CleaningDropsTonesNoKitUses)
+{
+    const CPreset& preset = LoadedPreset();
+    QxTest::CTempFolder temp;
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(temp.Path());
+    CSong song(preset);
+    ASSERT_TRUE(song.Read(InfoOf(fixture.mSongFolder, "MY SONG")));
+    ASSERT_EQ(song.GetTones()[9].mWaveId, "songWave.009");
+
+    ASSERT_TRUE(song.CleanSongTones(false));
+    EXPECT_EQ(song.GetTones()[3].mWaveId, "songWave.003");
+    EXPECT_TRUE(song.GetTones()[9].mWaveId.empty());
+    EXPECT_EQ(BufferedWaveSamples().FindObject("songWave.009"), nullptr);
+    EXPECT_TRUE(fs::exists(fixture.mSongFolder / "SOUND009.QX0"));
+
+    ASSERT_TRUE(song.CleanSongTones(true));
+    EXPECT_FALSE(fs::exists(fixture.mSongFolder / "SOUND009.QX0"));
+    EXPECT_TRUE(fs::exists(fixture.mSongFolder / "SOUND003.QX0"));
+}
+
+// The device as the user connects it: a mounted volume holding "/CORVAN/QX0/". It is found
+// through the volume functions, its current song is read and a pattern is written into slot 5
+// without changing any other slot's bytes.
+TEST(SongOnDevice, FindsTheVolumeReadsAndWritesASlot)
+{
+    const CPreset& preset = LoadedPreset();
+    QxTest::CTempFolder temp;
+    StTmpfs volume(temp.Path() / "volume", "size=1m,mode=0755");
+    if (volume.Error() != 0) {
+        GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(volume.Error())
+                     << "); this test needs root and mount rights";
+    }
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(volume.Path());
+    const fs::path original = temp.Path() / "original";
+    fs::copy(fixture.mSongFolder, original);
+
+    std::vector<std::pair<std::string, std::string>> volumes;
+    const std::string found = CQXCollection::FindDrive(volumes);
+    const auto ours = std::find_if(volumes.begin(), volumes.end(),
+                                   [&](const auto& v) { return v.first == volume.Path(); });
+    ASSERT_NE(ours, volumes.end()) << "the mounted volume holding the device folder is not listed";
+    // Other test programs may have a device volume mounted at the same time.
+    EXPECT_EQ(found, volumes.size() == 1 ? volume.Path() : std::string());
+
+    CSongInfos infos;
+    std::string current;
+    ASSERT_TRUE(CQXReader::ReadSongInfos(ours->first + CQXCollection::QXPath(), infos, current));
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(current, fixture.SongFolder());
+    CSong song(preset);
+    ASSERT_TRUE(song.Read(infos[0]));
+    EXPECT_EQ(song.GetName(), "MY SONG ");
+
+    CPattern pattern;
+    pattern.SetName("NEW ONE ");
+    pattern.SetMeasure(2);
+    CPattern::EError error;
+    for (std::uint32_t tick : {0u, 96u, 192u, 288u, 400u, 700u}) {
+        ASSERT_TRUE(pattern.AddNoteByEdit(SEQNote{tick, 20, 36, 100}, error));
+    }
+    ASSERT_TRUE(song.WritePattern(5, pattern));
+    EXPECT_EQ(song.GetPatterns()[5], pattern);
+
+    std::string output;
+    EXPECT_EQ(QxTest::RunTool("check_song_files.py",
+                              "'" + fixture.mSongFolder.string() + "' --original '" + original.string() + "'", &output),
+              0)
+        << output;
+
+    const std::vector<unsigned char> before = ReadBytes(original / "PATTERN.QX0");
+    const std::vector<unsigned char> after = ReadBytes(fixture.mSongFolder / "PATTERN.QX0");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 64, after.begin()));
+    for (long slot = 0; slot < 100; ++slot) {
+        const auto at = static_cast<std::ptrdiff_t>(64 + 28 * slot);
+        const bool same = std::equal(before.begin() + at, before.begin() + at + 28, after.begin() + at);
+        EXPECT_EQ(same, slot != 5) << "slot " << slot;
+    }
+    // The notes of slots 0, 2 and 4 (8 + 1 records each ended by a terminator) stay in place.
+    const auto notes = static_cast<std::ptrdiff_t>(64 + 28 * 100);
+    EXPECT_TRUE(std::equal(before.begin() + notes, before.begin() + notes + 8 * 11, after.begin() + notes));
+    for (const char* file : {"ARRANGE2.QX0", "DRUMKIT.QX0", "SONGINF2.QX0", "SOUND003.QX0"}) {
+        EXPECT_EQ(ReadBytes(fixture.mSongFolder / file), ReadBytes(original / file)) << file;
+    }
+
+    CSong reread(preset);
+    ASSERT_TRUE(reread.Read(infos[0]));
+    EXPECT_EQ(reread.GetPatterns()[5].GetNotes(), pattern.GetNotes());
+    EXPECT_EQ(reread.GetPatterns()[2], song.GetPatterns()[2]);
+}
