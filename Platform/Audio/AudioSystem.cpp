@@ -1,5 +1,7 @@
 #include "Platform/Audio/AudioSystem.h"
 
+#include "Platform/Threads/Scheduling.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -429,6 +431,13 @@ private:
                 mLastError = "the audio main loop could not be started";
                 return false;
             }
+            // The loop's thread runs the IO procedures: it gets the real-time
+            // policy where the system grants it, and stays as it is otherwise.
+            pa_threaded_mainloop_lock(mLoop);
+            pa_mainloop_api_once(pa_threaded_mainloop_get_api(mLoop),
+                                 [](pa_mainloop_api*, void*) { Platform::Threads::SetRealTime(pthread_self()); },
+                                 nullptr);
+            pa_threaded_mainloop_unlock(mLoop);
         }
         pa_threaded_mainloop_lock(mLoop);
         if (mContext) {

@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "Library/SL/Com/SampleAttribute.h"
+#include "Library/SL/Linux/AudioDevice.h"
 
 namespace SL {
-
-class IAudioInDevice;
-class IAudioOutDevice;
 
 class IAudioDeviceFacade {
 public:

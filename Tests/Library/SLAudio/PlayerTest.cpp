@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "General/Com/Player.h"
+#include "Library/SL/Linux/CaAudioDeviceFacade.h"
+#include "Library/SL/Linux/Device.h"
+#include "Library/SL/Linux/DeviceIO.h"
+#include "Tests/Library/SLAudio/AudioServer.h"
+#include "Tests/Library/SLAudio/TestSources.h"
+
+extern char** environ;
+
+using AudioTest::CGeneratedSource;
+using AudioTest::CNullSink;
+using AudioTest::WaitFor;
+
+namespace {
+
+constexpr int kInteger16 = SL::CBitDepth::IdInteger16;
+
+// A catalogue whose default output is a sink of the test's own.
+class CFacadeWithDefault : public SL::CCaAudioDeviceFacade {
+public:
+    explicit CFacadeWithDefault(std::string name) : mName(std::move(name)) {}
+    std::string GetDefaultOutDeviceName() const override { return mName; }
+    int mCreated = 0;
+    std::unique_ptr<SL::IAudioOutDevice> CreateOutDevice(const std::string& name) override
+    {
+        ++mCreated;
+        return SL::CCaAudioDeviceFacade::CreateOutDevice(name);
+    }
+
+private:
+    std::string mName;
+};
+
+class CRecordingListener : public APlayer::IListener {
+public:
+    void Handle(EEvent event) override { mEvents.push_back(event); }
+    std::vector<EEvent> mEvents;
+};
+
+class CTextOut : public GT::ITextOut {
+public:
+    void Write(const std::string& text) override { mText += text; }
+    std::string mText;
+};
+
+CTextOut sMonitor;
+
+class Player : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QX_REQUIRE_AUDIO_SERVER();
+        mSink = std::make_unique<CNullSink>("qx_player_test");
+        ASSERT_TRUE(mSink->IsLoaded());
+        ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(mSink->Name(), false) != 0; }));
+        mFacade = std::make_shared<CFacadeWithDefault>(mSink->Name());
+    }
+
+    std::unique_ptr<CNullSink> mSink;
+    std::shared_ptr<CFacadeWithDefault> mFacade;
+};
+
+} // namespace
+
+TEST_F(Player, FirstPlayReopensTheDefaultDeviceByNameAndReportsProgress)
+{
+    APlayer::SetMonitorOutProvider([]() -> GT::ITextOut* { return &sMonitor; });
+    sMonitor.mText.clear();
+    APlayer player(mFacade);
+    APlayer::SetMonitorOutProvider(nullptr);
+    EXPECT_EQ(sMonitor.mText, "deviceName='qx_player_test' \n");
+    EXPECT_TRUE(player.ClassInvariant());
+    EXPECT_EQ(mFacade->mCreated, 1);
+    EXPECT_TRUE(player.GetOutputDeviceName().empty());
+    EXPECT_EQ(player.GetProgressFrame(), 0);
+
+    CRecordingListener listener;
+    auto source = std::make_shared<CGeneratedSource<kInteger16>>(2, -1);
+    ASSERT_TRUE(player.Play(source));
+    // The device made at construction was replaced by one made by name.
+    EXPECT_EQ(mFacade->mCreated, 2);
+    EXPECT_EQ(player.GetOutputDeviceName(), mSink->Name());
+    EXPECT_EQ(listener.mEvents, (std::vector<APlayer::IListener::EEvent>{APlayer::IListener::eStopped,
+                                                                          APlayer::IListener::ePlayed}));
+    EXPECT_TRUE(player.IsPlaying());
+
+    ASSERT_TRUE(WaitFor([&] { return player.GetProgressFrame() > 4410; }, 5000));
+    player.ResetProgressFrame();
+    EXPECT_LT(player.GetProgressFrame(), 4410);
+    // Selecting the recorded name again leaves the output alone.
+    player.SelectOutputDevice(mSink->Name());
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(mFacade->mCreated, 2);
+
+    EXPECT_TRUE(player.Stop());
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(listener.mEvents.back(), APlayer::IListener::eStopped);
+    EXPECT_EQ(player.GetProgressFrame(), 0);
+}
+
+TEST_F(Player, PlaysAMonoSourceAsStereoAndRefusesWhatItCannotDecorate)
+{
+    APlayer player(mFacade);
+    auto mono = std::make_shared<CGeneratedSource<kInteger16>>(1, -1);
+    const auto decorated = player.Decorate(mono);
+    ASSERT_TRUE(decorated);
+    EXPECT_EQ(decorated->GetAttribute().mChannelCount, 2);
+    EXPECT_EQ(decorated->GetAttribute().mBitDepth.GetValue(), SL::CBitDepth::IdFloat32);
+    // Not 16-bit integers: nothing to hand the device.
+    EXPECT_FALSE(player.Decorate(std::make_shared<CGeneratedSource<SL::CBitDepth::IdFloat32>>(2, -1)));
+    EXPECT_FALSE(player.Play(std::make_shared<CGeneratedSource<SL::CBitDepth::IdFloat32>>(2, -1)));
+    EXPECT_FALSE(player.Play(nullptr));
+
+    ASSERT_TRUE(player.Play(mono));
+    ASSERT_TRUE(WaitFor([&] { return mono->FramesRead() > 4410; }, 5000));
+    // Device frames are stereo frames of the mono source's frames.
+    const long progress = player.GetProgressFrame();
+    EXPECT_GT(progress, 0);
+    EXPECT_LE(progress, mono->FramesRead());
+    player.Stop();
+}
+
+TEST(PlayerWithoutDevice, StartsNothingAndSaysSo)
+{
+    // A catalogue that names no default device and makes none.
+    class CEmptyFacade : public SL::CCaAudioDeviceFacade {
+    public:
+        std::string GetDefaultOutDeviceName() const override { return {}; }
+        std::unique_ptr<SL::IAudioOutDevice> CreateOutDevice(const std::string&) override { return nullptr; }
+    };
+    APlayer player(std::make_shared<CEmptyFacade>());
+    auto source = std::make_shared<CGeneratedSource<kInteger16>>(2, -1);
+    EXPECT_FALSE(player.ClassInvariant());
+    EXPECT_FALSE(player.Play(source));
+    EXPECT_FALSE(player.IsValidDevice(source.get()));
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.GetProgressFrame(), 0);
+    EXPECT_TRUE(player.Stop());
+    player.ResetProgressFrame();
+    player.SetDeviceBufferTime(0.1);
+    EXPECT_EQ(player.GetDeviceBufferTime(), 0.1);
+}
+
+TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
+{
+    // Clicks every 11,025 frames: eighth notes at 120 beats a minute.
+    constexpr long kInterval = 11025;
+    const auto path = std::filesystem::temp_directory_path()
+        / ("qx_audio_recording_" + std::to_string(getpid()) + ".raw");
+    const std::string device = mSink->Name() + ".monitor";
+    const std::string output = path.string();
+    std::vector<std::string> arguments = {"parec", "-d", device, "--format=s16le", "--rate=44100",
+                                          "--channels=2", "--latency-msec=20", "--raw", output};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t recorder = 0;
+    if (posix_spawnp(&recorder, "parec", nullptr, nullptr, argv.data(), environ) != 0)
+        GTEST_SKIP() << "parec cannot be started";
+
+    APlayer player(mFacade);
+    auto clicks = std::make_shared<CGeneratedSource<kInteger16>>(2, -1, 0.0, kInterval);
+    ASSERT_TRUE(player.Play(clicks));
+    // The null sink may take its idle block (up to 2 s) before it mixes a new stream.
+    ASSERT_TRUE(WaitFor([&] { return player.GetProgressFrame() > 9 * kInterval; }, 10000));
+    const auto statistics = Platform::Audio::GetStreamStatistics(
+        CoreAudio::CDevice::NameToDeviceID(mSink->Name(), false), &CoreAudio::CDeviceIO::CallbackIOProc);
+    player.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(recorder, SIGINT);
+    int status = 0;
+    waitpid(recorder, &status, 0);
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t left = 0;
+    std::int16_t right = 0;
+    while (in.read(reinterpret_cast<char*>(&left), 2) && in.read(reinterpret_cast<char*>(&right), 2))
+        samples.push_back(left);
+    in.close();
+    std::filesystem::remove(path);
+
+    ASSERT_GT(samples.size(), static_cast<std::size_t>(3 * kInterval)) << "the recording is too short";
+    std::vector<long> onsets;
+    long quiet = kInterval; // a click after at least 1000 silent frames starts a note
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > 16000) {
+            if (quiet >= 1000)
+                onsets.push_back(static_cast<long>(i));
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    ASSERT_GE(onsets.size(), 5u) << "the recording is (nearly) silent";
+    // Every stretch the server played without running dry holds the clicks
+    // exactly one tempo step apart. Each underrun the server reports inserts
+    // silence and may move one step; a loaded machine may also cost the
+    // recorder one block.
+    std::size_t onGrid = 0;
+    std::string intervals;
+    for (std::size_t i = 1; i < onsets.size(); ++i) {
+        const long interval = onsets[i] - onsets[i - 1];
+        intervals += std::to_string(interval) + " ";
+        if (std::abs(interval - kInterval) <= 2)
+            ++onGrid;
+    }
+    const std::size_t offGrid = onsets.size() - 1 - onGrid;
+    EXPECT_GE(onGrid, 3u) << intervals;
+    EXPECT_LE(offGrid, statistics.mUnderruns + 1) << intervals << "; underruns " << statistics.mUnderruns;
+}
