@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CSynthesizeGenerator;
+
 class CDrumKit : public AQXEntity {
 public:
     static constexpr long kFirstNoteNumber = 24;
@@ -69,6 +71,10 @@ public:
     bool ChangePan(long pan, long noteNumber, long& oldPan);
     long GetTonesFrameCount(long exceptNoteNumber) const;
     bool ToneCopy(const CDrumKit& source, long noteNumber);
+
+    // Sounds the note through its tone on the synthesizer (mode: CSynthesizeGenerator's
+    // EAddVoiceMode). Locks the synthesizer itself: call it without holding its mutex.
+    static bool AddNoteVoice(CSynthesizeGenerator& synth, const CNote& note, int mode);
 
 private:
     CNote* FirstNote(long noteNumber);

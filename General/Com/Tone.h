@@ -7,6 +7,7 @@
 #include <vector>
 
 template <class T> class CBufferedWaveSample;
+struct SVoiceSetupInfo;
 
 class CTone {
 public:
@@ -51,4 +52,7 @@ public:
     const CTone* GetTone(long index) const;
     CTone* GetTone(long index);
     long GetToneNumber(const std::string& toneId) const;
+    // Fills the voice id, wave id, loop and envelope of a voice setup from tone index; false
+    // for an index outside the list.
+    bool MakeToneVoiceInfo(long index, SVoiceSetupInfo& info) const;
 };
