@@ -1,0 +1,365 @@
+#include "General/Com/SynthesizeGenerator.h"
+
+#include "General/Com/PanLaw.h"
+#include "General/Com/SampleIteratorEnvelopeDeco.h"
+#include "Library/GT/Com/FormatString.h"
+#include "Library/GT/Linux/MutexFactory.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- ASynthWaveGenerator
+
+ASynthWaveGenerator::ASynthWaveGenerator(const SL::CSampleAttribute& attribute, long blockFrames)
+    : mRenderMutex(GT::CMutexFactory::Create()), mAttribute(attribute), mBlockFrames(std::max(blockFrames, 0L)),
+      mChannelCount(std::max<long>(attribute.mChannelCount, 0)),
+      mBlock(static_cast<std::size_t>(mBlockFrames * mChannelCount), 0.0)
+{
+}
+
+ASynthWaveGenerator::~ASynthWaveGenerator() = default;
+
+void ASynthWaveGenerator::PreRendering(long, long, long) {}
+
+double ASynthWaveGenerator::Get()
+{
+    // The buffer's size is fixed at construction, so its emptiness needs no lock.
+    if (mBlock.empty()) {
+        return 0.0;
+    }
+    if (mReadIndex == 0) {
+        const long counter = mSampleCounter.load(std::memory_order_relaxed);
+        PreRendering(mChannelCount == 2 ? (counter >> 1) : counter / mChannelCount, mBlockFrames, mChannelCount);
+        GT::IMutex::CLock lock(*mRenderMutex);
+        Rendering(*mRenderMutex, mBlock.data(), mBlockFrames, mChannelCount);
+    }
+    GT::IMutex::CLock lock(*mRenderMutex);
+    const double value = mBlock[static_cast<std::size_t>(mReadIndex)];
+    if (++mReadIndex >= static_cast<long>(mBlock.size())) {
+        mReadIndex = 0;
+    }
+    mSampleCounter.fetch_add(1, std::memory_order_relaxed);
+    return value;
+}
+
+// ---- ASynthSampleIterator
+
+std::int16_t ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ToSample(double x)
+{
+    const double rounded = x < 0.0 ? std::ceil(x - 0.5) : std::floor(x + 0.5);
+    if (!(rounded >= -32767.0)) {
+        return rounded < 0.0 ? -32767 : 0; // NaN gives silence
+    }
+    if (rounded > 32767.0) {
+        return 32767;
+    }
+    return static_cast<std::int16_t>(rounded);
+}
+
+void CSynthesizeGenerator::CSampleIterator::SetLocation(long location)
+{
+    if (location == 0) {
+        CModifier modifier(mSynth);
+        mSynth.ClearLocation(modifier.mLocker);
+    }
+}
+
+// ---- CSynthesizeGenerator
+
+CSynthesizeGenerator::CSynthesizeGenerator(long blockFrames, SL::CSampleAttribute attribute)
+    : ASynthWaveGenerator(attribute, blockFrames), mSynthMutex(GT::CMutexFactory::Create())
+{
+    // Room for the voices of a busy kit, so that adding one rarely allocates on the IO thread.
+    mVoices.reserve(64);
+}
+
+CSynthesizeGenerator::~CSynthesizeGenerator()
+{
+    CModifier modifier(*this);
+    RemoveAllVoices(modifier.mLocker);
+}
+
+long CSynthesizeGenerator::CalcLimitMax(const SL::CBitDepth& depth)
+{
+    const int bits = static_cast<int>(static_cast<unsigned>(depth.GetValue()) & 0xFFFFu);
+    if (bits <= 0 || bits > 32) {
+        return 0;
+    }
+    return static_cast<long>((1LL << (bits - 1)) - 1);
+}
+
+void CSynthesizeGenerator::SetVolumeLevel(const CModifiedMutexLocker&, double level)
+{
+    mTargetVolume = level;
+}
+
+CSynthesizeGenerator::SEntry* CSynthesizeGenerator::FindVoiceDescription(const std::string& id)
+{
+    for (SEntry& entry : mVoices) {
+        if (entry.mVoice->mVoiceId == id) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+CSynthesizeGenerator::CVoice* CSynthesizeGenerator::FindVoice(const CModifiedMutexLocker&, const std::string& id) const
+{
+    for (const SEntry& entry : mVoices) {
+        if (entry.mVoice->mVoiceId == id) {
+            return entry.mVoice;
+        }
+    }
+    return nullptr;
+}
+
+bool CSynthesizeGenerator::SetupFadeout(CState& state)
+{
+    if (state.mFade >= 1.0) {
+        state.mFade = 0.99;
+        return true;
+    }
+    return false;
+}
+
+std::string CSynthesizeGenerator::GetUniqueId(const std::string& id) const
+{
+    auto taken = [this](const std::string& candidate) {
+        return std::any_of(mVoices.begin(), mVoices.end(),
+                           [&candidate](const SEntry& e) { return e.mVoice->mVoiceId == candidate; });
+    };
+    if (!taken(id)) {
+        return id;
+    }
+    for (long n = 0;; ++n) {
+        std::string candidate = GT::FormatString("%s.%03ld", id.c_str(), n);
+        if (!taken(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+int CSynthesizeGenerator::GetOnVoiceCount(const CModifiedMutexLocker&) const
+{
+    return static_cast<int>(
+        std::count_if(mVoices.begin(), mVoices.end(), [](const SEntry& e) { return e.mVoice->mLevel != 0.0; }));
+}
+
+void CSynthesizeGenerator::MuteVoiceAtOverPolyCount(const CModifiedMutexLocker&, bool fade)
+{
+    for (SEntry& entry : mVoices) {
+        if (!fade && entry.mVoice->mLevel != 0.0) {
+            entry.mVoice->mLevel = 0.0;
+            entry.mState.mFade = 0.0;
+            return;
+        }
+        if (fade && entry.mState.mFade >= 1.0) {
+            entry.mState.mFade = 0.99;
+            return;
+        }
+    }
+}
+
+int CSynthesizeGenerator::AddVoice(const CModifiedMutexLocker& locker, SVoiceSetupInfo& setup, EAddVoiceMode mode)
+{
+    if (setup.mSampleScale == 0.0) {
+        return 0;
+    }
+    if (SEntry* existing = FindVoiceDescription(setup.mVoiceId)) {
+        if (mode == AddVoiceModeUpdate) {
+            existing->mVoice->mLevel = setup.mLevel;
+            existing->mVoice->SetPan(locker, setup.mPan);
+            existing->mVoice->mSource->SetLocation(0);
+            return 2;
+        }
+        if (mode == AddVoiceModeAdd) {
+            setup.mVoiceId = GetUniqueId(setup.mVoiceId);
+        } else {
+            const std::string unique = GetUniqueId(existing->mVoice->mVoiceId);
+            existing->mVoice->ExistVoiceToFadeout(locker, existing->mState, unique);
+        }
+    }
+    if (GetOnVoiceCount(locker) >= mPolyphonyLimit) {
+        MuteVoiceAtOverPolyCount(locker, false);
+    }
+    CVoice* voice = CVoice::CreateVoice(setup, static_cast<int>(GetChannelCount()));
+    if (voice == nullptr) {
+        return 0;
+    }
+    if (voice->mVoiceId.empty()) {
+        CVoice::DestroyVoice(voice);
+        return 0;
+    }
+    if (GetChannelCount() == 2 && voice->mChannelLevels.size() == 2) {
+        voice->SetPan(locker, setup.mPan);
+    }
+    mVoices.push_back({voice, CState{}});
+    return 1;
+}
+
+int CSynthesizeGenerator::AddVoices(CSynthesizeGenerator& synth, std::vector<SVoiceSetupInfo>& setups)
+{
+    CModifier modifier(synth);
+    int added = 0;
+    for (SVoiceSetupInfo& setup : setups) {
+        const int result = synth.AddVoice(modifier.mLocker, setup, AddVoiceModeUpdate);
+        if (result == 0) {
+            return 0;
+        }
+        if (result == 1) {
+            ++added;
+        }
+    }
+    return added;
+}
+
+int CSynthesizeGenerator::RemoveVoices(const CModifiedMutexLocker&, const std::vector<std::string>& ids)
+{
+    int removed = 0;
+    for (auto it = mVoices.begin(); it != mVoices.end();) {
+        if (std::find(ids.begin(), ids.end(), it->mVoice->mVoiceId) != ids.end()) {
+            CVoice::DestroyVoice(it->mVoice);
+            it = mVoices.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+bool CSynthesizeGenerator::RemoveVoice(const CModifiedMutexLocker& locker, const std::string& id)
+{
+    return RemoveVoices(locker, std::vector<std::string>{id}) == 1;
+}
+
+void CSynthesizeGenerator::RemoveAllVoices(const CModifiedMutexLocker&)
+{
+    for (SEntry& entry : mVoices) {
+        CVoice::DestroyVoice(entry.mVoice);
+    }
+    mVoices.clear();
+}
+
+int CSynthesizeGenerator::RemoveVoicesOfWaves(const CModifiedMutexLocker&, const std::vector<std::string>& waveIds)
+{
+    int removed = 0;
+    for (auto it = mVoices.begin(); it != mVoices.end();) {
+        if (std::find(waveIds.begin(), waveIds.end(), it->mVoice->mWaveId) != waveIds.end()) {
+            CVoice::DestroyVoice(it->mVoice);
+            it = mVoices.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+void CSynthesizeGenerator::ClearLocation(const CModifiedMutexLocker&)
+{
+    for (SEntry& entry : mVoices) {
+        entry.mVoice->mSource->SetLocation(0);
+    }
+}
+
+void CSynthesizeGenerator::GetVoiceStates(const CModifiedMutexLocker&,
+                                          std::vector<std::pair<std::string, CState>>& states) const
+{
+    states.clear();
+    for (const SEntry& entry : mVoices) {
+        states.emplace_back(entry.mVoice->mVoiceId, entry.mState);
+    }
+}
+
+void CSynthesizeGenerator::MixVoice(SEntry& entry, double* buffer, long frames, long channels, bool first)
+{
+    CVoice& voice = *entry.mVoice;
+    CState& state = entry.mState;
+    auto& source = *voice.mTypedSource;
+    const double level = voice.mLevel;
+    const double scale = voice.mSampleScale;
+    const long sourceChannels = voice.mChannelCount;
+    const long levelCount = static_cast<long>(voice.mChannelLevels.size());
+    const double* channelLevels = voice.mChannelLevels.data();
+
+    for (long f = 0; f < frames; ++f) {
+        if (mCurrentVolume < mTargetVolume) {
+            mCurrentVolume = std::min(mCurrentVolume + 0.0004, mTargetVolume);
+        } else if (mCurrentVolume > mTargetVolume) {
+            mCurrentVolume = std::max(mCurrentVolume - 0.0004, mTargetVolume);
+        }
+        double* out = buffer + f * channels;
+        if (sourceChannels < channels) {
+            // The source stays on one sample for every output channel of the frame, so its value
+            // is read once.
+            const double sample = source.Get();
+            for (long c = 0; c < channels; ++c) {
+                double v = c < levelCount ? sample * channelLevels[c] : sample;
+                v *= level;
+                if (state.mFade != 1.0) {
+                    state.mFade = std::max(state.mFade - 0.0001, 0.0);
+                    v *= state.mFade;
+                }
+                v *= mCurrentVolume;
+                state.mValue = v;
+                v *= scale;
+                out[c] = first ? v : out[c] + v;
+            }
+            for (long s = 0; s < sourceChannels; ++s) {
+                source.Next();
+            }
+        } else {
+            for (long c = 0; c < channels; ++c) {
+                double v = source.Get();
+                source.Next();
+                v *= level;
+                if (state.mFade != 1.0) {
+                    state.mFade = std::max(state.mFade - 0.0001, 0.0);
+                    v *= state.mFade;
+                }
+                v *= mCurrentVolume;
+                state.mValue = v;
+                v *= scale;
+                out[c] = first ? v : out[c] + v;
+            }
+            for (long s = channels; s < sourceChannels; ++s) {
+                source.Next();
+            }
+        }
+    }
+
+    state.mLocation = source.GetLocation();
+    const SL::CEnvelope& envelope = voice.mEnvelope;
+    state.mEndLocation = envelope.empty() ? 0x7FFFFFFF : static_cast<long>(envelope.back().x);
+    state.mHasNext = source.HasNext() ? 1 : 0;
+    state.mLooped = voice.mLooped;
+    state.mFinished = voice.mLooped ? (state.mLocation > state.mEndLocation ? 1 : 0) : (state.mHasNext ? 0 : 1);
+    state.mEnvelopeLevel = voice.mEnvelopeSource->GetLastGain();
+    state.mLevel = level;
+}
+
+void CSynthesizeGenerator::Rendering(const GT::IMutex&, double* buffer, long frames, long channels)
+{
+    CModifier modifier(*this);
+    if (mVoices.empty()) {
+        mCurrentVolume = mTargetVolume;
+        std::fill(buffer, buffer + frames * channels, 0.0);
+        return;
+    }
+    bool first = true;
+    for (SEntry& entry : mVoices) {
+        MixVoice(entry, buffer, frames, channels, first);
+        first = false;
+    }
+    // A voice leaves at the end of the block in which its sample ran out, its envelope ended
+    // (looping voices) or its fade reached 0.0. Done in place: no list is built on this thread.
+    for (auto it = mVoices.begin(); it != mVoices.end();) {
+        if (it->mState.mFinished || it->mState.mFade == 0.0) {
+            CVoice::DestroyVoice(it->mVoice);
+            it = mVoices.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The sample stream of a voice over a cached wave, played straight through or through a loop.
+
+#include "General/Com/BufferedWaveSamples.h"
+#include "Library/SL/Com/FrameIterator.h"
+#include "Library/SL/Com/LoopInterface.h"
+#include "Library/SL/Com/SampleIterator.h"
+
+#include <memory>
+
+class CWaveInputSampleIterator : public SL::ITypedInputSampleIterator<SL::CBitDepth::IdFloat64> {
+public:
+    // A loop whose mode is not one-shot makes the stream follow it from its start frame.
+    CWaveInputSampleIterator(const CBufferedWaveSample<double>& wave, const SL::ILoop* loop);
+
+    // Past the last sample the stream reads silence.
+    double Get() override
+    {
+        return mSampleIndex < mSampleCount ? mData[mSampleIndex] : 0.0;
+    }
+    bool HasNext() override { return mSampleIndex + 1 < mSampleCount; }
+    void Next() override;
+    const SL::CSampleAttribute& GetAttribute() const override { return mWave.mAttribute; }
+    long ToCurrentFrame(long n) const override { return n; }
+    void SetLocation(long frame) override;
+    // Frames played: the current frame, or for a loop the running position.
+    long GetLocation() const override;
+    long TellLocation(long n) const override { return GetLocation() + n; }
+
+private:
+    const CBufferedWaveSample<double>& mWave;
+    const double* mData;
+    unsigned long mSampleCount;
+    unsigned long mSampleIndex = 0;
+    long mChannelCount;
+    std::unique_ptr<SL::CLoopFrameIterator> mLoopFrames;
+};
