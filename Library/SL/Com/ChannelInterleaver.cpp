@@ -54,10 +54,13 @@ std::shared_ptr<std::vector<unsigned char>> Interleave(const CTypedChannelCollec
     CInterleavedBuffer<D> view(byteOrder, bytes->data(), bytes->data() + bytes->size(), static_cast<int>(channels));
     const CDestination silence = CChannelInterleaver::FZeroFiller<CDestination>()(0);
     for (std::int64_t c = 0; c < channels; ++c) {
-        const CChannel<S>& channel = collection[static_cast<std::uint32_t>(c)];
+        // A channel that holds no samples of this format (a channel of a wave
+        // read without its sample data) is silence throughout.
+        const auto* channel = dynamic_cast<const CChannel<S>*>(collection.Implementer()[c].get());
         // Each channel's own extent, so that a channel holding fewer samples
         // than the first is never read past its end.
-        GT::CRange<long> overlap = GT::CRange<long>::Intersection(channel.GetLocation(), range);
+        GT::CRange<long> overlap =
+            channel ? GT::CRange<long>::Intersection(channel->GetLocation(), range) : GT::CRange<long>();
         if (overlap.end <= overlap.begin) {
             overlap = GT::CRange<long>(range.begin, range.begin);
         }
@@ -66,7 +69,7 @@ std::shared_ptr<std::vector<unsigned char>> Interleave(const CTypedChannelCollec
             out.Set(silence);
         }
         if (overlap.begin < overlap.end) {
-            const auto* first = &channel.At(overlap.begin);
+            const auto* first = &channel->At(overlap.begin);
             out = Private::WriteInterleaved<S, D>(first, first + (overlap.end - overlap.begin), out);
         }
         for (long f = overlap.end; f < range.end; ++f, ++out) {

@@ -131,7 +131,8 @@ std::shared_ptr<CFileSampleBufferFactory::CInputSource> CFileSampleBufferFactory
         return nullptr;
     }
     CBitDepth bitDepth;
-    if (!MakeBitDepth(code, bitDepth) || fmt->mChannels < 1 || !IsUsableRate(fmt->mSampleRate)) {
+    if (!MakeBitDepth(code, bitDepth) || fmt->mChannels < 1 || fmt->mChannels > Private::kMaxChannels
+        || !IsUsableRate(fmt->mSampleRate)) {
         return nullptr;
     }
     CSampleAttribute attribute(bitDepth, static_cast<double>(fmt->mSampleRate), fmt->mChannels,
@@ -158,7 +159,8 @@ std::shared_ptr<CFileSampleBufferFactory::CInputSource> CFileSampleBufferFactory
     const int code = comm->mSampleSize == 8 ? CBitDepth::IdInteger8S : 0x00010000 + comm->mSampleSize;
     const double rate = static_cast<double>(comm->mSampleRate);
     CBitDepth bitDepth;
-    if (comm->mSampleSize <= 0 || !MakeBitDepth(code, bitDepth) || comm->mChannels < 1 || !IsUsableRate(rate)) {
+    if (comm->mSampleSize <= 0 || !MakeBitDepth(code, bitDepth) || comm->mChannels < 1
+        || comm->mChannels > Private::kMaxChannels || !IsUsableRate(rate)) {
         return nullptr;
     }
     CSampleAttribute attribute(bitDepth, rate, comm->mChannels, GT::CEndianness::EndianBig);
@@ -197,7 +199,7 @@ bool CFileSampleBufferFactory::CanWrite(const CSampleAttribute& attribute, const
     const bool streamFormat = code == CBitDepth::IdInteger8 || code == CBitDepth::IdInteger16
                               || code == CBitDepth::IdInteger24 || code == CBitDepth::IdInteger32
                               || code == CBitDepth::IdFloat32 || code == CBitDepth::IdFloat64;
-    if (!streamFormat || attribute.mChannelCount < 1 || attribute.mChannelCount > 65535
+    if (!streamFormat || attribute.mChannelCount < 1 || attribute.mChannelCount > Private::kMaxChannels
         || !IsUsableRate(attribute.mSampleRate)) {
         return false;
     }
@@ -205,7 +207,7 @@ bool CFileSampleBufferFactory::CanWrite(const CSampleAttribute& attribute, const
         return attribute.mSampleRate <= 4294967295.0;
     }
     if (format == CWaveFileFormat::FormAiff) {
-        return Private::IsIntegerKind(code) && code != CBitDepth::IdInteger8 && attribute.mChannelCount <= 32767;
+        return Private::IsIntegerKind(code) && code != CBitDepth::IdInteger8;
     }
     return false;
 }

@@ -84,8 +84,8 @@ public:
 
     // Whether samples of this attribute can be written as that file format:
     // one of the six stream formats (integers only in AIFF, and not the
-    // unsigned 8-bit one, which AIFF readers take as signed), 1 to 65535
-    // channels and a finite positive rate.
+    // unsigned 8-bit one, which AIFF readers take as signed), 1 to
+    // Private::kMaxChannels channels and a finite positive rate.
     static bool CanWrite(const CSampleAttribute& attribute, const CWaveFileFormat& format);
 
     // Opens the located sample data of a WAV or AIFF file: WAV is tested

@@ -20,6 +20,11 @@ constexpr bool IsComplexKind(int code) { return (code & 0x00040000) != 0; }
 constexpr bool IsPointKind(int code) { return (code & 0x00080000) != 0; }
 constexpr int BytesPerSample(int code) { return (code & 0xFFFF) / 8; }
 
+// The most channels a sample file may declare. Each channel is an object of
+// its own, so a header claiming tens of thousands of them over a few bytes of
+// data would cost far more memory than the file holds.
+constexpr long kMaxChannels = 1024;
+
 template <class T>
 T LoadPlatform(const unsigned char* p)
 {

@@ -29,8 +29,8 @@ public:
     std::unique_ptr<CFormAiffDto> Marshall(const IWave& wave, const CBitDepth& requested);
 };
 
-// A count of 1 to 65535 channels and a finite positive rate: what a file must
-// declare before anything is sized or divided by it.
+// A count of 1 to kMaxChannels channels and a finite positive rate: what a
+// file must declare before anything is sized or divided by it.
 bool IsUsableStreamShape(long channels, double rate);
 
 } // namespace Private

@@ -91,7 +91,7 @@ namespace Private {
 
 bool IsUsableStreamShape(long channels, double rate)
 {
-    return channels >= 1 && channels <= 65535 && std::isfinite(rate) && rate > 0.0;
+    return channels >= 1 && channels <= kMaxChannels && std::isfinite(rate) && rate > 0.0;
 }
 
 std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested)
