@@ -6,10 +6,13 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Verso/QXReader.h"
 #include "General/Verso/QXWriter.h"
+#include "General/Verso/ToneFile.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using QxTest::ReadBytes;
@@ -363,4 +366,53 @@ TEST_F(DeviceFolder, LayoutsNotOfTheDeviceAreReadButNeverRewritten)
         EXPECT_FALSE(written) << c.label;
         EXPECT_EQ(ReadBytes(path), before) << c.label;
     }
+}
+
+TEST_F(DeviceFolder, DamagedBytesNeverCrashTheReaders)
+{
+    // Deterministic damage: runs of random bytes over the table fields and records, and cuts.
+    std::mt19937 random(20261212);
+    const fs::path song = Song("0001");
+    const auto patternFile = ReadBytes(song / "PATTERN.QX0");
+    const auto arrangeFile = ReadBytes(song / "ARRANGE2.QX0");
+    const auto kitFile = ReadBytes(song / "DRUMKIT.QX0");
+    const auto toneFile = ReadBytes(song / "SOUND005.QX0");
+    const auto damage = [&random](std::vector<unsigned char> bytes) {
+        const int runs = 1 + static_cast<int>(random() % 4);
+        for (int r = 0; r < runs; ++r) {
+            const std::size_t at = random() % (random() % 2 ? 160 : bytes.size());
+            const std::size_t length = 1 + random() % 8;
+            for (std::size_t i = at; i < std::min(bytes.size(), at + length); ++i) {
+                bytes[i] = static_cast<unsigned char>(random() % 3 == 0 ? 0xFF : random());
+            }
+        }
+        if (random() % 4 == 0) {
+            bytes.resize(random() % bytes.size());
+        }
+        return std::stringstream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::binary);
+    };
+    int read = 0;
+    for (int round = 0; round < 150; ++round) {
+        CPatterns patterns;
+        CArranges arranges;
+        CDrumKits kits;
+        CTone tone;
+        std::vector<double> samples;
+        auto a = damage(patternFile);
+        auto b = damage(arrangeFile);
+        auto c = damage(kitFile);
+        auto d = damage(toneFile);
+        read += CQXReader::ReadSongPatterns(a, patterns) ? 1 : 0;
+        read += CQXReader::ReadSongArranges(b, arranges) ? 1 : 0;
+        read += CQXReader::ReadSongDrumKits(c, kits) ? 1 : 0;
+        read += CToneFile().ReadA(d, tone, samples) ? 1 : 0;
+        for (const CArrange& arrange : arranges) {
+            EXPECT_LE(arrange.GetMaps().size(), 50u);
+            for (const auto& map : arrange.GetMaps()) {
+                EXPECT_GE(map.mLength, 1);
+            }
+        }
+        EXPECT_LE(samples.size(), toneFile.size() / 2);
+    }
+    EXPECT_GT(read, 0);
 }
