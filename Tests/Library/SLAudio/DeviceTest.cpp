@@ -88,6 +88,48 @@ TEST_F(AudioDevice, PlaysAStreamToItsEndAndIsDroppedByTheReleaseThread)
     EXPECT_TRUE(device->Stop()); // idle: nothing to do
 }
 
+TEST_F(AudioDevice, TellsListenersOfEveryBufferAndDropsAStreamEmptyFromTheStart)
+{
+    struct SListener : SL::IAudioDeviceEventListener {
+        std::atomic<int> mOutputs{0};
+        void Handle(const SL::CAudioDeviceEvent& event) override
+        {
+            if (event.GetType() == SL::CAudioDeviceEvent::eOutput && !event.GetBuffer())
+                ++mOutputs;
+        }
+    };
+    SL::CCaAudioOutDevice device(mSink->Name(), mFacade);
+    auto listener = std::make_shared<SListener>();
+    device.AddAudioEventListener(listener);
+    device.AddAudioEventListener(listener); // once only
+
+    auto empty = std::make_shared<CGeneratedSource<kFloat32>>(2, 0);
+    ASSERT_TRUE(device.Play(empty));
+    EXPECT_TRUE(WaitFor([&] { return !device.IsPlaying(); }, 5000));
+    EXPECT_EQ(listener->mOutputs.load(), 0);
+
+    auto source = std::make_shared<CGeneratedSource<kFloat32>>(2, -1);
+    ASSERT_TRUE(device.Play(source));
+    EXPECT_TRUE(WaitFor([&] { return listener->mOutputs.load() > 3; }, 5000));
+    device.Stop();
+}
+
+TEST(AudioDeviceBase, KeepsTheBufferTimeItIsGiven)
+{
+    // No server is needed: a name that matches no device still makes a device.
+    SL::CCaAudioDeviceFacade facade;
+    SL::CCaAudioOutDevice device("no such device", facade);
+    EXPECT_EQ(device.GetDeviceID(), 0u);
+    EXPECT_FALSE(device.IsPlaying());
+    EXPECT_EQ(device.GetCurrentFrame(), 0);
+    // Without a stream attribute (rate 0) the time is as set.
+    EXPECT_DOUBLE_EQ(device.GetDeviceBufferTime(), 0.4);
+    device.SetDeviceBufferTime(0.2);
+    EXPECT_DOUBLE_EQ(device.GetDeviceBufferTime(), 0.2);
+    EXPECT_FALSE(device.Play(std::make_shared<CGeneratedSource<kFloat32>>(2, -1)));
+    EXPECT_TRUE(device.Stop());
+}
+
 TEST_F(AudioDevice, RefusesStreamsTheDeviceCannotTakeAndNamesWithoutADevice)
 {
     auto device = mFacade.CreateOutDevice(mSink->Name());
