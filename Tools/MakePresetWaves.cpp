@@ -40,7 +40,7 @@ const std::array<SWaveSpec, 35> kWaves = {{
     {"hiq.wav", 3300, 1378, 2754, 0, ERole::HiQ, 1800.0, 0.03, 0.0},
     {"116natstk.wav", 6084, 17699, 17698, 0, ERole::Stick, 2300.0, 0.06, 0.3},
     {"metro_k.wav", 41508, 4018, 8034, 0, ERole::Click, 2000.0, 0.05, 0.0},
-    {"metro_b.wav", 49572, 4692, 4626, 1, ERole::Beep, 44100.0 / 66.0 * 1.0, 0.25, 0.0},
+    {"metro_b.wav", 49572, 4692, 4626, 1, ERole::Beep, 668.0, 0.25, 0.0},
     {"7kdry1_3.wav", 58980, 10098, 5896, 3, ERole::Kick, 55.0, 0.35, 0.0},
     {"7sreal13.wav", 79204, 9138, 5533, 0, ERole::Snare, 190.0, 0.18, 0.0},
     {"137dbhdt2.wav", 97508, 27070, 24417, 1, ERole::Tom, 70.0, 0.9, 0.0},
@@ -100,9 +100,21 @@ struct SOnePole {
     double High(double x) { return x - Low(x); }
 };
 
+// A tonal sound with a forward loop sounds a whole number of cycles per loop: the frames one
+// loop apart are then in phase, and the loop's cross-fade neither thins nor detunes it.
+double LoopedPitch(const SWaveSpec& w)
+{
+    if (w.loopMode != 1 || w.loopPoint >= w.frames || (w.role != ERole::Tom && w.role != ERole::Beep))
+        return w.pitch;
+    const double loopLength = static_cast<double>(w.frames - w.loopPoint);
+    const double cycles = std::max(1.0, std::round(w.pitch * loopLength / kRate));
+    return cycles * kRate / loopLength;
+}
+
 std::vector<double> Body(const SWaveSpec& w, std::size_t frames, CNoise& noise)
 {
     std::vector<double> s(frames, 0.0);
+    const double pitch = LoopedPitch(w);
     double phase = 0.0;
     SOnePole hp(w.pitch), lp(w.pitch), lp2(4000.0);
     // Six inharmonic square partials: the usual metallic colour of hats and cymbals.
@@ -119,7 +131,9 @@ std::vector<double> Body(const SWaveSpec& w, std::size_t frames, CNoise& noise)
             break;
         }
         case ERole::Tom: {
-            const double f = w.pitch * (1.0 + 0.6 * std::exp(-t / 0.05));
+            // A looped tom settles early, so that its loop repeats a steady pitch.
+            const double glide = w.loopMode == 1 ? 0.02 : 0.05;
+            const double f = pitch * (1.0 + 0.6 * std::exp(-t / glide));
             phase += 2.0 * kPi * f / kRate;
             v = std::sin(phase) * Decay(t, w.decay) + 0.2 * lp2.Low(noise.Next()) * Decay(t, 0.02);
             break;
@@ -179,7 +193,7 @@ std::vector<double> Body(const SWaveSpec& w, std::size_t frames, CNoise& noise)
             v = std::sin(2.0 * kPi * w.pitch * t) * Decay(t, w.decay) * std::min(1.0, t / 0.0005);
             break;
         case ERole::Beep:
-            v = std::sin(2.0 * kPi * w.pitch * t) * std::min(1.0, t / 0.002) * (0.5 + 0.5 * Decay(t, w.decay));
+            v = std::sin(2.0 * kPi * pitch * t) * std::min(1.0, t / 0.002) * (0.5 + 0.5 * Decay(t, w.decay));
             break;
         }
         s[i] = v;

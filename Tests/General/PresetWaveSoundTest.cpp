@@ -147,6 +147,21 @@ TEST(PresetWaveSound, EveryWaveSoundsLikeItsRole)
                 largestStep = std::max(largestStep, std::abs(s[i + 1] - s[i]));
             }
             EXPECT_LE(std::abs(s[row.loopPoint] - s[last]), largestStep + 1e-9) << "the loop clicks";
+            // A pitched loop repeats in phase with what leads into it, so that it neither
+            // thins out nor changes pitch while it sustains.
+            if (roles[w] == Tom || roles[w] == Click) {
+                const long length = entry->GetSize() - row.loopPoint;
+                ASSERT_LE(length, row.loopPoint);
+                double product = 0.0, before = 0.0, loop = 0.0;
+                for (long i = 0; i < length; ++i) {
+                    const double a = s[row.loopPoint - length + i];
+                    const double b = s[row.loopPoint + i];
+                    product += a * b;
+                    before += a * a;
+                    loop += b * b;
+                }
+                EXPECT_GT(product / std::sqrt(before * loop), 0.9);
+            }
         }
     }
 }
