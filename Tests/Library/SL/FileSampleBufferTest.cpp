@@ -192,6 +192,24 @@ TEST(FileSampleSource, OutputRangesAndHeaders)
     EXPECT_EQ(s.substr(46, 3999), std::string(3999, 'S'));
 }
 
+TEST(FileSampleSource, AiffHeaderInFrontOfTheData)
+{
+    std::string existing(54 + 3999, 'S');
+    auto stream = std::make_shared<std::stringstream>(existing, std::ios::in | std::ios::out | std::ios::binary);
+    SL::CSampleAttribute a(CBitDepth::Integer24, 44100.0, 1, GT::CEndianness::EndianBig);
+    ASSERT_TRUE(CFileSampleBufferFactory::CFinalizer1::Finalize(a, stream, GT::CRange<long>(54, 54 + 3999)));
+    const std::string s = stream->str();
+    const Bytes header(s.begin(), s.begin() + 54);
+    const Bytes expected = Be()
+                               .Id("FORM").U32(46 + 3999 + 1).Id("AIFF")
+                               .Id("COMM").U32(18).Raw(CommBody(1, 1333, 24, 44100))
+                               .Id("SSND").U32(8 + 3999).U32(0).U32(0)
+                               .Get();
+    EXPECT_EQ(header, expected);
+    EXPECT_EQ(s.substr(54, 3999), std::string(3999, 'S'));
+    EXPECT_EQ(static_cast<unsigned char>(s[54 + 3999]), 0xFF);
+}
+
 TEST(FileSampleBuffer, ReadsSamplesWithSharedStreamLocators)
 {
     CTempFolder folder;
