@@ -2,8 +2,11 @@
 
 #include "Tests/General/TestSupport.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <vector>
+
+#include <sys/mount.h>
 
 namespace QxTest {
 
@@ -209,6 +212,31 @@ SSongFixture WriteSongFixture(const std::filesystem::path& root)
     WriteBytes(fixture.mSongFolder / "SOUND003.QX0", ToneFile(4410));
     WriteBytes(fixture.mSongFolder / "SOUND009.QX0", ToneFile(4400));
     return fixture;
+}
+
+StTmpfs::StTmpfs(const std::filesystem::path& mountPoint, const char* options) : mPath(mountPoint)
+{
+    std::filesystem::create_directories(mPath);
+    mError = ::mount("qxsong", mPath.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0 ? 0 : errno;
+}
+
+StTmpfs::~StTmpfs()
+{
+    if (mError == 0 && ::umount2(mPath.c_str(), 0) != 0) {
+        ::umount2(mPath.c_str(), MNT_DETACH);
+    }
+}
+
+StBindMount::StBindMount(const std::filesystem::path& source, const std::filesystem::path& target) : mTarget(target)
+{
+    mError = ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0 ? 0 : errno;
+}
+
+StBindMount::~StBindMount()
+{
+    if (mError == 0 && ::umount2(mTarget.c_str(), 0) != 0) {
+        ::umount2(mTarget.c_str(), MNT_DETACH);
+    }
 }
 
 std::string PresetDataFile()

@@ -16,6 +16,36 @@ struct SSongFixture {
 
 SSongFixture WriteSongFixture(const std::filesystem::path& root);
 
+// A small tmpfs mounted on a folder for one test, unmounted whatever happens. Error() is
+// the errno of a refused mount (tests then skip), 0 once mounted.
+class StTmpfs {
+public:
+    StTmpfs(const std::filesystem::path& mountPoint, const char* options);
+    StTmpfs(const StTmpfs&) = delete;
+    StTmpfs& operator=(const StTmpfs&) = delete;
+    ~StTmpfs();
+    int Error() const { return mError; }
+    std::string Path() const { return mPath.string(); }
+
+private:
+    std::filesystem::path mPath;
+    int mError = 0;
+};
+
+// A bind mount of one file onto another: the target cannot be deleted while it lasts.
+class StBindMount {
+public:
+    StBindMount(const std::filesystem::path& source, const std::filesystem::path& target);
+    StBindMount(const StBindMount&) = delete;
+    StBindMount& operator=(const StBindMount&) = delete;
+    ~StBindMount();
+    int Error() const { return mError; }
+
+private:
+    std::filesystem::path mTarget;
+    int mError = 0;
+};
+
 // Path of the preset wave data file the build makes.
 std::string PresetDataFile();
 

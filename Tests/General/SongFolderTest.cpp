@@ -2,6 +2,7 @@
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
 #include "General/Verso/QXReader.h"
+#include "Library/GT/Linux/VolumeSource.h"
 
 #include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
@@ -9,39 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/mount.h>
 
 namespace fs = std::filesystem;
 using QxTest::ReadBytes;
 
 namespace {
-
-// A small tmpfs mounted in a scratch folder for one test; unmounted whatever happens.
-class StTmpfs {
-public:
-    explicit StTmpfs(const fs::path& mountPoint, const char* options) : mPath(mountPoint)
-    {
-        fs::create_directories(mPath);
-        mError = ::mount("qxsong", mPath.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0 ? 0 : errno;
-    }
-    StTmpfs(const StTmpfs&) = delete;
-    StTmpfs& operator=(const StTmpfs&) = delete;
-    ~StTmpfs()
-    {
-        if (mError == 0 && ::umount2(mPath.c_str(), 0) != 0) {
-            ::umount2(mPath.c_str(), MNT_DETACH);
-        }
-    }
-    int Error() const { return mError; }
-    std::string Path() const { return mPath.string(); }
-
-private:
-    fs::path mPath;
-    int mError = 0;
-};
 
 const CPreset& LoadedPreset()
 {
@@ -177,7 +152,7 @@ TEST(SongOnDevice, FindsTheVolumeReadsAndWritesASlot)
 {
     const CPreset& preset = LoadedPreset();
     QxTest::CTempFolder temp;
-    StTmpfs volume(temp.Path() / "volume", "size=1m,mode=0755");
+    QxTest::StTmpfs volume(temp.Path() / "volume", "size=1m,mode=0755");
     if (volume.Error() != 0) {
         GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(volume.Error())
                      << "); this test needs root and mount rights";
@@ -239,4 +214,40 @@ TEST(SongOnDevice, FindsTheVolumeReadsAndWritesASlot)
     ASSERT_TRUE(reread.Read(infos[0]));
     EXPECT_EQ(reread.GetPatterns()[5].GetNotes(), pattern.GetNotes());
     EXPECT_EQ(reread.GetPatterns()[2], song.GetPatterns()[2]);
+}
+
+// Volumes named by the test stand in for the mount table: only those holding the device
+// folder are listed, and a choice among several returns no path.
+TEST(SongOnDevice, FindDriveListsOnlyDeviceVolumes)
+{
+    QxTest::CTempFolder temp;
+    const fs::path one = temp.Path() / "one";
+    const fs::path two = temp.Path() / "two";
+    const fs::path plain = temp.Path() / "plain";
+    QxTest::WriteSongFixture(one);
+    QxTest::WriteSongFixture(two);
+    fs::create_directories(plain / "CORVAN");
+    auto source = std::make_shared<GT::CListedVolumeSource>();
+    GT::SetVolumeSource(source);
+    struct StRestore {
+        ~StRestore() { GT::SetVolumeSource(nullptr); }
+    } restore;
+
+    source->Add(plain.string(), "PLAIN");
+    source->Add(one.string(), "QX ONE");
+    std::vector<std::pair<std::string, std::string>> volumes;
+    EXPECT_EQ(CQXCollection::FindDrive(volumes), one.string());
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].second, "QX ONE");
+
+    source->Add(two.string(), "QX TWO");
+    EXPECT_EQ(CQXCollection::FindDrive(volumes), "");
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[0].first, one.string());
+    EXPECT_EQ(volumes[1].first, two.string());
+
+    source->Remove(one.string());
+    source->Remove(two.string());
+    EXPECT_EQ(CQXCollection::FindDrive(volumes), "");
+    EXPECT_TRUE(volumes.empty());
 }

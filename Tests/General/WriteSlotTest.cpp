@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Library/GT/Com/FileSystemAbstract.h"
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -15,15 +18,29 @@ using QxTest::ReadBytes;
 
 namespace {
 
+const CPreset& Preset()
+{
+    static CPreset preset;
+    static const bool loaded = preset.Load(QxTest::PresetDataFile());
+    EXPECT_TRUE(loaded);
+    return preset;
+}
+
+// A song whose folder is set without reading it, for the room checks.
+CSong SongInFolder(const fs::path& folder)
+{
+    struct CFolderSong : public CSong {
+        explicit CFolderSong(const fs::path& path) : CSong(Preset()) { mInfo.SetFolderPath(path.string()); }
+    };
+    return CFolderSong(folder);
+}
+
 class WriteSlot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static CPreset preset;
-        static const bool loaded = preset.Load(QxTest::PresetDataFile());
-        ASSERT_TRUE(loaded);
         mFixture = QxTest::WriteSongFixture(mTemp.Path());
-        mSong = std::make_unique<CSong>(preset);
+        mSong = std::make_unique<CSong>(Preset());
         CSong::CInfo info;
         info.SetFolderPath(mFixture.mSongFolder.string());
         info.SetName("MY SONG");
@@ -197,4 +214,66 @@ TEST_F(WriteSlot, DrumKitKeepsTheSlotNameAndDropsUnusedTonesAfterWriting)
     CDrumKit unbound = withImport;
     unbound.SetSongTones(nullptr);
     EXPECT_FALSE(mSong->WriteDrumKit(1, unbound));
+}
+
+// A kit that reached the device while a tone file could not be removed: the caller learns
+// that the kit was written, and the slot keeps it.
+TEST_F(WriteSlot, KitWrittenWhileAToneFileStaysIsReported)
+{
+    const fs::path blocker = mTemp.Path() / "blocker";
+    QxTest::WriteBytes(blocker, {1, 2, 3});
+    // A file that is a mount point cannot be deleted.
+    QxTest::StBindMount busy(blocker, mFixture.mSongFolder / "SOUND009.QX0");
+    if (busy.Error() != 0) {
+        GTEST_SKIP() << "cannot bind-mount a file here (" << std::strerror(busy.Error()) << ")";
+    }
+    CDrumKit kit = mSong->GetDrumKits()[0];
+    kit.GetKitNote(38)->mPan = 99;
+    bool kitWritten = false;
+    EXPECT_FALSE(mSong->WriteDrumKit(0, kit, &kitWritten));
+    EXPECT_TRUE(kitWritten);
+    EXPECT_EQ(mSong->GetDrumKits()[0].GetKitNote(38)->mPan, 99);
+    CSong reread(*mSong->GetPreset());
+    ASSERT_TRUE(reread.Read(mSong->GetInfo()));
+    EXPECT_EQ(reread.GetDrumKits()[0].GetKitNote(38)->mPan, 99);
+}
+
+// Room on a volume of known size: files are counted in whole allocation units, and a file
+// already there is rewritten in place.
+TEST(SongFileSpace, ChecksTheVolumesRoom)
+{
+    QxTest::CTempFolder temp;
+    struct Case { const char* size; bool room; };
+    const Case cases[] = {{"size=48k", true}, {"size=44k", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        QxTest::StTmpfs volume(temp.Path() / "volume", c.size);
+        if (volume.Error() != 0) {
+            GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(volume.Error()) << ")";
+        }
+        long long total = 0;
+        long long free = 0;
+        ASSERT_TRUE(GT::GetDriveCapacity(volume.Path(), total, free));
+        const fs::path folder = fs::path(volume.Path()) / "SONG0001.QX0";
+        fs::create_directories(folder);
+        CSong song = SongInFolder(folder);
+        EXPECT_EQ(song.CheckPatternsDriveCapacity(), c.room) << "free " << free;
+        EXPECT_TRUE(song.CheckArrangesDriveCapacity());
+    }
+
+    // A 64 KiB volume with a pattern file and a tone file of 16 KiB in slot 3.
+    QxTest::StTmpfs volume(temp.Path() / "volume", "size=64k");
+    const fs::path folder = fs::path(volume.Path()) / "SONG0001.QX0";
+    fs::create_directories(folder);
+    QxTest::WriteBytes(folder / "PATTERN.QX0", std::vector<unsigned char>(42864, 0));
+    QxTest::WriteBytes(folder / "SOUND003.QX0", std::vector<unsigned char>(16384, 0));
+    const CSong song = SongInFolder(folder);
+    long long total = 0;
+    long long free = 0;
+    ASSERT_TRUE(GT::GetDriveCapacity(volume.Path(), total, free));
+    ASSERT_LT(free, 16384);
+    EXPECT_TRUE(song.CheckPatternsDriveCapacity()) << "the file is there";
+    EXPECT_TRUE(song.CheckToneDriveCapacity(3, 4410)) << "replaces a file of the same allocation";
+    EXPECT_FALSE(song.CheckToneDriveCapacity(4, 4410));
+    EXPECT_FALSE(song.CheckToneDriveCapacity(3, 8200));
 }
