@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Library/GT/Com/Endian.h"
 #include "Library/GT/Com/FormatString.h"
 #include "Library/GT/Com/Trace.h"
 #include "Library/SL/Com/SampleIterator.h"
@@ -191,4 +192,76 @@ void APlayer::MultiplyProgressFrame(double factor)
         product = 0.0;
     product = std::clamp(product, -2147483648.0, 2147483647.0);
     mProgressReference.store(static_cast<std::int32_t>(product));
+}
+
+// CPlayer ------------------------------------------------------------------------
+
+CPlayer::CGenerator::CGenerator()
+    : CSynthesizeGenerator(16, SL::CSampleAttribute(SL::CBitDepth::Integer16, 44100.0, 2, GT::CEndianness::sPlatform))
+{
+}
+
+double CPlayer::CGenerator::Get()
+{
+    return CSynthesizeGenerator::Get();
+}
+
+void CPlayer::CGenerator::PreRendering(long frame, long frames, long)
+{
+    if (CPreview* preview = Preview())
+        preview->DoParseAtPreRendering(frame, frames);
+}
+
+CPlayer::CPlayer(std::shared_ptr<SL::IAudioDeviceFacade> facade) : APlayer(std::move(facade)) {}
+
+CPlayer::~CPlayer()
+{
+    if (CPreview* preview = Preview(); preview && preview->GetOutput() == this)
+        preview->SetOutput(nullptr);
+}
+
+bool CPlayer::Stop()
+{
+    return APlayer::Stop();
+}
+
+void CPlayer::ResetProgressFrame()
+{
+    APlayer::ResetProgressFrame();
+    mGenerator.SetSampleCounter(0);
+}
+
+void CPlayer::OffsetProgressFrame(long frames)
+{
+    APlayer::OffsetProgressFrame(frames);
+    mGenerator.SetSampleCounter(mGenerator.GetSampleCounter() + frames);
+}
+
+void CPlayer::MultiplyProgressFrame(double factor)
+{
+    APlayer::MultiplyProgressFrame(factor);
+    mGenerator.SetSampleCounter(
+        static_cast<long>(std::trunc(static_cast<double>(mGenerator.GetSampleCounter()) * factor)));
+}
+
+bool CPlayer::Start(EError* error)
+{
+    {
+        CSynthesizeGenerator::CModifier modifier(mGenerator);
+        mGenerator.RemoveAllVoices(modifier.mLocker);
+    }
+    std::shared_ptr<SL::IInputSampleIterator> source;
+    try {
+        source = std::make_shared<CSynthesizeGenerator::CSampleIterator>(mGenerator);
+    } catch (...) {
+        source.reset();
+    }
+    EError result = eNoError;
+    if (!source)
+        result = eNoSource;
+    else if (!Play(source))
+        result = IsValidDevice(source.get()) ? eDeviceRefused : eNoDevice;
+    if (error)
+        *error = result;
+    return result == eNoError;
 }

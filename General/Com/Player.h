@@ -6,6 +6,10 @@
 //
 // Main-thread object, except ResetProgressFrame, which the preview sequencer
 // also calls on the audio IO thread; the progress reference is atomic for it.
+//
+// CPlayer plays the one source of this system, its own drum synthesizer, whose
+// block hook lets the preview sequencer turn due events into voices just
+// before each 16-frame block is mixed.
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +19,8 @@
 
 #include "Library/GT/Com/Observable.h"
 #include "Library/GT/Com/TextOut.h"
+#include "General/Com/Preview.h"
+#include "General/Com/SynthesizeGenerator.h"
 
 namespace SL {
 class IAudioDeviceFacade;
@@ -85,4 +91,42 @@ private:
     std::shared_ptr<SL::IAudioOutDevice> mOutputDevice;
 
     static MonitorOutProvider sMonitorOutProvider;
+};
+
+class CPlayer : public APlayer, public CPreview::IOutput {
+public:
+    // The result of Start. Every value but eNoError means the output does not
+    // run, and the editor tells the user so.
+    enum EError {
+        eNoError = 0,
+        eDeviceRefused = 1, // the device takes the format but would not play
+        eNoSource = 2,      // no stream over the synthesizer could be made
+        eNoDevice = 3,      // no output device, or it cannot take the format
+    };
+
+    class CGenerator : public CSynthesizeGenerator {
+    public:
+        CGenerator();
+        double Get() override;
+        // Audio IO thread, no lock held.
+        void PreRendering(long frame, long frames, long channels) override;
+    };
+
+    explicit CPlayer(std::shared_ptr<SL::IAudioDeviceFacade> facade);
+    ~CPlayer() override;
+
+    bool Stop() override;
+    // The synthesizer's sample counter restarts with the progress, so the
+    // frames handed to the sequencer count from the same point.
+    void ResetProgressFrame() override;
+    long GetProgressFrame() const override { return APlayer::GetProgressFrame(); }
+    void OffsetProgressFrame(long frames) override;
+    void MultiplyProgressFrame(double factor) override;
+    // Plays the synthesizer (silent until voices are added) until Stop.
+    virtual bool Start(EError* error);
+
+    CSynthesizeGenerator& GetSynthesizer() override { return mGenerator; }
+
+private:
+    CGenerator mGenerator;
 };

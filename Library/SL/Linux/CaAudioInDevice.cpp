@@ -28,6 +28,9 @@ CCaAudioInDevice::CCaAudioInDevice(const std::string& name, IAudioDeviceFacade& 
 CCaAudioInDevice::~CCaAudioInDevice()
 {
     StopListening();
+    // Owners stop a device before they let it go; one that did not must not
+    // leave callbacks reaching a device whose parts are going.
+    Stop();
 }
 
 void CCaAudioInDevice::StopListening()

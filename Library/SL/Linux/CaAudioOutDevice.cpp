@@ -28,6 +28,9 @@ CCaAudioOutDevice::CCaAudioOutDevice(const std::string& name, IAudioDeviceFacade
 CCaAudioOutDevice::~CCaAudioOutDevice()
 {
     StopListening();
+    // Owners stop a device before they let it go; one that did not must not
+    // leave callbacks reaching a device whose parts are going.
+    Stop();
 }
 
 void CCaAudioOutDevice::StopListening()

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "General/Com/Player.h"
+#include "Library/SL/Linux/CaAudioDeviceFacade.h"
+#include "Library/SL/Linux/Device.h"
+#include "Tests/Library/SLAudio/AudioServer.h"
+
+using AudioTest::CNullSink;
+using AudioTest::WaitFor;
+
+namespace {
+
+class CFacadeWithDefault : public SL::CCaAudioDeviceFacade {
+public:
+    explicit CFacadeWithDefault(std::string name) : mName(std::move(name)) {}
+    std::string GetDefaultOutDeviceName() const override { return mName; }
+
+private:
+    std::string mName;
+};
+
+} // namespace
+
+TEST(SynthPlayer, StartWithoutAnyDeviceFailsWithTheDeviceError)
+{
+    // The catalogue names a device nobody has: what a machine without sound output gives.
+    CPlayer player(std::make_shared<CFacadeWithDefault>("no such device"));
+    CPlayer::EError error = CPlayer::eNoError;
+    EXPECT_FALSE(player.Start(&error));
+    EXPECT_EQ(error, CPlayer::eNoDevice);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_FALSE(player.Start(nullptr));
+}
+
+TEST(SynthPlayer, StartsTheSynthesizerAndRestartsItsCounterWithTheProgress)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    CNullSink sink("qx_synth_player_test");
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
+    CPlayer player(std::make_shared<CFacadeWithDefault>(sink.Name()));
+    CPlayer::EError error = CPlayer::eNoDevice;
+    ASSERT_TRUE(player.Start(&error));
+    EXPECT_EQ(error, CPlayer::eNoError);
+    EXPECT_TRUE(player.IsPlaying());
+
+    // The device pulls the (silent) synthesizer: its sample counter runs.
+    ASSERT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > 2 * 4410; }, 5000));
+    player.ResetProgressFrame();
+    EXPECT_LT(player.GetSynthesizer().GetSampleCounter(), 2 * 4410);
+    EXPECT_LT(player.GetProgressFrame(), 4410);
+
+    // Starting again restarts the stream.
+    ASSERT_TRUE(player.Start(&error));
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_TRUE(player.Stop());
+    EXPECT_FALSE(player.IsPlaying());
+}
