@@ -11,6 +11,7 @@ namespace {
 
 class WaveCache : public ::testing::Test {
 protected:
+    void SetUp() override { BufferedWaveSamples().RemoveAll(); }
     void TearDown() override { BufferedWaveSamples().RemoveAll(); }
 
     CBufferedWaveSamples::CEntry* Add(const std::string& id)
