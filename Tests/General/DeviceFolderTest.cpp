@@ -48,6 +48,7 @@ class DeviceFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        BufferedWaveSamples().RemoveAll();
         std::string output;
         ASSERT_EQ(QxTest::RunTool("make_device_folder.py", "'" + mTemp.Path().string() + "' --hostile", &output), 0)
             << output;

@@ -39,6 +39,7 @@ class DrumKit : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        BufferedWaveSamples().RemoveAll();
         mPresetTones.resize(41);
         mSongTones.resize(200);
         for (long slot = 0; slot < 3; ++slot) {
