@@ -299,3 +299,37 @@ TEST(FileSampleBuffer, WrittenFilesGetTheirHeaderAndReadBackInOtherTools)
         }
     }
 }
+
+TEST(FileSampleBuffer, LocatorsReadAndWriteAtTheirOwnPlace)
+{
+    auto stream = std::make_shared<std::stringstream>(std::string("\x01\x00\x02\x00\x03\x00", 6),
+                                                      std::ios::in | std::ios::out | std::ios::binary);
+    SL::CInputFileSampleLocator<CBitDepth::IdInteger16> a(stream, 0);
+    SL::CInputFileSampleLocator<CBitDepth::IdInteger16> b(stream, 4);
+    // Interleaved use of two locators on one stream: each reads its own bytes.
+    EXPECT_EQ(a.Current()[0], 1);
+    EXPECT_EQ(b.Current()[0], 3);
+    a.Increment(2);
+    EXPECT_EQ(a.Current()[0], 2);
+    EXPECT_EQ(a.Current()[0], 2);
+    EXPECT_FALSE(a.Equals(b));
+    a.Increment(2);
+    EXPECT_TRUE(a.Equals(b));
+
+    auto out = std::make_shared<std::stringstream>(std::string(6, 'x'), std::ios::in | std::ios::out | std::ios::binary);
+    {
+        SL::COutputFileSampleLocator<CBitDepth::IdInteger16> w(out, 2);
+        SL::COutputFileSampleLocator<CBitDepth::IdInteger16> at2(out, 2);
+        w.Current()[0] = 'A';
+        w.Current()[1] = 'B';
+        EXPECT_FALSE(w.Equals(at2)) << "a sample handed out is already counted";
+        w.Increment(2);
+        SL::COutputFileSampleLocator<CBitDepth::IdInteger16> pending(out, 0);
+        pending.Current()[0] = 'Z';
+    }
+    EXPECT_EQ(out->str(), "xxABxx") << "a pending sample is written only when its locator moves on";
+    SL::COutputFileSampleLocator<CBitDepth::IdInteger16> o(out, 0);
+    SL::CInputFileSampleLocator<CBitDepth::IdInteger24> other(stream, 0);
+    EXPECT_THROW((void)a.Equals(static_cast<const SL::ISampleLocator&>(o)), std::bad_cast);
+    EXPECT_THROW((void)a.Equals(static_cast<const SL::ISampleLocator&>(other)), std::bad_cast);
+}
