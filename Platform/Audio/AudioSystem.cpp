@@ -708,7 +708,6 @@ private:
                         if (listener.mDevice == notice.mDevice && listener.mProperty == notice.mProperty)
                             devices.push_back(listener);
                 }
-                mDispatching = true;
             }
             for (const auto& listener : hardware)
                 if (IsRegistered(listener.mSerial))
@@ -719,11 +718,6 @@ private:
                         listener.mProc(notice.mDevice, listener.mChannel, listener.mIsInput, notice.mProperty,
                                        listener.mClient);
                     });
-            {
-                std::lock_guard<std::mutex> lock(mListenerMutex);
-                mDispatching = false;
-            }
-            mDispatchCondition.notify_all();
         }
     }
 
@@ -763,8 +757,6 @@ private:
     std::string mDefaultSink;
 
     std::mutex mListenerMutex;
-    std::condition_variable mDispatchCondition;
-    bool mDispatching = false;
     std::uint64_t mSerial = 0;
     std::vector<SHardwareListener> mHardwareListeners;
     std::vector<SDeviceListener> mDeviceListeners;
