@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 using namespace SLTest;
 using SL::CBitDepth;
@@ -299,4 +300,63 @@ TEST_F(WaveFileMatrix, ExtensibleFormatTagIsRefusedCleanly)
     SL::CWaveFileIo io(true);
     EXPECT_EQ(io.Load(path, true, CBitDepth::Float64), nullptr);
     EXPECT_TRUE(io.GetFormat() == CWaveFileFormat::RiffWave) << "recognised as WAV, then refused";
+}
+
+// Python's wave module writes plain PCM WAV files of 1 to 4 bytes per sample;
+// the integers it was given come back from our FLOAT64 wave.
+TEST(WaveFilePython, IntegersWrittenByPythonComeBack)
+{
+    if (!HaveTool("python3")) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    CTempFolder folder;
+    const std::string script = R"PY(
+import random, struct, sys, wave
+path, width, channels, frames = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+rng = random.Random(width * 100 + channels)
+bits = 8 * width
+values = []
+for i in range(frames * channels):
+    if width == 1:
+        values.append(rng.randint(0, 255))
+    else:
+        values.append(rng.randint(-(1 << (bits - 1)), (1 << (bits - 1)) - 1))
+values[0] = 0 if width == 1 else -(1 << (bits - 1))
+raw = bytearray()
+for v in values:
+    raw += (v & ((1 << bits) - 1)).to_bytes(width, "little")
+w = wave.open(path, "wb")
+w.setnchannels(channels); w.setsampwidth(width); w.setframerate(32000)
+w.writeframes(bytes(raw)); w.close()
+open(path + ".txt", "w").write(" ".join(map(str, values)))
+)PY";
+    const std::string scriptPath = folder.Write("make.py", Bytes(script.begin(), script.end()));
+    for (int width : {1, 2, 3, 4}) {
+        for (int channels : {1, 2}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", channels " + std::to_string(channels));
+            const int frames = 257;
+            const std::string path = folder.File("py" + std::to_string(width) + std::to_string(channels) + ".wav");
+            ASSERT_EQ(std::system(("python3 " + Quote(scriptPath) + " " + Quote(path) + " " + std::to_string(width) +
+                                   " " + std::to_string(channels) + " " + std::to_string(frames))
+                                      .c_str()),
+                      0);
+            std::istringstream text(Shell("cat " + Quote(path + ".txt")));
+            std::vector<long long> expected;
+            for (long long v; text >> v;) {
+                expected.push_back(v);
+            }
+            ASSERT_EQ(expected.size(), std::size_t(frames * channels));
+            auto wave = SL::CWaveFileIo(true).Load(path, true, CBitDepth::Float64);
+            ASSERT_NE(wave, nullptr);
+            EXPECT_EQ(wave->GetSampleRate(), 32000.0);
+            const auto& typed = AsFloat64(wave)->TypedChannels();
+            ASSERT_EQ(static_cast<int>(typed.size()), channels);
+            const int bits = 8 * width;
+            for (int i = 0; i < frames * channels; ++i) {
+                const double x = typed[i % channels][i / channels];
+                const long long fileValue = width == 1 ? ToFileInteger(x, 8) + 128 : ToFileInteger(x, bits);
+                ASSERT_EQ(fileValue, expected[i]) << "sample " << i;
+            }
+        }
+    }
 }
