@@ -338,9 +338,13 @@ void CPreview::DoParseAtPreRendering(long frame, long frames)
     // Parsing, the next pass and the swap form one step, so the main thread's stop and start
     // never fall between them.
     GT::IMutex::CLock lock(*mMutex);
-    if (ParseEventLocked(frame, frames)) {
+    // The next list begins inside this block, where the last one ended, so its first events may
+    // be due in this block too. A few rounds at most: passes that end at once must not spin.
+    long blockFrame = frame;
+    for (int round = 0; round < 4 && ParseEventLocked(blockFrame, frames); ++round) {
         APreviewer::PrepareNextPassOfActive();
         SwitchTargetLocked();
+        blockFrame = 0; // the count restarted with the progress
     }
 }
 

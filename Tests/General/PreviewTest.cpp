@@ -202,11 +202,15 @@ TEST_F(PreviewFixture, PatternFragmentsFromThePlayFromTickThenLoop)
     CPatternPreviewer* previewer = PatternPreviewer();
     previewer->SetPattern(&pattern);
     previewer->SetPlayFromTick(100);
+    Preview()->SetOutput(&mOutput);
     ASSERT_TRUE(previewer->Play_(1200));
     std::vector<unsigned long> starts{previewer->GetFragmentStart()};
-    for (int pass = 0; pass < 14; ++pass) {
-        Preview()->DoParseAtPreRendering(0, 1 << 30); // every event due: each call plays one pass
-        starts.push_back(previewer->GetFragmentStart());
+    std::vector<std::int16_t> out;
+    for (long block = 0; block < 6000 && starts.size() < 15; ++block) {
+        mOutput.Pull(16, out);
+        if (previewer->GetFragmentStart() != starts.back()) {
+            starts.push_back(previewer->GetFragmentStart());
+        }
     }
     const std::vector<unsigned long> expected{100, 124, 148, 172, 196, 220, 244, 268, 292, 316, 340, 364, 0, 24, 48};
     EXPECT_EQ(starts, expected);
