@@ -333,3 +333,31 @@ TEST(FileSampleBuffer, LocatorsReadAndWriteAtTheirOwnPlace)
     EXPECT_THROW((void)a.Equals(static_cast<const SL::ISampleLocator&>(o)), std::bad_cast);
     EXPECT_THROW((void)a.Equals(static_cast<const SL::ISampleLocator&>(other)), std::bad_cast);
 }
+
+TEST(FileDataSource, OpensSharedStreams)
+{
+    CTempFolder folder;
+    const std::string existing = folder.Write("e.bin", Bytes{1, 2, 3});
+    EXPECT_EQ(SL::CFileDataSource(folder.File("missing"), false).CreateInputStream(), nullptr);
+    EXPECT_EQ(SL::CFileDataSource(folder.File("missing"), true).CreateOutputStream(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
+
+    SL::CFileDataSource source(existing, false);
+    auto a = source.CreateInputStream();
+    auto b = source.CreateInputStream();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->get(), 1);
+    EXPECT_EQ(b->get(), 1) << "each stream starts at offset 0";
+    {
+        auto update = SL::CFileDataSource(existing, true).CreateOutputStream();
+        ASSERT_NE(update, nullptr);
+        update->put(9);
+    }
+    EXPECT_EQ(ReadFile(existing), (Bytes{9, 2, 3}));
+    EXPECT_NE(source.CreateOutputStream(), nullptr);
+    EXPECT_EQ(std::filesystem::file_size(existing), 0u) << "a plain output stream empties the file";
+
+    EXPECT_TRUE(SL::CFileDataSource("p", false) == SL::CFileDataSource("p", false));
+    EXPECT_FALSE(SL::CFileDataSource("p", false) == SL::CFileDataSource("p", true));
+    EXPECT_EQ(SL::CFileDataSource().GetName(), "");
+}
