@@ -99,6 +99,7 @@ const std::map<ERole, SRoleBounds>& Bounds()
 
 TEST(PresetWaveSound, EveryWaveSoundsLikeItsRole)
 {
+    const QxTest::StWaveCacheCleaner cleaner;
     if (std::system("command -v sox >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "sox is not installed";
     }

@@ -2,6 +2,8 @@
 
 #include "Tests/General/TestSupport.h"
 
+#include "General/Com/BufferedWaveSamples.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -236,6 +238,17 @@ StBindMount::~StBindMount()
 {
     if (mError == 0 && ::umount2(mTarget.c_str(), 0) != 0) {
         ::umount2(mTarget.c_str(), MNT_DETACH);
+    }
+}
+
+StWaveCacheCleaner::~StWaveCacheCleaner()
+{
+    std::vector<std::string> ids;
+    BufferedWaveSamples().GetIds(ids);
+    for (const std::string& id : ids) {
+        if (id.rfind("presetWave.", 0) == 0 || id.rfind("songWave.", 0) == 0) {
+            BufferedWaveSamples().RemoveObject(id);
+        }
     }
 }
 

@@ -46,6 +46,16 @@ private:
     int mError = 0;
 };
 
+// Removes the preset and song waves from the process-wide wave cache when it goes, so that a
+// test leaves the cache as other tests expect it.
+class StWaveCacheCleaner {
+public:
+    StWaveCacheCleaner() = default;
+    StWaveCacheCleaner(const StWaveCacheCleaner&) = delete;
+    StWaveCacheCleaner& operator=(const StWaveCacheCleaner&) = delete;
+    ~StWaveCacheCleaner();
+};
+
 // Path of the preset wave data file the build makes.
 std::string PresetDataFile();
 

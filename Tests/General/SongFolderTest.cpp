@@ -49,6 +49,7 @@ void ExpectBoundTo(const CSong& song)
 
 TEST(Song, NewSongIsEmptyAndCopiesBindToTheirOwnTones)
 {
+    const QxTest::StWaveCacheCleaner cleaner;
     const CPreset& preset = LoadedPreset();
     CSong song(preset);
     EXPECT_EQ(song.GetPatterns().size(), 100u);
@@ -84,6 +85,7 @@ TEST(Song, NewSongIsEmptyAndCopiesBindToTheirOwnTones)
 
 TEST(Song, ReadsAFolderInItsFixedOrder)
 {
+    const QxTest::StWaveCacheCleaner cleaner;
     const CPreset& preset = LoadedPreset();
     QxTest::CTempFolder temp;
     const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(temp.Path());
@@ -127,6 +129,7 @@ TEST(Song, ReadsAFolderInItsFixedOrder)
 
 TEST(Song, CleaningDropsTonesNoKitUses)
 {
+    const QxTest::StWaveCacheCleaner cleaner;
     const CPreset& preset = LoadedPreset();
     QxTest::CTempFolder temp;
     const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(temp.Path());
@@ -150,6 +153,7 @@ TEST(Song, CleaningDropsTonesNoKitUses)
 // without changing any other slot's bytes.
 TEST(SongOnDevice, FindsTheVolumeReadsAndWritesASlot)
 {
+    const QxTest::StWaveCacheCleaner cleaner;
     const CPreset& preset = LoadedPreset();
     QxTest::CTempFolder temp;
     QxTest::StTmpfs volume(temp.Path() / "volume", "size=1m,mode=0755");

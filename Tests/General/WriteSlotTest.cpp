@@ -59,6 +59,7 @@ protected:
         return pattern;
     }
 
+    const QxTest::StWaveCacheCleaner mCleaner;
     QxTest::CTempFolder mTemp;
     QxTest::SSongFixture mFixture;
     std::unique_ptr<CSong> mSong;
