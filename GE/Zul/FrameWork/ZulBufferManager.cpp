@@ -1,5 +1,7 @@
 #include "GE/Zul/FrameWork/ZulBufferManager.h"
 
+#include "GE/Zul/FrameWork/ZulMidiOutInterface.h"
+
 #include "GE/Zul/FrameWork/ZulString.h"
 #include "GE/Zul/FrameWork/ZulTextOut.h"
 #include "GE/Zul/FrameWork/ZulViewManagerInterface.h"
@@ -375,6 +377,19 @@ bool CZulBufferManager::NameToStruct(const CZulName& name, IZulRootStruct*& root
         root = dynamic_cast<IZulRootStruct*>(found);
     }
     return root != nullptr;
+}
+
+bool CZulBufferManager::NameToStruct(const CZulName& name, IZulMidiStruct*& midi) const
+{
+    midi = nullptr;
+    for (const auto& s : mMidiStructs) {
+        CZulStruct* found = nullptr;
+        if (s->NameToStruct(name, found) && found == s.get()) {
+            midi = dynamic_cast<IZulMidiStruct*>(found);
+            return midi != nullptr;
+        }
+    }
+    return false;
 }
 
 // ---- tracking ----

@@ -20,11 +20,13 @@ class IZulViewManager;
 class CZulResourceManager;
 class CZulTextOut;
 class IZulMidiOut;
+class IZulMidiStruct;
 
 // The part of the buffer manager the MIDI side sees.
 class IZulBufferManager {
 public:
     virtual bool NameToStruct(const CZulName& name, IZulRootStruct*& root) const = 0;
+    virtual bool NameToStruct(const CZulName& name, IZulMidiStruct*& midi) const = 0;
     virtual void UpdateView() const = 0;
     virtual void ClearModifiedValues() = 0;
     virtual bool CreateLatestMessageOperator(const IZulMidiOut& out, const CZulName& name) = 0;
@@ -69,6 +71,7 @@ public:
     bool NameToValue(const CZulName& name, CZulValue*& value) const;
     bool NameToStruct(const CZulName& name, CZulStruct*& found) const;
     bool NameToStruct(const CZulName& name, IZulRootStruct*& root) const override;
+    bool NameToStruct(const CZulName& name, IZulMidiStruct*& midi) const override;
 
     void AddToModifiedValues(CZulValue* value);
     void AddToModifiedValues(std::vector<CZulValue*>& values);

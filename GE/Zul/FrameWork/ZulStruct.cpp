@@ -331,6 +331,23 @@ bool CZulRootStruct::SendMessage()
     return true;
 }
 
+bool CZulRootStruct::ReceiveMessage(const CZulCorvanMessage& message)
+{
+    CZulAddress address;
+    address.SetNibbledAddress(message.Get(CZulCorvanMessage::FieldAddress));
+    const std::vector<unsigned char> data = message.Get(CZulCorvanMessage::FieldData);
+    if (data.empty()) {
+        return false;
+    }
+    const CZulAddressRange range(address, address.Get() + static_cast<std::int32_t>(data.size()));
+    std::vector<CZulValue*> values;
+    ReceiveMessageR(range, data.data(), values);
+    if (values.empty() || sBufferManager == nullptr) {
+        return false;
+    }
+    return sBufferManager->ReceiveMessage(values);
+}
+
 std::unique_ptr<CZulStruct> CZulRootStruct::Clone() const
 {
     auto copy = std::make_unique<CZulRootStruct>();

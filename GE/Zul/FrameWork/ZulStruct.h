@@ -14,6 +14,7 @@
 #include <vector>
 
 class IZulMidiOut;
+class CZulCorvanMessage;
 
 class CZulStructSpec {
 public:
@@ -110,6 +111,8 @@ public:
     virtual ~IZulRootStruct() = default;
     virtual void SetMidiOut(IZulMidiOut*) {}
     virtual IZulMidiOut* GetMidiOut() const { return nullptr; }
+    // A received DT1: true when values of this tree changed.
+    virtual bool ReceiveMessage(const CZulCorvanMessage&) { return false; }
 };
 
 class CZulRootStruct : public CZulStruct, public IZulRootStruct {
@@ -125,6 +128,7 @@ public:
 
     void SetMidiOut(IZulMidiOut* out) override { mMidiOut = out; }
     IZulMidiOut* GetMidiOut() const override { return mMidiOut; }
+    bool ReceiveMessage(const CZulCorvanMessage& message) override;
     bool IsModified() const { return mModified; }
     void SetModified(bool modified) { mModified = modified; }
 
