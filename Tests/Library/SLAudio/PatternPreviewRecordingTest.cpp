@@ -1,0 +1,179 @@
+// A pattern preview played by the player into a null sink, recorded from the
+// sink's monitor with parec: the notes must sound one tempo step apart.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "General/Com/DrumKit.h"
+#include "General/Com/Pattern.h"
+#include "General/Com/Player.h"
+#include "General/Com/Preview.h"
+#include "General/Com/Previewer.h"
+#include "Library/SL/Linux/CaAudioDeviceFacade.h"
+#include "Library/SL/Linux/Device.h"
+#include "Library/SL/Linux/DeviceIO.h"
+#include "Tests/General/PreviewTestSupport.h"
+#include "Tests/Library/SLAudio/AudioServer.h"
+
+extern char** environ;
+
+using AudioTest::CNullSink;
+using AudioTest::WaitFor;
+
+namespace {
+
+class CFacadeWithDefault : public SL::CCaAudioDeviceFacade {
+public:
+    explicit CFacadeWithDefault(std::string name) : mName(std::move(name)) {}
+    std::string GetDefaultOutDeviceName() const override { return mName; }
+
+private:
+    std::string mName;
+};
+
+// parec writing the raw 16-bit stereo stream of a monitor source to a file.
+class CRecorder {
+public:
+    CRecorder(const std::string& source, std::filesystem::path path) : mPath(std::move(path))
+    {
+        std::vector<std::string> arguments = {"parec", "-d", source, "--format=s16le", "--rate=44100",
+                                              "--channels=2", "--latency-msec=20", "--raw", mPath.string()};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&mPid, "parec", nullptr, nullptr, argv.data(), environ) != 0)
+            mPid = 0;
+    }
+    ~CRecorder()
+    {
+        Stop();
+        std::filesystem::remove(mPath);
+    }
+    bool IsRunning() const { return mPid != 0; }
+    // The left channel of what was recorded.
+    std::vector<std::int16_t> Stop()
+    {
+        if (mPid != 0) {
+            kill(mPid, SIGINT);
+            int status = 0;
+            waitpid(mPid, &status, 0);
+            mPid = 0;
+        }
+        std::vector<std::int16_t> left;
+        std::ifstream in(mPath, std::ios::binary);
+        std::int16_t frame[2];
+        while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+            left.push_back(frame[0]);
+        return left;
+    }
+
+private:
+    std::filesystem::path mPath;
+    pid_t mPid = 0;
+};
+
+} // namespace
+
+TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    CNullSink sink("qx_preview_recording_test");
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
+
+    // A short full-scale click as the snare's wave.
+    std::vector<double> click(200, 0.0);
+    for (std::size_t i = 0; i < 64; ++i)
+        click[i] = 0.9;
+    QxTest::CacheWave("test.click", click);
+    CTones tones(1);
+    tones[0].mWaveId = "test.click";
+    CDrumKit kit(tones, nullptr);
+    kit.GetNotes().resize(CDrumKit::kNoteCount);
+    for (long i = 0; i < CDrumKit::kNoteCount; ++i)
+        kit.GetNotes()[static_cast<std::size_t>(i)].mNoteNumber = CDrumKit::IndexToNoteNumber(i);
+    CDrumKit::CNote* note = kit.GetKitNote(38);
+    note->mToneGroup = 0;
+    note->mToneNumber = 0;
+    note->mVoiceId = "snare";
+    note->mLevel = 1.0;
+    kit.AdoptNotes();
+
+    // Eighth notes through one 4/4 measure at 120.0 beats a minute: 11,025 frames apart.
+    constexpr long kInterval = 11025;
+    CPattern pattern;
+    for (std::uint32_t tick = 0; tick < 384; tick += 48)
+        pattern.GetNotes().push_back(SEQNote{tick, 24, 38, 127});
+
+    CPlayer player(std::make_shared<CFacadeWithDefault>(sink.Name()));
+    Preview()->SetOutput(&player);
+    Preview()->SetDrumKit(kit);
+    PatternPreviewer()->SetPattern(&pattern);
+
+    const auto path = std::filesystem::temp_directory_path()
+        / ("qx_preview_recording_" + std::to_string(getpid()) + ".raw");
+    CRecorder recorder(sink.Name() + ".monitor", path);
+    if (!recorder.IsRunning())
+        GTEST_SKIP() << "parec cannot be started";
+
+    CPlayer::EError error = CPlayer::eNoDevice;
+    ASSERT_TRUE(player.Start(&error));
+    // The null sink may take its idle block (up to 2 s) before it mixes a new stream.
+    ASSERT_TRUE(WaitFor([&] { return player.GetProgressFrame() > 4410; }, 5000));
+    ASSERT_TRUE(PatternPreviewer()->Play_(1200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    const auto statistics = Platform::Audio::GetStreamStatistics(
+        CoreAudio::CDevice::NameToDeviceID(sink.Name(), false), &CoreAudio::CDeviceIO::CallbackIOProc);
+    PatternPreviewer()->Stop_();
+    player.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<std::int16_t> left = recorder.Stop();
+
+    PatternPreviewer()->SetPattern(nullptr);
+    Preview()->SetOutput(nullptr);
+    Preview()->ClearDrumKit();
+    BufferedWaveSamples().RemoveObject("test.click");
+
+    int peak = 0;
+    for (const std::int16_t s : left)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    ASSERT_GT(peak, 1000) << "the recording is silent";
+    std::vector<long> onsets;
+    long quiet = kInterval;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (std::abs(static_cast<int>(left[i])) > peak / 3) {
+            if (quiet >= 1000)
+                onsets.push_back(static_cast<long>(i));
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    ASSERT_GE(onsets.size(), 5u);
+    // Where the server never ran dry, each note sounds one step after the last,
+    // give or take the 16-frame block the sequencer starts notes on (a step is
+    // not a whole number of blocks, and the first pass may start mid-block).
+    // Each underrun the server reports may move one step; the recorder may lose
+    // one block.
+    std::size_t onGrid = 0;
+    std::string intervals;
+    for (std::size_t i = 1; i < onsets.size(); ++i) {
+        const long interval = onsets[i] - onsets[i - 1];
+        intervals += std::to_string(interval) + " ";
+        if (std::abs(interval - kInterval) <= 32)
+            ++onGrid;
+    }
+    EXPECT_GE(onGrid, 3u) << intervals;
+    EXPECT_LE(onsets.size() - 1 - onGrid, statistics.mUnderruns + 1) << intervals << "; underruns "
+                                                                      << statistics.mUnderruns;
+}
