@@ -2,9 +2,10 @@
 # Installs what is missing, builds and starts the editor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+build=${QX_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-exe=${QX_BUILD_DIR:-$root/build}/qx410tr-editor
+"$root/scripts/build.sh" "$build" Release -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCHMARKS=OFF
+exe=$build/qx410tr-editor
 if [ ! -x "$exe" ]; then
   echo "The editor application is not built yet: only its libraries and their tests exist so far." >&2
   exit 1

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds the tree in build/ (or $QX_BUILD_DIR). Extra arguments go to cmake.
+# Configures and builds the tree. Usage: build.sh <build dir> <build type> [cmake arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QX_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QX_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+build=$1
+type=$2
+shift 2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
 cmake --build "$build" -- -j"$(nproc)"
