@@ -247,7 +247,14 @@ public:
     unsigned char* End() override { return nullptr; }
     unsigned char* At(long) override { return nullptr; }
     long LowerBound() const override { return mRange.begin; }
-    long UpperBound() const override { return mRange.end; }
+    // The end of the last whole frame: a file whose sample data end in part
+    // of a frame would otherwise give end iterators that a walk never meets.
+    long UpperBound() const override
+    {
+        const long frameBytes = long(this->mAttribute.mChannelCount) * Private::BytesPerSample(N);
+        const long distance = Distance();
+        return frameBytes <= 0 || distance <= 0 ? mRange.begin : mRange.begin + distance / frameBytes * frameBytes;
+    }
     long Distance() const override { return mRange.end - mRange.begin; }
     std::shared_ptr<ISampleLocator> CreateLocator(long position) override
     {

@@ -235,6 +235,18 @@ TEST(FileSampleBuffer, ReadsSamplesWithSharedStreamLocators)
     EXPECT_EQ(*left, 5);
     EXPECT_EQ(buffer->GetPeakLevel(), (std::vector<double>{5.0, 6.0}));
 
+    // Sample data ending in part of a frame: walks stop at the last whole frame.
+    const std::string ragged = folder.Write("ragged.wav", Wav16(2, Le().U16(1).U16(2).U16(3).Get()));
+    auto partial = std::dynamic_pointer_cast<SL::ASampleBuffer<CBitDepth::IdInteger16>>(factory.Create(ragged));
+    ASSERT_NE(partial, nullptr);
+    EXPECT_EQ(partial->Distance(), 6);
+    EXPECT_EQ(partial->UpperBound(), 48);
+    int visited = 0;
+    for (auto r = partial->InputBegin({1}); !(r == partial->InputEnd({1})) && visited < 10; ++r) {
+        ++visited;
+    }
+    EXPECT_EQ(visited, 1);
+
     // An 8-bit AIFF has no buffer; nor has a missing file.
     const std::string aiff8 = folder.Write("a.aif", Aiff(1, 8, Be().U32(0).U32(0).Raw(Bytes(4, 1)).Get()));
     EXPECT_EQ(factory.Create(aiff8), nullptr);
