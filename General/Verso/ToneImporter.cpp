@@ -1,0 +1,199 @@
+#include "General/Verso/ToneImporter.h"
+
+#include "General/Com/BufferedWaveSamples.h"
+#include "General/Com/Preview.h"
+#include "General/Com/Song.h"
+#include "General/Com/SynthesizeGenerator.h"
+#include "General/Verso/ToneFile.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
+#include "Library/SL/Com/Channel.h"
+#include "Library/SL/Com/ChannelCollection.h"
+#include "Library/SL/Com/LoopMode.h"
+#include "Library/SL/Com/WaveFileIo.h"
+
+#include <cmath>
+
+namespace {
+
+// Stops, under the synthesizer's lock, every voice that plays one of the waves, and runs the
+// change while that lock is held: no voice reads samples the change releases, and none is
+// built from them meanwhile.
+template <class F>
+void WithWavesSilenced(const std::vector<std::string>& waveIds, F&& change)
+{
+    CPreview::IOutput* output = Preview()->GetOutput();
+    if (output == nullptr) {
+        change();
+        return;
+    }
+    CSynthesizeGenerator& synth = output->GetSynthesizer();
+    CSynthesizeGenerator::CModifier modifier(synth);
+    synth.RemoveVoicesOfWaves(modifier.mLocker, waveIds);
+    change();
+}
+
+} // namespace
+
+bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, long noteNumber) const
+{
+    CDrumKit::CNote* note = kit.GetKitNote(noteNumber);
+    if (note == nullptr) {
+        return false;
+    }
+    std::unique_ptr<std::vector<double>> samples = ReadFile(path);
+    if (!samples || !FixFrameCount(*samples, kit, *note)) {
+        return false;
+    }
+    const long slot = FixToneNumber(*note, song, kit);
+    if (slot < 0 || slot >= static_cast<long>(song.GetTones().size())) {
+        return false;
+    }
+    const std::string& folder = song.GetInfo().GetFolderPath();
+    if (folder.empty() || !GT::IsDirectoryValid(folder)) {
+        return false;
+    }
+    const long frames = static_cast<long>(samples->size());
+    if (!song.CheckToneDriveCapacity(slot, frames)) {
+        return false;
+    }
+    const CTone tone = CreateTone(slot, frames);
+    if (!CToneFile::Write(folder + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName(), tone, *samples)) {
+        return false;
+    }
+
+    note->mToneNumber = static_cast<unsigned char>(slot);
+    note->mToneGroup = 1;
+    note->mVoiceId = CSong::ToVoiceId(noteNumber);
+    note->mLevel = 1.0;
+    note->mPan = 64;
+    note->mSampleScale = static_cast<double>(CTone::GetSampleMaxLimit());
+    note->mMuteGroup = noteNumber == 42 || noteNumber == 46;
+
+    CTone& songTone = song.GetTones()[static_cast<std::size_t>(slot)];
+    std::vector<std::vector<double>>& buffers = SongWaveBuffers();
+    if (buffers.size() < song.GetTones().size()) {
+        buffers.resize(song.GetTones().size());
+    }
+    std::vector<double>& buffer = buffers[static_cast<std::size_t>(slot)];
+    const std::string oldWaveId = songTone.mWaveId;
+    WithWavesSilenced({oldWaveId, tone.mWaveId}, [&] {
+        CBufferedWaveSamples& cache = BufferedWaveSamples();
+        if (!oldWaveId.empty()) {
+            cache.RemoveObject(oldWaveId);
+        }
+        // The buffer is about to change: nothing may keep pointing into it.
+        while (cache.RemoveObject(tone.mWaveId)) {
+        }
+        songTone = tone;
+        buffer = *samples;
+        CBufferedWaveSamples::CEntry* entry = cache.AddEmptyObject();
+        entry->mId = tone.mWaveId;
+        entry->mData = buffer.data();
+        entry->mSize = static_cast<long>(buffer.size());
+        entry->mAttribute = MonoFloat64Attribute(entry->mSize);
+    });
+    return true;
+}
+
+std::unique_ptr<std::vector<double>> CToneImporter::ReadFile(const std::string& path) const
+{
+    long long size = 0;
+    if (!GT::GetFileSize(path, size) || size > kMaxFileSize) {
+        return nullptr;
+    }
+    SL::CWaveFileIo io(true);
+    io.SetAvailableFileFormats({SL::CWaveFileFormat::RiffWave, SL::CWaveFileFormat::FormAiff});
+    const std::shared_ptr<SL::IWave> wave = io.Load(path, true, SL::CBitDepth::Float64);
+    if (!wave) {
+        return nullptr;
+    }
+    // Eight-bit AIFF samples are signed, WAV ones unsigned: both are 8-bit integers.
+    const SL::CBitDepth recorded = wave->GetRecordBitDepth();
+    if (recorded != SL::CBitDepth::Integer8 && recorded != SL::CBitDepth::Integer8S
+        && recorded != SL::CBitDepth::Integer16) {
+        return nullptr;
+    }
+    const double rate = wave->GetSampleRate();
+    if (!std::isfinite(rate) || std::round(rate) != static_cast<double>(kSampleRate)) {
+        return nullptr;
+    }
+    const SL::CChannelCollection& channels = wave->Channels();
+    if (channels.empty() || channels.size() > 2) {
+        return nullptr;
+    }
+    std::vector<const std::vector<double>*> data;
+    for (const auto& channel : channels) {
+        const auto* typed = dynamic_cast<const SL::CChannel<SL::CBitDepth::IdFloat64>*>(channel.get());
+        if (typed == nullptr) {
+            return nullptr;
+        }
+        data.push_back(typed);
+    }
+    const std::vector<double>& first = *data.front();
+    auto samples = std::make_unique<std::vector<double>>(first.size(), 0.0);
+    const double count = static_cast<double>(data.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        double sum = 0.0;
+        for (const std::vector<double>* channel : data) {
+            sum += i < channel->size() ? (*channel)[i] : 0.0;
+        }
+        (*samples)[i] = data.size() == 1 ? sum : sum / count;
+    }
+    return samples;
+}
+
+bool CToneImporter::FixFrameCount(std::vector<double>& samples, const CDrumKit& kit, const CDrumKit::CNote& note) const
+{
+    const std::int64_t frames = static_cast<std::int64_t>(samples.size());
+    if (frames < kMinFrameCount) {
+        return false;
+    }
+    if (frames + kit.GetTonesFrameCount(note.mNoteNumber) > kMaxKitFrames) {
+        return false;
+    }
+    samples.resize(static_cast<std::size_t>(frames / kFrameGranule * kFrameGranule));
+    return true;
+}
+
+long CToneImporter::FixToneNumber(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const
+{
+    if (note.mToneGroup != 0 && !SharesToneA(note, song, kit)) {
+        return note.GetSongTone() != nullptr ? static_cast<long>(note.mToneNumber) : -1;
+    }
+    return FindUnusedTone(song.GetTones());
+}
+
+bool CToneImporter::SharesToneA(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const
+{
+    for (const CDrumKit& songKit : song.GetDrumKits()) {
+        if (songKit.SharesTone(note)) {
+            return true;
+        }
+    }
+    return kit.SharesTone(note);
+}
+
+long CToneImporter::FindUnusedTone(const CTones& tones) const
+{
+    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
+        if (tones[slot].mToneId.empty()) {
+            return static_cast<long>(slot);
+        }
+    }
+    return -1;
+}
+
+CTone CToneImporter::CreateTone(long slot, long frameCount) const
+{
+    CTone tone;
+    tone.mFileName.clear();
+    tone.mToneId = CSong::ToToneId(slot);
+    tone.mWaveId = CSong::ToWaveId(slot);
+    tone.mLoopType = SL::CLoopMode::IdOneShot;
+    tone.mLoopPoint = 0;
+    tone.mStart = 0;
+    tone.mEnd = frameCount - 1;
+    tone.mEnvelope = {CTone::SEnvelopePoint{0, 1.0}, CTone::SEnvelopePoint{frameCount, 1.0},
+                      CTone::SEnvelopePoint{0, 0.0}, CTone::SEnvelopePoint{0, 0.0}};
+    return tone;
+}

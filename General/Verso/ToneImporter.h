@@ -1,0 +1,33 @@
+#pragma once
+// Turns a WAV or AIFF file into a song tone for one note of a drum kit: mixed to mono, checked
+// against the tone minimum and the kit's frame budget, written to the song's tone file, and
+// only then put into the kit note, the song's tone slot, the song wave buffer and the cache.
+
+#include "General/Com/DrumKit.h"
+#include "General/Com/Tone.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSong;
+
+class CToneImporter {
+public:
+    static constexpr std::int64_t kMaxFileSize = 0x480000;
+    static constexpr long kSampleRate = 44100;
+    static constexpr long kMinFrameCount = 4410;
+    static constexpr long kMaxKitFrames = 0x90000;
+    static constexpr long kFrameGranule = 16;
+
+    // The song and the kit change only on success.
+    bool Import(const std::string& path, CSong& song, CDrumKit& kit, long noteNumber) const;
+
+    std::unique_ptr<std::vector<double>> ReadFile(const std::string& path) const;
+    bool FixFrameCount(std::vector<double>& samples, const CDrumKit& kit, const CDrumKit::CNote& note) const;
+    long FixToneNumber(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const;
+    bool SharesToneA(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const;
+    long FindUnusedTone(const CTones& tones) const;
+    CTone CreateTone(long slot, long frameCount) const;
+};
