@@ -19,8 +19,9 @@ endfunction()
 # qx_test(<name> [DEPS <targets>...])
 # One GoogleTest program of the .cpp files below the current folder, except Bench*.cpp.
 # Each test case is registered with ctest. Tests find their fixtures through QX_SOURCE_DIR.
+# RESOURCE_LOCK names a shared thing (the sound server, say) whose tests must not run together.
 function(qx_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/Bench[^/]*\\.cpp$")
   if(NOT sources)
@@ -32,8 +33,13 @@ function(qx_test name)
     QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QX_BINARY_DIR="${CMAKE_BINARY_DIR}"
     QX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${name};${ARG_LABELS}")
+  set(labels ${name} ${ARG_LABELS})
+  string(REPLACE ";" "\\;" labels "${labels}")
+  set(properties LABELS "${labels}")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 # qx_benchmark(<name> [DEPS <targets>...])
