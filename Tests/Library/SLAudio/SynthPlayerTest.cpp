@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "General/Com/Player.h"
 #include "Library/SL/Linux/CaAudioDeviceFacade.h"
@@ -56,4 +58,35 @@ TEST(SynthPlayer, StartsTheSynthesizerAndRestartsItsCounterWithTheProgress)
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_TRUE(player.Stop());
     EXPECT_FALSE(player.IsPlaying());
+}
+
+TEST(SynthPlayer, SurvivesItsSinkGoingAwayAndPlaysAgainWhenItReturns)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    auto sink = std::make_unique<CNullSink>("qx_synth_player_gone");
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink->Name(), false) != 0; }));
+    CPlayer player(std::make_shared<CFacadeWithDefault>(sink->Name()));
+    ASSERT_TRUE(player.Start(nullptr));
+    ASSERT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > 8820; }, 5000));
+
+    sink->Unload();
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID("qx_synth_player_gone", false) == 0; }));
+    // The output stopped with its device; the player still holds it, unharmed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long counter = player.GetSynthesizer().GetSampleCounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(player.GetSynthesizer().GetSampleCounter(), counter);
+    EXPECT_TRUE(player.IsPlaying());
+    CPlayer::EError error = CPlayer::eNoError;
+    // Without its device a new start fails and says so.
+    EXPECT_FALSE(player.Start(&error));
+    EXPECT_EQ(error, CPlayer::eNoDevice);
+
+    // The device comes back under its name: the player plays on it again.
+    sink = std::make_unique<CNullSink>("qx_synth_player_gone");
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink->Name(), false) != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return player.Start(&error); }, 3000));
+    EXPECT_EQ(error, CPlayer::eNoError);
+    EXPECT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > 8820; }, 5000));
+    player.Stop();
 }
