@@ -10,4 +10,5 @@ public:
     CZulDisplayControl() : CZulPopControl(WheelOn) {}
     static const std::string& Type();
     const std::string& GetType() const override { return Type(); }
+    void DoPopup() override {}
 };

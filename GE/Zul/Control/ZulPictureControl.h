@@ -1,13 +1,28 @@
 #pragma once
-// A picture whose state follows a value. A first, plain form: it takes part in the view tree by its keyword and draws nothing.
+// Shows one image of a state bitmap chosen by its value's index.
 
 #include "GE/Zul/Control/ZulControl.h"
 
+#include <cstdint>
 #include <string>
+
+class CZulStateBitmap;
 
 class CZulPictureControl : public CZulControl {
 public:
     static const std::string& Type();
+
+    bool ConvertFromElementDefs(CZulElementDefs& elements) override;
+    bool Create(CZulPanel* parent) override;
+    void Draw(UL::ADrawInfo* drawInfo) override;
+    void UpdateCache() override;
+    void MoveRect(const GT::CRectT<long>& rect) override;
     const std::string& GetType() const override { return Type(); }
-    void Draw(UL::ADrawInfo*) override {}
+
+    long GetStateId() const { return mStateId; }
+
+private:
+    CZulStateBitmap* mStateBitmap = nullptr;
+    std::int32_t mOffsetIndex = 0;
+    long mStateId = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The modal pop-up text editor that controls open over a rectangle of their window; the host
-// implements it.
+// implements it and installs one for the whole process.
 
 #include "Library/GT/Com/Geometry.h"
 
@@ -17,4 +17,10 @@ public:
     // when accepted; false when cancelled or when the editor could not open.
     virtual bool Popup(CZulRootPanel& root, const GT::CRectT<long>& rect, std::string& result,
                        const std::string& initial, CZulTextWriter& writer) = 0;
+
+    // The host's editor, not owned; null until the host installs it.
+    static CZulPopupEdit* sInstance;
 };
+
+// The installed editor, or null.
+CZulPopupEdit* PopupEdit();

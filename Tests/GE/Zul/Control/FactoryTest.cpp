@@ -95,7 +95,7 @@ TEST(Teardown, APanelReleasesEachControlOnceControlsBeforeChildPanels)
     sDestroyed = &destroyed;
     {
         CViewFramework f;
-        ASSERT_TRUE(f.Build("<panelType><type>Leaf</type><name>$n</name>"
+        ASSERT_TRUE(f.Build("<bitmap><name>knob</name><stateCount>4</stateCount></bitmap><panelType><type>Leaf</type><name>$n</name>"
                             "<control><type>counted</type><name>c</name></control></panelType>"
                             "<panelType><type>Node</type><name>$n</name>"
                             "<panel><type>Leaf</type><n>$n1</n></panel><panel><type>Leaf</type><n>$n2</n></panel>"
@@ -104,7 +104,7 @@ TEST(Teardown, APanelReleasesEachControlOnceControlsBeforeChildPanels)
                             "<panel><type>Node</type><n>x</n><n1>x1</n1><n2>x2</n2></panel>"
                             "<panel><type>Node</type><n>y</n><n1>y1</n1><n2>y2</n2></panel>"
                             "<control><type>counted</type><name>c</name></control>"
-                            "<control><type>knob</type><name>k</name><valueRef>$v</valueRef><useTipBar>0</useTipBar>"
+                            "<control><type>knob</type><name>k</name><bitmapRef>knob</bitmapRef><valueRef>$v</valueRef><useTipBar>0</useTipBar>"
                             "</control></panelType>"
                             "<panel><type>M</type><v>vs.l.a</v></panel>"
                             "<structType><type>L</type><name>l</name><address>00 00</address>"

@@ -237,16 +237,17 @@ TEST_F(Input, LeavingTheWindowOrDraggingItDropsTheFocus)
 namespace {
 
 const char* kOverlap =
+    "<bitmap><name>knob</name><stateCount>4</stateCount></bitmap>"
     "<structType><type>L</type><name>l</name><address>00 00</address>"
     "<value><type>int1x7</type><name>a</name></value><value><type>int1x7</type><name>b</name></value></structType>"
     "<structType><type>R</type><name>vs</name><address>10 00 00 00</address><struct><type>L</type></struct>"
     "</structType><struct><type>R</type></struct>"
     "<panelType><type>Sub</type><name>sub</name><size>100,100</size>"
-    "<control><type>knob</type><name>under</name><size>50,50</size><valueRef>vs.l.b</valueRef></control></panelType>"
+    "<control><type>knob</type><name>under</name><size>50,50</size><bitmapRef>knob</bitmapRef><valueRef>vs.l.b</valueRef></control></panelType>"
     "<panelType><type>M</type><name>main</name><size>100,100</size><reverseHandleMouse>$rev</reverseHandleMouse>"
     "<panel><type>Sub</type></panel>"
-    "<control><type>knob</type><name>first</name><size>50,50</size><valueRef>vs.l.a</valueRef></control>"
-    "<control><type>knob</type><name>second</name><size>50,50</size><valueRef>vs.l.a</valueRef></control>"
+    "<control><type>knob</type><name>first</name><size>50,50</size><bitmapRef>knob</bitmapRef><valueRef>vs.l.a</valueRef></control>"
+    "<control><type>knob</type><name>second</name><size>50,50</size><bitmapRef>knob</bitmapRef><valueRef>vs.l.a</valueRef></control>"
     "</panelType><panel><type>M</type><rev>$order</rev></panel>";
 
 } // namespace
@@ -346,13 +347,14 @@ TEST_F(Input, AFocusedControlWhosePanelClosesLetsTheFocusGo)
     EXPECT_FALSE(mF.Root().HandleMouse(&press));
 }
 
-TEST_F(Input, AStringValueShowsItsTextAndIgnoresTheWheelAndKeys)
+TEST(InputStringValue, AKnobOverAStringValueIsRefused)
 {
-    CZulControl* knob = mF.Control("main.titleKnob");
-    const std::string title = "Song    "; // the value's eight bytes
-    EXPECT_TRUE(Wheel(135, 205, 1000.0));
-    EXPECT_TRUE(knob->IsActive());
-    EXPECT_EQ(mF.mTipBar->GetTexts(), std::vector<std::string>{title});
-    EXPECT_TRUE(Key(CZulKeyInfo::TypeDown, CZulKeyInfo::KeyUp));
-    EXPECT_EQ(mF.Value("vs.common.title")->GetString(), title);
+    CViewFramework f;
+    std::string script = ReadViewFixture("Views/Views.xml");
+    const std::string at = "  <control><type>picture</type>";
+    script.insert(script.find(at), "  <control><type>knob</type><name>titleKnob</name><position>130,200</position>"
+                                   "<bitmapRef>knob</bitmapRef><valueRef>vs.common.title</valueRef></control>\n");
+    EXPECT_FALSE(f.Build(script));
+    EXPECT_NE(f.mMonitor.find("Referred value must be integer for knob. : main.titleKnob\n"), std::string::npos)
+        << f.mMonitor;
 }

@@ -13,6 +13,7 @@
 #include "GE/Zul/Control/ZulViewManager.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulBufferManager.h"
+#include "GE/Zul/FrameWork/ZulStateBitmap.h"
 #include "GE/Zul/FrameWork/ZulTextOut.h"
 #include "GE/Zul/FrameWork/ZulTextWriter.h"
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
@@ -142,11 +143,19 @@ struct CViewFramework {
     ~CViewFramework()
     {
         mZul.reset();
+        if (mSetBitmapFolder) {
+            CZulStateBitmap::SetDirectoryName("");
+        }
         CZulPanelFactory::sInstance = nullptr;
         CZulTimeCounter::SetTimeBase(nullptr);
     }
+    // Bitmaps come from the fixtures' script folder unless a test has chosen a folder of its own.
     bool Build(const std::string& script)
     {
+        if (CZulStateBitmap::GetDirectoryName().empty()) {
+            CZulStateBitmap::SetDirectoryName(std::string(QX_FIXTURES_DIR) + "/Script/Views/");
+            mSetBitmapFolder = true;
+        }
         std::istringstream in(script);
         return mZul->ReadScript(in) && mZul->Create();
     }
@@ -190,6 +199,7 @@ struct CViewFramework {
 
     std::string mMonitor;
     std::string mClipboard;
+    bool mSetBitmapFolder = false;
     SRedrawLog mRedraws;
     CFakePanelFactory mPanelFactory;
     CFakeClock mClock;

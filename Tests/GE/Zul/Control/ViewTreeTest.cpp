@@ -177,7 +177,7 @@ struct SFailure {
     std::vector<std::string> mLines;
 };
 
-const char* kStruct = "<structType><type>L</type><name>l</name><address>00 00</address>"
+const char* kStruct = "<bitmap><name>knob</name><stateCount>4</stateCount></bitmap><structType><type>L</type><name>l</name><address>00 00</address>"
                       "<value><type>int1x7</type><name>a</name></value></structType>"
                       "<structType><type>R</type><name>vs</name><address>10 00 00 00</address>"
                       "<struct><type>L</type></struct></structType><struct><type>R</type></struct>";
@@ -188,7 +188,7 @@ TEST(ViewTreeFailures, FaultyDefinitionsAreRefusedWithTheirLines)
 {
     const SFailure cases[] = {
         {"unknown control attribute",
-         "<panelType><type>M</type><name>main</name><control><type>knob</type><name>k</name><valueRef>vs.l.a</valueRef>"
+         "<panelType><type>M</type><name>main</name><control><type>knob</type><name>k</name><bitmapRef>knob</bitmapRef><valueRef>vs.l.a</valueRef>"
          "<colour>1</colour><shade>2</shade></control></panelType><panel><type>M</type></panel>",
          {"Control k unknown tags. : colour, shade, \n", "Unable to convert root panel definition M to root panel.\n",
           "Unable to create view manager.\n"}},
@@ -217,11 +217,11 @@ TEST(ViewTreeFailures, FaultyDefinitionsAreRefusedWithTheirLines)
          {"Unable to associate view l.\n", "Unable to create control l.\n", "Unable to create child control l.\n",
           "Unable to create root panel main.\n"}},
         {"knob without its value",
-         "<panelType><type>M</type><name>main</name><control><type>knob</type><name>k</name></control></panelType>"
+         "<panelType><type>M</type><name>main</name><control><type>knob</type><name>k</name><bitmapRef>knob</bitmapRef></control></panelType>"
          "<panel><type>M</type></panel>",
          {"Value reference is missing for control. : main.k\n", "Unable to create control k.\n"}},
         {"useTipBar 2",
-         "<panelType><type>M</type><name>main</name><control><type>knob</type><name>k</name><valueRef>vs.l.a</valueRef>"
+         "<panelType><type>M</type><name>main</name><control><type>knob</type><name>k</name><bitmapRef>knob</bitmapRef><valueRef>vs.l.a</valueRef>"
          "<useTipBar>2</useTipBar></control></panelType><panel><type>M</type></panel>",
          {"Use tip bar value must be 0 or 1. : k : 2\n", "Unable to convert tip bar operator for drag control. : k\n"}},
         {"unknown panel attribute",
