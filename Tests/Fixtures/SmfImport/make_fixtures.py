@@ -103,3 +103,29 @@ save('too_long.mid', 96, [
           (999 * 384 - 10, note_on(38, 90)), (10, note_off(38)),
           (2000000, eot())),
 ])
+
+# For the format-0 converter: a tempo track and two note tracks on different channels, with
+# running status, a system-exclusive event, controllers and events on shared ticks.
+save('format1_merge.mid', 480, [
+    track((0, MetaMessage('track_name', name='tempo')),
+          (0, MetaMessage('set_tempo', tempo=500000)),
+          (0, MetaMessage('time_signature', numerator=4, denominator=4)),
+          (960, MetaMessage('set_tempo', tempo=400000)),
+          (1000, MetaMessage('set_tempo', tempo=600000)),
+          (0, eot())),
+    track((0, Message('sysex', data=[0x41, 0x10, 0x42, 0x12])),
+          (0, note_on(36, 100)), (240, note_on(38, 90)), (0, note_off(36)),
+          (241, note_off(38)), (479, note_on(42, 70)), (1, Message('control_change', channel=DRUMS, control=10, value=3)),
+          (960, note_off(42)), (0, eot())),
+    track((0, Message('program_change', channel=2, program=5)),
+          (240, Message('note_on', channel=2, note=60, velocity=64)),
+          (720, Message('note_on', channel=2, note=60, velocity=0)),
+          (3, Message('pitchwheel', channel=2, pitch=1000)),
+          (0, eot())),
+])
+
+# 40 tracks of one note each, on channels 0 to 15 in turn, track n at tick 10 n.
+save('forty_tracks.mid', 96, [
+    track((10 * n, Message('note_on', channel=n % 16, note=40 + n, velocity=1 + n)), (5, eot()))
+    for n in range(40)
+])
