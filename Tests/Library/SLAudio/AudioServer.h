@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Platform/Audio/AudioSystem.h"
@@ -28,12 +30,14 @@ inline std::string Run(const std::string& command)
     return output;
 }
 
-// A null sink that lives as long as the object (or until Unload).
+// A null sink that lives as long as the object (or until Unload). Its name
+// carries the process id, so test programs running side by side do not meet.
 class CNullSink {
 public:
-    explicit CNullSink(const std::string& name, int rate = 44100) : mName(name)
+    explicit CNullSink(const std::string& name, int rate = 44100)
+        : mName(name + "_" + std::to_string(getpid()))
     {
-        mModule = Run("pactl load-module module-null-sink sink_name=" + name + " rate=" + std::to_string(rate));
+        mModule = Run("pactl load-module module-null-sink sink_name=" + mName + " rate=" + std::to_string(rate));
     }
     ~CNullSink() { Unload(); }
     void Unload()

@@ -82,7 +82,7 @@ TEST_F(Player, FirstPlayReopensTheDefaultDeviceByNameAndReportsProgress)
     sMonitor.mText.clear();
     APlayer player(mFacade);
     APlayer::SetMonitorOutProvider(nullptr);
-    EXPECT_EQ(sMonitor.mText, "deviceName='qx_player_test' \n");
+    EXPECT_EQ(sMonitor.mText, "deviceName='" + mSink->Name() + "' \n");
     EXPECT_TRUE(player.ClassInvariant());
     EXPECT_EQ(mFacade->mCreated, 1);
     EXPECT_TRUE(player.GetOutputDeviceName().empty());

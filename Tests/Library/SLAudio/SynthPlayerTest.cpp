@@ -70,7 +70,7 @@ TEST(SynthPlayer, SurvivesItsSinkGoingAwayAndPlaysAgainWhenItReturns)
     ASSERT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > 8820; }, 5000));
 
     sink->Unload();
-    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID("qx_synth_player_gone", false) == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink->Name(), false) == 0; }));
     // The output stopped with its device; the player still holds it, unharmed.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long counter = player.GetSynthesizer().GetSampleCounter();
