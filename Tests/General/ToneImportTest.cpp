@@ -1,0 +1,274 @@
+// WAV and AIFF files made by sox imported as song tones onto a fixture device folder: what is
+// accepted, how the slot is chosen, what the kit note becomes, that the written tone file
+// passes the independent checker, and that nothing changes on a refusal.
+
+#include "General/Com/BufferedWaveSamples.h"
+#include "General/Com/Preset.h"
+#include "General/Com/Song.h"
+#include "General/Com/SynthesizeGenerator.h"
+#include "General/Verso/QXImporter.h"
+#include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneImporter.h"
+#include "GE/Zul/FrameWork/Zul.h"
+
+#include "Tests/General/PreviewTestSupport.h"
+#include "Tests/General/SongFixture.h"
+#include "Tests/General/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const CPreset& Preset()
+{
+    static CPreset preset;
+    static const bool loaded = preset.Load(QxTest::PresetDataFile());
+    EXPECT_TRUE(loaded);
+    return preset;
+}
+
+class ToneImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+        mSong = std::make_unique<CSong>(Preset());
+        CSong::CInfo info;
+        info.SetFolderPath(mFixture.mSongFolder.string());
+        info.SetName("MY SONG");
+        ASSERT_TRUE(mSong->Read(info));
+        fs::create_directories(mTemp.Path() / "data");
+        mSavedDataFolder = Zul().mDataFolder;
+        Zul().mDataFolder = (mTemp.Path() / "data").string() + "/";
+    }
+    void TearDown() override { Zul().mDataFolder = mSavedDataFolder; }
+
+    // A file made by sox in the temporary folder: its format options, then the generator.
+    std::string Sox(const std::string& name, const std::string& format, const std::string& effects)
+    {
+        const fs::path path = mTemp.Path() / name;
+        // The generator runs at the output's rate, so that "Ns" counts output frames.
+        const std::size_t rate = format.find("-r ");
+        const std::string inputRate = rate == std::string::npos ? "" : format.substr(rate, format.find(' ', rate + 3) - rate);
+        const std::string command =
+            "sox -D " + inputRate + " -n " + format + " '" + path.string() + "' " + effects + " 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path.string();
+    }
+    std::string Tone(long frames, const std::string& name, const std::string& format = "-r 44100 -b 16 -c 1")
+    {
+        return Sox(name, format, "synth " + std::to_string(frames) + "s sine 1000 vol 0.5");
+    }
+    std::string ToneFilePath(long slot) const
+    {
+        return mFixture.SongFolder() + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
+    }
+    int Check(const std::string& toneFile)
+    {
+        std::string output;
+        const int status = QxTest::RunTool("check_song_files.py",
+                                           "'" + mFixture.mSongFolder.string() + "' --tone " + toneFile, &output);
+        EXPECT_EQ(status, 0) << output;
+        return status;
+    }
+
+    QxTest::CTempFolder mTemp;
+    QxTest::SSongFixture mFixture;
+    std::unique_ptr<CSong> mSong;
+    std::string mSavedDataFolder;
+};
+
+TEST_F(ToneImport, SoxFilesOfEachKind)
+{
+    struct Case {
+        const char* name;
+        const char* format;
+        long frames;
+        long toneFrames; // 0: refused
+    };
+    const Case cases[]{
+        {"s16-mono.wav", "-r 44100 -b 16 -c 1", 10007, 10000},
+        {"s16-stereo.wav", "-r 44100 -b 16 -c 2", 10007, 10000},
+        {"u8-mono.wav", "-r 44100 -b 8 -c 1", 8000, 8000},
+        {"s8-stereo.aif", "-r 44100 -b 8 -c 2", 5000, 4992},
+        {"s16-mono.aif", "-r 44100 -b 16 -c 1", 4410, 4400},
+        {"long.wav", "-r 44100 -b 16 -c 2", 300000, 300000},
+        {"s24-mono.wav", "-r 44100 -b 24 -c 1", 10000, 0},
+        {"s24-stereo.aif", "-r 44100 -b 24 -c 2", 10000, 0},
+        {"r48000.wav", "-r 48000 -b 16 -c 1", 10000, 0},
+        {"r22050.wav", "-r 22050 -b 16 -c 1", 10000, 0},
+        {"three-channels.wav", "-r 44100 -b 16 -c 3", 10000, 0},
+        {"short.wav", "-r 44100 -b 16 -c 1", 4409, 0},
+        {"over-budget.wav", "-r 44100 -b 16 -c 1", CDrumKit::kMaxToneFrames + 1, 0},
+        {"too-big.wav", "-r 44100 -b 16 -c 2", 1200000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Tone(c.frames, c.name, c.format);
+        CDrumKit kit = mSong->GetDrumKits()[1];
+        const CDrumKit kitBefore = kit;
+        const CTones tonesBefore = mSong->GetTones();
+        const bool imported = CQXImporter::ImportWave(path, 50, kit, *mSong);
+        ASSERT_EQ(imported, c.toneFrames != 0);
+        if (!imported) {
+            EXPECT_EQ(kit, kitBefore);
+            EXPECT_EQ(mSong->GetTones(), tonesBefore);
+            continue;
+        }
+        const CDrumKit::CNote* note = kit.GetKitNote(50);
+        ASSERT_NE(note, nullptr);
+        ASSERT_EQ(note->mToneGroup, 1);
+        const long slot = note->mToneNumber;
+        const CTone& tone = mSong->GetTones()[static_cast<std::size_t>(slot)];
+        EXPECT_EQ(tone.mEnd, c.toneFrames - 1);
+        EXPECT_EQ(tone.mToneId, CSong::ToToneId(slot));
+        EXPECT_EQ(SongWaveBuffers()[static_cast<std::size_t>(slot)].size(), static_cast<std::size_t>(c.toneFrames));
+        const CBufferedWaveSamples::CEntry* entry = BufferedWaveSamples().FindObject(CSong::ToWaveId(slot));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetSize(), c.toneFrames);
+        EXPECT_EQ(entry->GetData(), SongWaveBuffers()[static_cast<std::size_t>(slot)].data());
+
+        CTone readTone;
+        std::vector<double> readSamples;
+        ASSERT_TRUE(CToneFile().Read(ToneFilePath(slot), readTone, readSamples));
+        EXPECT_EQ(readSamples.size(), static_cast<std::size_t>(c.toneFrames));
+        Check(CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName());
+        EXPECT_FALSE(fs::exists(mTemp.Path() / "data" / "SOUNDnnn.QX0"));
+        // The next case starts from the fixture's tones again.
+        mSong->GetTones()[static_cast<std::size_t>(slot)] = CTone();
+    }
+}
+
+TEST_F(ToneImport, StereoIsTheMeanOfItsChannels)
+{
+    const std::string left = Tone(10007, "left.wav");
+    const std::string silent = Sox("silent.wav", "-r 44100 -b 16 -c 1", "synth 10007s sine 1000 vol 0");
+    const fs::path stereo = mTemp.Path() / "stereo.wav";
+    ASSERT_EQ(std::system(("sox -D -M '" + left + "' '" + silent + "' '" + stereo.string() + "'").c_str()), 0);
+
+    const CToneImporter importer;
+    const auto mono = importer.ReadFile(left);
+    const auto mixed = importer.ReadFile(stereo.string());
+    ASSERT_TRUE(mono && mixed);
+    ASSERT_EQ(mixed->size(), 10007u);
+    for (std::size_t i = 0; i < mixed->size(); ++i) {
+        ASSERT_NEAR((*mixed)[i], (*mono)[i] / 2.0, 1e-9) << i;
+    }
+}
+
+TEST_F(ToneImport, SlotChoiceAndTheKitNote)
+{
+    const std::string path = Tone(5000, "tone.wav");
+    struct Case {
+        const char* name;
+        long kitIndex;
+        long noteNumber;
+        long songTone; // -1: keep the note's tone
+        long expectedSlot;
+        bool muteGroup;
+    };
+    const Case cases[]{
+        // Kit 0's note 36 plays song tone 3, which the song's stored kit 0 still plays.
+        {"song tone the stored kit uses", 0, 36, -1, 0, false},
+        {"preset tone", 1, 42, -1, 0, true},
+        {"song tone no other note uses", 1, 46, 9, 9, true},
+        {"no tone", 1, 60, -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSong song(*mSong);
+        CDrumKit kit = song.GetDrumKits()[static_cast<std::size_t>(c.kitIndex)];
+        CDrumKit::CNote* note = kit.GetKitNote(c.noteNumber);
+        ASSERT_NE(note, nullptr);
+        if (c.songTone >= 0) {
+            note->mToneGroup = 1;
+            note->mToneNumber = static_cast<unsigned char>(c.songTone);
+        }
+        note->mLevel = 0.25;
+        note->mPan = 3;
+        const CTone slot3 = song.GetTones()[3];
+        ASSERT_TRUE(CToneImporter().Import(path, song, kit, c.noteNumber));
+        EXPECT_EQ(note->mToneNumber, c.expectedSlot);
+        EXPECT_EQ(note->mToneGroup, 1);
+        EXPECT_EQ(note->mMuteGroup, c.muteGroup);
+        EXPECT_EQ(note->mLevel, 1.0);
+        EXPECT_EQ(note->mPan, 64);
+        EXPECT_EQ(note->mVoiceId, CSong::ToVoiceId(c.noteNumber));
+        EXPECT_EQ(song.GetTones()[3], slot3);
+        EXPECT_EQ(song.GetTones()[static_cast<std::size_t>(c.expectedSlot)].mEnd, 4991);
+        // The stored kits are not the import's to change.
+        for (std::size_t k = 0; k < song.GetDrumKits().size(); ++k) {
+            EXPECT_EQ(song.GetDrumKits()[k].GetNotes(), mSong->GetDrumKits()[k].GetNotes()) << k;
+        }
+    }
+}
+
+TEST_F(ToneImport, NoFreeSlotMissingFolderOrNoteWriteNothing)
+{
+    const std::string path = Tone(5000, "tone.wav");
+    const auto deviceFileBefore = QxTest::ReadBytes(mFixture.mSongFolder / "SOUND009.QX0");
+
+    CSong full(*mSong);
+    for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
+        full.GetTones()[static_cast<std::size_t>(slot)].mToneId = CSong::ToToneId(slot);
+    }
+    CDrumKit kit = full.GetDrumKits()[1];
+    EXPECT_FALSE(CToneImporter().Import(path, full, kit, 38));
+    EXPECT_FALSE(CToneImporter().Import(path, full, kit, 23)); // outside the kit
+    EXPECT_FALSE(fs::exists(ToneFilePath(0)));
+
+    // A data folder that is not there: the device's file stays as it was.
+    Zul().mDataFolder = (mTemp.Path() / "missing").string() + "/";
+    CSong song(*mSong);
+    CDrumKit kit0 = song.GetDrumKits()[1];
+    kit0.GetKitNote(46)->mToneGroup = 1;
+    kit0.GetKitNote(46)->mToneNumber = 9;
+    const CTones tonesBefore = song.GetTones();
+    EXPECT_FALSE(CToneImporter().Import(path, song, kit0, 46));
+    EXPECT_EQ(song.GetTones(), tonesBefore);
+    EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / "SOUND009.QX0"), deviceFileBefore);
+}
+
+TEST_F(ToneImport, VoicesOfTheReplacedWaveAreStoppedFirst)
+{
+    QxTest::COfflineOutput output;
+    struct StOutput {
+        explicit StOutput(CPreview::IOutput* o) { Preview()->SetOutput(o); }
+        ~StOutput() { Preview()->SetOutput(nullptr); }
+    } installed(&output);
+    const std::string path = Tone(6000, "tone.wav");
+
+    CDrumKit kit = mSong->GetDrumKits()[1];
+    kit.GetKitNote(46)->mToneGroup = 1;
+    kit.GetKitNote(46)->mToneNumber = 9;
+    ASSERT_NE(BufferedWaveSamples().FindObject(CSong::ToWaveId(9)), nullptr);
+    {
+        CSynthesizeGenerator::CModifier modifier(output.mSynth);
+        SVoiceSetupInfo setup;
+        setup.mVoiceId = "held";
+        setup.mWaveId = CSong::ToWaveId(9);
+        setup.mLoopType = 1; // forward loop: it would sound for ever
+        setup.mEnd = -1;
+        ASSERT_GE(output.mSynth.AddVoice(modifier.mLocker, setup, CSynthesizeGenerator::AddVoiceModeAdd), 0);
+        ASSERT_NE(output.mSynth.FindVoice(modifier.mLocker, "held"), nullptr);
+    }
+    std::vector<std::int16_t> mix;
+    output.Pull(64, mix);
+
+    ASSERT_TRUE(CToneImporter().Import(path, *mSong, kit, 46));
+    {
+        CSynthesizeGenerator::CModifier modifier(output.mSynth);
+        EXPECT_EQ(output.mSynth.FindVoice(modifier.mLocker, "held"), nullptr);
+    }
+    output.Pull(64, mix); // the address sanitizer would see a voice reading freed samples
+}
+
+} // namespace
