@@ -283,11 +283,26 @@ void CSynthesizeGenerator::MixVoice(SEntry& entry, double* buffer, long frames, 
     const long levelCount = static_cast<long>(voice.mChannelLevels.size());
     const double* channelLevels = voice.mChannelLevels.data();
 
+    // Locals, so that writing the buffer does not make the compiler reload them every sample.
+    double volume = mCurrentVolume;
+    const double target = mTargetVolume;
+    double fade = state.mFade;
+    double value = state.mValue;
+    auto shape = [&](double v) {
+        v *= level;
+        if (fade != 1.0) {
+            fade = std::max(fade - 0.0001, 0.0);
+            v *= fade;
+        }
+        v *= volume;
+        value = v;
+        return v * scale;
+    };
     for (long f = 0; f < frames; ++f) {
-        if (mCurrentVolume < mTargetVolume) {
-            mCurrentVolume = std::min(mCurrentVolume + 0.0004, mTargetVolume);
-        } else if (mCurrentVolume > mTargetVolume) {
-            mCurrentVolume = std::max(mCurrentVolume - 0.0004, mTargetVolume);
+        if (volume < target) {
+            volume = std::min(volume + 0.0004, target);
+        } else if (volume > target) {
+            volume = std::max(volume - 0.0004, target);
         }
         double* out = buffer + f * channels;
         if (sourceChannels < channels) {
@@ -295,15 +310,7 @@ void CSynthesizeGenerator::MixVoice(SEntry& entry, double* buffer, long frames, 
             // is read once.
             const double sample = source.Get();
             for (long c = 0; c < channels; ++c) {
-                double v = c < levelCount ? sample * channelLevels[c] : sample;
-                v *= level;
-                if (state.mFade != 1.0) {
-                    state.mFade = std::max(state.mFade - 0.0001, 0.0);
-                    v *= state.mFade;
-                }
-                v *= mCurrentVolume;
-                state.mValue = v;
-                v *= scale;
+                const double v = shape(c < levelCount ? sample * channelLevels[c] : sample);
                 out[c] = first ? v : out[c] + v;
             }
             for (long s = 0; s < sourceChannels; ++s) {
@@ -311,16 +318,9 @@ void CSynthesizeGenerator::MixVoice(SEntry& entry, double* buffer, long frames, 
             }
         } else {
             for (long c = 0; c < channels; ++c) {
-                double v = source.Get();
+                const double sample = source.Get();
                 source.Next();
-                v *= level;
-                if (state.mFade != 1.0) {
-                    state.mFade = std::max(state.mFade - 0.0001, 0.0);
-                    v *= state.mFade;
-                }
-                v *= mCurrentVolume;
-                state.mValue = v;
-                v *= scale;
+                const double v = shape(sample);
                 out[c] = first ? v : out[c] + v;
             }
             for (long s = channels; s < sourceChannels; ++s) {
@@ -328,6 +328,9 @@ void CSynthesizeGenerator::MixVoice(SEntry& entry, double* buffer, long frames, 
             }
         }
     }
+    mCurrentVolume = volume;
+    state.mFade = fade;
+    state.mValue = value;
 
     state.mLocation = source.GetLocation();
     const SL::CEnvelope& envelope = voice.mEnvelope;
