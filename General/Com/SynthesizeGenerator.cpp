@@ -42,6 +42,11 @@ double ASynthWaveGenerator::Get()
     return value;
 }
 
+double CSinWaveGenerator::Generate(double phase, double amplitude)
+{
+    return std::sin(2.0 * 3.14159265358979323846 * phase) * amplitude;
+}
+
 // ---- ASynthSampleIterator
 
 std::int16_t ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ToSample(double x)

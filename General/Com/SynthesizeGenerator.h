@@ -238,6 +238,12 @@ private:
     double mSampleScale = 32767.0;
 };
 
+// A sine of the given amplitude at a phase counted in cycles.
+class CSinWaveGenerator {
+public:
+    static double Generate(double phase, double amplitude);
+};
+
 // The INTEGER16 stream over a generator: each value rounded half away from zero and clipped to
 // ±32767. It never ends and has no position of its own.
 template <int N>

@@ -76,6 +76,8 @@ TEST(SynthStream, RoundsHalfAwayFromZeroAndClipsSymmetrically)
     }
     EXPECT_EQ(CSynthesizeGenerator::CalcLimitMax(SL::CBitDepth::Integer16), 32767);
     EXPECT_EQ(CSynthesizeGenerator::CalcLimitMax(SL::CBitDepth::Integer24), 8388607);
+    EXPECT_NEAR(CSinWaveGenerator::Generate(0.25, 0.5), 0.5, 1e-12);
+    EXPECT_NEAR(CSinWaveGenerator::Generate(0.5, 0.5), 0.0, 1e-12);
 }
 
 TEST_F(Synthesizer, SilentWithoutVoicesAndTakesTheVolumeAtOnce)
