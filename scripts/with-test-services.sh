@@ -14,7 +14,10 @@ if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
   export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$runtime}
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
+  # Real-time IO threads where the system allows them, so that a busy machine does not
+  # starve the sinks of the audio tests; elsewhere the daemon runs as usual.
   if pulseaudio --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false \
+       --realtime=yes --high-priority=yes \
        --log-target=stderr -n \
        --load="module-null-sink sink_name=qx_null" \
        --load="module-native-protocol-unix" >/dev/null 2>&1; then
