@@ -91,4 +91,4 @@ void PreviewRun(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PreviewRun)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(PreviewRun)->Arg(60)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
