@@ -1,0 +1,142 @@
+// The song-file self-test harness: its test songs, their round trips through scratch folders of
+// their own, and failures it must be able to report.
+
+#include "General/Com/Preset.h"
+#include "General/Com/Song.h"
+#include "General/Verso/QXTest.h"
+
+#include "Tests/General/SongFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const CPreset& Preset()
+{
+    static CPreset preset;
+    static const bool loaded = preset.Load(QxTest::PresetDataFile());
+    EXPECT_TRUE(loaded);
+    return preset;
+}
+
+std::set<std::string> TemporaryEntries()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class SelfTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mHarness.Setup(Preset());
+        mHarness.AddInfos(mInfos);
+        ASSERT_EQ(mInfos.size(), 6u);
+    }
+
+    CQXTest mHarness;
+    CSongInfos mInfos;
+};
+
+TEST_F(SelfTest, TestSongsAreListedAndRecognised)
+{
+    const char* const names[]{"<test-0>", "<test-1>", "<test-2>", "<test-3>", "<tick..>", "<cloneP>"};
+    for (std::size_t i = 0; i < mInfos.size(); ++i) {
+        EXPECT_EQ(mInfos[i].GetName(), names[i]);
+        EXPECT_EQ(mInfos[i].GetFolderPath().rfind("~/[" + std::string(names[i]) + "]", 0), 0u);
+        EXPECT_FALSE(mInfos[i].IsProtected());
+        EXPECT_TRUE(mHarness.IsTestSongInfo(mInfos[i]));
+    }
+    CSong::CInfo other = mInfos[1];
+    other.SetProtect(true);
+    EXPECT_FALSE(mHarness.IsTestSongInfo(other));
+
+    EXPECT_EQ(AQXTest::GetTestCaseNumber("<test-3>"), 3);
+    EXPECT_EQ(AQXTest::GetTestCaseNumber("<test-x>"), -1);
+    EXPECT_EQ(AQXTest::GetTestCaseNumber("<tick..>"), -1);
+
+    CSong onDevice(Preset());
+    EXPECT_FALSE(mHarness.IsTestSong(onDevice));
+    ASSERT_TRUE(mHarness.ReadSong(mInfos[1], onDevice));
+    EXPECT_TRUE(mHarness.IsTestSong(onDevice));
+}
+
+TEST_F(SelfTest, EveryTestSongRoundTripsInAFreshTemporaryFolder)
+{
+    const fs::path cwd = fs::current_path();
+    const auto cwdBefore = std::distance(fs::directory_iterator(cwd.parent_path()), fs::directory_iterator());
+    const std::set<std::string> temporaryBefore = TemporaryEntries();
+    for (std::size_t i = 1; i < mInfos.size(); ++i) {
+        SCOPED_TRACE(mInfos[i].GetName());
+        CSong song(Preset());
+        ASSERT_TRUE(mHarness.ReadSong(mInfos[i], song));
+        EXPECT_TRUE(mHarness.TestAll(song));
+    }
+    // Song C's pattern 0 holds the pattern note limit over 100 measures of 1/4.
+    CSong songC(Preset());
+    ASSERT_TRUE(mHarness.ReadSong(mInfos[3], songC));
+    EXPECT_EQ(songC.GetPatterns()[0].GetNotes().size(), 4999u);
+    EXPECT_EQ(songC.GetPatterns()[0].GetMeasure(), 100);
+    EXPECT_EQ(songC.GetPatterns()[0].GetTimeSignature(), 16);
+
+    // Reading test song 0 runs the round trips on the song given and reads nothing.
+    CSong given(songC);
+    EXPECT_FALSE(mHarness.ReadSong(mInfos[0], given));
+    EXPECT_EQ(given.GetPatterns()[0].GetNotes().size(), 4999u);
+
+    // Nothing was left beside the current folder or in the temporary folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(cwd.parent_path()), fs::directory_iterator()), cwdBefore);
+    EXPECT_EQ(TemporaryEntries(), temporaryBefore);
+}
+
+TEST_F(SelfTest, ReadBackThatDiffersIsReported)
+{
+    CSong base(Preset());
+    ASSERT_TRUE(mHarness.ReadSong(mInfos[1], base));
+    ASSERT_TRUE(mHarness.TestAll(base));
+
+    struct Case {
+        const char* name;
+        void (*corrupt)(CSong&);
+    };
+    const Case cases[]{
+        // The pattern file's note area holds 5,000 records: this song cannot be written whole.
+        {"patterns beyond the note area",
+         [](CSong& song) {
+             for (long t = 0; t < 4999; ++t) {
+                 song.GetPatterns()[5].GetNotes().push_back(SEQNote{static_cast<std::uint32_t>(t), 1, 36, 1});
+             }
+         }},
+        // The arrangement file carries 50 maps; the 51st does not come back.
+        {"arrangement of 51 maps",
+         [](CSong& song) {
+             CArrange::CMaps& maps = song.GetArranges()[0].GetMaps();
+             while (maps.size() < 51) {
+                 _SEQArngMap_ map;
+                 map.measure = static_cast<std::uint16_t>(maps.size());
+                 maps.push_back(CArrange::CMap(map, 1));
+             }
+         }},
+        // A velocity of 255 ends a note list in the file.
+        {"terminator in a pattern",
+         [](CSong& song) { song.GetPatterns()[2].GetNotes().insert(song.GetPatterns()[2].GetNotes().begin(), SEQNote{0, 1, 36, 255}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSong song(base);
+        c.corrupt(song);
+        EXPECT_FALSE(mHarness.TestAll(song));
+    }
+}
+
+} // namespace
