@@ -1,5 +1,5 @@
 #pragma once
-// A fixed text. A first, plain form: it takes part in the view tree by its keyword and draws nothing.
+// A fixed text drawn through one text writer; it binds no value and takes no input.
 
 #include "GE/Zul/Control/ZulControl.h"
 
@@ -10,12 +10,17 @@ class CZulTextWriter;
 class CZulLabelControl : public CZulControl {
 public:
     static const std::string& Type();
+
+    bool ConvertFromElementDefs(CZulElementDefs& elements) override;
+    bool Create(CZulPanel* parent) override;
+    void Draw(UL::ADrawInfo* drawInfo) override;
+    bool HandleKey(CZulKeyInfo* info) override { return CZulView::HandleKey(info); }
     const std::string& GetType() const override { return Type(); }
-    void Draw(UL::ADrawInfo*) override {}
-    const std::string& GetText() const { return mText; }
+    virtual const std::string& GetText() const { return mText; }
+
     CZulTextWriter* GetTextWriter() const { return mTextWriter; }
 
 private:
-    std::string mText;
     CZulTextWriter* mTextWriter = nullptr;
+    std::string mText;
 };

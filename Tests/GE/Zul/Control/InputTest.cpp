@@ -314,9 +314,9 @@ TEST(InputTeardown, AViewThatClosesItsOwnPanelDuringAClickIsNotDestroyedUnderIt)
 {
     CAppFactory factory;
     CViewFramework f;
-    ASSERT_TRUE(f.Build("<panelType><type>M</type><name>main</name><size>100,100</size>"
+    ASSERT_TRUE(f.Build("<textWriter><name>plain</name></textWriter><panelType><type>M</type><name>main</name><size>100,100</size>"
                         "<control><type>closer</type><name>closer</name><size>10,10</size></control>"
-                        "<control><type>label</type><name>after</name><size>1,1</size></control>"
+                        "<control><type>label</type><textWriterRef>plain</textWriterRef><name>after</name><size>1,1</size></control>"
                         "</panelType><panel><type>M</type></panel>"))
         << f.mMonitor;
     f.mViews->OpenRootPanel("main");

@@ -74,8 +74,8 @@ TEST(Cursor, TheOwnerGivesTheCursorBackOnceThePointerLeaves)
     EXPECT_EQ(before->GetPosition(), GT::CPointT<long>(0, 0));
 
     CViewFramework f;
-    ASSERT_TRUE(f.Build("<panelType><type>M</type><name>main</name><size>100,100</size>"
-                        "<control><type>label</type><name>l</name><position>10,10</position><size>10,10</size>"
+    ASSERT_TRUE(f.Build("<textWriter><name>plain</name></textWriter><panelType><type>M</type><name>main</name><size>100,100</size>"
+                        "<control><type>label</type><textWriterRef>plain</textWriterRef><name>l</name><position>10,10</position><size>10,10</size>"
                         "</control></panelType><panel><type>M</type></panel>"));
     CCountingCursor cursor;
     CZulCursor::sCursor = &cursor;
@@ -104,8 +104,8 @@ class Picker : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mF.Build("<panelType><type>M</type><name>main</name><size>200,200</size>"
-                             "<control><type>label</type><name>l</name><position>10,20</position><size>30,30</size>"
+        ASSERT_TRUE(mF.Build("<textWriter><name>plain</name></textWriter><panelType><type>M</type><name>main</name><size>200,200</size>"
+                             "<control><type>label</type><textWriterRef>plain</textWriterRef><name>l</name><position>10,20</position><size>30,30</size>"
                              "</control></panelType><panel><type>M</type></panel>"))
             << mF.mMonitor;
         mF.mViews->OpenRootPanel("main");
