@@ -128,6 +128,15 @@ TEST(AudioDeviceBase, KeepsTheBufferTimeItIsGiven)
     EXPECT_DOUBLE_EQ(device.GetDeviceBufferTime(), 0.2);
     EXPECT_FALSE(device.Play(std::make_shared<CGeneratedSource<kFloat32>>(2, -1)));
     EXPECT_TRUE(device.Stop());
+
+    // A transaction on no device is invalid, does not start and has nothing to restart.
+    SL::CCaAudioDeviceBase::CTransaction transaction(device, std::make_shared<CGeneratedSource<kFloat32>>(2, -1));
+    EXPECT_FALSE(transaction.IsValid());
+    EXPECT_FALSE(transaction.StartStreaming());
+    EXPECT_FALSE(transaction.RestartStreaming());
+    EXPECT_TRUE(transaction.HasStopped());
+    EXPECT_FALSE(transaction.HasExhausted());
+    EXPECT_EQ(transaction.TakeFrameCount(), 0u);
 }
 
 TEST_F(AudioDevice, RefusesStreamsTheDeviceCannotTakeAndNamesWithoutADevice)
