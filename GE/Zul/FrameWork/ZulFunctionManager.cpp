@@ -1,7 +1,9 @@
 #include "GE/Zul/FrameWork/ZulFunctionManager.h"
 
 #include "GE/Zul/FrameWork/ZulBufferManager.h"
+#include "GE/Zul/FrameWork/ZulMidi.h"
 #include "GE/Zul/FrameWork/ZulMidiOutInterface.h"
+#include "GE/Zul/FrameWork/ZulMidiRequester.h"
 #include "GE/Zul/FrameWork/ZulStruct.h"
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
 #include "GE/Zul/FrameWork/ZulValue.h"
@@ -158,12 +160,20 @@ bool FZulSendRq1::ProcessValueA(CZulValue& value)
     return SendRq1(value);
 }
 
-bool FZulRequestRq1Dt1::ProcessStructA(CZulStruct&)
+CZulMidiRequester* FZulRequestRq1Dt1::FindRequester(const CZulBuffer& buffer) const
 {
-    return false;
+    const std::vector<CZulMidiIn*> ins = FindLinkedMidiIns(buffer.GetRootStruct());
+    return ins.empty() ? nullptr : ins.front()->GetRequester();
 }
 
-bool FZulRequestRq1Dt1::ProcessValueA(CZulValue&)
+bool FZulRequestRq1Dt1::ProcessStructA(CZulStruct& s)
 {
-    return false;
+    CZulMidiRequester* requester = FindRequester(s);
+    return requester != nullptr && requester->RequestStruct(s);
+}
+
+bool FZulRequestRq1Dt1::ProcessValueA(CZulValue& value)
+{
+    CZulMidiRequester* requester = FindRequester(value);
+    return requester != nullptr && requester->RequestValue(value);
 }

@@ -71,8 +71,12 @@ public:
 };
 
 // No MIDI input of this system has a requester, so this one finds none and sends nothing.
+class CZulMidiRequester;
+
 class FZulRequestRq1Dt1 : public AZulBufferFunctor {
 public:
     bool ProcessStructA(CZulStruct& s) override;
     bool ProcessValueA(CZulValue& value) override;
+    // The requester of the first MIDI input linked to the buffer's root struct, or none.
+    CZulMidiRequester* FindRequester(const CZulBuffer& buffer) const;
 };

@@ -109,6 +109,21 @@ CZulMidiIns& MidiIns()
     return MidiManager()->mMidiIns;
 }
 
+std::vector<CZulMidiIn*> FindLinkedMidiIns(const IZulRootStruct* root)
+{
+    std::vector<CZulMidiIn*> ins;
+    if (root == nullptr || MidiManager() == nullptr) {
+        return ins;
+    }
+    for (CZulMidiIn& in : MidiIns()) {
+        const auto& roots = in.GetRootStructs();
+        if (std::find(roots.begin(), roots.end(), root) != roots.end()) {
+            ins.push_back(&in);
+        }
+    }
+    return ins;
+}
+
 CZulMidiOuts& MidiOuts()
 {
     return MidiManager()->mMidiOuts;

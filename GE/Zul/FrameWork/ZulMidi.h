@@ -178,6 +178,8 @@ using CZulMidiIns = TZulMidiList<CZulMidiIn>;
 using CZulMidiOuts = TZulMidiList<CZulMidiOut>;
 
 CZulMidiIns& MidiIns();
+// The MIDI inputs that deliver to the root struct, in input order; none without a MIDI manager.
+std::vector<CZulMidiIn*> FindLinkedMidiIns(const IZulRootStruct* root);
 CZulMidiOuts& MidiOuts();
 CZulMidiInDevices& MidiInDevices();
 CZulMidiOutDevices& MidiOutDevices();

@@ -330,3 +330,40 @@ TEST(ZulMidiRequester, MatchesRepliesByAddressAndSize)
     EXPECT_FALSE(requester.ReceiveMessage(reply)); // not waiting
     EXPECT_TRUE(requester.ReceiveMessage(CZulShortMessage(0x90, 1, 1)));
 }
+
+#include "GE/Zul/FrameWork/ZulFunctionManager.h"
+
+namespace {
+
+class CRecordingRequester : public CZulMidiRequester {
+public:
+    using CZulMidiRequester::Request;
+    bool Request(const CZulAddress& address, long size) override
+    {
+        mRequests.emplace_back(address.Get(), size);
+        return true;
+    }
+    std::vector<std::pair<std::int32_t, long>> mRequests;
+};
+
+} // namespace
+
+TEST(ZulMidiRequester, RequestFunctionUsesTheRequesterOfTheLinkedInput)
+{
+    CMidiFramework framework;
+    ASSERT_TRUE(framework.Build(ReadFixture("Basic.xml") + "<midiIn><name>in</name><rootStructRef>vs</rootStructRef></midiIn>"))
+        << framework.mMonitor;
+    FZulRequestRq1Dt1 request;
+    CZulValue* tempo = framework.Value("vs.common.tempo");
+    EXPECT_FALSE(request.ProcessValueA(*tempo)); // no requester yet
+    CRecordingRequester requester;
+    MidiIns()[0].SetRequester(&requester);
+    EXPECT_TRUE(request.ProcessValueA(*tempo));
+    CZulStruct* pads = nullptr;
+    ASSERT_TRUE(framework.mZul->mBufferManager.NameToStruct(CZulName("vs.pads"), pads));
+    EXPECT_TRUE(request.ProcessStructA(*pads));
+    // One request for the value, then one per pad leaf.
+    ASSERT_EQ(requester.mRequests.size(), 5u);
+    EXPECT_EQ(requester.mRequests[0], std::make_pair(tempo->GetAbsoluteAddressRange().GetBegin().Get(), 1L));
+    EXPECT_EQ(requester.mRequests[4].first, (0x10 << 21) + 128 * 128 + 0x30);
+}
