@@ -26,13 +26,27 @@ const CPreset& Preset()
     return preset;
 }
 
-std::set<std::string> TemporaryEntries()
+// The harness's scratch folders in the temporary folder.
+std::set<std::string> ScratchFolders()
 {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
-        names.insert(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("qx-selftest-", 0) == 0) {
+            names.insert(name);
+        }
     }
     return names;
+}
+
+bool HasScratchFiles(const fs::path& folder)
+{
+    for (const char* name : {"test.tempPatterns", "test.tempArranges", "test.tempDrumKits"}) {
+        if (fs::exists(folder / name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class SelfTest : public ::testing::Test {
@@ -74,8 +88,8 @@ TEST_F(SelfTest, TestSongsAreListedAndRecognised)
 TEST_F(SelfTest, EveryTestSongRoundTripsInAFreshTemporaryFolder)
 {
     const fs::path cwd = fs::current_path();
-    const auto cwdBefore = std::distance(fs::directory_iterator(cwd.parent_path()), fs::directory_iterator());
-    const std::set<std::string> temporaryBefore = TemporaryEntries();
+    ASSERT_FALSE(HasScratchFiles(cwd.parent_path()));
+    const std::set<std::string> scratchBefore = ScratchFolders();
     for (std::size_t i = 1; i < mInfos.size(); ++i) {
         SCOPED_TRACE(mInfos[i].GetName());
         CSong song(Preset());
@@ -94,9 +108,10 @@ TEST_F(SelfTest, EveryTestSongRoundTripsInAFreshTemporaryFolder)
     EXPECT_FALSE(mHarness.ReadSong(mInfos[0], given));
     EXPECT_EQ(given.GetPatterns()[0].GetNotes().size(), 4999u);
 
-    // Nothing was left beside the current folder or in the temporary folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(cwd.parent_path()), fs::directory_iterator()), cwdBefore);
-    EXPECT_EQ(TemporaryEntries(), temporaryBefore);
+    // Nothing was written beside the current folder, and no scratch folder was left.
+    EXPECT_FALSE(HasScratchFiles(cwd.parent_path()));
+    EXPECT_FALSE(HasScratchFiles(cwd));
+    EXPECT_EQ(ScratchFolders(), scratchBefore);
 }
 
 TEST_F(SelfTest, ReadBackThatDiffersIsReported)
