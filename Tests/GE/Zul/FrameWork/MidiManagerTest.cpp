@@ -367,3 +367,33 @@ TEST(ZulMidiRequester, RequestFunctionUsesTheRequesterOfTheLinkedInput)
     EXPECT_EQ(requester.mRequests[0], std::make_pair(tempo->GetAbsoluteAddressRange().GetBegin().Get(), 1L));
     EXPECT_EQ(requester.mRequests[4].first, (0x10 << 21) + 128 * 128 + 0x30);
 }
+
+TEST(ZulMidiManager, LatestMessagesUpTo256BytesAreShown)
+{
+    CMidiFramework framework;
+    ASSERT_TRUE(framework.Build(
+        "<structType><type>W</type><name>w</name><address>00 00</address>"
+        "<value><type>string</type><name>text</name><size>05 7F</size><default></default></value></structType>"
+        "<structType><type>WR</type><name>wr</name><address>30 00 00 00</address><struct><type>W</type></struct></structType>"
+        "<struct><type>WR</type></struct>"
+        "<midiOut><name>out</name><midiMessageValueRef>wr.w.text</midiMessageValueRef></midiOut>"))
+        << framework.mMonitor;
+    CZulValue* text = framework.Value("wr.w.text");
+    ASSERT_EQ(text->GetAddressRange().GetSize().Get(), 767);
+    CZulBufferManager& buffers = framework.mZul->mBufferManager;
+    struct Case {
+        std::size_t mDataBytes;
+        bool mShown;
+    };
+    const Case cases[] = {{253, true}, {254, false}, {0, true}};
+    for (const Case& c : cases) {
+        buffers.ModifyValueString(text, std::string(767, ' '));
+        CZulLongMessage message;
+        message.SetData(Bytes(c.mDataBytes, 0x41));
+        MidiOuts()[0].SendLongMessage(message);
+        buffers.SendMessage();
+        const std::string shown = text->GetString();
+        EXPECT_EQ(shown.find("F0 00 41") == 0, c.mShown && c.mDataBytes > 0) << c.mDataBytes;
+        EXPECT_EQ(shown.find("F7") != std::string::npos, c.mShown) << c.mDataBytes;
+    }
+}
