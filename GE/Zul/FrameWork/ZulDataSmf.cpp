@@ -1,9 +1,11 @@
 #include "GE/Zul/FrameWork/ZulDataSmf.h"
 
+#include "GE/Zul/Control/ZulProgressBar.h"
 #include "GE/Zul/FrameWork/ZulBufferManager.h"
 #include "GE/Zul/FrameWork/ZulMidiMan.h"
 #include "GE/Zul/FrameWork/ZulStruct.h"
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
+#include "GE/Zul/FrameWork/ZulX.h"
 
 #include <algorithm>
 #include <iterator>
@@ -118,8 +120,17 @@ bool CZulDataSmfReader::ReadSmf(std::istream& in, const std::string& structName)
     if (in.bad()) {
         return false;
     }
+    // Large files show their reading on the framework's progress display, when one is installed.
     mShowProgress = mImage.size() >= 16384;
+    mProgress = mShowProgress ? ZulX().GetProgressBar() : nullptr;
+    if (mProgress != nullptr) {
+        mProgress->Start(static_cast<long>(mImage.size()), ZulMessageText(1), false);
+    }
     const bool result = Read();
+    if (mProgress != nullptr) {
+        mProgress->End();
+        mProgress = nullptr;
+    }
     if (CZulBufferManager* buffers = CZulBuffer::sBufferManager) {
         buffers->UpdateView();
         buffers->ClearModifiedValues();
@@ -140,6 +151,9 @@ void CZulDataSmfReader::ReadLongMessage(std::int32_t, const CZulLongMessage& mes
 std::vector<unsigned char> CZulDataSmfReader::ReadData(std::int64_t position, std::int64_t size)
 {
     const std::int64_t total = static_cast<std::int64_t>(mImage.size());
+    if (mProgress != nullptr) {
+        mProgress->SetStep(static_cast<long>(position));
+    }
     if (position < 0 || position >= total || size <= 0) {
         return {};
     }

@@ -5,6 +5,8 @@
 #include "GE/Zul/FrameWork/ZulMidi.h"
 #include "GE/Zul/FrameWork/ZulSmf.h"
 
+class CZulProgressBar;
+
 #include <istream>
 #include <ostream>
 #include <string>
@@ -37,4 +39,5 @@ private:
     CZulMidiOutDevice* mEcho = nullptr;
     std::vector<unsigned char> mImage;
     bool mShowProgress = false;
+    CZulProgressBar* mProgress = nullptr;
 };

@@ -191,3 +191,52 @@ TEST(ZulSmf, ParameterFileMatchesMidoAndReadsBack)
     std::istringstream empty("");
     EXPECT_FALSE(reader.ReadSmf(empty, "q"));
 }
+
+#include "GE/Zul/Control/ZulProgressBar.h"
+
+namespace {
+
+class CRecordingProgress : public CZulProgressBar {
+public:
+    void Start(long stepCount, const std::string&, bool) override
+    {
+        mStarts.push_back(stepCount);
+    }
+    void End() override { ++mEnds; }
+    void SetStep(long step) override { mLastStep = step; }
+    std::vector<long> mStarts;
+    int mEnds = 0;
+    long mLastStep = 0;
+};
+
+} // namespace
+
+TEST(ZulSmf, LargeParameterFilesShowProgress)
+{
+    CTestFramework framework;
+    InstallZulMidi(*framework.mZul);
+    ASSERT_TRUE(framework.Build(kParamScript)) << framework.mMonitor;
+    auto progress = std::make_shared<CRecordingProgress>();
+    Zul().SetProgressBarSlot(progress);
+
+    // One long text event before the end of the track.
+    Bytes track{0x00, 0xFF, 0x01};
+    const Bytes length = CZulSmfWrite::VariableLengthBytes(16400);
+    track.insert(track.end(), length.begin(), length.end());
+    track.insert(track.end(), 16400, 'x');
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    Bytes image{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0x40, 0x18};
+    image.insert(image.end(), track.begin(), track.end());
+    CZulDataSmfReader reader;
+    std::istringstream big(std::string(image.begin(), image.end()));
+    EXPECT_TRUE(reader.ReadSmf(big, "p.a"));
+    ASSERT_EQ(progress->mStarts, std::vector<long>{static_cast<long>(image.size())});
+    EXPECT_EQ(progress->mEnds, 1);
+    EXPECT_GT(progress->mLastStep, 16400);
+
+    // A small file shows none.
+    std::ifstream small(SmfFixture("param.mid"), std::ios::binary);
+    EXPECT_TRUE(reader.ReadSmf(small, "p.a"));
+    EXPECT_EQ(progress->mStarts.size(), 1u);
+    Zul().SetProgressBarSlot(nullptr);
+}
