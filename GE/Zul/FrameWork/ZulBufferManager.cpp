@@ -1,5 +1,6 @@
 #include "GE/Zul/FrameWork/ZulBufferManager.h"
 
+#include "GE/Zul/FrameWork/ZulBufferOperation.h"
 #include "GE/Zul/FrameWork/ZulMidiOutInterface.h"
 
 #include "GE/Zul/FrameWork/ZulString.h"
@@ -567,19 +568,23 @@ void CZulBufferManager::RevertValueToDefault(std::vector<CZulValue*>& values)
 
 namespace {
 
-void CollectValues(CZulStruct& s, std::vector<CZulValue*>& values)
-{
-    if (CZulStructs* children = s.GetChildStructs()) {
-        for (const auto& child : *children) {
-            CollectValues(*child, values);
+// Collects the child values of every struct the walk enters, for one bulk change.
+class CDefaultCollector : public CZulBufferOperation::IVisitor {
+public:
+    explicit CDefaultCollector(std::vector<CZulValue*>& values) : mValues(values) {}
+    void Visit(CZulStruct& s) override
+    {
+        if (std::vector<CZulValue>* own = s.GetChildValues()) {
+            for (CZulValue& v : *own) {
+                mValues.push_back(&v);
+            }
         }
     }
-    if (std::vector<CZulValue>* own = s.GetChildValues()) {
-        for (CZulValue& v : *own) {
-            values.push_back(&v);
-        }
-    }
-}
+    void Leave(CZulStruct&) override {}
+
+private:
+    std::vector<CZulValue*>& mValues;
+};
 
 } // namespace
 
@@ -589,7 +594,8 @@ void CZulBufferManager::RevertStructToDefault(CZulStruct* s)
         return;
     }
     std::vector<CZulValue*> values;
-    CollectValues(*s, values);
+    CDefaultCollector collector(values);
+    CZulBufferOperation::Traverse(*s, collector);
     RevertValueToDefault(values);
 }
 
