@@ -272,3 +272,45 @@ TEST_F(ToneImport, VoicesOfTheReplacedWaveAreStoppedFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToneImportLength, MinimumBudgetAndCut)
+{
+    // Another note of the kit plays a song tone of 580,000 frames.
+    CTones songTones(CTones::kSongToneCount);
+    songTones[0].mToneId = CSong::ToToneId(0);
+    songTones[0].mWaveId = "toneImportLength.wave";
+    QxTest::CacheWave(songTones[0].mWaveId, std::vector<double>(580000, 0.0));
+    CDrumKit kit(Preset().GetTones(), &songTones);
+    for (long i = 0; i < CDrumKit::kNoteCount; ++i) {
+        CDrumKit::CNote note(&kit);
+        note.mNoteNumber = CDrumKit::IndexToNoteNumber(i);
+        kit.GetNotes().push_back(note);
+    }
+    kit.GetKitNote(40)->mToneGroup = 1;
+    kit.GetKitNote(40)->mToneNumber = 0;
+    const CDrumKit::CNote& target = *kit.GetKitNote(50);
+
+    struct Case {
+        long frames;
+        long kept; // -1: refused
+    };
+    const Case cases[]{{9824, 9824}, {9825, -1}, {9000, 8992}};
+    for (const auto& c : cases) {
+        std::vector<double> samples(static_cast<std::size_t>(c.frames), 0.5);
+        EXPECT_EQ(CToneImporter().FixFrameCount(samples, kit, target), c.kept >= 0) << c.frames;
+        if (c.kept >= 0) {
+            EXPECT_EQ(samples.size(), static_cast<std::size_t>(c.kept)) << c.frames;
+        }
+    }
+    kit.GetKitNote(40)->mToneNumber = CDrumKit::kNoTone;
+    std::vector<double> shortest(4410, 0.0);
+    EXPECT_TRUE(CToneImporter().FixFrameCount(shortest, kit, target));
+    EXPECT_EQ(shortest.size(), 4400u);
+    std::vector<double> tooShort(4409, 0.0);
+    EXPECT_FALSE(CToneImporter().FixFrameCount(tooShort, kit, target));
+    BufferedWaveSamples().RemoveObject(songTones[0].mWaveId);
+}
+
+} // namespace
