@@ -397,3 +397,31 @@ TEST(ZulMidiManager, LatestMessagesUpTo256BytesAreShown)
         EXPECT_EQ(shown.find("F7") != std::string::npos, c.mShown) << c.mDataBytes;
     }
 }
+
+TEST(ZulMidiManager, LatestMadeIsCurrentAndInitializeEmpties)
+{
+    CMidiFramework framework;
+    ASSERT_TRUE(framework.Build(ReadFixture("Basic.xml") +
+                                "<midiOut><name>o</name><modelID>00 41</modelID><addressSize>2</addressSize></midiOut>"
+                                "<midiIn><name>i</name></midiIn>"));
+    CRecordingOut out;
+    framework.Midi().Dump(out);
+    const std::string o = FormatString("o, venderId=%d, deviceId=16, modelId=00 41 , addressSize=2\n", CZulMidi::kManufacturerId);
+    const std::string i = FormatString("i, venderId=%d, deviceId=16, modelId=, addressSize=4\n", CZulMidi::kManufacturerId);
+    EXPECT_EQ(out.mText, "    <!-- MIDI inputs -->\n        " + i + "    <!-- MIDI outputs -->\n        " + o);
+    MidiOutDevices().push_back(std::make_unique<CRecordingDevice>());
+    MidiOuts()[0].SetDevice(MidiOutDevices()[0].get());
+    EXPECT_EQ(MidiOutDevices()[0]->FindLinkedMidiOut(), std::vector<CZulMidiOut*>{&MidiOuts()[0]});
+    {
+        CZulMidiManager second;
+        EXPECT_EQ(MidiManager(), &second);
+    }
+    EXPECT_EQ(MidiManager(), nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        framework.Midi().Initialize();
+        EXPECT_TRUE(framework.Midi().mMidiIns.empty());
+        EXPECT_TRUE(framework.Midi().mMidiOuts.empty());
+        EXPECT_TRUE(framework.Midi().mMidiOutDevices.empty());
+        EXPECT_TRUE(framework.Midi().mMidiInDefs.empty());
+    }
+}
