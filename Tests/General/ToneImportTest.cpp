@@ -314,3 +314,45 @@ TEST(ToneImportLength, MinimumBudgetAndCut)
 }
 
 } // namespace
+
+namespace {
+
+// The 80-bit extended number an AIFF file stores its rate in, big-endian.
+std::vector<unsigned char> Extended(double value)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent); // value = fraction * 2^exponent, 0.5 <= fraction < 1
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const unsigned biased = static_cast<unsigned>(exponent - 1 + 16383);
+    std::vector<unsigned char> bytes{static_cast<unsigned char>(biased >> 8), static_cast<unsigned char>(biased)};
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<unsigned char>(mantissa >> shift));
+    }
+    return bytes;
+}
+
+TEST_F(ToneImport, AiffRatesRoundToTheNearestWholeRate)
+{
+    const std::string made = Tone(5000, "rate.aif");
+    std::vector<unsigned char> bytes = QxTest::ReadBytes(made);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t comm = text.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
+    // After the chunk header: channels (2), frames (4), bits (2), then the rate.
+    const std::size_t rateAt = comm + 8 + 8;
+    ASSERT_LE(rateAt + 10, bytes.size());
+    struct Case {
+        double rate;
+        bool accepted;
+    };
+    const Case cases[]{{44100.0, true}, {44100.4, true}, {44099.5, true}, {44100.5, false}, {44099.4, false}};
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> rate = Extended(c.rate);
+        std::copy(rate.begin(), rate.end(), bytes.begin() + static_cast<long>(rateAt));
+        const fs::path path = mTemp.Path() / "patched.aif";
+        QxTest::WriteBytes(path, bytes);
+        EXPECT_EQ(CToneImporter().ReadFile(path.string()) != nullptr, c.accepted) << c.rate;
+    }
+}
+
+} // namespace
