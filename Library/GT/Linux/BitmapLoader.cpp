@@ -198,64 +198,62 @@ bool CBitmapLoader::LoadPixels(CGWorld& world, CReader& reader)
     }
 }
 
+namespace {
+
+// Hands each file row, bottom-up or top-down as the file stores it, to
+// convertRow together with its row number; false when the data ends early.
+template <class F>
+bool ForEachFileRow(CBitmapLoader::CReader& reader, std::uint64_t rowBytes, long height, F&& convertRow)
+{
+    for (long y = 0; y < height; ++y) {
+        const std::uint8_t* in = reader.Take(static_cast<std::size_t>(rowBytes));
+        if (in == nullptr)
+            return false;
+        convertRow(y, in);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CBitmapLoader::Load1bitPixels(CGWorld& world, CReader& reader)
 {
     Draw::CImage& image = *world.PixMap();
-    const auto rowBytes = static_cast<std::size_t>(FileRowBytes());
-    for (long y = 0; y < mSize.height; ++y) {
-        const std::uint8_t* in = reader.Take(rowBytes);
-        if (in == nullptr)
-            return false;
+    return ForEachFileRow(reader, FileRowBytes(), mSize.height, [&](long y, const std::uint8_t* in) {
         std::uint8_t* out = image.Row(WorldRow(y));
         for (long x = 0; x < mSize.width; ++x)
             out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
-    }
-    return true;
+    });
 }
 
 bool CBitmapLoader::Load4bitPixels(CGWorld& world, CReader& reader)
 {
     Draw::CImage& image = *world.PixMap();
-    const auto rowBytes = static_cast<std::size_t>(FileRowBytes());
-    for (long y = 0; y < mSize.height; ++y) {
-        const std::uint8_t* in = reader.Take(rowBytes);
-        if (in == nullptr)
-            return false;
+    return ForEachFileRow(reader, FileRowBytes(), mSize.height, [&](long y, const std::uint8_t* in) {
         std::uint8_t* out = image.Row(WorldRow(y));
         for (long x = 0; x < mSize.width; ++x)
             out[x] = (x & 1) ? (in[x >> 1] & 0x0F) : (in[x >> 1] >> 4);
-    }
-    return true;
+    });
 }
 
 bool CBitmapLoader::Load8bitPixels(CGWorld& world, CReader& reader)
 {
     Draw::CImage& image = *world.PixMap();
-    const auto rowBytes = static_cast<std::size_t>(FileRowBytes());
-    for (long y = 0; y < mSize.height; ++y) {
-        const std::uint8_t* in = reader.Take(rowBytes);
-        if (in == nullptr)
-            return false;
+    return ForEachFileRow(reader, FileRowBytes(), mSize.height, [&](long y, const std::uint8_t* in) {
         std::uint8_t* out = image.Row(WorldRow(y));
         for (long x = 0; x < mSize.width; ++x)
             out[x] = in[x];
-    }
-    return true;
+    });
 }
 
 bool CBitmapLoader::Load24bitPixels(CGWorld& world, CReader& reader)
 {
     Draw::CImage& image = *world.PixMap();
-    const auto rowBytes = static_cast<std::size_t>(FileRowBytes());
-    for (long y = 0; y < mSize.height; ++y) {
-        const std::uint8_t* in = reader.Take(rowBytes);
-        if (in == nullptr)
-            return false;
+    return ForEachFileRow(reader, FileRowBytes(), mSize.height, [&](long y, const std::uint8_t* in) {
         std::uint32_t* out = image.Row32(WorldRow(y));
         for (long x = 0; x < mSize.width; ++x, in += 3)
             out[x] = std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
-    }
-    return true;
+    });
 }
 
 }  // namespace GT

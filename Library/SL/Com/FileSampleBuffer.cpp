@@ -191,6 +191,21 @@ std::shared_ptr<CFileSampleBufferFactory::CInputSource> CFileSampleBufferFactory
     return nullptr;
 }
 
+std::shared_ptr<CFileSampleBufferFactory::COutputSource> CFileSampleBufferFactory::OpenOutputSource(
+    const CSampleAttribute& attribute, const std::string& path, const CWaveFileFormat& format)
+{
+    // Refuse before the file is created or emptied.
+    if (!CanWrite(attribute, format)) {
+        return nullptr;
+    }
+    auto stream = CFileDataSource(path, false).CreateOutputStream();
+    if (!stream) {
+        return nullptr;
+    }
+    return format == CWaveFileFormat::RiffWave ? CreateOutputSourceFromRiffWave(attribute, stream)
+                                               : CreateOutputSourceFromFormAiff(attribute, stream);
+}
+
 // ---- output sources and finalizers ------------------------------------------------------
 
 bool CFileSampleBufferFactory::CanWrite(const CSampleAttribute& attribute, const CWaveFileFormat& format)
@@ -300,16 +315,7 @@ std::shared_ptr<ISampleBuffer> CFileSampleBufferFactory::Create(const CSampleAtt
                                                                 const std::string& path,
                                                                 const CWaveFileFormat& format)
 {
-    // Refuse before the file is created or emptied.
-    if (!CanWrite(attribute, format)) {
-        return nullptr;
-    }
-    auto stream = CFileDataSource(path, false).CreateOutputStream();
-    if (!stream) {
-        return nullptr;
-    }
-    auto source = format == CWaveFileFormat::RiffWave ? CreateOutputSourceFromRiffWave(attribute, stream)
-                                                       : CreateOutputSourceFromFormAiff(attribute, stream);
+    auto source = OpenOutputSource(attribute, path, format);
     return source ? CreateOutputSampleBuffer(*source) : nullptr;
 }
 

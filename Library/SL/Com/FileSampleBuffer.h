@@ -91,6 +91,10 @@ public:
     // Opens the located sample data of a WAV or AIFF file: WAV is tested
     // first, and a file it recognises is not tried as AIFF.
     static std::shared_ptr<CInputSource> OpenInputSource(const std::string& path);
+    // Creates (or empties) the file at path for samples of this attribute in
+    // that file format; null, with no file touched, when CanWrite refuses.
+    static std::shared_ptr<COutputSource> OpenOutputSource(const CSampleAttribute& attribute, const std::string& path,
+                                                           const CWaveFileFormat& format);
 
     std::shared_ptr<ISampleBuffer> Create(const std::string& path);
     std::shared_ptr<ISampleBuffer> Create(const CSampleAttribute& attribute, const std::string& path,

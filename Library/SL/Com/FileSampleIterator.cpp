@@ -1,7 +1,5 @@
 #include "Library/SL/Com/FileSampleIterator.h"
 
-#include "Library/SL/Com/FileDataSource.h"
-
 namespace SL {
 
 std::shared_ptr<IInputSampleIterator> CFileSampleIteratorFactory::Create(const std::string& path)
@@ -14,15 +12,7 @@ std::shared_ptr<IOutputSampleIterator> CFileSampleIteratorFactory::Create(const 
                                                                           const std::string& path,
                                                                           const CWaveFileFormat& format)
 {
-    if (!CanWrite(attribute, format)) {
-        return nullptr;
-    }
-    auto stream = CFileDataSource(path, false).CreateOutputStream();
-    if (!stream) {
-        return nullptr;
-    }
-    auto source = format == CWaveFileFormat::RiffWave ? CreateOutputSourceFromRiffWave(attribute, stream)
-                                                       : CreateOutputSourceFromFormAiff(attribute, stream);
+    auto source = OpenOutputSource(attribute, path, format);
     return source ? CreateOutputSampleIterator(*source) : nullptr;
 }
 

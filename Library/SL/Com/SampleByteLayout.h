@@ -11,6 +11,8 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace SL::Private {
 
@@ -131,39 +133,34 @@ struct CSampleLayout {
     }
 };
 
+// Calls f with an integral constant for the code when it is one of Codes, or
+// returns fallback.
+template <int... Codes, class F, class R>
+R DispatchAmong(int code, F&& f, R fallback)
+{
+    R result = fallback;
+    ((code == Codes ? (result = f(std::integral_constant<int, Codes>()), true) : false) || ...);
+    return result;
+}
+
 // Calls f with an integral constant for the format code, or returns fallback
 // when the code is none of the ten formats.
 template <class F, class R>
 R DispatchFormat(int code, F&& f, R fallback)
 {
-    switch (code) {
-    case CBitDepth::IdInteger8S: return f(std::integral_constant<int, CBitDepth::IdInteger8S>());
-    case CBitDepth::IdInteger8: return f(std::integral_constant<int, CBitDepth::IdInteger8>());
-    case CBitDepth::IdInteger16: return f(std::integral_constant<int, CBitDepth::IdInteger16>());
-    case CBitDepth::IdInteger24: return f(std::integral_constant<int, CBitDepth::IdInteger24>());
-    case CBitDepth::IdInteger32: return f(std::integral_constant<int, CBitDepth::IdInteger32>());
-    case CBitDepth::IdFloat32: return f(std::integral_constant<int, CBitDepth::IdFloat32>());
-    case CBitDepth::IdFloat64: return f(std::integral_constant<int, CBitDepth::IdFloat64>());
-    case CBitDepth::IdComplex32: return f(std::integral_constant<int, CBitDepth::IdComplex32>());
-    case CBitDepth::IdComplex64: return f(std::integral_constant<int, CBitDepth::IdComplex64>());
-    case CBitDepth::IdPoint64: return f(std::integral_constant<int, CBitDepth::IdPoint64>());
-    default: return fallback;
-    }
+    return DispatchAmong<CBitDepth::IdInteger8S, CBitDepth::IdInteger8, CBitDepth::IdInteger16,
+                         CBitDepth::IdInteger24, CBitDepth::IdInteger32, CBitDepth::IdFloat32, CBitDepth::IdFloat64,
+                         CBitDepth::IdComplex32, CBitDepth::IdComplex64, CBitDepth::IdPoint64>(
+        code, std::forward<F>(f), std::move(fallback));
 }
 
 // The same over the six formats that streams, buffers and copiers serve.
 template <class F, class R>
 R DispatchStreamFormat(int code, F&& f, R fallback)
 {
-    switch (code) {
-    case CBitDepth::IdInteger8: return f(std::integral_constant<int, CBitDepth::IdInteger8>());
-    case CBitDepth::IdInteger16: return f(std::integral_constant<int, CBitDepth::IdInteger16>());
-    case CBitDepth::IdInteger24: return f(std::integral_constant<int, CBitDepth::IdInteger24>());
-    case CBitDepth::IdInteger32: return f(std::integral_constant<int, CBitDepth::IdInteger32>());
-    case CBitDepth::IdFloat32: return f(std::integral_constant<int, CBitDepth::IdFloat32>());
-    case CBitDepth::IdFloat64: return f(std::integral_constant<int, CBitDepth::IdFloat64>());
-    default: return fallback;
-    }
+    return DispatchAmong<CBitDepth::IdInteger8, CBitDepth::IdInteger16, CBitDepth::IdInteger24,
+                         CBitDepth::IdInteger32, CBitDepth::IdFloat32, CBitDepth::IdFloat64>(
+        code, std::forward<F>(f), std::move(fallback));
 }
 
 } // namespace SL::Private

@@ -1,11 +1,10 @@
 #include "Library/SL/Com/WaveMarshaller.h"
 
 #include "Library/GT/Com/Clip.h"
-#include "Library/SL/Com/ChannelCollection.h"
 #include "Library/SL/Com/ChannelInterleaver.h"
 #include "Library/SL/Com/LoopInterface.h"
 #include "Library/SL/Com/SampleByteLayout.h"
-#include "Library/SL/Com/Wave.h"
+#include "Library/SL/Com/WaveMarshallerSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,28 +13,7 @@ namespace SL {
 
 namespace {
 
-class CWaveFactory {
-public:
-    static std::unique_ptr<IWave> Create(const CWaveFormat& format, const CBitDepth& bitDepth)
-    {
-        switch (bitDepth.GetValue()) {
-        case CBitDepth::IdInteger8: return std::make_unique<CWave<CBitDepth::IdInteger8>>(format);
-        case CBitDepth::IdInteger16: return std::make_unique<CWave<CBitDepth::IdInteger16>>(format);
-        case CBitDepth::IdInteger24: return std::make_unique<CWave<CBitDepth::IdInteger24>>(format);
-        case CBitDepth::IdInteger32: return std::make_unique<CWave<CBitDepth::IdInteger32>>(format);
-        case CBitDepth::IdFloat32: return std::make_unique<CWave<CBitDepth::IdFloat32>>(format);
-        default: return std::make_unique<CWave<CBitDepth::IdFloat64>>(format);
-        }
-    }
-};
-
 using CChunks = CFormAiffFileChunks;
-
-template <class T>
-T* Get(const CIffContainerChunk& file, const CIffChunk::CFourCharacterCode& id)
-{
-    return dynamic_cast<T*>(file.Find(id));
-}
 
 std::uint32_t NonNegative(long frame)
 {
@@ -48,11 +26,11 @@ namespace Private {
 
 std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiffDto& file, const CBitDepth& requested)
 {
-    auto* comm = Get<CChunks::CCommonChunk>(file, CChunks::CCommonChunk::sId);
-    auto* ssnd = Get<CChunks::CSoundDataChunk>(file, CChunks::CSoundDataChunk::sId);
-    auto* mark = Get<CChunks::CMarkerChunk>(file, CChunks::CMarkerChunk::sId);
-    auto* inst = Get<CChunks::CInstrumentChunk>(file, CChunks::CInstrumentChunk::sId);
-    auto* name = Get<CChunks::CTextChunk>(file, CChunks::CTextChunk::sNameId);
+    auto* comm = FindChunk<CChunks::CCommonChunk>(file, CChunks::CCommonChunk::sId);
+    auto* ssnd = FindChunk<CChunks::CSoundDataChunk>(file, CChunks::CSoundDataChunk::sId);
+    auto* mark = FindChunk<CChunks::CMarkerChunk>(file, CChunks::CMarkerChunk::sId);
+    auto* inst = FindChunk<CChunks::CInstrumentChunk>(file, CChunks::CInstrumentChunk::sId);
+    auto* name = FindChunk<CChunks::CTextChunk>(file, CChunks::CTextChunk::sNameId);
     if (!comm) {
         return nullptr;
     }
@@ -72,7 +50,7 @@ std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiff
     }
 
     std::unique_ptr<IWave> wave =
-        CWaveFactory::Create(CWaveFormat::Wave, requested == CBitDepth::None ? fileFormat : requested);
+        CreateStreamWave(CWaveFormat::Wave, requested == CBitDepth::None ? fileFormat : requested);
     wave->SetRecordBitDepth(fileFormat);
 
     // The samples start the declared offset into the sound data.
@@ -105,15 +83,9 @@ std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiff
             }
             frames = static_cast<long>((ssnd->GetSize() - offset) / (fileFormat.GetBits() / 8) / channels);
         }
-        auto collection = std::make_shared<CChannelCollection>(CWaveFormat::Wave);
-        collection->Initialize(channels);
-        collection->SetLocation(GT::CRange<long>(0, frames));
-        wave->SetChannels(collection);
+        wave->SetChannels(ChannelsWithoutSamples(channels, frames));
     }
-    if (channels == 2) {
-        wave->Channels()[0]->SetPan(-1.0);
-        wave->Channels()[1]->SetPan(1.0);
-    }
+    SetStereoPans(*wave, channels);
     if (name) {
         wave->SetName(name->mText);
     }

@@ -1,11 +1,10 @@
 #include "Library/SL/Com/WaveMarshaller.h"
 
 #include "Library/GT/Com/Clip.h"
-#include "Library/SL/Com/ChannelCollection.h"
 #include "Library/SL/Com/ChannelInterleaver.h"
 #include "Library/SL/Com/LoopInterface.h"
 #include "Library/SL/Com/SampleByteLayout.h"
-#include "Library/SL/Com/Wave.h"
+#include "Library/SL/Com/WaveMarshallerSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,31 +14,10 @@ namespace SL {
 
 namespace {
 
-class CWaveFactory {
-public:
-    static std::unique_ptr<IWave> Create(const CWaveFormat& format, const CBitDepth& bitDepth)
-    {
-        switch (bitDepth.GetValue()) {
-        case CBitDepth::IdInteger8: return std::make_unique<CWave<CBitDepth::IdInteger8>>(format);
-        case CBitDepth::IdInteger16: return std::make_unique<CWave<CBitDepth::IdInteger16>>(format);
-        case CBitDepth::IdInteger24: return std::make_unique<CWave<CBitDepth::IdInteger24>>(format);
-        case CBitDepth::IdInteger32: return std::make_unique<CWave<CBitDepth::IdInteger32>>(format);
-        case CBitDepth::IdFloat32: return std::make_unique<CWave<CBitDepth::IdFloat32>>(format);
-        default: return std::make_unique<CWave<CBitDepth::IdFloat64>>(format);
-        }
-    }
-};
-
 using CChunks = CRiffWaveFileChunks;
 using CLoop = CChunks::CSamplerChunk::CSampleLoop;
 
 constexpr double kFractionScale = 4294967295.0;
-
-template <class T>
-T* Get(const CIffContainerChunk& file, const CIffChunk::CFourCharacterCode& id)
-{
-    return dynamic_cast<T*>(file.Find(id));
-}
 
 bool MakeBitDepth(int code, CBitDepth& out)
 {
@@ -96,10 +74,10 @@ bool IsUsableStreamShape(long channels, double rate)
 
 std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested)
 {
-    auto* fmt = Get<CChunks::CFormatChunk>(file, CChunks::CFormatChunk::sId);
-    auto* fact = Get<CChunks::CFactChunk>(file, CChunks::CFactChunk::sId);
-    auto* smpl = Get<CChunks::CSamplerChunk>(file, CChunks::CSamplerChunk::sId);
-    auto* data = Get<CChunks::CDataChunk>(file, CChunks::CDataChunk::sId);
+    auto* fmt = FindChunk<CChunks::CFormatChunk>(file, CChunks::CFormatChunk::sId);
+    auto* fact = FindChunk<CChunks::CFactChunk>(file, CChunks::CFactChunk::sId);
+    auto* smpl = FindChunk<CChunks::CSamplerChunk>(file, CChunks::CSamplerChunk::sId);
+    auto* data = FindChunk<CChunks::CDataChunk>(file, CChunks::CDataChunk::sId);
     if (!fmt) {
         return nullptr;
     }
@@ -124,7 +102,7 @@ std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWave
     }
 
     std::unique_ptr<IWave> wave =
-        CWaveFactory::Create(CWaveFormat::Wave, requested == CBitDepth::None ? fileFormat : requested);
+        CreateStreamWave(CWaveFormat::Wave, requested == CBitDepth::None ? fileFormat : requested);
     wave->SetRecordBitDepth(fileFormat);
 
     if (loaded) {
@@ -141,15 +119,9 @@ std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWave
         } else if (data) {
             frames = static_cast<long>(data->GetSize() / (fileFormat.GetBits() / 8) / channels);
         }
-        auto collection = std::make_shared<CChannelCollection>(CWaveFormat::Wave);
-        collection->Initialize(channels);
-        collection->SetLocation(GT::CRange<long>(0, frames));
-        wave->SetChannels(collection);
+        wave->SetChannels(ChannelsWithoutSamples(channels, frames));
     }
-    if (channels == 2) {
-        wave->Channels()[0]->SetPan(-1.0);
-        wave->Channels()[1]->SetPan(1.0);
-    }
+    SetStereoPans(*wave, channels);
     wave->SetSampleRate(rate);
     if (smpl) {
         const double note = static_cast<double>(smpl->mMidiUnityNote) - smpl->mMidiPitchFraction / kFractionScale;
