@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace {
 
@@ -117,9 +116,19 @@ bool CZulListControl::ConvertFromElementDefs(CZulElementDefs& elements)
         return Report(FormatString("Column width count + 1 must be header string count for list control. : %s\n",
                                    GetAbsoluteName().c_str()));
     }
-    const long used = std::accumulate(mColumnWidths.begin(), mColumnWidths.end(), 0L);
-    const long rest = (mRect.right - mRect.left) - used;
-    if (rest <= 0) {
+    // Widths are summed only while they fit the control, so no sum of script numbers overflows.
+    const long width = mRect.right - mRect.left;
+    long used = 0;
+    bool fits = true;
+    for (long w : mColumnWidths) {
+        if (w < 0 || w > width - used) {
+            fits = false;
+            break;
+        }
+        used += w;
+    }
+    const long rest = width - used;
+    if (!fits || rest <= 0) {
         return Report(
             FormatString("Sum of column width must be less than control width. : %s\n", GetAbsoluteName().c_str()));
     }
@@ -150,7 +159,8 @@ bool CZulListControl::Create(CZulPanel* parent)
         return Report(
             FormatString("There is no value reference for list control. : %s\n", GetAbsoluteName().c_str()));
     }
-    if (mRowHeight < 1) {
+    // A line taller than the control shows nothing, and its geometry would run out of range.
+    if (mRowHeight < 1 || mRowHeight > mRect.bottom - mRect.top) {
         return Report(FormatString("Row height is invalid for list control. : %s\n", GetAbsoluteName().c_str()));
     }
     return true;
