@@ -17,6 +17,17 @@
 
 namespace SL {
 
+namespace Private {
+
+// Whether a sample of format S converts to anything but D's zero: scalars to
+// scalars, complex to complex, points to points.
+template <int S, int D>
+inline constexpr bool kConvertsToValue = ((IsIntegerKind(S) || IsFloatKind(S)) && (IsIntegerKind(D) || IsFloatKind(D)))
+                                         || (IsComplexKind(S) && IsComplexKind(D))
+                                         || (IsPointKind(S) && IsPointKind(D));
+
+} // namespace Private
+
 template <int S, int D, bool F = false>
 class CSampleBitDepthConverter {
 public:

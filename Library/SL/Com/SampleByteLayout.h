@@ -154,6 +154,12 @@ R DispatchFormat(int code, F&& f, R fallback)
         code, std::forward<F>(f), std::move(fallback));
 }
 
+// Whether the code is one of the ten formats.
+inline bool IsSampleFormat(int code)
+{
+    return DispatchFormat(code, [](auto) { return true; }, false);
+}
+
 // The same over the six formats that streams, buffers and copiers serve.
 template <class F, class R>
 R DispatchStreamFormat(int code, F&& f, R fallback)
