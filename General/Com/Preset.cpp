@@ -3,6 +3,7 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/PresetTables.h"
 #include "General/Com/String.h"
+#include "General/Com/WaveCacheChange.h"
 #include "Library/GT/Com/FormatString.h"
 
 #include <array>
@@ -24,28 +25,40 @@ void AddBufferedWave(const std::vector<char>& image, long wave, const std::strin
     if (wave < 0 || wave >= kPresetWaveCount) {
         return;
     }
-    CPreset::SWaveInfo& record = PresetWaves()[static_cast<std::size_t>(wave)];
-    // A cache entry of an earlier load still points at these samples: it goes before they do.
-    if (!record.mWaveId.empty()) {
-        while (BufferedWaveSamples().RemoveObject(record.mWaveId)) {
+    // Decoded aside first: the synthesizer's lock is held only while the record changes.
+    CPreset::SWaveInfo fresh;
+    if (offset >= 0 && frames >= 0
+        && offset + 2 * static_cast<std::int64_t>(frames) <= static_cast<std::int64_t>(image.size())) {
+        fresh.mWaveId = GT::FormatString("%s%s", CPreset::PrefixIdWave().c_str(), name.c_str());
+        fresh.mLoopMode = loopMode;
+        fresh.mLoopPoint = loopPoint;
+        fresh.mSamples.resize(static_cast<std::size_t>(frames));
+        for (long i = 0; i < frames; ++i) {
+            const std::size_t at = static_cast<std::size_t>(offset) + 2 * static_cast<std::size_t>(i);
+            const auto low = static_cast<unsigned char>(image[at]);
+            const auto high = static_cast<unsigned char>(image[at + 1]);
+            const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+            fresh.mSamples[static_cast<std::size_t>(i)] = value / 32767.0;
         }
     }
-    record = CPreset::SWaveInfo();
-    if (offset < 0 || frames < 0 || offset + 2 * static_cast<std::int64_t>(frames) > static_cast<std::int64_t>(image.size())) {
+
+    CPreset::SWaveInfo& record = PresetWaves()[static_cast<std::size_t>(wave)];
+    std::vector<std::string> waveIds;
+    for (const std::string* id : {&record.mWaveId, &fresh.mWaveId}) {
+        if (!id->empty()) {
+            waveIds.push_back(*id);
+        }
+    }
+    // Voices and cache entries of an earlier load still read these samples: they go before the
+    // samples do.
+    const StWaveCacheChange change(waveIds);
+    for (const std::string& id : waveIds) {
+        while (BufferedWaveSamples().RemoveObject(id)) {
+        }
+    }
+    record = std::move(fresh);
+    if (record.mWaveId.empty()) {
         return;
-    }
-    record.mWaveId = GT::FormatString("%s%s", CPreset::PrefixIdWave().c_str(), name.c_str());
-    record.mLoopMode = loopMode;
-    record.mLoopPoint = loopPoint;
-    record.mSamples.resize(static_cast<std::size_t>(frames));
-    for (long i = 0; i < frames; ++i) {
-        const std::size_t at = static_cast<std::size_t>(offset) + 2 * static_cast<std::size_t>(i);
-        const auto low = static_cast<unsigned char>(image[at]);
-        const auto high = static_cast<unsigned char>(image[at + 1]);
-        const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-        record.mSamples[static_cast<std::size_t>(i)] = value / 32767.0;
-    }
-    while (BufferedWaveSamples().RemoveObject(record.mWaveId)) {
     }
     CBufferedWaveSamples::CEntry* entry = BufferedWaveSamples().AddEmptyObject();
     entry->mId = record.mWaveId;
