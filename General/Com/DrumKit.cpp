@@ -1,6 +1,7 @@
 #include "General/Com/DrumKit.h"
 
 #include "General/Com/BufferedWaveSamples.h"
+#include "General/Com/WaveCacheChange.h"
 
 #include <algorithm>
 #include <set>
@@ -213,13 +214,20 @@ void CDrumKits::CleanSongTones()
             }
         }
     }
+    std::vector<std::string> waveIds;
     for (std::size_t slot = 0; slot < tones.size(); ++slot) {
-        if (used[slot]) {
-            continue;
+        if (!used[slot] && !tones[slot].mWaveId.empty()) {
+            waveIds.push_back(tones[slot].mWaveId);
         }
-        if (!tones[slot].mWaveId.empty()) {
-            BufferedWaveSamples().RemoveObject(tones[slot].mWaveId);
+    }
+    // A pad hit or a preview may still sound a wave that goes.
+    const StWaveCacheChange change(waveIds);
+    for (const std::string& id : waveIds) {
+        BufferedWaveSamples().RemoveObject(id);
+    }
+    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
+        if (!used[slot]) {
+            tones[slot] = CTone();
         }
-        tones[slot] = CTone();
     }
 }
