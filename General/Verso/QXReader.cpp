@@ -1,6 +1,7 @@
 #include "General/Verso/QXReader.h"
 
 #include "General/Com/BufferedWaveSamples.h"
+#include "General/Com/WaveCacheChange.h"
 #include "General/Verso/ArrangeFile.h"
 #include "General/Verso/DiskInfoFile.h"
 #include "General/Verso/DrumKitFile.h"
@@ -108,19 +109,16 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
     if (!GT::IsDirectoryValid(folderPath)) {
         return false;
     }
-    CBufferedWaveSamples& cache = BufferedWaveSamples();
-    // Entries point into the buffers, so they go first.
+    // The files are read into fresh storage first, so the synthesizer's lock is held only while
+    // the old waves make way for the new ones.
+    std::vector<std::vector<double>> fresh(static_cast<std::size_t>(CTones::kSongToneCount));
+    CTones freshTones(static_cast<std::size_t>(CTones::kSongToneCount));
+    std::vector<std::string> waveIds;
     for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
-        cache.RemoveObject(CSong::ToWaveId(slot));
-    }
-    std::vector<std::vector<double>>& buffers = SongWaveBuffers();
-    buffers.assign(static_cast<std::size_t>(CTones::kSongToneCount), std::vector<double>());
-    tones.assign(static_cast<std::size_t>(CTones::kSongToneCount), CTone());
-
-    for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
+        waveIds.push_back(CSong::ToWaveId(slot));
         const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
-        CTone& tone = tones[static_cast<std::size_t>(slot)];
-        std::vector<double>& buffer = buffers[static_cast<std::size_t>(slot)];
+        CTone& tone = freshTones[static_cast<std::size_t>(slot)];
+        std::vector<double>& buffer = fresh[static_cast<std::size_t>(slot)];
         if (!GT::IsFileValid(path) || !CToneFile().Read(path, tone, buffer)) {
             // A slot that does not read stays empty; a half-read tone is not kept.
             tone = CTone();
@@ -129,6 +127,22 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
         }
         tone.mToneId = CSong::ToToneId(slot);
         tone.mWaveId = CSong::ToWaveId(slot);
+    }
+
+    const StWaveCacheChange change(waveIds);
+    CBufferedWaveSamples& cache = BufferedWaveSamples();
+    // Entries point into the buffers, so they go first.
+    for (const std::string& id : waveIds) {
+        cache.RemoveObject(id);
+    }
+    SongWaveBuffers() = std::move(fresh);
+    tones.swap(freshTones);
+    for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
+        const CTone& tone = tones[static_cast<std::size_t>(slot)];
+        if (tone.mWaveId.empty()) {
+            continue;
+        }
+        const std::vector<double>& buffer = SongWaveBuffers()[static_cast<std::size_t>(slot)];
         CBufferedWaveSamples::CEntry* entry = cache.AddEmptyObject();
         entry->mData = buffer.data();
         entry->mSize = static_cast<long>(buffer.size());
