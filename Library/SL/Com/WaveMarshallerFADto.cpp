@@ -49,9 +49,7 @@ std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiff
         return nullptr;
     }
 
-    std::unique_ptr<IWave> wave =
-        CreateStreamWave(CWaveFormat::Wave, requested == CBitDepth::None ? fileFormat : requested);
-    wave->SetRecordBitDepth(fileFormat);
+    std::unique_ptr<IWave> wave = CreateReadWave(fileFormat, requested);
 
     // The samples start the declared offset into the sound data.
     const std::uint32_t offset = ssnd ? ssnd->mOffset : 0;
@@ -96,11 +94,8 @@ std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiff
         wave->SetActualNote(note);
         wave->SetPlayNote(note);
     }
+    SetWholeWaveOneShot(*wave);
     ILoop& loop = wave->Loop();
-    loop.SetLoopMode(CLoopMode::OneShot);
-    loop.SetStartFrame(0.0);
-    loop.SetLoopFrame(0.0);
-    loop.SetEndFrame(static_cast<double>(wave->GetLocation().end) - 1.0);
     loop.SetLoopTune(0.0);
     if (inst) {
         const auto& sustain = inst->mFields.mSustainLoop;

@@ -101,9 +101,7 @@ std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWave
         return nullptr;
     }
 
-    std::unique_ptr<IWave> wave =
-        CreateStreamWave(CWaveFormat::Wave, requested == CBitDepth::None ? fileFormat : requested);
-    wave->SetRecordBitDepth(fileFormat);
+    std::unique_ptr<IWave> wave = CreateReadWave(fileFormat, requested);
 
     if (loaded) {
         auto collection = CChannelInterleaver::Convert(CWaveFormat::Wave, *data->GetData(), wave->GetBitDepth(),
@@ -129,11 +127,7 @@ std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWave
         wave->SetActualNote(note);
         wave->SetPlayNote(note);
     }
-    ILoop& loop = wave->Loop();
-    loop.SetLoopMode(CLoopMode::OneShot);
-    loop.SetStartFrame(0.0);
-    loop.SetLoopFrame(0.0);
-    loop.SetEndFrame(static_cast<double>(wave->GetLocation().end) - 1.0);
+    SetWholeWaveOneShot(*wave);
     if (smpl && !smpl->mLoops.empty()) {
         ReadLoop(*wave, smpl->mLoops.front());
     }

@@ -1,5 +1,6 @@
 #include "Library/SL/Com/WaveMarshallerSupport.h"
 
+#include "Library/SL/Com/LoopInterface.h"
 #include "Library/SL/Com/Wave.h"
 
 namespace SL::Private {
@@ -14,6 +15,22 @@ std::unique_ptr<IWave> CreateStreamWave(const CWaveFormat& format, const CBitDep
     case CBitDepth::IdFloat32: return std::make_unique<CWave<CBitDepth::IdFloat32>>(format);
     default: return std::make_unique<CWave<CBitDepth::IdFloat64>>(format);
     }
+}
+
+std::unique_ptr<IWave> CreateReadWave(const CBitDepth& fileFormat, const CBitDepth& requested)
+{
+    std::unique_ptr<IWave> wave = CreateStreamWave(CWaveFormat::Wave, requested == CBitDepth::None ? fileFormat : requested);
+    wave->SetRecordBitDepth(fileFormat);
+    return wave;
+}
+
+void SetWholeWaveOneShot(IWave& wave)
+{
+    ILoop& loop = wave.Loop();
+    loop.SetLoopMode(CLoopMode::OneShot);
+    loop.SetStartFrame(0.0);
+    loop.SetLoopFrame(0.0);
+    loop.SetEndFrame(static_cast<double>(wave.GetLocation().end) - 1.0);
 }
 
 std::shared_ptr<CChannelCollection> ChannelsWithoutSamples(int channels, long frames)

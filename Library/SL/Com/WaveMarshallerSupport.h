@@ -15,6 +15,10 @@ namespace SL::Private {
 // A wave of the given format; sample formats a stream cannot hold give 64-bit float.
 std::unique_ptr<IWave> CreateStreamWave(const CWaveFormat& format, const CBitDepth& bitDepth);
 
+// The wave a file's samples are read into: of the requested sample format, or
+// of the file's own when none is requested, and recorded as the file's.
+std::unique_ptr<IWave> CreateReadWave(const CBitDepth& fileFormat, const CBitDepth& requested);
+
 // The file's chunk of the given id when it is of type T, else null.
 template <class T>
 T* FindChunk(const CIffContainerChunk& file, const CIffChunk::CFourCharacterCode& id)
@@ -24,6 +28,9 @@ T* FindChunk(const CIffContainerChunk& file, const CIffChunk::CFourCharacterCode
 
 // Channels that hold no samples yet, located over frames [0, frames).
 std::shared_ptr<CChannelCollection> ChannelsWithoutSamples(int channels, long frames);
+
+// Before a file's loop is read: the whole wave plays once.
+void SetWholeWaveOneShot(IWave& wave);
 
 // Of a wave read with two channels, the first sits left and the second right.
 void SetStereoPans(IWave& wave, int channels);
