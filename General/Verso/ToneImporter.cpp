@@ -1,9 +1,8 @@
 #include "General/Verso/ToneImporter.h"
 
 #include "General/Com/BufferedWaveSamples.h"
-#include "General/Com/Preview.h"
 #include "General/Com/Song.h"
-#include "General/Com/SynthesizeGenerator.h"
+#include "General/Com/WaveCacheChange.h"
 #include "General/Verso/ToneFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/SL/Com/Channel.h"
@@ -12,27 +11,6 @@
 #include "Library/SL/Com/WaveFileIo.h"
 
 #include <cmath>
-
-namespace {
-
-// Stops, under the synthesizer's lock, every voice that plays one of the waves, and runs the
-// change while that lock is held: no voice reads samples the change releases, and none is
-// built from them meanwhile.
-template <class F>
-void WithWavesSilenced(const std::vector<std::string>& waveIds, F&& change)
-{
-    CPreview::IOutput* output = Preview()->GetOutput();
-    if (output == nullptr) {
-        change();
-        return;
-    }
-    CSynthesizeGenerator& synth = output->GetSynthesizer();
-    CSynthesizeGenerator::CModifier modifier(synth);
-    synth.RemoveVoicesOfWaves(modifier.mLocker, waveIds);
-    change();
-}
-
-} // namespace
 
 bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, long noteNumber) const
 {
@@ -76,7 +54,9 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
     }
     std::vector<double>& buffer = buffers[static_cast<std::size_t>(slot)];
     const std::string oldWaveId = songTone.mWaveId;
-    WithWavesSilenced({oldWaveId, tone.mWaveId}, [&] {
+    {
+        // No voice reads samples the change releases, and none is built from them meanwhile.
+        const StWaveCacheChange change({oldWaveId, tone.mWaveId});
         CBufferedWaveSamples& cache = BufferedWaveSamples();
         if (!oldWaveId.empty()) {
             cache.RemoveObject(oldWaveId);
@@ -91,7 +71,7 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
         entry->mData = buffer.data();
         entry->mSize = static_cast<long>(buffer.size());
         entry->mAttribute = MonoFloat64Attribute(entry->mSize);
-    });
+    }
     return true;
 }
 
