@@ -1,6 +1,7 @@
 // The wave cache changing under sounding voices: a thread pulls the synthesizer's blocks and
 // keeps voices of the waves sounding, as the audio IO thread would, while the main thread reads
-// a song, reloads the presets or cleans the song tones, replacing or removing those waves. Run
+// a song, reloads the presets, cleans the song tones or imports a tone, replacing or removing
+// those waves. Run
 // under ThreadSanitizer and AddressSanitizer, a voice reading a freed wave or a lookup racing a
 // cache change shows.
 
@@ -9,6 +10,8 @@
 #include "General/Com/Preview.h"
 #include "General/Com/Song.h"
 #include "General/Com/WaveCacheChange.h"
+#include "General/Verso/ToneImporter.h"
+#include "GE/Zul/FrameWork/Zul.h"
 #include "PreviewTestSupport.h"
 #include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
@@ -17,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -41,10 +45,14 @@ protected:
         mInfo.SetFolderPath(mFixture.SongFolder());
         mInfo.SetName("MY SONG");
         ASSERT_TRUE(mSong.Read(mInfo));
+        std::filesystem::create_directories(mTemp.Path() / "data");
+        mSavedDataFolder = Zul().mDataFolder;
+        Zul().mDataFolder = (mTemp.Path() / "data").string() + "/";
         Preview()->SetOutput(&mOutput);
     }
     void TearDown() override
     {
+        Zul().mDataFolder = mSavedDataFolder;
         Preview()->SetOutput(nullptr);
         CModifier modifier(mOutput.mSynth);
         mOutput.mSynth.RemoveAllVoices(modifier.mLocker);
@@ -63,6 +71,7 @@ protected:
     CPreset mPreset;
     CSong mSong{mPreset};
     CSong::CInfo mInfo;
+    std::string mSavedDataFolder;
     QxTest::COfflineOutput mOutput;
 };
 
@@ -78,6 +87,9 @@ TEST_F(WaveCacheRace, ChangesOfTheCacheSilenceTheirWavesFirst)
     const std::string presetWave = CPreset::_DebugGetWaveInfo(0)->mWaveId;
     const std::string otherPresetWave = CPreset::_DebugGetWaveInfo(7)->mWaveId;
     ASSERT_FALSE(presetWave.empty());
+    const std::string wavPath = (mTemp.Path() / "tone.wav").string();
+    const std::string sox = "sox -D -r 44100 -n -r 44100 -b 16 -c 1 '" + wavPath + "' synth 6000s sine 1000 vol 0.5";
+    ASSERT_EQ(std::system(sox.c_str()), 0);
     const Case cases[] = {
         {"reads the song", {"songWave.003", "songWave.009"}, [this] { EXPECT_TRUE(mSong.Read(mInfo)); }},
         {"reloads the presets", {presetWave, otherPresetWave}, [this] { EXPECT_TRUE(mPreset.Load(QxTest::PresetDataFile())); }},
@@ -88,6 +100,15 @@ TEST_F(WaveCacheRace, ChangesOfTheCacheSilenceTheirWavesFirst)
              EXPECT_TRUE(mSong.CleanSongTones(false));
              EXPECT_EQ(BufferedWaveSamples().FindObject("songWave.009"), nullptr);
              EXPECT_TRUE(mSong.Read(mInfo));
+         }},
+        {"imports a tone into a sounding slot",
+         {"songWave.009"},
+         [this, &wavPath] {
+             CDrumKit kit = mSong.GetDrumKits()[1];
+             kit.GetKitNote(46)->mToneGroup = 1;
+             kit.GetKitNote(46)->mToneNumber = 9;
+             EXPECT_TRUE(CToneImporter().Import(wavPath, mSong, kit, 46));
+             EXPECT_EQ(BufferedWaveSamples().FindObject("songWave.009")->GetSize(), 6000);
          }},
     };
     for (const Case& c : cases) {
