@@ -4,6 +4,8 @@
 #include "Library/SL/Com/ChannelUtility.h"
 #include "Library/SL/Com/InterleavedBuffer.h"
 
+#include <algorithm>
+
 // Bytes to channels; channels to bytes are in ChannelInterleaverOutput.cpp, so
 // that the two halves of the format pairs compile side by side.
 
@@ -24,14 +26,7 @@ void ReadChannel(unsigned char* first, unsigned char* last, GT::CEndianness::EEn
 {
     CInterleavedBuffer<S> view(byteOrder, first, last, channels);
     const GT::CRange<int> run(c, c + 1);
-    if constexpr (Private::kConvertsToValue<S, D>) {
-        Private::ReadInterleaved<S, D>(view.InputBegin(run), view.InputEnd(run), out);
-    } else {
-        // Every sample converts to the destination's zero.
-        for (auto from = view.InputBegin(run), to = view.InputEnd(run); !(from == to); ++from, ++out) {
-            *out = TSample<D>{};
-        }
-    }
+    Private::ReadInterleaved<S, D>(view.InputBegin(run), view.InputEnd(run), out);
 }
 
 // Every frame of the bytes for every channel, converted from source to D.
@@ -59,7 +54,13 @@ std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& form
             Private::DispatchFormat(
                 source.GetValue(),
                 [&](auto s) {
-                    ReadChannel<decltype(s)::value, D>(first, last, byteOrder, channels, c, channel.Begin());
+                    constexpr int S = decltype(s)::value;
+                    if constexpr (Private::kConvertsToValue<S, D>) {
+                        ReadChannel<S, D>(first, last, byteOrder, channels, c, channel.Begin());
+                    } else {
+                        // Every sample converts to the destination's zero.
+                        std::fill_n(channel.Begin(), frames, TSample<D>{});
+                    }
                     return true;
                 },
                 false);

@@ -13,10 +13,12 @@ template <int N>
 using TSample = typename CSampleTraits<N>::CSample;
 
 // Writes the frames of range for channel c into interleaved bytes of format
-// D: the channel's samples over overlap, silence elsewhere.
-template <int S, int D>
+// D: the samples from `from` on over overlap, silence elsewhere. S is 0 for a
+// source whose samples all convert to D's zero, so that those pairs share one
+// loop per destination format.
+template <int D, int S, class TSource>
 void WriteChannel(unsigned char* first, unsigned char* last, GT::CEndianness::EEndian byteOrder, int channels, int c,
-                  const CChannel<S>* channel, GT::CRange<long> range, GT::CRange<long> overlap)
+                  const TSource* from, GT::CRange<long> range, GT::CRange<long> overlap)
 {
     CInterleavedBuffer<D> view(byteOrder, first, last, channels);
     const TSample<D> silence = CChannelInterleaver::FZeroFiller<TSample<D>>()(0);
@@ -24,15 +26,13 @@ void WriteChannel(unsigned char* first, unsigned char* last, GT::CEndianness::EE
     for (long f = range.begin; f < overlap.begin; ++f, ++out) {
         out.Set(silence);
     }
-    if (overlap.begin < overlap.end) {
-        const auto* from = &channel->At(overlap.begin);
-        if constexpr (Private::kConvertsToValue<S, D>) {
+    if constexpr (S != 0) {
+        if (overlap.begin < overlap.end) {
             out = Private::WriteInterleaved<S, D>(from, from + (overlap.end - overlap.begin), out);
-        } else {
-            // Every sample converts to the destination's zero.
-            for (long f = overlap.begin; f < overlap.end; ++f, ++out) {
-                out.Set(TSample<D>{});
-            }
+        }
+    } else {
+        for (long f = overlap.begin; f < overlap.end; ++f, ++out) {
+            out.Set(TSample<D>{});
         }
     }
     for (long f = overlap.end; f < range.end; ++f, ++out) {
@@ -66,11 +66,18 @@ std::shared_ptr<std::vector<unsigned char>> Interleave(const CTypedChannelCollec
         if (overlap.end <= overlap.begin) {
             overlap = GT::CRange<long>(range.begin, range.begin);
         }
+        const TSample<S>* from = overlap.begin < overlap.end ? &channel->At(overlap.begin) : nullptr;
         Private::DispatchFormat(
             destination.GetValue(),
             [&](auto d) {
-                WriteChannel<S, decltype(d)::value>(first, last, byteOrder, static_cast<int>(channels),
-                                                    static_cast<int>(c), channel, range, overlap);
+                constexpr int D = decltype(d)::value;
+                const int ch = static_cast<int>(channels);
+                if constexpr (Private::kConvertsToValue<S, D>) {
+                    WriteChannel<D, S>(first, last, byteOrder, ch, static_cast<int>(c), from, range, overlap);
+                } else {
+                    WriteChannel<D, 0>(first, last, byteOrder, ch, static_cast<int>(c), static_cast<const void*>(nullptr),
+                                       range, overlap);
+                }
                 return true;
             },
             false);
