@@ -1,8 +1,5 @@
 #include "Library/SL/Com/TypedChannelCollection.h"
 
-// The integer formats; the floating, complex and point ones are built in
-// TypedChannelCollectionFloat.cpp, so that the two halves compile side by side.
-
 namespace SL {
 
 template class CTypedChannelCollection<CBitDepth::IdInteger8>;
@@ -10,5 +7,10 @@ template class CTypedChannelCollection<CBitDepth::IdInteger8S>;
 template class CTypedChannelCollection<CBitDepth::IdInteger16>;
 template class CTypedChannelCollection<CBitDepth::IdInteger24>;
 template class CTypedChannelCollection<CBitDepth::IdInteger32>;
+template class CTypedChannelCollection<CBitDepth::IdFloat32>;
+template class CTypedChannelCollection<CBitDepth::IdFloat64>;
+template class CTypedChannelCollection<CBitDepth::IdComplex32>;
+template class CTypedChannelCollection<CBitDepth::IdComplex64>;
+template class CTypedChannelCollection<CBitDepth::IdPoint64>;
 
 } // namespace SL
