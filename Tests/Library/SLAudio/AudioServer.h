@@ -8,11 +8,21 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Platform/Audio/AudioSystem.h"
+
+extern char** environ;
 
 namespace AudioTest {
 
@@ -73,5 +83,48 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3
             GTEST_SKIP() << "no PulseAudio server to play into (" << why                                             \
                          << "); run the tests through scripts/with-test-services.sh";                                \
     } while (false)
+
+// parec writing the raw 16-bit stereo stream of a monitor source to a file. The recorder stops
+// when it goes out of scope, so a failed assertion never leaves parec holding ctest's output.
+class CRecorder {
+public:
+    CRecorder(const std::string& source, std::filesystem::path path) : mPath(std::move(path))
+    {
+        std::vector<std::string> arguments = {"parec", "-d", source, "--format=s16le", "--rate=44100",
+                                              "--channels=2", "--latency-msec=20", "--raw", mPath.string()};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&mPid, "parec", nullptr, nullptr, argv.data(), environ) != 0)
+            mPid = 0;
+    }
+    ~CRecorder()
+    {
+        Stop();
+        std::filesystem::remove(mPath);
+    }
+    bool IsRunning() const { return mPid != 0; }
+    // The left channel of what was recorded.
+    std::vector<std::int16_t> Stop()
+    {
+        if (mPid != 0) {
+            kill(mPid, SIGINT);
+            int status = 0;
+            waitpid(mPid, &status, 0);
+            mPid = 0;
+        }
+        std::vector<std::int16_t> left;
+        std::ifstream in(mPath, std::ios::binary);
+        std::int16_t frame[2];
+        while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+            left.push_back(frame[0]);
+        return left;
+    }
+
+private:
+    std::filesystem::path mPath;
+    pid_t mPid = 0;
+};
 
 } // namespace AudioTest

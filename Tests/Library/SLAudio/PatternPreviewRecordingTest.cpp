@@ -25,9 +25,8 @@
 #include "Tests/General/PreviewTestSupport.h"
 #include "Tests/Library/SLAudio/AudioServer.h"
 
-extern char** environ;
-
 using AudioTest::CNullSink;
+using AudioTest::CRecorder;
 using AudioTest::WaitFor;
 
 namespace {
@@ -39,48 +38,6 @@ public:
 
 private:
     std::string mName;
-};
-
-// parec writing the raw 16-bit stereo stream of a monitor source to a file.
-class CRecorder {
-public:
-    CRecorder(const std::string& source, std::filesystem::path path) : mPath(std::move(path))
-    {
-        std::vector<std::string> arguments = {"parec", "-d", source, "--format=s16le", "--rate=44100",
-                                              "--channels=2", "--latency-msec=20", "--raw", mPath.string()};
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&mPid, "parec", nullptr, nullptr, argv.data(), environ) != 0)
-            mPid = 0;
-    }
-    ~CRecorder()
-    {
-        Stop();
-        std::filesystem::remove(mPath);
-    }
-    bool IsRunning() const { return mPid != 0; }
-    // The left channel of what was recorded.
-    std::vector<std::int16_t> Stop()
-    {
-        if (mPid != 0) {
-            kill(mPid, SIGINT);
-            int status = 0;
-            waitpid(mPid, &status, 0);
-            mPid = 0;
-        }
-        std::vector<std::int16_t> left;
-        std::ifstream in(mPath, std::ios::binary);
-        std::int16_t frame[2];
-        while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-            left.push_back(frame[0]);
-        return left;
-    }
-
-private:
-    std::filesystem::path mPath;
-    pid_t mPid = 0;
 };
 
 } // namespace

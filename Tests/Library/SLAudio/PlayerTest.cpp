@@ -19,10 +19,9 @@
 #include "Tests/Library/SLAudio/AudioServer.h"
 #include "Tests/Library/SLAudio/TestSources.h"
 
-extern char** environ;
-
 using AudioTest::CGeneratedSource;
 using AudioTest::CNullSink;
+using AudioTest::CRecorder;
 using AudioTest::WaitFor;
 
 namespace {
@@ -161,16 +160,8 @@ TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
     constexpr long kInterval = 11025;
     const auto path = std::filesystem::temp_directory_path()
         / ("qx_audio_recording_" + std::to_string(getpid()) + ".raw");
-    const std::string device = mSink->Name() + ".monitor";
-    const std::string output = path.string();
-    std::vector<std::string> arguments = {"parec", "-d", device, "--format=s16le", "--rate=44100",
-                                          "--channels=2", "--latency-msec=20", "--raw", output};
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t recorder = 0;
-    if (posix_spawnp(&recorder, "parec", nullptr, nullptr, argv.data(), environ) != 0)
+    CRecorder recorder(mSink->Name() + ".monitor", path);
+    if (!recorder.IsRunning())
         GTEST_SKIP() << "parec cannot be started";
 
     APlayer player(mFacade);
@@ -182,18 +173,7 @@ TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
         CoreAudio::CDevice::NameToDeviceID(mSink->Name(), false), &CoreAudio::CDeviceIO::CallbackIOProc);
     player.Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(recorder, SIGINT);
-    int status = 0;
-    waitpid(recorder, &status, 0);
-
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::int16_t> samples;
-    std::int16_t left = 0;
-    std::int16_t right = 0;
-    while (in.read(reinterpret_cast<char*>(&left), 2) && in.read(reinterpret_cast<char*>(&right), 2))
-        samples.push_back(left);
-    in.close();
-    std::filesystem::remove(path);
+    const std::vector<std::int16_t> samples = recorder.Stop();
 
     ASSERT_GT(samples.size(), static_cast<std::size_t>(3 * kInterval)) << "the recording is too short";
     std::vector<long> onsets;
