@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -49,6 +50,38 @@ bool HasScratchFiles(const fs::path& folder)
     return false;
 }
 
+// Each test case gets a temporary folder of its own, so that the scratch folders another test
+// program running beside it makes are not counted as left behind.
+class StPrivateTempFolder {
+public:
+    StPrivateTempFolder()
+    {
+        const char* previous = std::getenv("TMPDIR");
+        mHadPrevious = previous != nullptr;
+        if (mHadPrevious) {
+            mPrevious = previous;
+        }
+        mFolder = fs::temp_directory_path() / ("qx-harness-tmp-" + std::to_string(getpid()));
+        fs::create_directories(mFolder);
+        setenv("TMPDIR", mFolder.c_str(), 1);
+    }
+    ~StPrivateTempFolder()
+    {
+        if (mHadPrevious) {
+            setenv("TMPDIR", mPrevious.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+
+private:
+    fs::path mFolder;
+    std::string mPrevious;
+    bool mHadPrevious = false;
+};
+
 class SelfTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,6 +91,7 @@ protected:
         ASSERT_EQ(mInfos.size(), 6u);
     }
 
+    StPrivateTempFolder mTempFolder;
     CQXTest mHarness;
     CSongInfos mInfos;
 };
