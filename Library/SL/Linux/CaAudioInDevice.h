@@ -6,12 +6,11 @@
 #include <string>
 
 #include "Library/GT/Com/SafeReferenceSet.h"
-#include "Library/SL/Linux/CaAudioDeviceBase.h"
-#include "Library/SL/Linux/PropertyListener.h"
+#include "Library/SL/Linux/CaAudioListeningDevice.h"
 
 namespace SL {
 
-class CCaAudioInDevice : public CCaAudioDeviceBase, public IAudioInDevice {
+class CCaAudioInDevice : public CCaAudioListeningDevice, public IAudioInDevice {
 public:
     CCaAudioInDevice(const std::string& name, IAudioDeviceFacade& facade);
     ~CCaAudioInDevice() override;
@@ -23,23 +22,10 @@ public:
     void AddAudioEventListener(const std::shared_ptr<IAudioDeviceEventListener>& listener) override;
     bool Record(const std::shared_ptr<IOutputSampleIterator>& destination) override;
     bool IsRecording() const override { return GetTransaction() != nullptr; }
-    bool Stop() override;
-
-    virtual CoreAudio::Status HardwarePropertyChanged(CoreAudio::PropertyId property);
-    virtual CoreAudio::Status DevicePropertyChanged(CoreAudio::DeviceId device, std::uint32_t channel,
-                                                    CoreAudio::PropertyId property);
-
-    static CoreAudio::Status HardwarePropertyListenerProc(CoreAudio::PropertyId property, void* client);
-    static CoreAudio::Status DevicePropertyListenerProc(CoreAudio::DeviceId device, std::uint32_t channel,
-                                                        bool isInput, CoreAudio::PropertyId property, void* client);
+    bool Stop() override { return StopTransaction(); }
 
 protected:
-    void RetrieveAudioDeviceID();
-    void StopListening();
-
     GT::CSafeReferenceSet<IAudioDeviceEventListener> mInputListeners;
-    std::unique_ptr<CoreAudio::CHardwarePropertyListener> mHardwareListener;
-    std::unique_ptr<CoreAudio::CDevicePropertyListener> mDeviceListener;
 };
 
 class CCaAudioDefaultInDevice : public CCaAudioInDevice {

@@ -8,18 +8,8 @@ namespace SL {
 
 namespace Audio = Platform::Audio;
 
-namespace {
-
-const CoreAudio::PropertyId kDeviceProperties[] = {Audio::kPropertyAlive, Audio::kPropertyStreamFormat};
-
-} // namespace
-
 CCaAudioOutDevice::CCaAudioOutDevice(const std::string& name, IAudioDeviceFacade& facade)
-    : AAudioOutDevice<CCaAudioDeviceBase>(name, facade),
-      mHardwareListener(
-          std::make_unique<CoreAudio::CHardwarePropertyListener>(&CCaAudioOutDevice::HardwarePropertyListenerProc, this)),
-      mDeviceListener(
-          std::make_unique<CoreAudio::CDevicePropertyListener>(&CCaAudioOutDevice::DevicePropertyListenerProc, this))
+    : AAudioOutDevice<CCaAudioListeningDevice>(name, facade, false)
 {
     RetrieveAudioDeviceID();
     mHardwareListener->Install(Audio::kPropertyDevices);
@@ -31,20 +21,6 @@ CCaAudioOutDevice::~CCaAudioOutDevice()
     // Owners stop a device before they let it go; one that did not must not
     // leave callbacks reaching a device whose parts are going.
     Stop();
-}
-
-void CCaAudioOutDevice::StopListening()
-{
-    mDeviceListener.reset();
-    mHardwareListener.reset();
-}
-
-void CCaAudioOutDevice::RetrieveAudioDeviceID()
-{
-    const CoreAudio::DeviceId id = CoreAudio::CDevice::NameToDeviceID(GetName(), false);
-    SetDeviceID(id);
-    if (id != 0 && mDeviceListener)
-        mDeviceListener->Install(id, kDeviceProperties, 2, false, 0);
 }
 
 bool CCaAudioOutDevice::IsAvailable(const CSampleAttribute& attribute) const
@@ -69,58 +45,10 @@ bool CCaAudioOutDevice::Play(const std::shared_ptr<IInputSampleIterator>& source
     return false;
 }
 
-bool CCaAudioOutDevice::Stop()
-{
-    if (GetTransaction()) {
-        StoreTotalFrame();
-        if (const std::shared_ptr<ITransaction> transaction = TakeTransaction())
-            transaction->AbortStreaming();
-    }
-    return true;
-}
-
 std::shared_ptr<CAudioDeviceBase::ITransaction>
 CCaAudioOutDevice::CreateTransaction(const std::shared_ptr<IInputSampleIterator>& source)
 {
     return std::make_shared<CTransaction>(*this, source);
-}
-
-CoreAudio::Status CCaAudioOutDevice::HardwarePropertyChanged(CoreAudio::PropertyId property)
-{
-    if (property == Audio::kPropertyDevices && !CoreAudio::CDevice(GetDeviceID()).IsAlive())
-        RetrieveAudioDeviceID();
-    return 0;
-}
-
-CoreAudio::Status CCaAudioOutDevice::DevicePropertyChanged(CoreAudio::DeviceId, std::uint32_t,
-                                                           CoreAudio::PropertyId property)
-{
-    const std::shared_ptr<ITransaction> transaction = GetTransaction();
-    if (property == Audio::kPropertyAlive) {
-        if (transaction && transaction->IsStreaming())
-            transaction->StopStreaming();
-        if (mDeviceListener)
-            mDeviceListener->RemoveAll();
-    } else if (property == Audio::kPropertyStreamFormat) {
-        if (transaction && transaction->IsStreaming())
-            static_cast<CTransaction&>(*transaction).RestartStreaming();
-    }
-    return 0;
-}
-
-CoreAudio::Status CCaAudioOutDevice::HardwarePropertyListenerProc(CoreAudio::PropertyId property, void* client)
-{
-    if (!client)
-        return Audio::kStatusUnspecified;
-    return static_cast<CCaAudioOutDevice*>(client)->HardwarePropertyChanged(property);
-}
-
-CoreAudio::Status CCaAudioOutDevice::DevicePropertyListenerProc(CoreAudio::DeviceId device, std::uint32_t channel,
-                                                                bool, CoreAudio::PropertyId property, void* client)
-{
-    if (!client)
-        return Audio::kStatusUnspecified;
-    return static_cast<CCaAudioOutDevice*>(client)->DevicePropertyChanged(device, channel, property);
 }
 
 // Default output device ----------------------------------------------------------
@@ -140,14 +68,7 @@ CoreAudio::Status CCaAudioDefaultOutDevice::HardwarePropertyChanged(CoreAudio::P
 {
     if (property != Audio::kPropertyDefaultOutput)
         return 0;
-    if (mDeviceListener)
-        mDeviceListener->RemoveAll();
-    SetName(CoreAudio::CDevice::GetDefaultDeviceName(false));
-    RetrieveAudioDeviceID();
-    const std::shared_ptr<ITransaction> transaction = GetTransaction();
-    if (transaction && transaction->IsStreaming())
-        static_cast<CTransaction&>(*transaction).RestartStreaming();
-    return 0;
+    return FollowDefaultDevice();
 }
 
 } // namespace SL

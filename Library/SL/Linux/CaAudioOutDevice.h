@@ -6,8 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Library/SL/Linux/CaAudioDeviceBase.h"
-#include "Library/SL/Linux/PropertyListener.h"
+#include "Library/SL/Linux/CaAudioListeningDevice.h"
 
 namespace SL {
 
@@ -19,7 +18,7 @@ public:
     CreateTransaction(const std::shared_ptr<IInputSampleIterator>& source) = 0;
 };
 
-class CCaAudioOutDevice : public AAudioOutDevice<CCaAudioDeviceBase> {
+class CCaAudioOutDevice : public AAudioOutDevice<CCaAudioListeningDevice> {
 public:
     CCaAudioOutDevice(const std::string& name, IAudioDeviceFacade& facade);
     ~CCaAudioOutDevice() override;
@@ -33,27 +32,9 @@ public:
     }
     bool Play(const std::shared_ptr<IInputSampleIterator>& source) override;
     bool IsPlaying() const override { return GetTransaction() != nullptr; }
-    bool Stop() override;
+    bool Stop() override { return StopTransaction(); }
     std::shared_ptr<CAudioDeviceBase::ITransaction>
     CreateTransaction(const std::shared_ptr<IInputSampleIterator>& source) override;
-
-    virtual CoreAudio::Status HardwarePropertyChanged(CoreAudio::PropertyId property);
-    virtual CoreAudio::Status DevicePropertyChanged(CoreAudio::DeviceId device, std::uint32_t channel,
-                                                    CoreAudio::PropertyId property);
-
-    static CoreAudio::Status HardwarePropertyListenerProc(CoreAudio::PropertyId property, void* client);
-    static CoreAudio::Status DevicePropertyListenerProc(CoreAudio::DeviceId device, std::uint32_t channel,
-                                                        bool isInput, CoreAudio::PropertyId property, void* client);
-
-protected:
-    // Finds the device by the current name and listens to it.
-    void RetrieveAudioDeviceID();
-    // Ends every notice to this device; the most derived destructor calls it
-    // first, so that no notice reaches a device half torn down.
-    void StopListening();
-
-    std::unique_ptr<CoreAudio::CHardwarePropertyListener> mHardwareListener;
-    std::unique_ptr<CoreAudio::CDevicePropertyListener> mDeviceListener;
 };
 
 class CCaAudioDefaultOutDevice : public CCaAudioOutDevice {
