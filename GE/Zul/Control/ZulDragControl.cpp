@@ -5,6 +5,7 @@
 #include "GE/Zul/Control/ZulTipBarOperator.h"
 #include "GE/Zul/Control/ZulWheelOperator.h"
 #include "GE/Zul/FrameWork/ZulBufferManager.h"
+#include "GE/Zul/FrameWork/ZulStateBitmap.h"
 #include "GE/Zul/FrameWork/ZulString.h"
 #include "GE/Zul/FrameWork/ZulTable.h"
 #include "GE/Zul/FrameWork/ZulValue.h"
@@ -216,6 +217,28 @@ std::unique_ptr<CZulTipBarOperator> CZulSingleDragControl::ConstructTipBarOperat
 std::unique_ptr<CZulWheelOperator> CZulSingleDragControl::ConstructWheelOperator()
 {
     return std::make_unique<CZulSingleWheelOperator>(static_cast<IZulSingleControl&>(*this));
+}
+
+bool CZulSingleDragControl::CreateOnIntegerValue(CZulPanel* parent, const char* kind, CZulStateBitmap* bitmap)
+{
+    if (!CZulSingleDragControl::Create(parent)) {
+        return Report(FormatString("Unable to create %s. : %s\n", kind, GetAbsoluteName().c_str()));
+    }
+    const CZulValue* value = Value(0);
+    if (value == nullptr) {
+        return Report(FormatString("Value references are necessary for %s. : %s.\n", kind, GetAbsoluteName().c_str()));
+    }
+    if (value->Spec() == nullptr || !value->Spec()->IsInteger()) {
+        return Report(FormatString("Referred value must be integer for %s. : %s\n", kind, GetAbsoluteName().c_str()));
+    }
+    if (GetIndexRange() < 2) {
+        return Report(FormatString("Referred value range must be greater than 1 for %s. : %s\n", kind,
+                                   GetAbsoluteName().c_str()));
+    }
+    if (bitmap == nullptr || !bitmap->CreateBitmap()) {
+        return Report(FormatString("Unable to create bitmap for %s. : %s\n", kind, GetAbsoluteName().c_str()));
+    }
+    return true;
 }
 
 long CZulSingleDragControl::GetIndexRange() const

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class CZulStateBitmap;
+
 // A control bound to one value with an index range.
 class IZulSingleControl {
 public:
@@ -66,6 +68,9 @@ public:
 
 protected:
     std::size_t GetRequiredValueRefCount() const override { return 1; }
+    // Creates the control on its one integer value of two indexes or more and
+    // makes its bitmap; `kind` names the control in what is reported.
+    bool CreateOnIntegerValue(CZulPanel* parent, const char* kind, CZulStateBitmap* bitmap);
 };
 
 // The number of indexes of a value: its number table's size, else maximum - minimum + 1.

@@ -62,22 +62,8 @@ bool CZulKnobControl::ConvertFromElementDefs(CZulElementDefs& elements)
 
 bool CZulKnobControl::Create(CZulPanel* parent)
 {
-    if (!CZulSingleDragControl::Create(parent)) {
-        return Report(FormatString("Unable to create knob. : %s\n", GetAbsoluteName().c_str()));
-    }
-    const CZulValue* value = Value(0);
-    if (value == nullptr) {
-        return Report(FormatString("Value references are necessary for knob. : %s.\n", GetAbsoluteName().c_str()));
-    }
-    if (value->Spec() == nullptr || !value->Spec()->IsInteger()) {
-        return Report(FormatString("Referred value must be integer for knob. : %s\n", GetAbsoluteName().c_str()));
-    }
-    if (GetIndexRange() < 2) {
-        return Report(
-            FormatString("Referred value range must be greater than 1 for knob. : %s\n", GetAbsoluteName().c_str()));
-    }
-    if (mStateBitmap == nullptr || !mStateBitmap->CreateBitmap()) {
-        return Report(FormatString("Unable to create bitmap for knob. : %s\n", GetAbsoluteName().c_str()));
+    if (!CreateOnIntegerValue(parent, "knob", mStateBitmap)) {
+        return false;
     }
     const GT::CSizeT<long> size = mStateBitmap->GetStateSize();
     mRect.right = mRect.left + size.width;

@@ -66,22 +66,8 @@ bool CZulSliderControl::ConvertFromElementDefs(CZulElementDefs& elements)
 
 bool CZulSliderControl::Create(CZulPanel* parent)
 {
-    if (!CZulSingleDragControl::Create(parent)) {
-        return Report(FormatString("Unable to create slider. : %s\n", GetAbsoluteName().c_str()));
-    }
-    const CZulValue* value = Value(0);
-    if (value == nullptr) {
-        return Report(FormatString("Value references are necessary for slider. : %s.\n", GetAbsoluteName().c_str()));
-    }
-    if (value->Spec() == nullptr || !value->Spec()->IsInteger()) {
-        return Report(FormatString("Referred value must be integer for slider. : %s\n", GetAbsoluteName().c_str()));
-    }
-    if (GetIndexRange() < 2) {
-        return Report(
-            FormatString("Referred value range must be greater than 1 for slider. : %s\n", GetAbsoluteName().c_str()));
-    }
-    if (mKnobBitmap == nullptr || !mKnobBitmap->CreateBitmap()) {
-        return Report(FormatString("Unable to create bitmap for slider. : %s\n", GetAbsoluteName().c_str()));
+    if (!CreateOnIntegerValue(parent, "slider", mKnobBitmap)) {
+        return false;
     }
     const GT::CSizeT<long> knob = KnobSize();
     if (!mHorizontal && knob.height >= mRect.bottom - mRect.top) {
