@@ -29,17 +29,7 @@ bool CZulBiasControl::ConvertFromElementDefs(CZulElementDefs& elements)
     if (!CZulControl::ConvertFromElementDefs(elements)) {
         return false;
     }
-    std::array<std::string, 3> names;
-    for (auto it = elements.begin(); it != elements.end();) {
-        bool known = false;
-        for (std::size_t i = 0; i < kRefNames.size(); ++i) {
-            if (it->mName == kRefNames[i]) {
-                names[i] = it->mContent;
-                known = true;
-            }
-        }
-        it = known ? elements.erase(it) : std::next(it);
-    }
+    const std::vector<std::string> names = TakeTaggedContents(elements, kRefNames);
     for (const std::string& name : names) {
         mValueRefs.emplace_back(CZulName(name));
     }

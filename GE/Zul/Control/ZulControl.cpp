@@ -36,6 +36,23 @@ GT::CPointT<long> CZulControl::ScreenToPanel(const GT::CPointT<long>& point) con
     return mParent != nullptr ? mParent->ScreenToPanel(point) : point;
 }
 
+std::vector<std::string> CZulControl::TakeTaggedContents(CZulElementDefs& elements,
+                                                         std::span<const char* const> tags)
+{
+    std::vector<std::string> contents(tags.size());
+    for (auto it = elements.begin(); it != elements.end();) {
+        bool known = false;
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            if (it->mName == tags[i]) {
+                contents[i] = it->mContent;
+                known = true;
+            }
+        }
+        it = known ? elements.erase(it) : std::next(it);
+    }
+    return contents;
+}
+
 bool CZulControl::ConvertFromElementDefs(CZulElementDefs& elements)
 {
     if (!CZulView::ConvertFromElementDefs(elements)) {

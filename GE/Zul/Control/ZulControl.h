@@ -5,6 +5,7 @@
 #include "GE/Zul/Control/ZulView.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ protected:
     // How many value references the control reads; a definition with fewer is refused at
     // creation rather than read past its references later.
     virtual std::size_t GetRequiredValueRefCount() const { return 0; }
+    // Takes the elements with these tags out of the list; their contents in the
+    // order of the tags, "" for a tag not given, the last one for a repeated tag.
+    static std::vector<std::string> TakeTaggedContents(CZulElementDefs& elements, std::span<const char* const> tags);
 
     CZulPanel* mParent = nullptr;
 };

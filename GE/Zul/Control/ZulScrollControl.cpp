@@ -65,17 +65,7 @@ long CZulScrollControl::MulDivRound(long a, long b, long c)
 
 bool CZulScrollControl::ConvertScrollRefs(CZulElementDefs& elements, CZulValueRefs& refs)
 {
-    std::array<std::string, 5> names;
-    for (auto it = elements.begin(); it != elements.end();) {
-        bool known = false;
-        for (std::size_t i = 0; i < kRefNames.size(); ++i) {
-            if (it->mName == kRefNames[i]) {
-                names[i] = it->mContent;
-                known = true;
-            }
-        }
-        it = known ? elements.erase(it) : std::next(it);
-    }
+    const std::vector<std::string> names = TakeTaggedContents(elements, kRefNames);
     // The references are fixed by position; a "valueRef" would shift them.
     if (!refs.empty()) {
         return false;
