@@ -144,6 +144,19 @@ bool CZulStruct::CheckInsideParent(const CZulStruct* parent) const
     return true;
 }
 
+bool CZulStruct::LocateInMessage(const CZulAddressRange& range, const unsigned char* bytes,
+                                 CZulAddressRange& relative, const unsigned char*& slice) const
+{
+    CZulAddressRange overlap;
+    if (!overlap.Intersect(range, GetAddressRange())) {
+        return false;
+    }
+    const std::int32_t begin = GetAddressRange().GetBegin();
+    relative = CZulAddressRange(overlap.GetBegin() - begin, overlap.GetEnd() - begin);
+    slice = bytes + (overlap.GetBegin() - range.GetBegin());
+    return true;
+}
+
 bool CZulStruct::NameToStruct(const CZulName& name, CZulStruct*& found)
 {
     CZulName rest;
@@ -183,13 +196,11 @@ bool CZulStruct::NameToValue(const CZulName& name, CZulValue*& value)
 bool CZulStruct::ReceiveMessageR(const CZulAddressRange& range, const unsigned char* bytes,
                                  std::vector<CZulValue*>& values)
 {
-    CZulAddressRange overlap;
-    if (!overlap.Intersect(range, GetAddressRange())) {
+    CZulAddressRange relative;
+    const unsigned char* slice = nullptr;
+    if (!LocateInMessage(range, bytes, relative, slice)) {
         return false;
     }
-    const std::int32_t begin = GetAddressRange().GetBegin();
-    const CZulAddressRange relative(overlap.GetBegin() - begin, overlap.GetEnd() - begin);
-    const unsigned char* slice = bytes + (overlap.GetBegin() - range.GetBegin());
     bool any = false;
     if (CZulStructs* children = GetChildStructs()) {
         for (const auto& child : *children) {
@@ -417,18 +428,16 @@ bool CZulLeafStruct::Create(CZulStruct* parent)
 bool CZulLeafStruct::ReceiveMessageR(const CZulAddressRange& range, const unsigned char* bytes,
                                      std::vector<CZulValue*>& values)
 {
-    CZulAddressRange overlap;
-    if (!overlap.Intersect(range, GetAddressRange())) {
+    CZulAddressRange relative;
+    const unsigned char* slice = nullptr;
+    if (!LocateInMessage(range, bytes, relative, slice)) {
         return false;
     }
-    const std::int32_t begin = GetAddressRange().GetBegin();
-    const CZulAddressRange relative(overlap.GetBegin() - begin, overlap.GetEnd() - begin);
     for (CZulValue& v : mValues) {
         if (Intersects(v.GetAddressRange(), relative)) {
             values.push_back(&v);
         }
     }
-    const unsigned char* slice = bytes + (overlap.GetBegin() - range.GetBegin());
     const std::size_t from = static_cast<std::size_t>(relative.GetBegin().Get());
     const std::size_t count = static_cast<std::size_t>(relative.GetSize().Get());
     if (from + count <= mData.size()) {

@@ -101,6 +101,11 @@ protected:
     // Own name stripped from the front: false when the name is not at or below this struct.
     bool StripOwnName(const CZulName& name, CZulName& rest) const;
     bool CheckInsideParent(const CZulStruct* parent) const;
+    // The part of a message over `range` (the parent's addresses) that falls in this
+    // struct, in this struct's own addresses, and where its bytes start; false when
+    // none of the message falls in this struct.
+    bool LocateInMessage(const CZulAddressRange& range, const unsigned char* bytes, CZulAddressRange& relative,
+                         const unsigned char*& slice) const;
 
     const CZulStructSpec* mSpec = nullptr;
 };
