@@ -218,19 +218,31 @@ int CSynthesizeGenerator::AddVoices(CSynthesizeGenerator& synth, std::vector<SVo
     return added;
 }
 
-int CSynthesizeGenerator::RemoveVoices(const CModifiedMutexLocker&, const std::vector<std::string>& ids)
+namespace {
+
+// Destroys and drops the voices whose key is one of `keys`; how many it dropped.
+template <class Entries>
+int DestroyVoicesWithKeys(Entries& entries, const std::vector<std::string>& keys,
+                          const std::string& (CSynthesizeGenerator::CVoice::*key)() const)
 {
     int removed = 0;
-    for (auto it = mVoices.begin(); it != mVoices.end();) {
-        if (std::find(ids.begin(), ids.end(), it->mVoice->mVoiceId) != ids.end()) {
-            CVoice::DestroyVoice(it->mVoice);
-            it = mVoices.erase(it);
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (std::find(keys.begin(), keys.end(), (it->mVoice->*key)()) != keys.end()) {
+            CSynthesizeGenerator::CVoice::DestroyVoice(it->mVoice);
+            it = entries.erase(it);
             ++removed;
         } else {
             ++it;
         }
     }
     return removed;
+}
+
+} // namespace
+
+int CSynthesizeGenerator::RemoveVoices(const CModifiedMutexLocker&, const std::vector<std::string>& ids)
+{
+    return DestroyVoicesWithKeys(mVoices, ids, &CVoice::GetVoiceId);
 }
 
 bool CSynthesizeGenerator::RemoveVoice(const CModifiedMutexLocker& locker, const std::string& id)
@@ -248,17 +260,7 @@ void CSynthesizeGenerator::RemoveAllVoices(const CModifiedMutexLocker&)
 
 int CSynthesizeGenerator::RemoveVoicesOfWaves(const CModifiedMutexLocker&, const std::vector<std::string>& waveIds)
 {
-    int removed = 0;
-    for (auto it = mVoices.begin(); it != mVoices.end();) {
-        if (std::find(waveIds.begin(), waveIds.end(), it->mVoice->mWaveId) != waveIds.end()) {
-            CVoice::DestroyVoice(it->mVoice);
-            it = mVoices.erase(it);
-            ++removed;
-        } else {
-            ++it;
-        }
-    }
-    return removed;
+    return DestroyVoicesWithKeys(mVoices, waveIds, &CVoice::GetWaveId);
 }
 
 void CSynthesizeGenerator::ClearLocation(const CModifiedMutexLocker&)
