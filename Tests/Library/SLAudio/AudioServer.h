@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Library/SL/Linux/CaAudioDeviceFacade.h"
 #include "Platform/Audio/AudioSystem.h"
 
 extern char** environ;
@@ -125,6 +127,17 @@ public:
 private:
     std::filesystem::path mPath;
     pid_t mPid = 0;
+};
+
+// A catalogue whose default output is the device of the given name, so that a
+// test plays on a sink of its own.
+class CFacadeWithDefault : public SL::CCaAudioDeviceFacade {
+public:
+    explicit CFacadeWithDefault(std::string name) : mName(std::move(name)) {}
+    std::string GetDefaultOutDeviceName() const override { return mName; }
+
+private:
+    std::string mName;
 };
 
 } // namespace AudioTest

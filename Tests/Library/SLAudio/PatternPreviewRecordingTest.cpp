@@ -25,22 +25,10 @@
 #include "Tests/General/PreviewTestSupport.h"
 #include "Tests/Library/SLAudio/AudioServer.h"
 
+using AudioTest::CFacadeWithDefault;
 using AudioTest::CNullSink;
 using AudioTest::CRecorder;
 using AudioTest::WaitFor;
-
-namespace {
-
-class CFacadeWithDefault : public SL::CCaAudioDeviceFacade {
-public:
-    explicit CFacadeWithDefault(std::string name) : mName(std::move(name)) {}
-    std::string GetDefaultOutDeviceName() const override { return mName; }
-
-private:
-    std::string mName;
-};
-
-} // namespace
 
 TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
 {

@@ -9,21 +9,9 @@
 #include "Library/SL/Linux/Device.h"
 #include "Tests/Library/SLAudio/AudioServer.h"
 
+using AudioTest::CFacadeWithDefault;
 using AudioTest::CNullSink;
 using AudioTest::WaitFor;
-
-namespace {
-
-class CFacadeWithDefault : public SL::CCaAudioDeviceFacade {
-public:
-    explicit CFacadeWithDefault(std::string name) : mName(std::move(name)) {}
-    std::string GetDefaultOutDeviceName() const override { return mName; }
-
-private:
-    std::string mName;
-};
-
-} // namespace
 
 TEST(SynthPlayer, StartWithoutAnyDeviceFailsWithTheDeviceError)
 {
