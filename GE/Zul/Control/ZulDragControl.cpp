@@ -241,6 +241,19 @@ bool CZulSingleDragControl::CreateOnIntegerValue(CZulPanel* parent, const char* 
     return true;
 }
 
+bool CZulSingleDragControl::ResetOnDefaultClick(const CZulMouseInfo* info)
+{
+    if (info->mModifiers != 2) {
+        return false;
+    }
+    const CZulValue* value = Value(0);
+    if (value != nullptr && value->Spec() != nullptr) {
+        ModifyValueIndex(value->Spec()->GetDefaultIndex());
+    }
+    SetDragging(false);
+    return true;
+}
+
 long CZulSingleDragControl::GetIndexRange() const
 {
     return GetValueIndexRange(Value(-1));

@@ -71,6 +71,9 @@ protected:
     // Creates the control on its one integer value of two indexes or more and
     // makes its bitmap; `kind` names the control in what is reported.
     bool CreateOnIntegerValue(CZulPanel* parent, const char* kind, CZulStateBitmap* bitmap);
+    // A press with the second modifier puts the value back to its default and
+    // starts no drag; true when the press was one.
+    bool ResetOnDefaultClick(const CZulMouseInfo* info);
 };
 
 // The number of indexes of a value: its number table's size, else maximum - minimum + 1.

@@ -133,12 +133,7 @@ void CZulKnobControl::Draw(UL::ADrawInfo* drawInfo)
 void CZulKnobControl::BeginDrag(CZulMouseInfo* info)
 {
     sCurrentPosition = info->GetPoint();
-    if (info->mModifiers == 2) {
-        const CZulValue* value = Value(0);
-        if (value != nullptr && value->Spec() != nullptr) {
-            ModifyValueIndex(value->Spec()->GetDefaultIndex());
-        }
-        SetDragging(false);
+    if (ResetOnDefaultClick(info)) {
         sCurrentPosition = GT::CPointT<long>(kNoPosition, kNoPosition);
     }
 }

@@ -167,12 +167,7 @@ void CZulSliderControl::BeginDrag(CZulMouseInfo* info)
 {
     const GT::CPointT<long> point = info->GetPoint();
     sCurrentPosition = point;
-    if (info->mModifiers == 2) {
-        const CZulValue* value = Value(0);
-        if (value != nullptr && value->Spec() != nullptr) {
-            ModifyValueIndex(value->Spec()->GetDefaultIndex());
-        }
-        SetDragging(false);
+    if (ResetOnDefaultClick(info)) {
         sCurrentPosition = GT::CPointT<long>(kNoPosition, kNoPosition);
         return;
     }
