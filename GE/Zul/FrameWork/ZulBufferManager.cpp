@@ -312,7 +312,7 @@ void CZulBufferManager::Initialize()
     mMonitorOut = nullptr;
     mStructTypeDefs.clear();
     mRootStructDefs.clear();
-    // Trees first: they point into the spec pools.
+    // Trees first: they point into the value-spec and struct-spec pools.
     mRootStructs.Initialize();
     mMidiStructDefs.clear();
     mMidiStructs.Initialize();

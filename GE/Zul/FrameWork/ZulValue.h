@@ -91,7 +91,7 @@ public:
 
     virtual const CZulValueSpec* Spec() const { return mSpec; }
     virtual int GetType() const;
-    // Direct setters store what they are given; C setters clamp to the spec's bounds.
+    // Direct setters store what they are given; C setters clamp to the value spec's bounds.
     virtual void SetIntegerDirect(long value);
     virtual void SetIntegerC(long value);
     virtual long GetInteger() const;
