@@ -26,14 +26,7 @@ const std::string& CZulBiasControl::Type()
 
 bool CZulBiasControl::ConvertFromElementDefs(CZulElementDefs& elements)
 {
-    if (!CZulControl::ConvertFromElementDefs(elements)) {
-        return false;
-    }
-    const std::vector<std::string> names = TakeTaggedContents(elements, kRefNames);
-    for (const std::string& name : names) {
-        mValueRefs.emplace_back(CZulName(name));
-    }
-    return true;
+    return ConvertWithTaggedValueRefs(elements, kRefNames);
 }
 
 bool CZulBiasControl::Create(CZulPanel* parent)

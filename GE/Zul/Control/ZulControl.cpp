@@ -53,6 +53,17 @@ std::vector<std::string> CZulControl::TakeTaggedContents(CZulElementDefs& elemen
     return contents;
 }
 
+bool CZulControl::ConvertWithTaggedValueRefs(CZulElementDefs& elements, std::span<const char* const> tags)
+{
+    if (!CZulControl::ConvertFromElementDefs(elements)) {
+        return false;
+    }
+    for (const std::string& name : TakeTaggedContents(elements, tags)) {
+        mValueRefs.emplace_back(CZulName(name));
+    }
+    return true;
+}
+
 bool CZulControl::ConvertFromElementDefs(CZulElementDefs& elements)
 {
     if (!CZulView::ConvertFromElementDefs(elements)) {

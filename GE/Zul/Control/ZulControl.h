@@ -38,6 +38,9 @@ protected:
     // Takes the elements with these tags out of the list; their contents in the
     // order of the tags, "" for a tag not given, the last one for a repeated tag.
     static std::vector<std::string> TakeTaggedContents(CZulElementDefs& elements, std::span<const char* const> tags);
+    // The control's own elements, then one value reference per tag, in the order of the tags
+    // (an empty name where a tag is not given, so the positions stay fixed).
+    bool ConvertWithTaggedValueRefs(CZulElementDefs& elements, std::span<const char* const> tags);
 
     CZulPanel* mParent = nullptr;
 };

@@ -187,14 +187,7 @@ const std::string& CZulLfoControl::Type()
 
 bool CZulLfoControl::ConvertFromElementDefs(CZulElementDefs& elements)
 {
-    if (!CZulControl::ConvertFromElementDefs(elements)) {
-        return false;
-    }
-    const std::vector<std::string> names = TakeTaggedContents(elements, kRefNames);
-    for (const std::string& name : names) {
-        mValueRefs.emplace_back(CZulName(name));
-    }
-    return true;
+    return ConvertWithTaggedValueRefs(elements, kRefNames);
 }
 
 bool CZulLfoControl::Create(CZulPanel* parent)
