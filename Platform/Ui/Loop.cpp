@@ -1,0 +1,110 @@
+#include "Platform/Ui/Loop.h"
+
+#include "Platform/Ui/Guard.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <set>
+
+namespace Platform::Ui {
+namespace {
+
+bool sInitialized = false;
+
+// Live source ids, so that removing one that already ended never touches a reused id.
+std::set<SourceId>& LiveSources() {
+    static std::set<SourceId> sources;
+    return sources;
+}
+
+struct SSource {
+    std::function<bool()> step;
+    SourceId id = 0;
+};
+
+gboolean DispatchSource(gpointer data) {
+    auto* source = static_cast<SSource*>(data);
+    const bool again = RunGuardedFor(false, [source] { return source->step(); });
+    return again ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void DestroySource(gpointer data) {
+    auto* source = static_cast<SSource*>(data);
+    LiveSources().erase(source->id);
+    delete source;
+}
+
+SourceId Track(SSource* source, guint id) {
+    source->id = id;
+    LiveSources().insert(id);
+    return id;
+}
+
+}  // namespace
+
+bool Initialize(int* argc, char*** argv) {
+    if (sInitialized) return true;
+    // The X11 backend: window positions are stored and restored, which Wayland does not allow.
+    gdk_set_allowed_backends("x11");
+    sInitialized = gtk_init_check(argc, argv);
+    return sInitialized;
+}
+
+bool IsInitialized() { return sInitialized; }
+
+void RunMainLoop() { gtk_main(); }
+
+void QuitMainLoop() {
+    if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+struct CNestedLoop::SImpl {
+    GMainLoop* loop = nullptr;
+};
+
+CNestedLoop::CNestedLoop() : mImpl(new SImpl) { mImpl->loop = g_main_loop_new(nullptr, FALSE); }
+
+CNestedLoop::~CNestedLoop() {
+    if (mImpl->loop) {
+        if (g_main_loop_is_running(mImpl->loop)) g_main_loop_quit(mImpl->loop);
+        g_main_loop_unref(mImpl->loop);
+    }
+    delete mImpl;
+}
+
+bool CNestedLoop::Run() {
+    if (mRunning) return false;
+    mRunning = true;
+    // Hold our own reference: the owner may be destroyed by a handler inside the loop.
+    GMainLoop* loop = g_main_loop_ref(mImpl->loop);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    mRunning = false;
+    return true;
+}
+
+void CNestedLoop::Quit() {
+    if (mImpl->loop) g_main_loop_quit(mImpl->loop);
+}
+
+SourceId AddTimeout(unsigned milliseconds, std::function<bool()> tick) {
+    auto* source = new SSource{std::move(tick)};
+    return Track(source, g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, DispatchSource, source, DestroySource));
+}
+
+SourceId AddIdle(std::function<bool()> step) {
+    auto* source = new SSource{std::move(step)};
+    return Track(source, g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, DispatchSource, source, DestroySource));
+}
+
+void RemoveSource(SourceId id) {
+    if (id != 0 && LiveSources().count(id) != 0) g_source_remove(id);
+}
+
+void ProcessPending(int maxIterations) {
+    for (int i = 0; i < maxIterations && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
+}  // namespace Platform::Ui

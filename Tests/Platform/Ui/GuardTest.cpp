@@ -1,0 +1,76 @@
+#include "Platform/Ui/Guard.h"
+#include "Platform/Ui/Loop.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace Platform::Ui;
+
+struct HookScope {
+    ~HookScope() {
+        SetPostStepHook(nullptr);
+        SetExceptionReporter(nullptr);
+    }
+};
+
+TEST(Guard, PostStepRunsOnceAfterTheOutermostHandlerWithTheDepthRaised) {
+    HookScope scope;
+    std::vector<std::string> log;
+    SetPostStepHook([&] {
+        log.push_back("step at depth " + std::to_string(HandlerDepth()));
+        // A handler the step dispatches (an alert's) must not start the step again.
+        RunGuarded([&] { log.push_back("nested in step"); });
+    });
+    RunGuarded([&] {
+        RunGuarded([&] { log.push_back("inner"); });
+        log.push_back("outer");
+    });
+    const std::vector<std::string> expected = {"inner", "outer", "step at depth 1", "nested in step"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(HandlerDepth(), 0);
+}
+
+TEST(Guard, ExceptionsAreReportedAndNeverEscape) {
+    HookScope scope;
+    std::vector<std::string> reports;
+    int steps = 0;
+    SetExceptionReporter([&](const std::string& what) { reports.push_back(what); });
+    SetPostStepHook([&] {
+        ++steps;
+        throw 42;
+    });
+    EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("handler failed"); }));
+    EXPECT_EQ(RunGuardedFor(-1, []() -> int { throw std::logic_error("no result"); }), -1);
+    EXPECT_EQ(RunGuardedFor(0, [] { return 7; }), 7);
+    EXPECT_EQ(steps, 3);
+    ASSERT_EQ(reports.size(), 5u);
+    EXPECT_EQ(reports[0], "handler failed");
+    EXPECT_EQ(HandlerDepth(), 0);
+}
+
+TEST(Loop, TimeoutsIdlesAndNestedLoopsRunGuarded) {
+    if (!Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    HookScope scope;
+    int ticks = 0;
+    int steps = 0;
+    SetPostStepHook([&] { ++steps; });
+    CNestedLoop loop;
+    AddTimeout(5, [&] {
+        ++ticks;
+        if (ticks == 3) loop.Quit();
+        return ticks < 3;
+    });
+    const SourceId idle = AddIdle([] { return true; });
+    RemoveSource(idle);
+    RemoveSource(idle);  // already gone: nothing happens
+    EXPECT_TRUE(loop.Run());
+    EXPECT_EQ(ticks, 3);
+    EXPECT_GE(steps, 3);
+    EXPECT_FALSE(loop.IsRunning());
+}
+
+}  // namespace
