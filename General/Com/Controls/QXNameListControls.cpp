@@ -25,6 +25,22 @@ void AddRows(const TEntities& entities, const char* format, ANameListControl::CR
     }
 }
 
+// The preset library's entities, then the song's, each source numbered from 1.
+template <class TEntity, class TEntities>
+void AddCollectionRows(const CQXCollection* preset, const CQXCollection* song,
+                       const TEntities& (CQXCollection::*entities)() const, const char* presetFormat,
+                       const char* songFormat, ANameListControl::CRows& rows, std::vector<const TEntity*>& pointers)
+{
+    rows.clear();
+    pointers.clear();
+    if (preset != nullptr) {
+        AddRows<TEntity>((preset->*entities)(), presetFormat, rows, pointers);
+    }
+    if (song != nullptr) {
+        AddRows<TEntity>((song->*entities)(), songFormat, rows, pointers);
+    }
+}
+
 } // namespace
 
 // ---- ANameListControl
@@ -152,14 +168,7 @@ const std::string& APatternNameListControl::Type()
 
 void APatternNameListControl::UpdateContents(CRows& rows)
 {
-    rows.clear();
-    mEntities.clear();
-    if (const CQXCollection* preset = GetPreset()) {
-        AddRows<CPattern>(preset->GetPatterns(), "P%03ld", rows, mEntities);
-    }
-    if (const CQXCollection* song = GetSong()) {
-        AddRows<CPattern>(song->GetPatterns(), "S%03ld", rows, mEntities);
-    }
+    AddCollectionRows(GetPreset(), GetSong(), &CQXCollection::GetPatterns, "P%03ld", "S%03ld", rows, mEntities);
 }
 
 const std::string& AArrangeNameListControl::Type()
@@ -170,14 +179,7 @@ const std::string& AArrangeNameListControl::Type()
 
 void AArrangeNameListControl::UpdateContents(CRows& rows)
 {
-    rows.clear();
-    mEntities.clear();
-    if (const CQXCollection* preset = GetPreset()) {
-        AddRows<CArrange>(preset->GetArranges(), "P%02ld", rows, mEntities);
-    }
-    if (const CQXCollection* song = GetSong()) {
-        AddRows<CArrange>(song->GetArranges(), "S%02ld", rows, mEntities);
-    }
+    AddCollectionRows(GetPreset(), GetSong(), &CQXCollection::GetArranges, "P%02ld", "S%02ld", rows, mEntities);
 }
 
 const std::string& ADrumKitNameListControl::Type()
@@ -188,12 +190,5 @@ const std::string& ADrumKitNameListControl::Type()
 
 void ADrumKitNameListControl::UpdateContents(CRows& rows)
 {
-    rows.clear();
-    mEntities.clear();
-    if (const CQXCollection* preset = GetPreset()) {
-        AddRows<CDrumKit>(preset->GetDrumKits(), "P%02ld", rows, mEntities);
-    }
-    if (const CQXCollection* song = GetSong()) {
-        AddRows<CDrumKit>(song->GetDrumKits(), "S%02ld", rows, mEntities);
-    }
+    AddCollectionRows(GetPreset(), GetSong(), &CQXCollection::GetDrumKits, "P%02ld", "S%02ld", rows, mEntities);
 }

@@ -67,44 +67,38 @@ private:
     std::vector<const CSong::CInfo*> mEntities;
 };
 
+// The rows of one kind of entity from the preset library and from the song, in that order.
+template <class TEntity> class ACollectionNameListControl : public ANameListControl {
+public:
+    virtual const CQXCollection* GetPreset() const { return nullptr; }
+    virtual const CQXCollection* GetSong() const { return nullptr; }
+    // Valid while the collections the rows were built from are unchanged.
+    const std::vector<const TEntity*>& GetRowEntities() const { return mEntities; }
+
+protected:
+    std::vector<const TEntity*> mEntities;
+};
+
 // Patterns of the preset library ("P001") and of the song ("S001").
-class APatternNameListControl : public ANameListControl {
+class APatternNameListControl : public ACollectionNameListControl<CPattern> {
 public:
     static const std::string& Type();
     const std::string& GetType() const override { return Type(); }
     void UpdateContents(CRows& rows) override;
-    virtual const CQXCollection* GetPreset() const { return nullptr; }
-    virtual const CQXCollection* GetSong() const { return nullptr; }
-    const std::vector<const CPattern*>& GetRowEntities() const { return mEntities; }
-
-private:
-    std::vector<const CPattern*> mEntities;
 };
 
 // Arrangements of the preset library ("P01") and of the song ("S01").
-class AArrangeNameListControl : public ANameListControl {
+class AArrangeNameListControl : public ACollectionNameListControl<CArrange> {
 public:
     static const std::string& Type();
     const std::string& GetType() const override { return Type(); }
     void UpdateContents(CRows& rows) override;
-    virtual const CQXCollection* GetPreset() const { return nullptr; }
-    virtual const CQXCollection* GetSong() const { return nullptr; }
-    const std::vector<const CArrange*>& GetRowEntities() const { return mEntities; }
-
-private:
-    std::vector<const CArrange*> mEntities;
 };
 
 // Drum kits of the preset library ("P01") and of the song ("S01").
-class ADrumKitNameListControl : public ANameListControl {
+class ADrumKitNameListControl : public ACollectionNameListControl<CDrumKit> {
 public:
     static const std::string& Type();
     const std::string& GetType() const override { return Type(); }
     void UpdateContents(CRows& rows) override;
-    virtual const CQXCollection* GetPreset() const { return nullptr; }
-    virtual const CQXCollection* GetSong() const { return nullptr; }
-    const std::vector<const CDrumKit*>& GetRowEntities() const { return mEntities; }
-
-private:
-    std::vector<const CDrumKit*> mEntities;
 };
