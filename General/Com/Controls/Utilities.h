@@ -81,6 +81,19 @@ void DrawFrameRect(CZulGraphDrawer& drawer, UL::ADrawInfo* drawInfo, const GT::C
 // writer cannot say.
 bool SetupTextSize(const CZulTextWriter& writer, GT::CSizeT<long>& size);
 
+// --- The "none" coordinate -----------------------------------------------------------------
+// A rectangle or point that does not exist carries this value in every coordinate. It is only
+// ever written and compared, never computed with.
+constexpr long kNoneCoordinate = -2147483647; // 0x80000001
+inline GT::CPointT<long> NonePoint() { return {kNoneCoordinate, kNoneCoordinate}; }
+inline GT::CRectT<long> NoneRect() { return {kNoneCoordinate, kNoneCoordinate, kNoneCoordinate, kNoneCoordinate}; }
+inline bool IsNone(const GT::CPointT<long>& p) { return p.x == kNoneCoordinate && p.y == kNoneCoordinate; }
+inline bool IsNone(const GT::CRectT<long>& r)
+{
+    return r.left == kNoneCoordinate && r.top == kNoneCoordinate && r.right == kNoneCoordinate &&
+           r.bottom == kNoneCoordinate;
+}
+
 // --- Rounding ------------------------------------------------------------------------------
 // a / b away from zero when not exact.
 long RoundUpDivide(long a, long b);
