@@ -105,7 +105,7 @@ struct SComboPanel {
     CControlFramework f;
 };
 
-// The top-level labels of a described menu tree and how many leaves each sub-menu holds.
+// How many leaves each sub-menu of a described menu tree holds, in order.
 std::vector<std::string> SubMenuSizes(const std::string& tree)
 {
     std::vector<std::string> sizes;

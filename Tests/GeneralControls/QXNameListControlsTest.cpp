@@ -114,7 +114,7 @@ struct SListPanel {
     }
     long Current() const { return f.Integer("nl.l.current"); }
     long Top() const { return f.Integer("nl.l.top"); }
-    // Only what the list hands its subclass, whatever its keyword.
+    // The rows the list handed its subclass, whatever its keyword.
     const std::vector<long>& RowsSeen() const
     {
         if (auto* l = As<CPatternList>()) {
