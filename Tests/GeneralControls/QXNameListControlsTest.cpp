@@ -309,3 +309,26 @@ TEST(NameLists, OnlyTheRowsInViewAreDrawn)
     panel.List()->UpdateRowTexts(texts, 0);
     EXPECT_EQ(texts[0], "S001");
 }
+
+TEST(NameLists, ARowRangeFromZeroShowsAnEmptyRowZero)
+{
+    // A script whose first row is 0 puts a row 0 in view that no entity stands for.
+    const CPreset preset;
+    SListPanel panel;
+    gSources.mPreset = &preset;
+    ASSERT_TRUE(panel.Build("patternNameList")) << panel.f.mMonitor;
+    panel.f.Change("nl.l.first", 0);
+    panel.Open(1);
+    panel.f.Change("nl.l.top", 0);
+    EXPECT_EQ(panel.Top(), 0);
+    panel.f.Draw(panel.List());
+    std::vector<std::string> firstColumn;
+    for (const std::string& line : panel.f.mDraws.mLines) {
+        if (line.rfind("text w1", 0) != 0 && line.find(" 0,") != std::string::npos) {
+            firstColumn.push_back(line.substr(line.find("  ") + 2));
+        }
+    }
+    ASSERT_EQ(firstColumn.size(), 10u);
+    EXPECT_EQ(firstColumn[0], "");
+    EXPECT_EQ(firstColumn[1], "P001");
+}
