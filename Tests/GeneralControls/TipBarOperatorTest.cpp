@@ -11,7 +11,7 @@
 
 namespace {
 
-// Counts the fills the tip bar is asked for and writes the time into the tip.
+// Counts how often it is asked to fill the tip bar.
 class CCountingTipOperator : public CTipBarOperator {
 public:
     using CTipBarOperator::CTipBarOperator;
