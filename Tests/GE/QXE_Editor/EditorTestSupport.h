@@ -25,6 +25,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -77,6 +80,38 @@ inline std::map<std::string, std::vector<char>> Snapshot(const fs::path& root)
     }
     return files;
 }
+
+// A small tmpfs mounted on a folder of its own for the life of the object.
+class CTmpfs {
+public:
+    CTmpfs()
+    {
+        if (::mount("tmpfs", mFolder.Path().c_str(), "tmpfs", 0, "size=8m") == 0) {
+            mMounted = true;
+        } else {
+            mError = errno;
+        }
+    }
+    CTmpfs(const CTmpfs&) = delete;
+    CTmpfs& operator=(const CTmpfs&) = delete;
+    ~CTmpfs() { Unmount(); }
+    bool Unmount()
+    {
+        if (mMounted && ::umount2(mFolder.Path().c_str(), MNT_DETACH) == 0) {
+            mMounted = false;
+            return true;
+        }
+        return false;
+    }
+    bool IsMounted() const { return mMounted; }
+    std::string Why() const { return std::string("mounting a tmpfs was refused: ") + std::strerror(mError); }
+    std::string Path() const { return mFolder.Path().string(); }
+
+private:
+    CTempFolder mFolder;
+    bool mMounted = false;
+    int mError = 0;
+};
 
 // Runs a command; the result is its exit status, its output goes to output.
 inline int Run(const std::string& command, std::string* output = nullptr)
@@ -224,6 +259,8 @@ struct CEditorFramework : CControlFramework {
         mZul->SetBufferedErrorOut(mErrorsOwner);
         mZul->mScriptFolder = std::string(QX_BINARY_DIR) + "/Script/QXE/";
         mZul->mDataFolder = mData.Folder();
+        // The tone writer stages its files in the process's framework data folder.
+        Zul().mDataFolder = mData.Folder();
         SetDomainHost(&mHost);
         GT::SetVolumeSource(mVolumes);
         TextCodeTable()->SetPage(GT::CTextCodeTable::PageEnglish);
@@ -237,6 +274,7 @@ struct CEditorFramework : CControlFramework {
         GT::IDeviceChangeHandler::sInstance = nullptr;
         GT::SetVolumeSource(nullptr);
         SetDomainHost(nullptr);
+        Zul().mDataFolder.clear();
     }
     bool BuildEditor(const std::string& extra = std::string())
     {
@@ -248,6 +286,20 @@ struct CEditorFramework : CControlFramework {
     {
         mDevices.push_back(std::make_unique<CTempFolder>());
         const std::string root = mDevices.back()->Path().string();
+        std::string output;
+        EXPECT_EQ(RunTool("make_device_folder.py", "'" + root + "'", &output), 0) << output;
+        mVolumes->Add(root, name);
+        return root;
+    }
+    // The same on a tmpfs of its own; empty when mounting was refused.
+    std::string AddTmpfsDevice(const std::string& name)
+    {
+        mMounts.push_back(std::make_unique<CTmpfs>());
+        if (!mMounts.back()->IsMounted()) {
+            mMountRefusal = mMounts.back()->Why();
+            return std::string();
+        }
+        const std::string root = mMounts.back()->Path();
         std::string output;
         EXPECT_EQ(RunTool("make_device_folder.py", "'" + root + "'", &output), 0) << output;
         mVolumes->Add(root, name);
@@ -274,6 +326,8 @@ struct CEditorFramework : CControlFramework {
 
     CTempFolder mData;
     std::vector<std::unique_ptr<CTempFolder>> mDevices;
+    std::vector<std::unique_ptr<CTmpfs>> mMounts;
+    std::string mMountRefusal;
     CAnsweringOut* mAnswers = new CAnsweringOut;
     CZulTextOut* mAnswersOwner = mAnswers;
     CZulTextOutBuffer* mErrors = new CZulTextOutBuffer;
