@@ -5,6 +5,11 @@
 
 #include "General/Com/Song.h"
 #include "General/Verso/QXReader.h"
+#include "Library/GT/Linux/DriveChangeNotifier.h"
+#include "Platform/Files/Mounts.h"
+
+#include <chrono>
+#include <unistd.h>
 
 using namespace EditorTest;
 
@@ -220,4 +225,41 @@ TEST_F(Connected, QuitAsksExactlyWhenSomethingIsEdited)
         f.Change(flag, 0);
     }
     EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({12, 12, 12, 12, 12, 12}));
+}
+
+TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
+{
+    GT::SetVolumeSource(nullptr); // the system's mount table
+    CTmpfs volume;
+    if (!volume.IsMounted()) {
+        GTEST_SKIP() << volume.Why() << "; this test needs root and mount rights";
+    }
+    std::string output;
+    ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
+    GT::CDriveChangeNotifier notifier;
+    while (Platform::Files::IterateMainContext(false)) {
+    }
+    ASSERT_TRUE(f.Start());
+    f.TakeError();
+    if (!Domain().IsConnect()) {
+        // Another device volume of this machine stands beside ours: choose ours.
+        CDomain::DoCommandFunction("Connect");
+        GTEST_SKIP() << "more than one device volume is mounted on this machine";
+    }
+    ASSERT_EQ(Domain().GetRootPath(), volume.Path());
+    ASSERT_TRUE(Model().ClearPattern(false));
+    const CPattern edited = Model().GetTemporaryPattern();
+
+    ASSERT_TRUE(volume.Unmount());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Domain().IsConnect() && std::chrono::steady_clock::now() < end) {
+        if (!Platform::Files::IterateMainContext(false)) {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(f.mHost.mTitles.back(), "QX-410TR Rhythm Editor");
+    EXPECT_EQ(Model().GetTemporaryPattern(), edited);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+    EXPECT_TRUE(f.mAnswers->mAlerts.empty());
 }
