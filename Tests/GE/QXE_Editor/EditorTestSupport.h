@@ -275,10 +275,18 @@ struct CEditorFramework : CControlFramework {
         GT::SetVolumeSource(nullptr);
         SetDomainHost(nullptr);
         Zul().mDataFolder.clear();
+        BufferAccessor().Reset();
     }
-    bool BuildEditor(const std::string& extra = std::string())
+    // The editor's values, the controls' resources (bitmaps, text writers) and a panel "main"
+    // holding the controls given.
+    bool BuildEditor(const std::string& controls = std::string())
     {
-        return Build(ReadViewFixture("Editor/Core.xml") + extra) && mViews->OpenRootPanel("main");
+        const std::string base = ReadViewFixture("Controls/Base.xml");
+        const std::string resources = base.substr(0, base.find("<structType>"));
+        return Build(resources + ReadViewFixture("Editor/Core.xml") +
+                     "<panelType><type>M</type><name>main</name><size>400,300</size>" + controls +
+                     "</panelType><panel><type>M</type></panel>") &&
+               mViews->OpenRootPanel("main");
     }
     // A device folder made by the independent tool under a folder of its own, listed as a
     // volume; the volume's path.

@@ -58,7 +58,10 @@ TEST(Accessor, AValueTheScriptLacksIsReportedAndNeverUsed)
         "  <value><type>int1x7</type><name>toneCopy</name><range>0,1</range><default>0</default></value>\n";
     ASSERT_NE(script.find(line), std::string::npos);
     script.erase(script.find(line), line.size());
-    ASSERT_TRUE(f.Build(script) && f.mViews->OpenRootPanel("main")) << f.mMonitor;
+    ASSERT_TRUE(f.Build(script + "<panelType><type>M</type><name>main</name><size>40,30</size></panelType>"
+                                 "<panel><type>M</type></panel>") &&
+                f.mViews->OpenRootPanel("main"))
+        << f.mMonitor;
     ASSERT_TRUE(f.Start());
     EXPECT_EQ(BufferAccessor().VsPanelToneCopy(), nullptr);
     EXPECT_NE(f.mMonitor.find("vs.panel.toneCopy"), std::string::npos) << f.mMonitor;

@@ -65,6 +65,13 @@ void CBufferAccessor::ImplementInterface()
     }
 }
 
+void CBufferAccessor::Reset()
+{
+    for (CZulValue*& value : mValues) {
+        value = nullptr;
+    }
+}
+
 CBufferAccessor& BufferAccessor()
 {
     static CBufferAccessor sAccessor;

@@ -32,6 +32,9 @@ public:
     // name the script lacks is reported on the framework's monitor output.
     static void Setup();
 
+    // Forgets every value, for when the framework that held them is torn down.
+    void Reset();
+
     CZulValue* Get(EValue which) const { return mValues[which]; }
 
     CZulValue* VsSongName() const { return mValues[eSongName]; }

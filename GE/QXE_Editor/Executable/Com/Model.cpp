@@ -2,6 +2,7 @@
 
 #include "GE/QXE_Editor/Executable/Com/BufferAccessor.h"
 #include "GE/QXE_Editor/Executable/Com/Domain.h"
+#include "GE/QXE_Editor/Executable/Com/SelectControls.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
 #include "GE/Zul/FrameWork/ZulValue.h"
@@ -742,6 +743,12 @@ bool CModel::ReadSong(long index, bool isDisableConfirm, bool isKeepTemporary, b
         mCurrentSongIndex = index;
         if (!isKeepTemporary) {
             InitializeTemporarySub(eGroupSong, true, true, true, true);
+            if (CSelectSongPatternCombo::sSingletonObj != nullptr) {
+                CSelectSongPatternCombo::sSingletonObj->UpdateNameTable();
+            }
+            if (CSelectSongArrangeCombo::sSingletonObj != nullptr) {
+                CSelectSongArrangeCombo::sSingletonObj->UpdateNameTable();
+            }
         }
     }
     UpdateAtChangeSong();
