@@ -4,6 +4,17 @@
 #include "GE/QXE_Editor/Executable/Com/Domain.h"
 #include "GE/QXE_Editor/Executable/Com/Model.h"
 #include "General/Com/Controls/Utilities.h"
+#include "General/Com/Previewer.h"
+#include "General/Com/SynthesizeGenerator.h"
+#include "GE/Zul/FrameWork/Zul.h"
+#include "GE/Zul/FrameWork/ZulResource.h"
+#include "GE/Zul/FrameWork/ZulTextWriter.h"
+#include "GE/Zul/FrameWork/ZulValue.h"
+#include "GE/Zul/FrameWork/ZulValueRef.h"
+#include "Library/GT/Com/FormatString.h"
+
+#include <algorithm>
+#include <cmath>
 
 long CReadSongModalList::sSelectedIndex = -1;
 long CWritePatternModalList::sSelectedIndex = -1;
@@ -67,6 +78,368 @@ void ClosePanel(A::EValue panel)
 }
 
 } // namespace
+
+// --- Display and edit controls ---------------------------------------------------------------
+
+namespace {
+
+// Set while the current-tone listener shows a note's pan: the pan control then only displays.
+bool sIsScopeCurrentToneListener = false;
+
+void AppendValueRef(CZulControl& control, const CZulValue* value)
+{
+    if (value != nullptr) {
+        control.ValueRefs().push_back(CZulValueRef(value->GetAbsoluteName()));
+    }
+}
+
+void WriteInvalid(const std::string& attribute, const CZulControl& control, const std::string& content)
+{
+    if (CZulTextOut* monitor = EditorRoot().GetMonitorOut()) {
+        monitor->Write("%s is invalid for %s. : %s : %s\n", attribute.c_str(), control.GetType().c_str(),
+                       control.GetAbsoluteName().c_str(), content.c_str());
+    }
+}
+
+} // namespace
+
+long PanToValue(long pan)
+{
+    const long q = pan * 100 / 127;
+    const long r = pan * 100 - 127 * q;
+    return q + r / 64;
+}
+
+long ValueToPan(long value)
+{
+    const long q = value * 127 / 100;
+    const long r = value * 127 - 100 * q;
+    return q + r / 50;
+}
+
+double ToLogLevel(double x)
+{
+    return (std::pow(10.0, x) - 1.0) / 9.0;
+}
+
+const std::string& CPlayControl::Type()
+{
+    static const std::string sType = "playControl";
+    return sType;
+}
+
+bool CPlayControl::ConvertFromElementDefs(CZulElementDefs& elements)
+{
+    if (!CZulControl::ConvertFromElementDefs(elements)) {
+        return false;
+    }
+    mTempoValue = U::FindZulValue(A::Name(A::eTempo));
+    AppendValueRef(*this, mTempoValue);
+    return true;
+}
+
+void CPlayControl::UpdateCache()
+{
+    if (mUpdating) {
+        return;
+    }
+    const U::CFlagScope updating(mUpdating);
+    if (Model().IsClearingSong()) {
+        return;
+    }
+    if (const CZulValue* volume = Value(-1)) {
+        // A volume beyond its range must not drive the synthesizer past full level.
+        const double level = std::clamp(ToLogLevel(static_cast<double>(volume->GetInteger()) * 0.01), 0.0, 1.0);
+        CSynthesizeGenerator& synth = EditorSynthesizer();
+        CSynthesizeGenerator::CModifier lock(synth);
+        synth.SetVolumeLevel(lock.mLocker, level);
+    }
+    if (mTempoValue == nullptr) {
+        return;
+    }
+    const long tempo = mTempoValue->GetInteger();
+    if (tempo != mLastTempo) {
+        PatternPreviewer()->ChangeTempoInPlay(static_cast<unsigned long>(std::max(tempo, 0L)));
+        ArrangePreviewer()->ChangeTempoInPlay(static_cast<unsigned long>(std::max(tempo, 0L)));
+        if (mLastTempo != -1) {
+            Model().Fire(CModelEvent(CModelEvent::ePlayControl), tempo, -1);
+        }
+        mLastTempo = tempo;
+    }
+}
+
+const std::string& CPanControl::Type()
+{
+    static const std::string sType = "panControl";
+    return sType;
+}
+
+void CPanControl::UpdateCache()
+{
+    if (mUpdating) {
+        return;
+    }
+    const U::CFlagScope updating(mUpdating);
+    const CZulValue* value = Value(-1);
+    if (value == nullptr) {
+        return;
+    }
+    // Only the user's move is an edit. Showing a note's pan writes nothing (27 of the 128 pans
+    // do not come back from the shown value), and neither does a refresh of an unchanged value.
+    const long shown = value->GetInteger();
+    const bool moved = mHasShown && shown != mShown && !sIsScopeCurrentToneListener;
+    mShown = shown;
+    mHasShown = true;
+    if (!moved) {
+        return;
+    }
+    if (Model().ChangeCurrentTonePan(ValueToPan(shown), true) && ArrangePreviewer()->IsPlaying()) {
+        Domain().ArrangePreviewerStop();
+    }
+}
+
+const std::string& CCurrentToneListener::Type()
+{
+    static const std::string sType = "currentToneListener";
+    return sType;
+}
+
+void CCurrentToneListener::UpdateCache()
+{
+    if (mUpdating) {
+        return;
+    }
+    const U::CFlagScope updating(mUpdating);
+    CZulValue* panValue = BufferAccessor().VsDrumKitPan();
+    const CZulValue* note = Value(-1);
+    if (panValue == nullptr || note == nullptr) {
+        return;
+    }
+    const long pan = Model().GetCurrentTonePan(note->GetInteger());
+    if (pan < 0) {
+        return;
+    }
+    const U::CFlagScope showing(sIsScopeCurrentToneListener);
+    U::ModifyIntegerValue(panValue, PanToValue(pan), nullptr, false, false);
+    U::UpdateViewAndClearModify(nullptr);
+}
+
+const std::string& CModifiedListener::Type()
+{
+    static const std::string sType = "modifiedListener";
+    return sType;
+}
+
+bool CModifiedListener::ConvertFromElementDefs(CZulElementDefs& elements)
+{
+    if (!CZulControl::ConvertFromElementDefs(elements)) {
+        return false;
+    }
+    mPatternEdit = U::FindZulValue(A::Name(A::eIsEditPattern));
+    mArrangeEdit = U::FindZulValue(A::Name(A::eIsEditArrange));
+    mDrumKitEdit = U::FindZulValue(A::Name(A::eIsEditDrumKit));
+    AppendValueRef(*this, mPatternEdit);
+    AppendValueRef(*this, mArrangeEdit);
+    AppendValueRef(*this, mDrumKitEdit);
+    return true;
+}
+
+void CModifiedListener::UpdateCache()
+{
+    if (mUpdating) {
+        return;
+    }
+    const U::CFlagScope updating(mUpdating);
+    Domain().NoticeIsEditValueUpdate();
+}
+
+const std::string& CNumberStatic::Type()
+{
+    static const std::string sType = "numberStatic";
+    return sType;
+}
+
+bool CNumberStatic::ConvertFromElementDefs(CZulElementDefs& elements)
+{
+    if (!CZulStaticTextControl::ConvertFromElementDefs(elements)) {
+        return false;
+    }
+    static const char* const kTags[] = {"isEditValueRef"};
+    const std::string name = TakeTaggedContents(elements, kTags)[0];
+    if (name.empty()) {
+        WriteInvalid(kTags[0], *this, "");
+        return false;
+    }
+    CZulValueRef ref{CZulName(name)};
+    if (!ref.Associate() || ref.GetValue() == nullptr) {
+        WriteInvalid(kTags[0], *this, name);
+        return false;
+    }
+    mEditValue = ref.GetValue();
+    AppendValueRef(*this, mEditValue);
+    return true;
+}
+
+void CNumberStatic::UpdateCache()
+{
+    if (ValueInteger(mEditValue) != 0) {
+        mText = "---";
+        return;
+    }
+    CZulStaticTextControl::UpdateCache();
+}
+
+const std::string& CNameEdit::Type()
+{
+    static const std::string sType = "nameEdit";
+    return sType;
+}
+
+void CNameEdit::SetValueText(const std::string& text)
+{
+    CZulPopEditControl::SetValueText(GT::ReplaceString(text, "~", ""));
+}
+
+namespace {
+
+bool IsBelowMinimum(const CZulValue* value)
+{
+    if (value == nullptr || value->Spec() == nullptr) {
+        return false;
+    }
+    const long minimum = std::min<long>(value->Spec()->mLower, value->Spec()->mUpper);
+    return value->GetInteger() < minimum;
+}
+
+} // namespace
+
+const std::string& CVelocityEdit::Type()
+{
+    static const std::string sType = "velocityEdit";
+    return sType;
+}
+
+std::string CVelocityEdit::GetText() const
+{
+    if (IsBelowMinimum(Value(-1))) {
+        static const std::string sNone = "---";
+        return sNone;
+    }
+    return CDecimalEditControl::GetText();
+}
+
+void CVelocityEdit::DoPopup()
+{
+    if (!IsBelowMinimum(Value(-1))) {
+        CDecimalEditControl::DoPopup();
+    }
+}
+
+const std::string& CTempoKnob::Type()
+{
+    static const std::string sType = "tempoKnob";
+    return sType;
+}
+
+long CTempoKnob::AngleToIndex(long angle) const
+{
+    return CZulKnobControl::AngleToIndex(angle) / 10 * 10;
+}
+
+const std::string& CCurrentKitTone::Type()
+{
+    static const std::string sType = "currentKitTone";
+    return sType;
+}
+
+std::string CCurrentKitTone::GetText() const
+{
+    return CComboControl::GetText();
+}
+
+const std::string& CSelectTimeSigCombo::Type()
+{
+    static const std::string sType = "timeSigCombo";
+    return sType;
+}
+
+bool CSelectTimeSigCombo::Create(CZulPanel* parent)
+{
+    if (!CComboControl::Create(parent)) {
+        return false;
+    }
+    const CZulValue* value = Value(-1);
+    if (value == nullptr || value->Spec() == nullptr) {
+        return false;
+    }
+    const CZulValueSpec& spec = *value->Spec();
+    std::vector<std::string> rows;
+    for (long i = 0; i < spec.GetIndexRange(); ++i) {
+        rows.push_back(CPattern::TimeSignatureToString(spec.ConvertIndexToInteger(i)));
+    }
+    SetNameRows(std::move(rows));
+    return true;
+}
+
+const std::string& CSilkText::Type()
+{
+    static const std::string sType = "silkText";
+    return sType;
+}
+
+bool CSilkText::ConvertFromElementDefs(CZulElementDefs& elements)
+{
+    if (!CZulControl::ConvertFromElementDefs(elements)) {
+        return false;
+    }
+    static const char* const kTags[] = {"text", "textWriterRef"};
+    const std::vector<std::string> contents = TakeTaggedContents(elements, kTags);
+    mText = contents[0];
+    if (contents[1].empty()) {
+        return false;
+    }
+    CZulResourceManager* resources = GetResourceManager();
+    mTextWriter = resources != nullptr ? resources->FindTextWriter(contents[1]) : nullptr;
+    if (mTextWriter == nullptr) {
+        WriteInvalid(kTags[1], *this, contents[1]);
+        return false;
+    }
+    return true;
+}
+
+void CSilkText::Draw(UL::ADrawInfo* drawInfo)
+{
+    if (mTextWriter != nullptr) {
+        mTextWriter->Write(drawInfo, GetRect(), mText);
+    }
+}
+
+const std::string& CNoteDrumPad::Type()
+{
+    static const std::string sType = "noteDrumPad";
+    return sType;
+}
+
+void CNoteDrumPad::Draw(UL::ADrawInfo* drawInfo)
+{
+    const CTone* tone = HasNote() ? GetNote().GetTone() : nullptr;
+    if (tone != nullptr && !tone->mWaveId.empty()) {
+        CDrumPadControl::Draw(drawInfo);
+        return;
+    }
+    const long state = GetStateId();
+    SetStateId(state + 2);
+    CDrumPadControl::Draw(drawInfo);
+    SetStateId(state);
+}
+
+void CNoteDrumPad::HandleRelease(CZulMouseInfo* info)
+{
+    CDrumPadControl::HandleRelease(info);
+    if (ArrangePreviewer()->IsPlaying()) {
+        Domain().ArrangePreviewerStop();
+    }
+}
 
 // --- Read song -----------------------------------------------------------------------------
 
