@@ -86,21 +86,6 @@ namespace {
 // Set while the current-tone listener shows a note's pan: the pan control then only displays.
 bool sIsScopeCurrentToneListener = false;
 
-void AppendValueRef(CZulControl& control, const CZulValue* value)
-{
-    if (value != nullptr) {
-        control.ValueRefs().push_back(CZulValueRef(value->GetAbsoluteName()));
-    }
-}
-
-void WriteInvalid(const std::string& attribute, const CZulControl& control, const std::string& content)
-{
-    if (CZulTextOut* monitor = EditorRoot().GetMonitorOut()) {
-        monitor->Write("%s is invalid for %s. : %s : %s\n", attribute.c_str(), control.GetType().c_str(),
-                       control.GetAbsoluteName().c_str(), content.c_str());
-    }
-}
-
 } // namespace
 
 long PanToValue(long pan)
@@ -264,19 +249,9 @@ bool CNumberStatic::ConvertFromElementDefs(CZulElementDefs& elements)
     if (!CZulStaticTextControl::ConvertFromElementDefs(elements)) {
         return false;
     }
-    static const char* const kTags[] = {"isEditValueRef"};
-    const std::string name = TakeTaggedContents(elements, kTags)[0];
-    if (name.empty()) {
-        WriteInvalid(kTags[0], *this, "");
+    if (!TakeEditValueRef(*this, elements, mEditValue)) {
         return false;
     }
-    CZulValueRef ref{CZulName(name)};
-    if (!ref.Associate() || ref.GetValue() == nullptr) {
-        WriteInvalid(kTags[0], *this, name);
-        return false;
-    }
-    mEditValue = ref.GetValue();
-    AppendValueRef(*this, mEditValue);
     return true;
 }
 
@@ -401,7 +376,7 @@ bool CSilkText::ConvertFromElementDefs(CZulElementDefs& elements)
     CZulResourceManager* resources = GetResourceManager();
     mTextWriter = resources != nullptr ? resources->FindTextWriter(contents[1]) : nullptr;
     if (mTextWriter == nullptr) {
-        WriteInvalid(kTags[1], *this, contents[1]);
+        WriteInvalidAttribute(kTags[1], *this, contents[1]);
         return false;
     }
     return true;
