@@ -239,6 +239,25 @@ bool Pad(const std::string& folder)
     });
 }
 
+// A small round button; its label is written over it. 0 released, 1 pressed.
+bool RoundButton(const std::string& folder)
+{
+    constexpr int kSize = 36;
+    return Strip(folder, "btnRound", kSize, kSize, 2, [](CPainter& p, int s) {
+        const double c = kSize / 2.0;
+        const bool pressed = s == 1;
+        p.Circle(c, c + 1, c - 1.5);
+        p.Fill(SColour::Hex(0x000000, 0.12));
+        p.Circle(c, c, c - 1.5);
+        if (pressed)
+            p.FillVertical(0, kSize, kPressedTop, kPressedBottom);
+        else
+            p.FillVertical(0, kSize, kButtonTop, kButtonBottom);
+        p.Circle(c, c, c - 1.5);
+        p.Stroke(pressed ? kPressedBorder : kButtonBorder, 1);
+    });
+}
+
 // The pop-up button of a combo: 0 released, 1 pressed.
 bool ComboButton(const std::string& folder)
 {
@@ -453,7 +472,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const bool ok = MainBack(folder) && DialogBack(folder) && TextButton(folder) && PlayButton(folder) &&
-                    Pad(folder) && ComboButton(folder) && ZoomAndScrollButtons(folder) && Knob(folder) &&
+                    Pad(folder) && RoundButton(folder) && ComboButton(folder) && ZoomAndScrollButtons(folder) && Knob(folder) &&
                     SliderParts(folder) && NoteItem(folder) && PlayColumn(folder) && ArrangeItem(folder) &&
                     DragSymbol(folder) && Icon(folder);
     return ok ? 0 : 1;
