@@ -450,6 +450,32 @@ TEST_F(ScriptTest, UsesEveryEditorKeywordAndReachesEveryCommandAndFunctor)
     }
 }
 
+TEST_F(ScriptTest, TablesShownForAValueCoverEveryIndexOfIt)
+{
+    ASSERT_TRUE(Build()) << mFramework.mMonitor;
+    int checked = 0;
+    for (const SControlDef& def : ReadControlDefs(mScript)) {
+        const std::string table = def.Content("stringTableRef");
+        const std::string value = def.Content("valueRef");
+        if (table.empty() || value.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(def.Content("name"));
+        const CZulStringTable* strings = CZulResource::sResourceManager->FindStringTable(table);
+        ASSERT_NE(strings, nullptr);
+        ASSERT_NE(mFramework.Value(value), nullptr);
+        EXPECT_EQ(strings->GetElementCount(), mFramework.Value(value)->Spec()->GetIndexRange());
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+    // The step combo's rows stand for ticks per cell through the number table.
+    CZulValue* resolution = mFramework.Value("vs.patternEdit.tickResolution");
+    EXPECT_EQ(resolution->GetInteger(), 24);
+    EXPECT_EQ(resolution->GetIndex(), 3);
+    resolution->SetIndexC(0);
+    EXPECT_EQ(resolution->GetInteger(), 96);
+}
+
 TEST_F(ScriptTest, EveryNamedValueIsShownOrWatchedByAControl)
 {
     ASSERT_TRUE(Build()) << mFramework.mMonitor;
