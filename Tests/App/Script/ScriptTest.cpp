@@ -30,6 +30,19 @@
 #include "Platform/Draw/PngFile.h"
 #include "Tests/GE/Zul/Control/ViewTestSupport.h"
 
+// Once the editor core is in the tree, its own controls read their attributes.
+#if __has_include("GE/QXE_Editor/Executable/Com/DomainControls.h")
+#define QX_HAVE_EDITOR_CORE 1
+#include "GE/QXE_Editor/Executable/Com/CommandButton.h"
+#include "GE/QXE_Editor/Executable/Com/ConnectButton.h"
+#include "GE/QXE_Editor/Executable/Com/DomainControls.h"
+#include "GE/QXE_Editor/Executable/Com/PlayButton.h"
+#include "GE/QXE_Editor/Executable/Com/SelectControls.h"
+#include "GE/QXE_Editor/Executable/Com/WriteButton.h"
+#else
+#define QX_HAVE_EDITOR_CORE 0
+#endif
+
 namespace {
 
 const std::string kScriptFolder = std::string(QX_BINARY_DIR) + "/Script/QXE/";
@@ -172,6 +185,11 @@ public:
     std::unique_ptr<CZulControl> CreateControl(const std::string& type) const override
     {
         mAsked.insert(type);
+#if QX_HAVE_EDITOR_CORE
+        if (std::unique_ptr<CZulControl> control = CreateCoreControl(type)) {
+            return control;
+        }
+#endif
         if (type == "rectButton") return std::make_unique<CRectButton>();
         if (type == "circleButton") return std::make_unique<CCircleButton>();
         if (type == "combo") return std::make_unique<CComboControl>();
@@ -205,6 +223,44 @@ public:
     }
 
     mutable std::set<std::string> mAsked;
+
+private:
+#if QX_HAVE_EDITOR_CORE
+    static std::unique_ptr<CZulControl> CreateCoreControl(const std::string& type)
+    {
+        if (type == "connectButton") return std::make_unique<CConnectButton>();
+        if (type == "nameEdit") return std::make_unique<CNameEdit>();
+        if (type == "noteDrumPad") return std::make_unique<CNoteDrumPad>();
+        if (type == "tempoKnob") return std::make_unique<CTempoKnob>();
+        if (type == "selectBankPattern") return std::make_unique<CSelectPatternBankCombo>();
+        if (type == "selectBankArrange") return std::make_unique<CSelectArrangeBankCombo>();
+        if (type == "selectBankDrumKit") return std::make_unique<CSelectDrumKitBankCombo>();
+        if (type == "selectPresetPattern") return std::make_unique<CSelectPresetPatternCombo>();
+        if (type == "selectPresetArrange") return std::make_unique<CSelectPresetArrangeCombo>();
+        if (type == "selectSongPattern") return std::make_unique<CSelectSongPatternCombo>();
+        if (type == "selectSongArrange") return std::make_unique<CSelectSongArrangeCombo>();
+        if (type == "selectDrumKit") return std::make_unique<CSelectDrumKitCombo>();
+        if (type == "selectKitListener") return std::make_unique<CSelectKitListener>();
+        if (type == "timeSigCombo") return std::make_unique<CSelectTimeSigCombo>();
+        if (type == "writeButton") return std::make_unique<CWriteButton>();
+        if (type == "commandButton") return std::make_unique<CCommandButton>();
+        if (type == "playButton") return std::make_unique<CPlayButton>();
+        if (type == "playControl") return std::make_unique<CPlayControl>();
+        if (type == "panControl") return std::make_unique<CPanControl>();
+        if (type == "currentToneListener") return std::make_unique<CCurrentToneListener>();
+        if (type == "modifiedListener") return std::make_unique<CModifiedListener>();
+        if (type == "numberStatic") return std::make_unique<CNumberStatic>();
+        if (type == "velocityEdit") return std::make_unique<CVelocityEdit>();
+        if (type == "currentKitTone") return std::make_unique<CCurrentKitTone>();
+        if (type == "songNameList") return std::make_unique<CReadSongModalList>();
+        if (type == "patternNameList") return std::make_unique<CWritePatternModalList>();
+        if (type == "arrangeNameList") return std::make_unique<CWriteArrangeModalList>();
+        if (type == "drumKitNameList") return std::make_unique<CWriteDrumKitModalList>();
+        if (type == "selectToneCopyList") return std::make_unique<CToneCopyModalList>();
+        if (type == "silkText") return std::make_unique<CSilkText>();
+        return nullptr;
+    }
+#endif
 };
 
 // Every control definition of the script's panel types, as (panel type, keyword, elements).
@@ -290,6 +346,10 @@ TEST_F(ScriptTest, BuildsEveryPanelWithTheFrameworkAndOpensThem)
     }
     EXPECT_EQ(names, (std::vector<std::string>{"main", "readSong", "writePattern", "writeArrange", "writeDrumKit", "toneCopy"}));
 
+#if QX_HAVE_EDITOR_CORE
+    EXPECT_NE(dynamic_cast<CConnectButton*>(mFramework.Control("main.connect")), nullptr);
+    EXPECT_NE(dynamic_cast<CSilkText*>(mFramework.Control("main.patternTitle")), nullptr);
+#endif
     // Opening loads the background and every control's pictures and binds every reference.
     ASSERT_TRUE(mFramework.mViews->OpenRootPanel("main"));
     EXPECT_TRUE(mFramework.Panel("main")->IsOpen());
