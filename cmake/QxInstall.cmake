@@ -19,14 +19,10 @@ endif()
 # The script, its pictures and the preset waves, as the build made them.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/Script/QXE/ DESTINATION ${QX_APP_DIR}/Script/QXE OPTIONAL
         FILES_MATCHING PATTERN "Script.xml" PATTERN "*.bmp" PATTERN "qx410wavE.dat")
-# The host's resources and manuals, from the build tree where the build places them beside the
-# executable, else from the source tree.
+# The host's resources and manuals, which the build places beside the program (stamp files left).
 foreach(folder Resources Manual)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${folder} AND NOT EXISTS ${CMAKE_BINARY_DIR}/${folder})
-    install(DIRECTORY ${CMAKE_SOURCE_DIR}/${folder}/ DESTINATION ${QX_APP_DIR}/${folder})
-  else()
-    install(DIRECTORY ${CMAKE_BINARY_DIR}/${folder}/ DESTINATION ${QX_APP_DIR}/${folder} OPTIONAL)
-  endif()
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/${folder}/ DESTINATION ${QX_APP_DIR}/${folder} OPTIONAL
+          PATTERN ".*" EXCLUDE)
 endforeach()
 
 install(FILES ${CMAKE_BINARY_DIR}/Script/QXE/${QX_APP_NAME}.png
