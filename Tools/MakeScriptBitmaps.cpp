@@ -49,6 +49,11 @@ const SColour kAccentDark = SColour::Hex(0xa8611a);
 const SColour kPlay = SColour::Hex(0x3f8f4a);
 const SColour kStop = SColour::Hex(0x9b3b32);
 const SColour kWhite = SColour::Hex(0xffffff);
+// The face of the grid and the timeline (their list colour in the script).
+const SColour kList = SColour::Hex(0xfdfcf9);
+// The header band's gradient, and its colour halfway down, where its buttons sit.
+const SColour kHeaderTop = kHeader.Mix(kHeaderLine, 0.5);
+const SColour kHeaderMiddle = kHeaderTop.Mix(kHeader, 0.5);
 
 struct SRect {
     double x, y, w, h;
@@ -66,8 +71,9 @@ constexpr double kTitleHeight = 24;
 constexpr int kDialogWidth = 440;
 constexpr int kDialogHeight = 380;
 
-// Writes the picture as a 24-bit BMP; what is left transparent shows the panel colour.
-bool Save(CPainter& painter, const std::string& folder, const std::string& name)
+// Writes the picture as a 24-bit BMP; what is left transparent shows the backdrop, the colour
+// of the place the picture sits on (the sections' face unless said otherwise).
+bool Save(CPainter& painter, const std::string& folder, const std::string& name, const SColour& backdrop = kSection)
 {
     Draw::CImage over;
     GT::CGWorld world;
@@ -75,8 +81,8 @@ bool Save(CPainter& painter, const std::string& folder, const std::string& name)
         !world.Create(32, GT::CRectT<long>(0, 0, painter.Width(), painter.Height())))
         return false;
     Draw::CImage& target = *world.PixMap();
-    const std::uint32_t back[3] = {std::uint32_t(kBack.red * 255 + 0.5), std::uint32_t(kBack.green * 255 + 0.5),
-                                   std::uint32_t(kBack.blue * 255 + 0.5)};
+    const std::uint32_t back[3] = {std::uint32_t(backdrop.red * 255 + 0.5), std::uint32_t(backdrop.green * 255 + 0.5),
+                                   std::uint32_t(backdrop.blue * 255 + 0.5)};
     for (int y = 0; y < target.Height(); ++y)
         for (int x = 0; x < target.Width(); ++x) {
             const std::uint32_t p = over.PixelArgb(x, y);
@@ -96,7 +102,7 @@ bool Save(CPainter& painter, const std::string& folder, const std::string& name)
 // A strip of `count` states of w x h, one above the other; draw(painter, state) draws one
 // state with its top-left corner at the origin.
 bool Strip(const std::string& folder, const std::string& name, int w, int h, int count,
-           const std::function<void(CPainter&, int)>& draw)
+           const std::function<void(CPainter&, int)>& draw, const SColour& backdrop = kSection)
 {
     CPainter painter(w, h * count);
     if (!painter.IsValid())
@@ -109,7 +115,7 @@ bool Strip(const std::string& folder, const std::string& name, int w, int h, int
         draw(painter, state);
         painter.Restore();
     }
-    return Save(painter, folder, name);
+    return Save(painter, folder, name, backdrop);
 }
 
 enum class ELook { Normal, Pressed, Disabled };
@@ -170,7 +176,7 @@ bool MainBack(const std::string& folder)
     p.Rect(0, 0, kMainWidth, kMainHeight);
     p.Fill(kBack);
     p.Rect(0, 0, kMainWidth, 44);
-    p.FillVertical(0, 44, kHeader.Mix(kHeaderLine, 0.5), kHeader);
+    p.FillVertical(0, 44, kHeaderTop, kHeader);
     p.MoveTo(0, 43.5);
     p.LineTo(kMainWidth, 43.5);
     p.Stroke(kAccent, 1);
@@ -195,6 +201,14 @@ bool TextButton(const std::string& folder)
     return Strip(folder, "btnText", 120, 22, 5, [](CPainter& p, int s) {
         ButtonFace(p, 120, 22, s == 4 ? ELook::Disabled : (s % 2 == 1 ? ELook::Pressed : ELook::Normal));
     });
+}
+
+// The header's buttons: 0 normal, 1 pressed, on the header's colour.
+bool HeaderButton(const std::string& folder)
+{
+    return Strip(
+        folder, "btnHeader", 120, 22, 2,
+        [](CPainter& p, int s) { ButtonFace(p, 120, 22, s == 1 ? ELook::Pressed : ELook::Normal); }, kHeaderMiddle);
 }
 
 // States: 0 play, 1 play pressed, 2 stop, 3 stop pressed.
@@ -377,7 +391,7 @@ bool NoteItem(const std::string& folder)
     constexpr int kStates = 9;
     return Strip(folder, "noteItem", 14, 14, kStates, [](CPainter& p, int s) {
         p.Rect(0, 0, 14, 14);
-        p.Fill(kSection);
+        p.Fill(kList);
         if (s == kStates - 1) {
             p.RoundRect(0.5, 0.5, 9, 9, 2);
             p.Fill(kAccentDark.Mix(kWhite, 0.3));
@@ -414,7 +428,7 @@ bool ArrangeItem(const std::string& folder)
     constexpr int kW = 400, kH = 120;
     return Strip(folder, "arrangeItem", kW, kH, 3, [](CPainter& p, int s) {
         p.Rect(0, 0, kW, kH);
-        p.Fill(SColour::Hex(0xfbfaf7));
+        p.Fill(kList);
         const SColour fill = s == 0 ? SColour::Hex(0xf6efe2) : (s == 1 ? SColour::Hex(0xf3c98e) : SColour::Hex(0xbfdcec));
         const SColour edge = s == 0 ? kButtonBorder : (s == 1 ? kAccentDark : SColour::Hex(0x3a7aa0));
         p.RoundRect(1.5, 1.5, kW - 3, kH - 3, 4);
@@ -471,7 +485,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const bool ok = MainBack(folder) && DialogBack(folder) && TextButton(folder) && PlayButton(folder) &&
+    const bool ok = MainBack(folder) && DialogBack(folder) && TextButton(folder) && HeaderButton(folder) && PlayButton(folder) &&
                     Pad(folder) && RoundButton(folder) && ComboButton(folder) && ZoomAndScrollButtons(folder) && Knob(folder) &&
                     SliderParts(folder) && NoteItem(folder) && PlayColumn(folder) && ArrangeItem(folder) &&
                     DragSymbol(folder) && Icon(folder);

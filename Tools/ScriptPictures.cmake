@@ -1,7 +1,7 @@
 # The script's pictures and the program's icon, drawn by a tool of ours; the script itself is
 # copied beside them.
 set(QX_SCRIPT_BITMAPS
-  mainBack dialogBack btnText btnPlay btnPad btnRound btnCombo btnZoomOut btnZoomIn btnScrollLeft
+  mainBack dialogBack btnText btnHeader btnPlay btnPad btnRound btnCombo btnZoomOut btnZoomIn btnScrollLeft
   btnScrollRight btnScrollUp btnScrollDown knob sliderKnob sliderTrack80 sliderTrack120 noteItem
   playColumn arrangeItem dragSymbol)
 list(TRANSFORM QX_SCRIPT_BITMAPS PREPEND ${QX_SCRIPT_OUT}/)
