@@ -129,6 +129,15 @@ void CPreview::ClearDrumKit()
     previous = std::move(mDrumKit);
 }
 
+std::shared_ptr<const CDrumKit> CPreview::GetDrumKit() const
+{
+    GT::IMutex::CLock lock(*mMutex);
+    if (mDrumKit == nullptr) {
+        return nullptr;
+    }
+    return std::shared_ptr<const CDrumKit>(mDrumKit, &mDrumKit->mKit);
+}
+
 // ---- preparation
 
 const std::vector<CPreview::CEventInfo>& CPreview::GetPrepareEvents() const

@@ -81,6 +81,9 @@ public:
     // IO thread never reads the editor's live kit. Call again when the kit or its tones change.
     void SetDrumKit(const CDrumKit& kit);
     void ClearDrumKit();
+    // The kit that notes sound through now, null when none; the holder keeps it (and the tones
+    // its notes read) alive after a later SetDrumKit or ClearDrumKit replaces it. Main thread.
+    std::shared_ptr<const CDrumKit> GetDrumKit() const;
 
     // Preparation (the previewers): into the prepare target, never the list that plays.
     CEventInfo* AddPrepareEvent(const CEventInfo& e);

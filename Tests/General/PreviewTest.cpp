@@ -126,6 +126,26 @@ TEST_F(PreviewFixture, PreparedFramesKeepTheirFractionAndVelocity)
     EXPECT_FALSE(preview->PrepareNote(SEQNote{0, 0, 36, 64}, 0, CUserData()));
 }
 
+TEST_F(PreviewFixture, AHeldKitOutlivesItsReplacement)
+{
+    std::shared_ptr<const CDrumKit> held = Preview()->GetDrumKit();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetNotes().size(), mKit.GetNotes().size());
+    const CDrumKit::CNote* note = held->GetKitNote(36);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->mOwner, held.get());
+
+    // Replacing and clearing the preview's kit leaves the held one whole, tones included.
+    CTones other(1);
+    other[0].mWaveId = "other";
+    Preview()->SetDrumKit(CDrumKit(other, nullptr));
+    EXPECT_NE(Preview()->GetDrumKit(), held);
+    Preview()->ClearDrumKit();
+    EXPECT_EQ(Preview()->GetDrumKit(), nullptr);
+    ASSERT_NE(note->GetTone(), nullptr);
+    EXPECT_EQ(note->GetTone()->mWaveId, "test.click");
+}
+
 TEST_F(PreviewFixture, TempoRateStretchesDueFramesAndRefusesZero)
 {
     CPreview* preview = Preview();

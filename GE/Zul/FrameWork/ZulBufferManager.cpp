@@ -622,7 +622,10 @@ bool CZulBufferManager::ReceiveMessage(std::vector<CZulValue*>& values)
 void CZulBufferManager::UpdateView() const
 {
     if (mViewManager != nullptr) {
-        mViewManager->Update(mModifiedValues);
+        // A view's refresh may store and refresh again, which empties the list while the view
+        // manager is still walking it chunk by chunk: hand it a copy.
+        const std::vector<CZulValue*> values = mModifiedValues;
+        mViewManager->Update(values);
     }
 }
 
