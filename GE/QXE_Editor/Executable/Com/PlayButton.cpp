@@ -1,0 +1,3 @@
+#include "GE/QXE_Editor/Executable/Com/PlayButton.h"
+
+bool CPlayButton::sIsScopeButtonFuncPattern = false;

@@ -1,0 +1,265 @@
+// Start-up, the automatic and the requested connection, the main window title, disconnecting
+// and the device's volume going away.
+
+#include "EditorTestSupport.h"
+
+#include "General/Com/Song.h"
+#include "General/Verso/QXReader.h"
+#include "Library/GT/Linux/DriveChangeNotifier.h"
+#include "Platform/Files/Mounts.h"
+
+#include <chrono>
+#include <unistd.h>
+
+using namespace EditorTest;
+
+namespace {
+
+struct Startup : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(f.BuildEditor()) << f.mMonitor; }
+    CEditorFramework f;
+};
+
+// The device's current song as an independent read of its folder gives it.
+CSong ReadCurrentSong(const std::string& root)
+{
+    CSongInfos infos;
+    std::string current;
+    CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current);
+    CSong song(Model().GetPreset());
+    for (const CSong::CInfo& info : infos) {
+        if (info.GetFolderPath() == current) {
+            EXPECT_TRUE(song.Read(info));
+        }
+    }
+    return song;
+}
+
+} // namespace
+
+TEST_F(Startup, NoDeviceQueuesMessage29AndStartsOnThePresets)
+{
+    ASSERT_TRUE(f.Start());
+    EXPECT_EQ(f.TakeError(), f.Text(29));
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(Domain().GetMainPanelTitle(), "QX-410TR Rhythm Editor");
+    EXPECT_EQ(f.String("vs.common.songName"), "        ");
+    EXPECT_EQ(Model().GetTemporaryPattern(), *Model().GetPreset().GetPattern(0));
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);
+    EXPECT_EQ(f.Integer("vs.arrangeEdit.isEdit"), 0);
+    EXPECT_EQ(f.Integer("vs.drumKitEdit.isEdit"), 0);
+    EXPECT_EQ(f.Integer("vs.panel.debugPanel"), 0);
+    EXPECT_TRUE(Domain().IsInitialized());
+}
+
+TEST_F(Startup, OneDeviceConnectsAndTakesTheCurrentSong)
+{
+    const std::string root = f.AddDevice("QXDISK");
+    CEventLog events;
+    ASSERT_TRUE(f.Start());
+    ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+    EXPECT_EQ(Domain().GetMainPanelTitle(), "QX-410TR Rhythm Editor - " + root + "/CORVAN/QX0/");
+    ASSERT_FALSE(f.mHost.mTitles.empty());
+    EXPECT_EQ(f.mHost.mTitles.back(), Domain().GetMainPanelTitle());
+    const CSong song = ReadCurrentSong(root);
+    ASSERT_FALSE(song.GetName().empty());
+    EXPECT_EQ(f.String("vs.common.songName"), (song.GetName() + "        ").substr(0, 8));
+    EXPECT_EQ(Model().GetTemporaryPattern().GetNotes(), song.GetPattern(0)->GetNotes());
+    EXPECT_EQ(Model().GetTemporaryPattern().GetName(), song.GetPattern(0)->GetName());
+    CArrange arrange = *song.GetArrange(0);
+    arrange.AdjustMapToConsistent();
+    EXPECT_EQ(Model().GetTemporaryArrange().GetMaps(), arrange.GetMaps());
+    EXPECT_EQ(f.Integer("vs.patternEdit.currentBank"), 1);
+    EXPECT_EQ(f.Integer("vs.arrangeEdit.currentBank"), 1);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);
+    // The connection and the start-up were announced.
+    const std::vector<int> subjects = events.Subjects();
+    EXPECT_NE(std::find(subjects.begin(), subjects.end(), CModelEvent::eConnect), subjects.end());
+    EXPECT_EQ(subjects.back(), CModelEvent::eInitialize);
+}
+
+TEST_F(Startup, TwoDevicesWaitForTheConnectButton)
+{
+    const std::string first = f.AddDevice("FIRST");
+    const std::string second = f.AddDevice("SECOND");
+    ASSERT_TRUE(f.Start());
+    EXPECT_EQ(f.TakeError(), f.Text(30));
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(Domain().GetMainPanelTitle(), "QX-410TR Rhythm Editor");
+
+    // The connect button offers the volumes; dismissing the menu stays disconnected.
+    f.mMenu.mAnswer = -1;
+    CDomain::DoCommandFunction("Connect");
+    EXPECT_EQ(f.mMenu.mTree, "FIRST,SECOND");
+    EXPECT_EQ(f.TakeError(), f.Text(28));
+    EXPECT_FALSE(Domain().IsConnect());
+
+    f.mMenu.mAnswer = 1;
+    CDomain::DoCommandFunction("Connect");
+    ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+    EXPECT_EQ(Domain().GetRootPath(), second);
+}
+
+TEST_F(Startup, ARequestedConnectionKeepsTheWorkingCopies)
+{
+    ASSERT_TRUE(f.Start());
+    f.TakeError();
+    ASSERT_TRUE(Model().ClearPattern(false)); // an edit made before connecting
+    const CPattern edited = Model().GetTemporaryPattern();
+    f.AddDevice("QXDISK");
+    CDomain::DoCommandFunction("Connect");
+    ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+    EXPECT_EQ(Model().GetTemporaryPattern().GetNotes(), edited.GetNotes());
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+    EXPECT_FALSE(f.String("vs.common.songName").find_first_not_of(' ') == std::string::npos);
+}
+
+TEST_F(Startup, AFailedRequestedConnectionLeavesTheWorkingCopies)
+{
+    ASSERT_TRUE(f.Start());
+    f.TakeError();
+    ASSERT_TRUE(Model().ClearPattern(false));
+    const CPattern edited = Model().GetTemporaryPattern();
+    const std::string root = f.AddDevice("QXDISK");
+    // The device's disk information names no song any more.
+    for (const auto& entry : fs::directory_iterator(root + "/CORVAN/QX0")) {
+        if (entry.is_directory()) {
+            fs::remove_all(entry.path());
+        }
+    }
+    CDomain::DoCommandFunction("Connect");
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_FALSE(f.TakeError().empty());
+    EXPECT_EQ(Model().GetTemporaryPattern(), edited);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+}
+
+namespace {
+
+struct Connected : Startup {
+    void SetUp() override
+    {
+        Startup::SetUp();
+        mRoot = f.AddDevice("QXDISK");
+        ASSERT_TRUE(f.Start());
+        ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+        f.TakeError();
+        f.mAnswers->mAlerts.clear();
+        f.mHost.mTitles.clear();
+    }
+    std::string mRoot;
+};
+
+} // namespace
+
+TEST_F(Connected, UnmountThroughTheSeamDisconnectsWithoutTouchingTheVolume)
+{
+    ASSERT_TRUE(Model().ClearPattern(false));
+    const CPattern edited = Model().GetTemporaryPattern();
+    const auto before = Snapshot(mRoot);
+    CEventLog events;
+    // Another volume's notice, and one differing only in letter case, change nothing.
+    EXPECT_FALSE(Domain().RemoveDevice("/elsewhere"));
+    std::string upper = mRoot;
+    upper.back() = static_cast<char>(std::toupper(static_cast<unsigned char>(upper.back())) == upper.back()
+                                         ? std::tolower(static_cast<unsigned char>(upper.back()))
+                                         : std::toupper(static_cast<unsigned char>(upper.back())));
+    if (upper != mRoot) {
+        EXPECT_FALSE(DeviceChangeHandlerA().HandleDeviceChange(GT::IDeviceChangeHandler::TypeArrival, upper));
+        DeviceChangeHandlerA().HandleDeviceChange(GT::IDeviceChangeHandler::TypeRemove, upper);
+        EXPECT_TRUE(Domain().IsConnect());
+    }
+    EXPECT_TRUE(GT::DeviceChangeHandler()->HandleDeviceChange(GT::IDeviceChangeHandler::TypeRemove, mRoot));
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(Snapshot(mRoot), before);
+    EXPECT_TRUE(f.mVolumes->mEjects.empty());
+    EXPECT_TRUE(f.mAnswers->mAlerts.empty());
+    const std::vector<int> subjects = events.Subjects();
+    EXPECT_EQ(std::count(subjects.begin(), subjects.end(), CModelEvent::eConnect), 1);
+    EXPECT_EQ(f.mHost.mTitles.back(), "QX-410TR Rhythm Editor");
+    EXPECT_EQ(Model().GetTemporaryPattern(), edited);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+    EXPECT_EQ(f.String("vs.common.songName"), "        ");
+}
+
+TEST_F(Connected, ARequestedDisconnectAsksAndEjectsOnce)
+{
+    CEventLog events;
+    f.mAnswers->mAnswers[10] = 1; // Cancel
+    CDomain::DoCommandFunction("Connect");
+    EXPECT_TRUE(Domain().IsConnect());
+    EXPECT_TRUE(f.mVolumes->mEjects.empty());
+    EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({10}));
+
+    f.mAnswers->mAnswers[10] = 0;
+    CDomain::DoCommandFunction("Connect");
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(f.mVolumes->mEjects, std::vector<std::string>({mRoot}));
+    const std::vector<int> subjects = events.Subjects();
+    EXPECT_EQ(std::count(subjects.begin(), subjects.end(), CModelEvent::eConnect), 1);
+    EXPECT_EQ(f.mHost.mTitles.back(), "QX-410TR Rhythm Editor");
+    // Unsaved edits change the question.
+    CDomain::DoCommandFunction("Connect");
+    ASSERT_TRUE(Domain().IsConnect());
+    ASSERT_TRUE(Model().ClearPattern(false));
+    f.mAnswers->mAnswers[11] = 1;
+    CDomain::DoCommandFunction("Connect");
+    EXPECT_EQ(f.mAnswers->Codes().back(), 11);
+    EXPECT_TRUE(Domain().IsConnect());
+}
+
+TEST_F(Connected, QuitAsksExactlyWhenSomethingIsEdited)
+{
+    EXPECT_TRUE(Domain().AskQuitApplication());
+    EXPECT_TRUE(f.mAnswers->mAlerts.empty());
+    for (const char* flag : {"vs.patternEdit.isEdit", "vs.arrangeEdit.isEdit", "vs.drumKitEdit.isEdit"}) {
+        f.Change(flag, 1);
+        f.mAnswers->mAnswers[12] = 1;
+        EXPECT_FALSE(Domain().AskQuitApplication()) << flag;
+        f.mAnswers->mAnswers[12] = 0;
+        EXPECT_TRUE(Domain().AskQuitApplication()) << flag;
+        // An alert the host could not show is no consent.
+        f.mHost.mAlertOnScreen = true;
+        EXPECT_FALSE(Domain().AskQuitApplication()) << flag;
+        f.mHost.mAlertOnScreen = false;
+        f.Change(flag, 0);
+    }
+    EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({12, 12, 12, 12, 12, 12}));
+}
+
+TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
+{
+    GT::SetVolumeSource(nullptr); // the system's mount table
+    CTmpfs volume;
+    if (!volume.IsMounted()) {
+        GTEST_SKIP() << volume.Why() << "; this test needs root and mount rights";
+    }
+    std::string output;
+    ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
+    GT::CDriveChangeNotifier notifier;
+    while (Platform::Files::IterateMainContext(false)) {
+    }
+    ASSERT_TRUE(f.Start());
+    f.TakeError();
+    if (!Domain().IsConnect()) {
+        // Another device volume of this machine stands beside ours: choose ours.
+        CDomain::DoCommandFunction("Connect");
+        GTEST_SKIP() << "more than one device volume is mounted on this machine";
+    }
+    ASSERT_EQ(Domain().GetRootPath(), volume.Path());
+    ASSERT_TRUE(Model().ClearPattern(false));
+    const CPattern edited = Model().GetTemporaryPattern();
+
+    ASSERT_TRUE(volume.Unmount());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Domain().IsConnect() && std::chrono::steady_clock::now() < end) {
+        if (!Platform::Files::IterateMainContext(false)) {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(f.mHost.mTitles.back(), "QX-410TR Rhythm Editor");
+    EXPECT_EQ(Model().GetTemporaryPattern(), edited);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+    EXPECT_TRUE(f.mAnswers->mAlerts.empty());
+}

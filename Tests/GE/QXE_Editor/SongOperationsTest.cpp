@@ -1,0 +1,346 @@
+// Writing working copies into song slots on a device volume, reading another song, importing a
+// Standard MIDI File and loading a tone: the domain's commands and functors with the model's
+// song operations, judged by independent tools and fresh reads of the device's files.
+
+#include "EditorTestSupport.h"
+
+#include "General/Com/Song.h"
+#include "General/Verso/QXReader.h"
+#include "GE/QXE_Editor/Executable/Com/DomainControls.h"
+
+using namespace EditorTest;
+
+namespace {
+
+struct SongOperations : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(f.BuildEditor()) << f.mMonitor;
+    }
+    // Connects to a device on a tmpfs when one can be mounted, else on a plain folder.
+    void Connect(bool tmpfs)
+    {
+        mRoot = tmpfs ? f.AddTmpfsDevice("QXDISK") : std::string();
+        if (mRoot.empty()) {
+            mRoot = f.AddDevice("QXDISK");
+        }
+        ASSERT_TRUE(f.Start());
+        ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+        f.TakeError();
+        mSong = Model().GetSong().GetInfo().GetFolderPath();
+        ASSERT_FALSE(mSong.empty());
+        f.mAnswers->mAlerts.clear();
+    }
+    CSong FreshRead() const
+    {
+        CSong song(Model().GetPreset());
+        CSong::CInfo info = Model().GetSong().GetInfo();
+        EXPECT_TRUE(song.Read(info));
+        return song;
+    }
+    // The song folder as it stands, copied for check_song_files.py --original.
+    std::string KeepOriginal()
+    {
+        const std::string copy = mOriginal.Folder() + "original";
+        fs::remove_all(copy);
+        fs::copy(mSong, copy, fs::copy_options::recursive);
+        return copy;
+    }
+    void ExpectSongFilesSound(const std::string& original, const std::string& extra = std::string())
+    {
+        std::string output;
+        EXPECT_EQ(RunTool("check_song_files.py", "'" + mSong + "' --original '" + original + "' " + extra, &output), 0)
+            << output;
+    }
+    CEditorFramework f;
+    std::string mRoot;
+    std::string mSong;
+    CTempFolder mOriginal;
+};
+
+} // namespace
+
+TEST_F(SongOperations, WritesPatternArrangementAndKitIntoSlots)
+{
+    Connect(true);
+    if (!f.mMountRefusal.empty()) {
+        std::cerr << "on a plain folder: " << f.mMountRefusal << "\n";
+    }
+    const CSong before = FreshRead();
+    const std::string original = KeepOriginal();
+
+    // Song pattern 3 taken and changed.
+    ASSERT_TRUE(Model().SetTemporaryPattern(CModel::eGroupSong, 3, true, true));
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetClipName("TAKE3");
+        CPattern::EError error;
+        ASSERT_TRUE(edit.Target().AddNoteByEdit(SEQNote{96, 24, 38, 100}, error));
+    }
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+    CDomain::DoCommandFunction("WritePatternPanel");
+    EXPECT_EQ(f.Integer("vs.panel.writePattern"), 1);
+    CWritePatternModalList::sSelectedIndex = 5;
+    EXPECT_EQ(FunctionManager().Call("WritePattern", "", -1), "");
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(f.Integer("vs.panel.writePattern"), 0);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);
+    EXPECT_EQ(f.Integer("vs.patternEdit.currentNumber"), 5);
+    EXPECT_EQ(Model().GetLastWritePatternIndex(), 5);
+
+    // Arrangement slot 2 and kit slot 1 alike.
+    ASSERT_TRUE(Model().SetTemporaryArrange(CModel::eGroupSong, 0, true, true, true));
+    {
+        CModel::CArrangeModifier edit(Model());
+        edit.Target().SetName("NEWARR  ");
+        edit.Target().SetAllTogetherTempo(1000);
+    }
+    CDomain::DoCommandFunction("WriteArrangePanel");
+    CWriteArrangeModalList::sSelectedIndex = 2;
+    FunctionManager().Call("WriteArrange", "", -1);
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(f.Integer("vs.arrangeEdit.isEdit"), 0);
+    {
+        CModel::CDrumKitModifier edit(Model());
+        long previous = -1;
+        ASSERT_TRUE(edit.Target().ChangePan(3, 36, previous));
+    }
+    CDomain::DoCommandFunction("WriteDrumKitPanel");
+    CWriteDrumKitModalList::sSelectedIndex = 1;
+    FunctionManager().Call("WriteDrumKit", "", -1);
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(f.Integer("vs.drumKitEdit.isEdit"), 0);
+    EXPECT_EQ(Model().GetTemporaryDrumKit().GetName(), "SongKit2");
+
+    ExpectSongFilesSound(original);
+    const CSong after = FreshRead();
+    for (long i = 0; i < CPatterns::kSongPatternCount; ++i) {
+        if (i == 5) {
+            EXPECT_EQ(after.GetPattern(i)->GetNotes(), Model().GetTemporaryPattern().GetNotes());
+            EXPECT_EQ(after.GetPattern(i)->GetName(), "TAKE3   ");
+        } else {
+            EXPECT_EQ(*after.GetPattern(i), *before.GetPattern(i)) << i;
+        }
+    }
+    for (long i = 0; i < CArranges::kSongArrangeCount; ++i) {
+        if (i == 2) {
+            EXPECT_EQ(after.GetArrange(i)->GetName(), "NEWARR  ");
+            EXPECT_EQ(after.GetArrange(i)->GetAllTogetherTempo(), 1000);
+        } else {
+            EXPECT_EQ(after.GetArrange(i)->GetMaps(), before.GetArrange(i)->GetMaps()) << i;
+        }
+    }
+    EXPECT_EQ(after.GetDrumKit(1)->GetKitNote(36)->mPan, 3);
+    EXPECT_EQ(after.GetDrumKit(0)->GetNotes(), before.GetDrumKit(0)->GetNotes());
+}
+
+TEST_F(SongOperations, SlotsAndSongsThatDoNotExistDoNothing)
+{
+    Connect(false);
+    const auto files = Snapshot(mRoot);
+    CEventLog events;
+    for (long slot : {-1L, 100L}) {
+        CWritePatternModalList::sSelectedIndex = slot;
+        FunctionManager().Call("WritePattern", "", -1);
+    }
+    CWriteArrangeModalList::sSelectedIndex = 5;
+    FunctionManager().Call("WriteArrange", "", -1);
+    CWriteDrumKitModalList::sSelectedIndex = -3;
+    FunctionManager().Call("WriteDrumKit", "", -1);
+    CReadSongModalList::sSelectedIndex = 99;
+    FunctionManager().Call("ReadSong", "", -1);
+    EXPECT_TRUE(Domain().IsConnect());
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_TRUE(events.mEvents.empty());
+    EXPECT_EQ(Snapshot(mRoot), files);
+}
+
+TEST_F(SongOperations, ReadingAnotherSongAsksBeforeDroppingEdits)
+{
+    Connect(false);
+    const auto files = Snapshot(mRoot);
+    ASSERT_TRUE(Model().ClearPattern(false));
+    const CPattern edited = Model().GetTemporaryPattern();
+
+    f.mAnswers->mAnswers[13] = 1;
+    CDomain::DoCommandFunction("ReadSongPanel");
+    EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({13}));
+    EXPECT_EQ(f.Integer("vs.panel.readSong"), 0);
+    EXPECT_EQ(Model().GetTemporaryPattern(), edited);
+    EXPECT_EQ(Snapshot(mRoot), files);
+
+    f.mAnswers->mAnswers[13] = 0;
+    CDomain::DoCommandFunction("ReadSongPanel");
+    EXPECT_EQ(f.Integer("vs.panel.readSong"), 1);
+    // The list opens at the song read last; "MY SONG " is chosen.
+    ASSERT_EQ(Model().GetSongInfos()[static_cast<std::size_t>(CReadSongModalList::sSelectedIndex)].GetName(),
+              Model().GetSong().GetName());
+    long chosen = -1;
+    for (std::size_t i = 0; i < Model().GetSongInfos().size(); ++i) {
+        if (Model().GetSongInfos()[i].GetName() == "MY SONG ") {
+            chosen = static_cast<long>(i);
+        }
+    }
+    ASSERT_GE(chosen, 0);
+    CReadSongModalList::sSelectedIndex = chosen;
+    f.Change("vs.panel.writePattern", 1); // any other panel open is closed too
+    FunctionManager().Call("ReadSong", "", -1);
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(f.String("vs.common.songName"), "MY SONG ");
+    EXPECT_EQ(f.Integer("vs.panel.readSong"), 0);
+    EXPECT_EQ(f.Integer("vs.panel.writePattern"), 0);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);
+    EXPECT_EQ(Model().GetTemporaryPattern(), *Model().GetSong().GetPattern(0));
+}
+
+TEST_F(SongOperations, AProtectedSongAsksTwiceBeforeAWrite)
+{
+    Connect(false);
+    // "ABC" is the device's protected song.
+    long protectedSong = -1;
+    for (std::size_t i = 0; i < Model().GetSongInfos().size(); ++i) {
+        if (Model().GetSongInfos()[i].IsProtected()) {
+            protectedSong = static_cast<long>(i);
+        }
+    }
+    ASSERT_GE(protectedSong, 0);
+    CReadSongModalList::sSelectedIndex = protectedSong;
+    FunctionManager().Call("ReadSong", "", -1);
+    ASSERT_TRUE(Model().GetSong().GetInfo().IsProtected());
+    mSong = Model().GetSong().GetInfo().GetFolderPath();
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetClipName("MINE");
+    }
+    const auto files = Snapshot(mRoot);
+    f.mAnswers->mAlerts.clear();
+
+    f.mAnswers->mAnswers[14] = 1;
+    CDomain::DoCommandFunction("WritePatternPanel");
+    EXPECT_EQ(f.Integer("vs.panel.writePattern"), 0);
+
+    f.mAnswers->mAnswers[14] = 0;
+    f.mAnswers->mAnswers[15] = 1;
+    CDomain::DoCommandFunction("WritePatternPanel");
+    EXPECT_EQ(f.Integer("vs.panel.writePattern"), 1);
+    CWritePatternModalList::sSelectedIndex = 9;
+    FunctionManager().Call("WritePattern", "", -1);
+    EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({14, 14, 15}));
+    EXPECT_EQ(Snapshot(mRoot), files);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+
+    // Confirmed both times, the slot is written.
+    const std::string original = KeepOriginal();
+    f.mAnswers->mAnswers[15] = 0;
+    FunctionManager().Call("WritePattern", "", -1);
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(FreshRead().GetPattern(9)->GetName(), "MINE    ");
+    ExpectSongFilesSound(original);
+}
+
+TEST_F(SongOperations, WritePreconditions)
+{
+    ASSERT_TRUE(f.Start());
+    f.TakeError();
+    // No song: message 26, no panel.
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetClipName("NAMED");
+    }
+    CDomain::DoCommandFunction("WritePatternPanel");
+    EXPECT_EQ(f.TakeError(), f.Text(26));
+    EXPECT_EQ(f.Integer("vs.panel.writePattern"), 0);
+    // A blank name: message 31 first.
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetName("        ");
+    }
+    CDomain::DoCommandFunction("WritePatternPanel");
+    EXPECT_EQ(f.TakeError(), f.Text(31));
+    // The tone load needs a song and shows no chooser without one.
+    CDomain::DoCommandFunction("ToneLoad");
+    EXPECT_EQ(f.TakeError(), f.Text(26));
+    EXPECT_EQ(f.mHost.mChooserCount, 0);
+    // Reading a song needs the device.
+    CDomain::DoCommandFunction("ReadSongPanel");
+    EXPECT_EQ(f.TakeError(), f.Text(28));
+    EXPECT_EQ(f.Integer("vs.panel.readSong"), 0);
+}
+
+TEST_F(SongOperations, ImportsAPatternFromAStandardMidiFile)
+{
+    ASSERT_TRUE(f.Start()); // no device needed
+    f.TakeError();
+    CTempFolder files;
+    const std::string good = files.Folder() + "My.Beat.mid";
+    fs::copy_file(QX_FIXTURES_DIR "/SmfImport/tempo_and_drums.mid", good);
+    f.mHost.mChosen = good;
+    CDomain::DoCommandFunction("ImportPattern");
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(f.mHost.mExtensions, std::vector<std::string>({".mid"}));
+    EXPECT_EQ(f.mHost.mLocations["Default Location SMF"], files.Folder());
+    EXPECT_EQ(Model().GetTemporaryPattern().GetName(), "My.Beat ");
+    EXPECT_FALSE(Model().GetTemporaryPattern().GetNotes().empty());
+    EXPECT_EQ(f.String("vs.patternEdit.name"), "My.Beat ");
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+
+    // A truncated file gives message 19 and puts pattern and flag back.
+    f.Change("vs.patternEdit.isEdit", 0);
+    const CPattern kept = Model().GetTemporaryPattern();
+    const std::vector<char> bytes = ReadBytes(good);
+    const std::string cut = files.Folder() + "cut.mid";
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    f.mHost.mChosen = cut;
+    CDomain::DoCommandFunction("ImportPattern");
+    EXPECT_EQ(f.TakeError(), f.Text(19));
+    EXPECT_EQ(Model().GetTemporaryPattern(), kept);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);
+    EXPECT_EQ(f.mHost.mStartFolders.back(), files.Folder()); // the remembered folder
+
+    // A dismissed chooser does nothing.
+    f.mHost.mChosen.clear();
+    CDomain::DoCommandFunction("ImportPattern");
+    EXPECT_EQ(Model().GetTemporaryPattern(), kept);
+    EXPECT_EQ(f.TakeError(), "");
+}
+
+TEST_F(SongOperations, LoadsAToneIntoTheWorkingKit)
+{
+    Connect(false);
+    CTempFolder files;
+    const std::string good = files.Folder() + "hit.wav";
+    const std::string slow = files.Folder() + "slow.wav";
+    ASSERT_EQ(EditorTest::Run("sox -q -n -r 44100 -b 16 -c 1 '" + good + "' synth 0.3 sine 440"), 0);
+    ASSERT_EQ(EditorTest::Run("sox -q -n -r 22050 -b 16 -c 1 '" + slow + "' synth 0.3 sine 440"), 0);
+    const auto before = Snapshot(mSong);
+
+    f.mHost.mChosen = slow;
+    CDomain::DoCommandFunction("ToneLoad");
+    EXPECT_EQ(f.TakeError(), f.Text(20));
+    EXPECT_EQ(Snapshot(mSong), before);
+    EXPECT_EQ(f.Integer("vs.drumKitEdit.isEdit"), 0);
+
+    f.mHost.mChosen = good;
+    CDomain::DoCommandFunction("ToneLoad");
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(f.mHost.mExtensions, std::vector<std::string>({".wav", ".aif"}));
+    EXPECT_EQ(f.Integer("vs.drumKitEdit.isEdit"), 1);
+    const CDrumKit::CNote* note = Model().GetTemporaryDrumKit().GetKitNote(36);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->mToneGroup, 1);
+    const std::string tone = GT::FormatString("SOUND%03d.QX0", note->mToneNumber);
+    std::string output;
+    EXPECT_EQ(RunTool("check_song_files.py", "'" + mSong + "' --tone-only --tone " + tone, &output), 0) << output;
+
+    // The written kit uses the tone after a fresh read.
+    CWriteDrumKitModalList::sSelectedIndex = 3;
+    FunctionManager().Call("WriteDrumKit", "", -1);
+    EXPECT_EQ(f.TakeError(), "");
+    CSong song(Model().GetPreset());
+    ASSERT_TRUE(song.Read(Model().GetSong().GetInfo()));
+    const CDrumKit::CNote* written = song.GetDrumKit(3)->GetKitNote(36);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->mToneGroup, 1);
+    EXPECT_EQ(written->mToneNumber, note->mToneNumber);
+    ASSERT_NE(written->GetTone(), nullptr);
+}
