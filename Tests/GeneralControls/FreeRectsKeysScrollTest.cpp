@@ -407,3 +407,26 @@ TEST(FreeRectsAttributes, DefaultsAndErrors)
         EXPECT_FALSE(p.Key(CZulKeyInfo::KeyEscape));
     }
 }
+
+TEST_F(FreeRects, PanelPictureShowsThroughTheEmbankments)
+{
+    Build(VerticalRefs() + "<panelPictureRef>pic2</panelPictureRef>");
+    CZulStateBitmap* picture = p.f.mZul->mResourceManager.FindBitmap("pic2");
+    EXPECT_EQ(p.s->Cache()->GetPanelPicture(), picture);
+    EXPECT_EQ(picture->GetRefCount(), 1);
+    p.f.Draw(p.s);
+    for (const std::string& line : p.f.mDraws.mLines) {
+        EXPECT_EQ(line.find(" 000000000000"), std::string::npos) << line; // no embankment colour
+    }
+}
+
+TEST(FreeRectsLifetime, AControlThatGoesWhileHoldingTheMouseLeavesNoTrace)
+{
+    {
+        CFreeRectsPanel p;
+        ASSERT_TRUE(p.Build()) << p.f.mMonitor;
+        p.Press(p.At(1));
+        EXPECT_EQ(AFreeRectsControl::sDraggingInfo.mControl, p.s);
+    }
+    EXPECT_EQ(AFreeRectsControl::sDraggingInfo.mControl, nullptr);
+}

@@ -301,3 +301,13 @@ TEST_F(ValueFixture, TimerRate)
     ending.TimerOperate(*label); // already at the top: no change, no second end
     EXPECT_EQ(ending.mEnds, 1);
 }
+
+TEST(Utilities, NoneCoordinate)
+{
+    EXPECT_EQ(U::kNoneCoordinate, -2147483647L);
+    EXPECT_EQ(static_cast<std::uint32_t>(U::kNoneCoordinate), 0x80000001u);
+    EXPECT_TRUE(U::IsNone(U::NoneRect()));
+    EXPECT_TRUE(U::IsNone(U::NonePoint()));
+    EXPECT_FALSE(U::IsNone(GT::CRectT<long>(U::kNoneCoordinate, 0, 0, 0)));
+    EXPECT_FALSE(U::IsNone(GT::CPointT<long>(0, U::kNoneCoordinate)));
+}

@@ -19,6 +19,7 @@
 #include "GE/Zul/Control/ZulKeyOperator.h"
 #include "GE/Zul/FrameWork/ZulColor.h"
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
+#include "General/Com/Controls/BitmapOperator.h"
 #include "General/Com/Controls/DragDropOperator.h"
 #include "General/Com/Controls/TipBarOperator.h"
 #include "General/Com/Controls/Utilities.h"
@@ -254,8 +255,10 @@ public:
         long GetContentsMarginBottom() const { return mContentsMarginBottom; }
         CZulTextWriter* GetTextWriter() const { return mTextWriter; }
         void SetTextWriter(CZulTextWriter* writer) { mTextWriter = writer; }
-        CZulStateBitmap* GetPanelPicture() const { return mPanelPicture; }
-        void SetPanelPicture(CZulStateBitmap* picture) { mPanelPicture = picture; }
+        // The panel picture is the bitmap of the cache's bitmap operator.
+        CZulStateBitmap* GetPanelPicture() const { return mBitmapOperator.GetBitmap(); }
+        void SetPanelPicture(CZulStateBitmap* picture) { mBitmapOperator.SetBitmap(picture); }
+        CBitmapOperator& BitmapOperator() { return mBitmapOperator; }
         CZulGraphDrawer* GetGraphDrawer() const { return mGraphDrawer.get(); }
 
         CZulColor mListBackColor;
@@ -272,7 +275,7 @@ public:
 
         std::unique_ptr<CZulGraphDrawer> mGraphDrawer;
         CZulTextWriter* mTextWriter = nullptr;
-        CZulStateBitmap* mPanelPicture = nullptr;
+        CBitmapOperator mBitmapOperator;
         GT::CRectT<long> mControlRect = U::NoneRect();
         GT::CRectT<long> mAreaRects[CONTROL_AREA_COUNT];
         long mContentsWidth = 0;

@@ -64,7 +64,7 @@ ACache::~ACache()
 
 bool ACache::Create(const CZulControl& control)
 {
-    if (mPanelPicture != nullptr && !mPanelPicture->CreateBitmap()) {
+    if (GetPanelPicture() != nullptr && !mBitmapOperator.Create()) {
         if (CZulTextOut* out = CZulView::GetMonitorOut()) {
             out->Write(GT::FormatString("Unable to create bitmap for %s. : %s\n", control.GetType().c_str(),
                                         control.GetAbsoluteName().c_str()));
@@ -474,7 +474,7 @@ bool ACache::DrawEmbankment(UL::ADrawInfo* drawInfo, bool, EControlArea area)
     if (Width(r) < 1 || Height(r) < 1) {
         return false;
     }
-    UL::APicture* picture = mPanelPicture != nullptr ? mPanelPicture->GetPicture() : nullptr;
+    UL::APicture* picture = GetPanelPicture() != nullptr ? GetPanelPicture()->GetPicture() : nullptr;
     if (picture != nullptr && drawInfo != nullptr) {
         // The panel picture is the whole panel in panel coordinates: the embankments show the
         // panel's background through.
