@@ -1,5 +1,6 @@
 #include "GE/QXE_Editor/Executable/Com/ControlFactory.h"
 
+#include "GE/QXE_Editor/Executable/Com/DragSymbol.h"
 #include "GE/QXE_Editor/Executable/Com/PatternMatrixEdit.h"
 #include "GE/QXE_Editor/Executable/Com/SelectControls.h"
 #include "General/Com/Controls/Buttons.h"
@@ -46,6 +47,7 @@ const std::vector<SCreator>& Creators()
         Entry<CSelectKitListener>(),
         Entry<CRectButton>(),
         Entry<CCircleButton>(),
+        Entry<CDragSymbol>(),
         Entry<CVoiceMonitor>(),
     };
     return sCreators;
