@@ -69,6 +69,13 @@ TEST_F(Startup, OneDeviceConnectsAndTakesTheCurrentSong)
     CArrange arrange = *song.GetArrange(0);
     arrange.AdjustMapToConsistent();
     EXPECT_EQ(Model().GetTemporaryArrange().GetMaps(), arrange.GetMaps());
+    // The arrangement's kit: its group and number name it.
+    const CQXCollection& kits = arrange.GetKitGroup() == 0 ? static_cast<const CQXCollection&>(Model().GetPreset())
+                                                           : static_cast<const CQXCollection&>(Model().GetSong());
+    ASSERT_NE(kits.GetDrumKit(arrange.GetKitNumber()), nullptr);
+    EXPECT_EQ(Model().GetTemporaryDrumKit().GetName(), kits.GetDrumKit(arrange.GetKitNumber())->GetName());
+    EXPECT_EQ(f.Integer("vs.drumKitEdit.currentBank"), arrange.GetKitGroup());
+    EXPECT_EQ(f.Integer("vs.drumKitEdit.currentNumber"), arrange.GetKitNumber());
     EXPECT_EQ(f.Integer("vs.patternEdit.currentBank"), 1);
     EXPECT_EQ(f.Integer("vs.arrangeEdit.currentBank"), 1);
     EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);

@@ -279,13 +279,14 @@ struct CEditorFramework : CControlFramework {
     }
     // The editor's values, the controls' resources (bitmaps, text writers) and a panel "main"
     // holding the controls given.
-    bool BuildEditor(const std::string& controls = std::string())
+    // extra: further definitions (structs, panel types and panels) after the main panel's.
+    bool BuildEditor(const std::string& controls = std::string(), const std::string& extra = std::string())
     {
         const std::string base = ReadViewFixture("Controls/Base.xml");
         const std::string resources = base.substr(0, base.find("<structType>"));
         return Build(resources + ReadViewFixture("Editor/Core.xml") +
                      "<panelType><type>M</type><name>main</name><size>400,300</size>" + controls +
-                     "</panelType><panel><type>M</type></panel>") &&
+                     "</panelType><panel><type>M</type></panel>" + extra) &&
                mViews->OpenRootPanel("main");
     }
     // A device folder made by the independent tool under a folder of its own, listed as a

@@ -137,6 +137,15 @@ TEST_F(ModelFixture, SongGroupWithoutASong)
     EXPECT_EQ(Model().GetTemporaryPattern().GetName(), name);
     EXPECT_TRUE(Model().GetTemporaryPattern().GetNotes().empty());
     EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+    // An edited pattern is only cleared for a song pattern after the question.
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetName("MINE");
+    }
+    f.mAnswers->mAnswers[16] = 1;
+    EXPECT_FALSE(Model().SetTemporaryPattern(CModel::eGroupSong, 5, true, true));
+    EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({16}));
+    EXPECT_EQ(Model().GetTemporaryPattern().GetName(), "MINE");
     // A song kit without a song: the preset library's first kit.
     Model().SetTemporaryDrumKit(CModel::eGroupSong, 3, false, false, false);
     EXPECT_EQ(Model().GetTemporaryDrumKit().GetName(), Model().GetPreset().GetDrumKit(0)->GetName());

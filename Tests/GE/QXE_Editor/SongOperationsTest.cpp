@@ -7,15 +7,46 @@
 #include "General/Com/Song.h"
 #include "General/Verso/QXReader.h"
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
+#include "GE/QXE_Editor/Executable/Com/SelectControls.h"
+#include "Tests/GeneralControls/KeywordFactory.h"
 
 using namespace EditorTest;
 
 namespace {
 
+// The selection combos of the pattern, the arrangement and the drum kit, as the script has them.
+std::string SelectionCombos()
+{
+    std::string controls;
+    long y = 0;
+    for (const auto& [type, value] : std::vector<std::pair<std::string, std::string>>{
+             {"selectPresetPattern", "vs.patternEdit.currentNumber"},
+             {"selectSongPattern", "vs.patternEdit.currentNumber"},
+             {"selectPresetArrange", "vs.arrangeEdit.currentNumber"},
+             {"selectSongArrange", "vs.arrangeEdit.currentNumber"},
+             {"selectDrumKit", "vs.drumKitEdit.currentNumber"}}) {
+        controls += "<control><type>" + type + "</type><name>c" + std::to_string(y) + "</name><position>0," +
+                    std::to_string(y) + "</position><size>60,12</size><textWriterRef>w0</textWriterRef><valueRef>" +
+                    value + "</valueRef></control>";
+        y += 15;
+    }
+    return controls + "<control><type>selectKitListener</type><name>kl</name><position>0,0</position>"
+                      "<size>1,1</size></control>";
+}
+
 struct SongOperations : ::testing::Test {
+    SongOperations()
+    {
+        mFactory.Add<CSelectPresetPatternCombo>(ASelectPresetPatternCombo::Type())
+            .Add<CSelectSongPatternCombo>(ASelectSongPatternCombo::Type())
+            .Add<CSelectPresetArrangeCombo>(ASelectPresetArrangeCombo::Type())
+            .Add<CSelectSongArrangeCombo>(ASelectSongArrangeCombo::Type())
+            .Add<CSelectDrumKitCombo>(ASelectDrumKitCombo::Type())
+            .Add<CSelectKitListener>();
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(f.BuildEditor()) << f.mMonitor;
+        ASSERT_TRUE(f.BuildEditor(SelectionCombos())) << f.mMonitor;
     }
     // Connects to a device on a tmpfs when one can be mounted, else on a plain folder.
     void Connect(bool tmpfs)
@@ -52,6 +83,7 @@ struct SongOperations : ::testing::Test {
         EXPECT_EQ(RunTool("check_song_files.py", "'" + mSong + "' --original '" + original + "' " + extra, &output), 0)
             << output;
     }
+    CKeywordFactory mFactory;
     CEditorFramework f;
     std::string mRoot;
     std::string mSong;
@@ -69,8 +101,10 @@ TEST_F(SongOperations, WritesPatternArrangementAndKitIntoSlots)
     const CSong before = FreshRead();
     const std::string original = KeepOriginal();
 
-    // Song pattern 3 taken and changed.
-    ASSERT_TRUE(Model().SetTemporaryPattern(CModel::eGroupSong, 3, true, true));
+    // Song pattern 3 taken through its number value, and changed.
+    f.Change("vs.patternEdit.currentBank", 1);
+    f.Change("vs.patternEdit.currentNumber", 3);
+    ASSERT_EQ(Model().GetTemporaryPattern(), *Model().GetSong().GetPattern(3));
     {
         CModel::CPatternModifier edit(Model());
         edit.Target().SetClipName("TAKE3");
@@ -89,7 +123,10 @@ TEST_F(SongOperations, WritesPatternArrangementAndKitIntoSlots)
     EXPECT_EQ(Model().GetLastWritePatternIndex(), 5);
 
     // Arrangement slot 2 and kit slot 1 alike.
-    ASSERT_TRUE(Model().SetTemporaryArrange(CModel::eGroupSong, 0, true, true, true));
+    f.Change("vs.arrangeEdit.currentBank", 1);
+    f.Change("vs.arrangeEdit.currentNumber", 1);
+    f.Change("vs.arrangeEdit.currentNumber", 0);
+    ASSERT_EQ(Model().GetTemporaryArrange().GetName(), Model().GetSong().GetArrange(0)->GetName());
     {
         CModel::CArrangeModifier edit(Model());
         edit.Target().SetName("NEWARR  ");
@@ -162,9 +199,13 @@ TEST_F(SongOperations, ReadingAnotherSongAsksBeforeDroppingEdits)
     ASSERT_TRUE(Model().ClearPattern(false));
     const CPattern edited = Model().GetTemporaryPattern();
 
+    const long bank = f.Integer("vs.patternEdit.currentBank");
+    const long number = f.Integer("vs.patternEdit.currentNumber");
     f.mAnswers->mAnswers[13] = 1;
     CDomain::DoCommandFunction("ReadSongPanel");
     EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({13}));
+    EXPECT_EQ(f.Integer("vs.patternEdit.currentBank"), bank);
+    EXPECT_EQ(f.Integer("vs.patternEdit.currentNumber"), number);
     EXPECT_EQ(f.Integer("vs.panel.readSong"), 0);
     EXPECT_EQ(Model().GetTemporaryPattern(), edited);
     EXPECT_EQ(Snapshot(mRoot), files);

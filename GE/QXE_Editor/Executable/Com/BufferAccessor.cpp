@@ -4,6 +4,9 @@
 #include "GE/Zul/Control/ZulViewManager.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulValue.h"
+#include "GE/Zul/FrameWork/ZulValueRef.h"
+#include "GE/Zul/Control/ZulControl.h"
+#include "General/Com/Controls/Utilities.h"
 
 namespace {
 
@@ -86,4 +89,62 @@ long ValueInteger(const CZulValue* value, long otherwise)
 CZul& EditorRoot()
 {
     return CZulView::sViewManager != nullptr ? CZulView::sViewManager->Root() : Zul();
+}
+
+CZulValue* NamedValue(CBufferAccessor::EValue which)
+{
+    return U::FindZulValueIfNull(BufferAccessor().Get(which), CBufferAccessor::Name(which));
+}
+
+void SetNamedInteger(CBufferAccessor::EValue which, long n)
+{
+    U::ModifyIntegerValue(NamedValue(which), n, nullptr, false, false);
+}
+
+void RefreshViews()
+{
+    U::UpdateViewAndClearModify(nullptr);
+}
+
+void AppendValueRef(CZulControl& control, const CZulValue* value)
+{
+    if (value != nullptr) {
+        control.ValueRefs().push_back(CZulValueRef(value->GetAbsoluteName()));
+    }
+}
+
+void WriteInvalidAttribute(const std::string& attribute, const CZulControl& control, const std::string& content)
+{
+    if (CZulTextOut* monitor = EditorRoot().GetMonitorOut()) {
+        monitor->Write("%s is invalid for %s. : %s : %s\n", attribute.c_str(), control.GetType().c_str(),
+                       control.GetAbsoluteName().c_str(), content.c_str());
+    }
+}
+
+bool TakeEditValueRef(CZulControl& control, CZulElementDefs& elements, CZulValue*& value)
+{
+    static const std::string kTag = "isEditValueRef";
+    std::string name;
+    bool given = false;
+    for (auto it = elements.begin(); it != elements.end();) {
+        if (it->mName == kTag) {
+            name = it->mContent;
+            given = true;
+            it = elements.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!given) {
+        WriteInvalidAttribute(kTag, control, "");
+        return false;
+    }
+    CZulValueRef ref{CZulName(name)};
+    if (!ref.Associate() || ref.GetValue() == nullptr) {
+        WriteInvalidAttribute(kTag, control, name);
+        return false;
+    }
+    value = ref.GetValue();
+    AppendValueRef(control, value);
+    return true;
 }

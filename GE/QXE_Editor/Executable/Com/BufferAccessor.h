@@ -4,10 +4,12 @@
 // not define stays null: callers test before reading it.
 
 #include "GE/Zul/FrameWork/ZulBufferAccessor.h"
+#include "GE/Zul/FrameWork/ZulDef.h"
 
 #include <string>
 
 class CZul;
+class CZulControl;
 class CZulValue;
 
 class CBufferAccessor : public CZulBufferAccessor {
@@ -84,3 +86,21 @@ long ValueInteger(const CZulValue* value, long otherwise = 0);
 // framework root in the program), so that the editor and the views it refreshes share one
 // buffer manager, text outputs and pop-up menu.
 CZul& EditorRoot();
+
+// The value of one of the names: the bound one, else the one the name finds now (null when the
+// script has none).
+CZulValue* NamedValue(CBufferAccessor::EValue which);
+// Stores an integer into a named value (not clamped), to be shown at the next refresh.
+void SetNamedInteger(CBufferAccessor::EValue which, long n);
+// Refreshes every view bound to a changed value.
+void RefreshViews();
+
+// Appends a reference to the value after the control's own, so that its changes refresh the
+// control too; nothing for a null value.
+void AppendValueRef(CZulControl& control, const CZulValue* value);
+// "%s is invalid for %s. : %s : %s" on the monitor output: attribute, keyword, control, content.
+void WriteInvalidAttribute(const std::string& attribute, const CZulControl& control, const std::string& content);
+// Takes the "isEditValueRef" elements (the last one counts) and binds the value it names,
+// appending a reference to it; false, after the monitor line, when there is none or it names no
+// value.
+bool TakeEditValueRef(CZulControl& control, CZulElementDefs& elements, CZulValue*& value);

@@ -3,6 +3,14 @@
 #include "GE/QXE_Editor/Executable/Com/Domain.h"
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
 
+CDeviceChangeHandler::~CDeviceChangeHandler()
+{
+    // No notice may reach the handler once it is gone at exit.
+    if (GT::IDeviceChangeHandler::sInstance == this) {
+        GT::IDeviceChangeHandler::sInstance = nullptr;
+    }
+}
+
 void CDeviceChangeHandler::Initialize()
 {
     GT::IDeviceChangeHandler::sInstance = this;

@@ -8,6 +8,10 @@
 
 class CDeviceChangeHandler : public GT::IDeviceChangeHandler {
 public:
+    CDeviceChangeHandler() = default;
+    CDeviceChangeHandler(const CDeviceChangeHandler&) = delete;
+    CDeviceChangeHandler& operator=(const CDeviceChangeHandler&) = delete;
+    ~CDeviceChangeHandler() override;
     // Installs this handler as the process's receiver of volume notices.
     void Initialize();
     // An unmount (TypeRemove) of the connected volume disconnects and answers true; a mount

@@ -37,24 +37,9 @@ int sNoticeIsEdit = 1;
 // The song path read from "Pref.$$$"; the editor does not reopen the last song.
 std::string sPreferenceSongPath;
 
-CZulValue* V(A::EValue which)
-{
-    return U::FindZulValueIfNull(BufferAccessor().Get(which), A::Name(which));
-}
-
-void SetInteger(A::EValue which, long n)
-{
-    U::ModifyIntegerValue(V(which), n, nullptr, false, false);
-}
-
-void Refresh()
-{
-    U::UpdateViewAndClearModify(nullptr);
-}
-
 unsigned long CurrentTempo()
 {
-    const long tempo = ValueInteger(V(A::eTempo), 1200);
+    const long tempo = ValueInteger(NamedValue(A::eTempo), 1200);
     return tempo > 0 ? static_cast<unsigned long>(tempo) : 1200;
 }
 
@@ -262,9 +247,9 @@ bool CDomain::Initialize(const std::string&)
         return false;
     }
     U::ModifyStringValue(BufferAccessor().VsSongName(), "        ", 8, nullptr, false);
-    U::FireUpdateByValue(V(A::eCurrentBankDrumKit), nullptr);
-    U::FireUpdateByValue(V(A::eCurrentNumberDrumKit), nullptr);
-    U::FireUpdateByValue(V(A::eDrumKitNoteNumber), nullptr);
+    U::FireUpdateByValue(NamedValue(A::eCurrentBankDrumKit), nullptr);
+    U::FireUpdateByValue(NamedValue(A::eCurrentNumberDrumKit), nullptr);
+    U::FireUpdateByValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
 
     const std::pair<const char*, IZulFunctor*> functors[] = {
         {"ReadSong", &mFunctor.mReadSong},         {"WriteDrumKit", &mFunctor.mWriteDrumKit},
@@ -286,10 +271,10 @@ bool CDomain::Initialize(const std::string&)
     sPreferenceSongPath = preferences.mSongPath;
     // Both clamped to the values' ranges: the file comes from outside.
     if (preferences.mVolume != -1) {
-        U::ModifyIntegerValue(V(A::eVolume), preferences.mVolume, nullptr, true, false);
+        U::ModifyIntegerValue(NamedValue(A::eVolume), preferences.mVolume, nullptr, true, false);
     }
     if (preferences.mCellWidth != -1) {
-        U::ModifyIntegerValue(V(A::eArrangeMapItemWidth), preferences.mCellWidth, nullptr, true, false);
+        U::ModifyIntegerValue(NamedValue(A::eArrangeMapItemWidth), preferences.mCellWidth, nullptr, true, false);
     }
 
     Model().InitializeTemporary(Model().IsSongLoaded() ? CModel::eGroupSong : CModel::eGroupPreset, true);
@@ -304,7 +289,7 @@ bool CDomain::Initialize(const std::string&)
     }
     U::ModifyIntegerValue(U::FindZulValue("vs.panel.debugSection"), 0, nullptr, false, false);
     U::ModifyIntegerValue(U::FindZulValue("vs.panel.debugPanel"), 0, nullptr, false, false);
-    Refresh();
+    RefreshViews();
     return true;
 }
 
@@ -314,8 +299,8 @@ bool CDomain::Finalize()
     Player()->Stop();
     if (!mPreferencesPath.empty()) {
         SPreferences preferences;
-        preferences.mVolume = ValueInteger(V(A::eVolume), -1);
-        preferences.mCellWidth = ValueInteger(V(A::eArrangeMapItemWidth), -1);
+        preferences.mVolume = ValueInteger(NamedValue(A::eVolume), -1);
+        preferences.mCellWidth = ValueInteger(NamedValue(A::eArrangeMapItemWidth), -1);
         preferences.mSongPath = Model().GetSong().GetInfo().GetFolderPath();
         WritePreferences(mPreferencesPath, preferences);
     }
@@ -460,11 +445,11 @@ void CDomain::ClosePanels()
 {
     for (A::EValue panel : {A::ePanelReadSong, A::ePanelWritePattern, A::ePanelWriteArrange, A::ePanelWriteDrumKit,
                             A::ePanelToneCopy}) {
-        if (ValueInteger(V(panel)) != 0) {
-            SetInteger(panel, 0);
+        if (ValueInteger(NamedValue(panel)) != 0) {
+            SetNamedInteger(panel, 0);
         }
     }
-    Refresh();
+    RefreshViews();
 }
 
 // --- Commands ------------------------------------------------------------------------------
@@ -512,8 +497,8 @@ void CDomain::FuncReadSongPanel()
         }
     }
     CReadSongModalList::sSelectedIndex = Model().GetCurrentSongIndex();
-    SetInteger(A::ePanelReadSong, 1);
-    Refresh();
+    SetNamedInteger(A::ePanelReadSong, 1);
+    RefreshViews();
 }
 
 void CDomain::FuncReadSong(bool isKeepTemporary, bool isCleanSongTones)
@@ -551,22 +536,22 @@ void CDomain::FuncToneLoad()
 void CDomain::FuncToneCopyPanel()
 {
     StopIfPlay();
-    SetInteger(A::ePanelToneCopy, 1);
-    Refresh();
+    SetNamedInteger(A::ePanelToneCopy, 1);
+    RefreshViews();
 }
 
 void CDomain::FuncToneCopy()
 {
     StopIfPlay();
-    SetInteger(A::ePanelToneCopy, 0);
-    Refresh();
+    SetNamedInteger(A::ePanelToneCopy, 0);
+    RefreshViews();
     Model().ToneCopy(CToneCopyModalList::SelectedDrumKit());
 }
 
 void CDomain::FuncToneToNoAssign()
 {
-    SetInteger(A::ePanelToneCopy, 0);
-    Refresh();
+    SetNamedInteger(A::ePanelToneCopy, 0);
+    RefreshViews();
     Model().ToneToNoAssign();
 }
 
@@ -583,8 +568,8 @@ void CDomain::FuncClearArrange()
     StopIfPlay();
     if (QXE::TextDialog(CZulTextOut::DialogTypeOkCancel, 10, CZulTextOut::DialogIconCaution) == 0
         && Model().ClearArrange(false)) {
-        U::ModifyIntegerValue(V(A::eTempo), 1200, nullptr, true, false);
-        Refresh();
+        U::ModifyIntegerValue(NamedValue(A::eTempo), 1200, nullptr, true, false);
+        RefreshViews();
     }
 }
 
@@ -610,8 +595,8 @@ void CDomain::FuncWritePatternPanel()
         return;
     }
     CWritePatternModalList::sSelectedIndex = Model().GetLastWritePatternIndex();
-    SetInteger(A::ePanelWritePattern, 1);
-    Refresh();
+    SetNamedInteger(A::ePanelWritePattern, 1);
+    RefreshViews();
 }
 
 void CDomain::FuncWriteArrangePanel()
@@ -621,8 +606,8 @@ void CDomain::FuncWriteArrangePanel()
         return;
     }
     CWriteArrangeModalList::sSelectedIndex = Model().GetLastWriteArrangeIndex();
-    SetInteger(A::ePanelWriteArrange, 1);
-    Refresh();
+    SetNamedInteger(A::ePanelWriteArrange, 1);
+    RefreshViews();
 }
 
 void CDomain::FuncWriteDrumKitPanel()
@@ -632,8 +617,8 @@ void CDomain::FuncWriteDrumKitPanel()
         return;
     }
     CWriteDrumKitModalList::sSelectedIndex = Model().GetLastWriteDrumKitIndex();
-    SetInteger(A::ePanelWriteDrumKit, 1);
-    Refresh();
+    SetNamedInteger(A::ePanelWriteDrumKit, 1);
+    RefreshViews();
 }
 
 namespace {
@@ -681,16 +666,16 @@ void CDomain::FuncWriteDrumKit()
 
 std::string CDomain::CFunctor::CReadSong::operator()(const std::string&)
 {
-    SetInteger(A::ePanelReadSong, 0);
-    Refresh();
+    SetNamedInteger(A::ePanelReadSong, 0);
+    RefreshViews();
     Domain().FuncReadSong(false, true);
     return std::string();
 }
 
 std::string CDomain::CFunctor::CWriteDrumKit::operator()(const std::string&)
 {
-    SetInteger(A::ePanelWriteDrumKit, 0);
-    Refresh();
+    SetNamedInteger(A::ePanelWriteDrumKit, 0);
+    RefreshViews();
     Domain().FuncWriteDrumKit();
     return std::string();
 }
@@ -703,8 +688,8 @@ std::string CDomain::CFunctor::CToneCopy::operator()(const std::string&)
 
 std::string CDomain::CFunctor::CWritePattern::operator()(const std::string&)
 {
-    SetInteger(A::ePanelWritePattern, 0);
-    Refresh();
+    SetNamedInteger(A::ePanelWritePattern, 0);
+    RefreshViews();
     Domain().FuncWritePattern();
     return std::string();
 }
@@ -717,8 +702,8 @@ std::string CDomain::CFunctor::CExportPattern::operator()(const std::string&)
 
 std::string CDomain::CFunctor::CWriteArrange::operator()(const std::string&)
 {
-    SetInteger(A::ePanelWriteArrange, 0);
-    Refresh();
+    SetNamedInteger(A::ePanelWriteArrange, 0);
+    RefreshViews();
     Domain().FuncWriteArrange();
     return std::string();
 }

@@ -31,57 +31,42 @@ CModel* sLiveModel = nullptr;
 
 constexpr long kTextWidth = 8;
 
-CZulValue* V(A::EValue which)
-{
-    return U::FindZulValueIfNull(BufferAccessor().Get(which), A::Name(which));
-}
-
-void SetInteger(A::EValue which, long n)
-{
-    U::ModifyIntegerValue(V(which), n, nullptr, false, false);
-}
-
 void SetText(A::EValue which, const std::string& text)
 {
-    U::ModifyStringValue(V(which), text, kTextWidth, nullptr, false);
-}
-
-void Refresh()
-{
-    U::UpdateViewAndClearModify(nullptr);
+    U::ModifyStringValue(NamedValue(which), text, kTextWidth, nullptr, false);
 }
 
 bool IsNonZero(A::EValue which)
 {
-    const CZulValue* value = V(which);
+    const CZulValue* value = NamedValue(which);
     return value != nullptr && value->GetInteger() != 0;
 }
 
 void SetEditPatternMofdified(bool edited)
 {
-    SetInteger(A::eIsEditPattern, edited ? 1 : 0);
-    Refresh();
+    SetNamedInteger(A::eIsEditPattern, edited ? 1 : 0);
+    RefreshViews();
 }
 
 void SetEditArrangeMofdified(bool edited)
 {
-    SetInteger(A::eIsEditArrange, edited ? 1 : 0);
-    Refresh();
+    SetNamedInteger(A::eIsEditArrange, edited ? 1 : 0);
+    RefreshViews();
 }
 
 void SetEditDrumKitMofdified(bool edited, bool withArrange)
 {
-    SetInteger(A::eIsEditDrumKit, edited ? 1 : 0);
+    SetNamedInteger(A::eIsEditDrumKit, edited ? 1 : 0);
     if (withArrange) {
-        SetInteger(A::eIsEditArrange, edited ? 1 : 0);
+        SetNamedInteger(A::eIsEditArrange, edited ? 1 : 0);
     }
-    Refresh();
+    RefreshViews();
 }
 
 // The current note number of the drum-kit edit, or -1 when the script has no such value.
 long CurrentNoteNumber()
 {
-    const CZulValue* value = V(A::eDrumKitNoteNumber);
+    const CZulValue* value = NamedValue(A::eDrumKitNoteNumber);
     return value != nullptr ? value->GetInteger() : -1;
 }
 
@@ -154,10 +139,10 @@ CModel::CDrumKitModifier::~CDrumKitModifier()
 CModel::CSongModifier::~CSongModifier()
 {
     if (mIsChanged) {
-        SetInteger(A::eUpdatePattern, 1);
-        SetInteger(A::eUpdateArrange, 1);
-        SetInteger(A::eUpdateDrumKit, 1);
-        Refresh();
+        SetNamedInteger(A::eUpdatePattern, 1);
+        SetNamedInteger(A::eUpdateArrange, 1);
+        SetNamedInteger(A::eUpdateDrumKit, 1);
+        RefreshViews();
     }
 }
 
@@ -225,7 +210,7 @@ bool CModel::IsModified() const
 
 void CModel::UpdateModified()
 {
-    if (V(A::eIsEditPattern) == nullptr || V(A::eIsEditArrange) == nullptr || V(A::eIsEditDrumKit) == nullptr) {
+    if (NamedValue(A::eIsEditPattern) == nullptr || NamedValue(A::eIsEditArrange) == nullptr || NamedValue(A::eIsEditDrumKit) == nullptr) {
         return;
     }
     mTemporaryPattern.SetModified(IsNonZero(A::eIsEditPattern));
@@ -372,13 +357,13 @@ void CModel::RevertSelection(EKind kind)
     // Stored without the hooks, so no selection control reacts; listed as modified so that
     // the combos show the kept choice again.
     for (const auto& [which, n] : {std::pair{bankValue, bank}, std::pair{numberValue, number}}) {
-        CZulValue* value = V(which);
+        CZulValue* value = NamedValue(which);
         if (value != nullptr && n != -1) {
             value->SetIntegerDirect(n);
             EditorRoot().mBufferManager.AddToModifiedValues(value);
         }
     }
-    Refresh();
+    RefreshViews();
 }
 
 bool CModel::AskDiscard(EKind kind, bool isEdited, bool isAsk, bool isOkCancel)
@@ -425,12 +410,12 @@ bool CModel::SetTemporaryPattern(EGroup group, long index, bool isAsk, bool isOk
         return false;
     }
     // Only now that there is a replacement do the edits stop counting.
-    SetInteger(A::eIsEditPattern, 0);
+    SetNamedInteger(A::eIsEditPattern, 0);
     mTemporaryPattern = *source;
     mLastPatternBank = group;
     mLastPatternNumber = clipped;
-    SetInteger(A::eCurrentBankPattern, group);
-    SetInteger(A::eCurrentNumberPattern, clipped);
+    SetNamedInteger(A::eCurrentBankPattern, group);
+    SetNamedInteger(A::eCurrentNumberPattern, clipped);
     FireUpdateTemporaryPattern(group, index, true);
     mTemporaryPattern.SetModified(false);
     UpdatePreviews();
@@ -459,18 +444,18 @@ bool CModel::SetTemporaryArrange(EGroup group, long index, bool isAsk, bool isOk
     if (source == nullptr) {
         return false;
     }
-    SetInteger(A::eIsEditArrange, 0);
+    SetNamedInteger(A::eIsEditArrange, 0);
     CopyTemporaryArrange(*source, true, true);
     mLastArrangeBank = group;
     mLastArrangeNumber = clipped;
-    SetInteger(A::eCurrentBankArrange, group);
-    SetInteger(A::eCurrentNumberArrange, clipped);
+    SetNamedInteger(A::eCurrentBankArrange, group);
+    SetNamedInteger(A::eCurrentNumberArrange, clipped);
     SetText(A::eArrangeName, mTemporaryArrange.GetName());
     mTemporaryArrange.SetModified(false);
     {
         U::CFlagScope kit(mIsSettingArrangeKit);
         Fire(CModelEvent(CModelEvent::eTemporaryArrange), group, index);
-        Refresh();
+        RefreshViews();
         UpdatePreviews();
         if (isWithDrumKit) {
             SetTemporaryDrumKit(static_cast<EGroup>(mTemporaryArrange.GetKitGroup()), mTemporaryArrange.GetKitNumber(),
@@ -486,7 +471,7 @@ void CModel::CopyTemporaryArrange(const CArrange& source, bool isSetTempo, bool 
     U::CFlagScope modifier(mIsDisableModifier);
     U::CFlagScope kit(mIsDisableSetDrumKit);
     if (isSetTempo && source.GetFirstMeasureTempo() > 0) {
-        U::ModifyIntegerValue(V(A::eTempo), source.GetFirstMeasureTempo(), nullptr, true, true);
+        U::ModifyIntegerValue(NamedValue(A::eTempo), source.GetFirstMeasureTempo(), nullptr, true, true);
     }
     mTemporaryArrange = source;
     if (isAdjust) {
@@ -515,9 +500,9 @@ void CModel::SetTemporaryDrumKit(EGroup group, long index, bool isAsk, bool isOk
     if (source == nullptr || source->GetName().empty() || (group == eGroupSong && source->GetSongTones() == nullptr)) {
         return;
     }
-    SetInteger(A::eIsEditDrumKit, 0);
-    mLastDrumKitBank = ValueInteger(V(A::eCurrentBankDrumKit), -1);
-    mLastDrumKitNumber = ValueInteger(V(A::eCurrentNumberDrumKit), -1);
+    SetNamedInteger(A::eIsEditDrumKit, 0);
+    mLastDrumKitBank = ValueInteger(NamedValue(A::eCurrentBankDrumKit), -1);
+    mLastDrumKitNumber = ValueInteger(NamedValue(A::eCurrentNumberDrumKit), -1);
     mTemporaryDrumKit = *source;
     mTemporaryDrumKit.SetPresetTones(&mPreset.GetTones());
     mTemporaryDrumKit.SetSongTones(&mSong.GetTones());
@@ -528,14 +513,14 @@ void CModel::SetTemporaryDrumKit(EGroup group, long index, bool isAsk, bool isOk
             note.mToneNumber = CDrumKit::kNoTone;
         }
     }
-    SetInteger(A::eCurrentBankDrumKit, group);
-    SetInteger(A::eCurrentNumberDrumKit, clipped);
-    U::ModifySameIndexValue(V(A::eDrumKitNoteNumber), nullptr);
+    SetNamedInteger(A::eCurrentBankDrumKit, group);
+    SetNamedInteger(A::eCurrentNumberDrumKit, clipped);
+    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
     mTemporaryDrumKit.SetModified(false);
     if (isFire) {
         Fire(CModelEvent(CModelEvent::eTemporaryDrumKit), group, index);
     }
-    Refresh();
+    RefreshViews();
     UpdatePreviews();
 }
 
@@ -595,13 +580,13 @@ bool CModel::ClearArrange(bool isAsk)
 
 void CModel::FireUpdateTemporaryPattern(EGroup group, long index, bool isFire)
 {
-    SetInteger(A::ePatternLength, mTemporaryPattern.GetMeasure());
-    SetInteger(A::ePatternTimeSig, mTemporaryPattern.GetTimeSignature());
+    SetNamedInteger(A::ePatternLength, mTemporaryPattern.GetMeasure());
+    SetNamedInteger(A::ePatternTimeSig, mTemporaryPattern.GetTimeSignature());
     SetText(A::ePatternName, mTemporaryPattern.GetName());
     if (isFire) {
         Fire(CModelEvent(CModelEvent::eTemporaryPattern), group, index);
     }
-    Refresh();
+    RefreshViews();
 }
 
 void CModel::FireUpdateTemporaryPattern()
@@ -638,8 +623,8 @@ void CModel::InitializeTemporarySub(EGroup group, bool isPattern, bool isArrange
     bool announceArrange = !isArrange;
     if (group == eGroupPreset || group == eGroupSong) {
         if (group == eGroupPreset) {
-            SetInteger(A::eIsEditPattern, isPattern ? 0 : 1);
-            SetInteger(A::eIsEditArrange, isArrange ? 0 : 1);
+            SetNamedInteger(A::eIsEditPattern, isPattern ? 0 : 1);
+            SetNamedInteger(A::eIsEditArrange, isArrange ? 0 : 1);
         }
         if (isPattern && !SetTemporaryPattern(group, 0, false, false)) {
             announcePattern = true;
@@ -663,10 +648,10 @@ void CModel::InitializeTemporarySub(EGroup group, bool isPattern, bool isArrange
     if (announceArrange) {
         FireUpdateTemporaryArrange(isWithDrumKit);
     }
-    SetInteger(A::eIsEditDrumKit, isDrumKit ? 0 : 1);
-    SetInteger(A::eIsEditPattern, isPattern ? 0 : 1);
-    SetInteger(A::eIsEditArrange, isArrange ? 0 : 1);
-    Refresh();
+    SetNamedInteger(A::eIsEditDrumKit, isDrumKit ? 0 : 1);
+    SetNamedInteger(A::eIsEditPattern, isPattern ? 0 : 1);
+    SetNamedInteger(A::eIsEditArrange, isArrange ? 0 : 1);
+    RefreshViews();
     UpdatePreviews();
 }
 
@@ -804,8 +789,8 @@ void CModel::ForgetSong()
 void CModel::UpdateAtChangeSong()
 {
     U::ModifyStringValue(BufferAccessor().VsSongName(), mSong.GetName(), kTextWidth, nullptr, false);
-    U::ModifySameIndexValue(V(A::eDrumKitNoteNumber), nullptr);
-    Refresh();
+    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
+    RefreshViews();
 }
 
 void CModel::SetKiaName(bool isForFile)
@@ -899,7 +884,7 @@ void CModel::WritePattern(long slot)
         }
     }
     mLastWritePatternIndex = slot;
-    SetInteger(A::eIsEditPattern, 0);
+    SetNamedInteger(A::eIsEditPattern, 0);
     SetTemporaryPattern(eGroupSong, slot, true, false);
     mTemporaryArrange.AdjustMapToConsistent();
     {
@@ -929,7 +914,7 @@ void CModel::WriteArrange(long slot)
         }
     }
     mLastWriteArrangeIndex = slot;
-    SetInteger(A::eIsEditArrange, 0);
+    SetNamedInteger(A::eIsEditArrange, 0);
     SetTemporaryArrange(eGroupSong, slot, true, false, true);
 }
 
@@ -959,7 +944,7 @@ void CModel::WriteDrumKit(long slot)
     // Only the tidying of unused tone files failed: the kit itself is on the device.
     if (written || kitWritten) {
         mLastWriteDrumKitIndex = slot;
-        SetInteger(A::eIsEditDrumKit, 0);
+        SetNamedInteger(A::eIsEditDrumKit, 0);
         SetTemporaryDrumKit(eGroupSong, slot, true, false, true);
     }
 }
@@ -1012,8 +997,8 @@ void CModel::ToneLoad(const std::string& path)
         synth.RemoveVoice(lock.mLocker, note->mVoiceId);
     }
     Fire(CModelEvent(CModelEvent::eTemporaryDrumKit), -1, -1);
-    U::ModifySameIndexValue(V(A::eDrumKitNoteNumber), nullptr);
-    Refresh();
+    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
+    RefreshViews();
     UpdatePreviews();
 }
 
@@ -1029,8 +1014,8 @@ void CModel::ToneCopy(const CDrumKit* source)
             QXE::ErrorDialog(21);
         }
     }
-    U::ModifySameIndexValue(V(A::eDrumKitNoteNumber), nullptr);
-    Refresh();
+    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
+    RefreshViews();
     UpdatePreviews();
 }
 
@@ -1042,8 +1027,8 @@ void CModel::ToneToNoAssign()
             QXE::ErrorDialog(18);
         }
     }
-    U::ModifySameIndexValue(V(A::eDrumKitNoteNumber), nullptr);
-    Refresh();
+    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
+    RefreshViews();
     UpdatePreviews();
 }
 
@@ -1058,7 +1043,7 @@ long CModel::GetCurrentTonePan(long noteNumber) const
 
 bool CModel::ChangeCurrentTonePan(long pan, bool isModify)
 {
-    if (mIsInitializingTemporary || V(A::eDrumKitNoteNumber) == nullptr) {
+    if (mIsInitializingTemporary || NamedValue(A::eDrumKitNoteNumber) == nullptr) {
         return false;
     }
     const long noteNumber = CurrentNoteNumber();

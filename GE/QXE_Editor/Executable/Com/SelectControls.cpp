@@ -16,11 +16,6 @@ namespace {
 
 using A = CBufferAccessor;
 
-CZulValue* V(A::EValue which)
-{
-    return U::FindZulValueIfNull(BufferAccessor().Get(which), A::Name(which));
-}
-
 void SetTemporaryPattern_(CModel::EGroup group, long number)
 {
     if (!CDisableSetTemporary::sIsDisableSetTemporaryPattern) {
@@ -42,24 +37,9 @@ void SetTemporaryDrumKit_(CModel::EGroup group, long number, bool isAsk)
 
 // Binds a value reference to the value, after the script's own, so that its changes refresh
 // the control too.
-void AppendValueRef(CZulControl& control, const CZulValue* value)
-{
-    if (value != nullptr) {
-        control.ValueRefs().push_back(CZulValueRef(value->GetAbsoluteName()));
-    }
-}
-
 long OwnInteger(const CZulControl& control)
 {
     return ValueInteger(control.Value(-1), -1);
-}
-
-void WriteInvalid(const std::string& attribute, const CZulControl& control, const std::string& content)
-{
-    if (CZulTextOut* monitor = EditorRoot().GetMonitorOut()) {
-        monitor->Write("%s is invalid for %s. : %s : %s\n", attribute.c_str(), control.GetType().c_str(),
-                       control.GetAbsoluteName().c_str(), content.c_str());
-    }
 }
 
 } // namespace
@@ -68,7 +48,7 @@ void WriteInvalid(const std::string& attribute, const CZulControl& control, cons
 
 void CSelectPresetPatternCombo::UpdateModel()
 {
-    if (ValueInteger(V(A::eCurrentBankPattern)) == 0) {
+    if (ValueInteger(NamedValue(A::eCurrentBankPattern)) == 0) {
         SetTemporaryPattern_(CModel::eGroupPreset, OwnInteger(*this));
     }
 }
@@ -80,7 +60,7 @@ const CPatterns* CSelectPresetPatternCombo::GetPresetPatterns() const
 
 void CSelectPresetArrangeCombo::UpdateModel()
 {
-    if (ValueInteger(V(A::eCurrentBankArrange)) == 0) {
+    if (ValueInteger(NamedValue(A::eCurrentBankArrange)) == 0) {
         SetTemporaryArrange_(CModel::eGroupPreset, OwnInteger(*this));
     }
 }
@@ -107,7 +87,7 @@ void CSelectSongPatternCombo::Draw(UL::ADrawInfo* drawInfo)
 
 void CSelectSongPatternCombo::UpdateModel()
 {
-    if (ValueInteger(V(A::eCurrentBankPattern)) != 0) {
+    if (ValueInteger(NamedValue(A::eCurrentBankPattern)) != 0) {
         SetTemporaryPattern_(CModel::eGroupSong, OwnInteger(*this));
     }
 }
@@ -139,7 +119,7 @@ void CSelectSongArrangeCombo::Draw(UL::ADrawInfo* drawInfo)
 
 void CSelectSongArrangeCombo::UpdateModel()
 {
-    if (ValueInteger(V(A::eCurrentBankArrange)) != 0) {
+    if (ValueInteger(NamedValue(A::eCurrentBankArrange)) != 0) {
         SetTemporaryArrange_(CModel::eGroupSong, OwnInteger(*this));
     }
 }
@@ -220,19 +200,9 @@ bool CSelectBankCombo::ConvertFromElementDefs(CZulElementDefs& elements)
     if (!CComboControl::ConvertFromElementDefs(elements)) {
         return false;
     }
-    static const char* const kTags[] = {"isEditValueRef"};
-    const std::string name = TakeTaggedContents(elements, kTags)[0];
-    if (name.empty()) {
-        WriteInvalid(kTags[0], *this, "");
+    if (!TakeEditValueRef(*this, elements, mEditValue)) {
         return false;
     }
-    CZulValueRef ref{CZulName(name)};
-    if (!ref.Associate() || ref.GetValue() == nullptr) {
-        WriteInvalid(kTags[0], *this, name);
-        return false;
-    }
-    mEditValue = ref.GetValue();
-    AppendValueRef(*this, mEditValue);
     SetNameRows({Model().GetPreset().GetName(), SongRow()});
     return true;
 }
@@ -283,8 +253,8 @@ void CSelectKitListener::UpdateCache()
     if (CDisableSetTemporary::sIsDisableSetTemporaryDrumKit) {
         return;
     }
-    const CZulValue* bank = V(A::eCurrentBankDrumKit);
-    const CZulValue* number = V(A::eCurrentNumberDrumKit);
+    const CZulValue* bank = NamedValue(A::eCurrentBankDrumKit);
+    const CZulValue* number = NamedValue(A::eCurrentNumberDrumKit);
     if (bank == nullptr || number == nullptr) {
         return;
     }
