@@ -4,6 +4,7 @@
 #include "ViewsTestSupport.h"
 
 #include "GE/QXE_Editor/Executable/Com/ControlFactory.h"
+#include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "General/Com/Controls/ComboControl.h"
 
 #include <set>
@@ -21,6 +22,9 @@ TEST(ControlFactory, EveryKeywordBuildsItsClass)
         ASSERT_NE(control, nullptr) << type;
         EXPECT_EQ(control->GetType(), type);
     }
+    // Abstract list keywords build the panels' concrete lists.
+    EXPECT_NE(dynamic_cast<CReadSongModalList*>(factory.CreateControl("songNameList").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CWriteDrumKitModalList*>(factory.CreateControl("drumKitNameList").get()), nullptr);
     // The editor's "combo" wins over the framework's pop-up combo.
     EXPECT_NE(dynamic_cast<CComboControl*>(factory.CreateControl("combo").get()), nullptr);
     const std::unique_ptr<CZulControl> slider = factory.CreateControl("slider");

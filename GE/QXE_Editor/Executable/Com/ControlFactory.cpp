@@ -1,11 +1,17 @@
 #include "GE/QXE_Editor/Executable/Com/ControlFactory.h"
 
+#include "GE/QXE_Editor/Executable/Com/CommandButton.h"
+#include "GE/QXE_Editor/Executable/Com/ConnectButton.h"
+#include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "GE/QXE_Editor/Executable/Com/DragSymbol.h"
 #include "GE/QXE_Editor/Executable/Com/PatternMatrixEdit.h"
+#include "GE/QXE_Editor/Executable/Com/PlayButton.h"
 #include "GE/QXE_Editor/Executable/Com/SelectControls.h"
+#include "GE/QXE_Editor/Executable/Com/WriteButton.h"
 #include "General/Com/Controls/Buttons.h"
 #include "General/Com/Controls/ComboControl.h"
 #include "General/Com/Controls/DecimalEditControl.h"
+#include "General/Com/Controls/QXNameListControls.h"
 #include "General/Com/Controls/VoiceMonitor.h"
 #include "General/Com/Controls/ZoomControls.h"
 
@@ -32,6 +38,10 @@ const std::vector<SCreator>& Creators()
 {
     static const std::vector<SCreator> sCreators = {
         Entry<CPatternMatrixEdit>(),
+        Entry<CConnectButton>(),
+        Entry<CNameEdit>(),
+        Entry<CNoteDrumPad>(),
+        Entry<CTempoKnob>(),
         Entry<CZoomBar>(),
         Entry<CZoomButton>(),
         Entry<CDecimalEditControl>(),
@@ -45,9 +55,26 @@ const std::vector<SCreator>& Creators()
         Entry<ASelectSongArrangeCombo, CSelectSongArrangeCombo>(),
         Entry<ASelectDrumKitCombo, CSelectDrumKitCombo>(),
         Entry<CSelectKitListener>(),
+        Entry<CSelectTimeSigCombo>(),
+        Entry<CWriteButton>(),
+        Entry<CCommandButton>(),
+        Entry<CPlayButton>(),
+        Entry<CPlayControl>(),
+        Entry<CPanControl>(),
+        Entry<CCurrentToneListener>(),
+        Entry<CModifiedListener>(),
+        Entry<CNumberStatic>(),
+        Entry<CVelocityEdit>(),
         Entry<CRectButton>(),
         Entry<CCircleButton>(),
+        Entry<CCurrentKitTone>(),
         Entry<CDragSymbol>(),
+        Entry<ASongNameListControl, CReadSongModalList>(),
+        Entry<APatternNameListControl, CWritePatternModalList>(),
+        Entry<AArrangeNameListControl, CWriteArrangeModalList>(),
+        Entry<ADrumKitNameListControl, CWriteDrumKitModalList>(),
+        Entry<CToneCopyModalList>(),
+        Entry<CSilkText>(),
         Entry<CVoiceMonitor>(),
     };
     return sCreators;
