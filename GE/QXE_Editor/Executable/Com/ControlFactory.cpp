@@ -1,5 +1,6 @@
 #include "GE/QXE_Editor/Executable/Com/ControlFactory.h"
 
+#include "GE/QXE_Editor/Executable/Com/ArrangeEdit.h"
 #include "GE/QXE_Editor/Executable/Com/CommandButton.h"
 #include "GE/QXE_Editor/Executable/Com/ConnectButton.h"
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
@@ -38,6 +39,7 @@ const std::vector<SCreator>& Creators()
 {
     static const std::vector<SCreator> sCreators = {
         Entry<CPatternMatrixEdit>(),
+        Entry<CArrangeEdit>(),
         Entry<CConnectButton>(),
         Entry<CNameEdit>(),
         Entry<CNoteDrumPad>(),
