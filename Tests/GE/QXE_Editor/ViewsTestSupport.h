@@ -41,7 +41,8 @@ inline std::string GridControl(const std::string& extra = std::string())
 }
 
 struct CViewsFramework : CEditorFramework {
-    bool BuildViews(const std::string& controls)
+    // controls: those of the panel "main"; others: more script after it (values, panels).
+    bool BuildViews(const std::string& controls, const std::string& others = std::string())
     {
         const std::string base = ReadViewFixture("Controls/Base.xml");
         std::string script = ReadViewFixture("Editor/Core.xml");
@@ -57,7 +58,7 @@ struct CViewsFramework : CEditorFramework {
                        "<default>100</default></value>");
         return Build(base.substr(0, base.find("<structType>")) + ViewsResources() + script +
                      "<panelType><type>M</type><name>main</name><size>400,300</size>" + controls +
-                     "</panelType><panel><type>M</type></panel>") &&
+                     "</panelType><panel><type>M</type></panel>" + others) &&
                mViews->OpenRootPanel("main");
     }
     // Stores a number (not an index) and refreshes the views.
