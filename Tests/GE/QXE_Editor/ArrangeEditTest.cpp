@@ -9,6 +9,9 @@
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "GE/QXE_Editor/Executable/Com/DragSymbol.h"
 #include "General/Com/Previewer.h"
+#include "Tests/General/PreviewTestSupport.h"
+
+#include <set>
 
 using namespace EditorTest;
 
@@ -456,4 +459,53 @@ TEST(TimelineWrite, TheFunctorWritesTheArrangementIntoSlot2)
     ASSERT_TRUE(fresh.Read(info));
     ASSERT_NE(fresh.GetArrange(2), nullptr);
     EXPECT_EQ(fresh.GetArrange(2)->GetMaps(), Model().GetTemporaryArrange().GetMaps());
+}
+
+TEST_F(Timeline_, RefusedStretchesShowTheirMessages)
+{
+    struct SCase {
+        std::vector<long> mLengths;
+        long mAmount;
+        int mCode;
+    };
+    const SCase cases[] = {
+        {{2, 2}, -5, 18},     // a map cannot become shorter than one measure
+        {{990, 2, 2}, 8, 32}, // the last map would start after measure 999
+    };
+    for (const SCase& c : cases) {
+        Arrange(c.mLengths);
+        const auto before = Maps();
+        // The release of a stretch dragged to that amount.
+        arr->TimelineCache().InsertInfo() = {CCache::INSERT_STRETCH, 0, 0, c.mAmount};
+        arr->HandleMouseRelease(AFreeRectsControl::CMotionInfo(), false);
+        EXPECT_EQ(Maps(), before) << c.mCode;
+        EXPECT_EQ(Codes(), std::vector<int>{c.mCode});
+        EXPECT_EQ(f.Integer("vs.arrangeEdit.isEdit"), 0) << c.mCode;
+    }
+}
+
+TEST_F(Timeline_, ThePlayedMapBecomesCurrent)
+{
+    QxTest::COfflineOutput output;
+    Preview()->SetOutput(&output);
+    Arrange({1, 1, 1});
+    f.Set("vs.common.tempo", 2500);
+    Domain().PlayArrange(false);
+    ASSERT_TRUE(ArrangePreviewer()->IsPlaying());
+    std::set<long> currents;
+    bool ratioSeen = false;
+    for (int step = 0; step < 60; ++step) {
+        std::vector<std::int16_t> samples;
+        output.Pull(4410, samples);
+        f.Tick(100);
+        if (const auto* item = arr->TimelineCache().GetCurrentItem()) {
+            currents.insert(item->GetIndex());
+        }
+        ratioSeen = ratioSeen || arr->TimelineCache().GetPlayRatio() > 0.0;
+    }
+    Domain().StopArrange(true);
+    Preview()->SetOutput(nullptr);
+    EXPECT_TRUE(ratioSeen);
+    EXPECT_GE(currents.size(), 2u);
+    EXPECT_EQ(arr->TimelineCache().GetPlayRatio(), -1.0);
 }
