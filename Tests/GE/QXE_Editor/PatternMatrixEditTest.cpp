@@ -5,6 +5,7 @@
 
 #include "ViewsTestSupport.h"
 
+#include "GE/QXE_Editor/Executable/Com/ArrangeEdit.h"
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "GE/QXE_Editor/Executable/Com/PatternMatrixEdit.h"
 #include "General/Com/Previewer.h"
@@ -12,6 +13,7 @@
 #include "Tests/General/PreviewTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace EditorTest;
 
@@ -413,26 +415,31 @@ TEST_F(PatternGrid, StopsSetWhereTheNextPreviewStarts)
 
 TEST_F(PatternGrid, ThePlayColumnFollowsThePreview)
 {
-    f.Set("vs.patternEdit.length", 8);
-    f.Change("vs.common.tempo", 1200 - 250);
+    // Two measures (640 pixels) against a view of 260: the column pages on, then loops back.
+    f.Set("vs.patternEdit.length", 2);
+    f.Set("vs.common.tempo", 1200);
     Domain().FirePreviewStatePattern(CModelEvent::ePreviewStatePatternStop3, -1, -1);
     Domain().PlayPattern(false);
     ASSERT_TRUE(PatternPreviewer()->IsPlaying());
-    // At 120 beats a minute a 4/4 measure is 88200 frames; step through the first measures.
-    long lastLeft = -1;
+    // At 120 beats a minute a 4/4 measure is 88200 frames; a tenth of one per tick.
+    long lastLeft = grid->GridCache().GetVisibleLeft();
     bool paged = false;
-    for (int step = 0; step < 40; ++step) {
+    bool loopedBack = false;
+    for (int step = 0; step < 30; ++step) {
         std::vector<std::int16_t> samples;
         mOutput.Pull(88200 / 10, samples);
         f.Tick(100);
         const long x = grid->GetFeedbackPosition();
-        const auto& gridRect = grid->GridCache().GetVisibleGrid();
-        EXPECT_GE(x, gridRect.left) << step;
-        EXPECT_LT(x, gridRect.right) << step;
-        paged = paged || (lastLeft >= 0 && grid->GridCache().GetVisibleLeft() > lastLeft);
-        lastLeft = grid->GridCache().GetVisibleLeft();
+        const auto& visible = grid->GridCache().GetVisibleGrid();
+        EXPECT_GE(x, visible.left) << step;
+        EXPECT_LT(x, visible.right) << step;
+        const long left = grid->GridCache().GetVisibleLeft();
+        paged = paged || left > lastLeft;
+        loopedBack = loopedBack || left < lastLeft;
+        lastLeft = left;
     }
     EXPECT_TRUE(paged);
+    EXPECT_TRUE(loopedBack);
     Domain().StopPattern(true);
 }
 
@@ -510,4 +517,84 @@ TEST(PatternGridWrite, TheFunctorWritesTheGridsNoteIntoSlot5)
     ASSERT_TRUE(fresh.Read(info));
     ASSERT_NE(fresh.GetPattern(5), nullptr);
     EXPECT_EQ(fresh.GetPattern(5)->GetNotes(), (std::vector<SEQNote>{SEQNote{96, 10, 38, 100}}));
+}
+
+// Every way the working pattern is replaced while the grid has a note selected: the selection
+// combo's value, an import, a clear, a write, a song read and the timeline's double click;
+// each followed by the wheel and Delete at the old place. Meant for the sanitizer build too.
+TEST(PatternGridReplace, EveryPathWithANoteSelectedIsClean)
+{
+    CViewsFramework f;
+    const std::string combo = "<control><type>selectPresetPattern</type><name>pp</name><position>0,270</position>"
+                              "<size>60,12</size><textWriterRef>w0</textWriterRef>"
+                              "<valueRef>vs.patternEdit.currentNumber</valueRef></control>";
+    const std::string timeline =
+        "<control><type>arrangeEdit</type><name>arr</name><position>10,262</position><size>380,30</size>"
+        "<embankmentLeft>60</embankmentLeft><embankmentRight>50</embankmentRight></control>";
+    ASSERT_TRUE(f.BuildViews(GridControl() + combo + timeline)) << f.mMonitor;
+    auto* grid = f.Get<CPatternMatrixEdit>("grid");
+    ASSERT_NE(grid, nullptr);
+    std::string root = f.AddTmpfsDevice("QXDISK");
+    if (root.empty()) {
+        root = f.AddDevice("QXDISK");
+    }
+    ASSERT_TRUE(f.Start());
+    ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+    f.TakeError();
+    f.mAnswers->mDefault = 0;
+    const GT::CPointT<long> cell(kListLeft + 5, kListTop + 10 * 18 + 5);
+    const auto selectOne = [&] {
+        f.Click(cell.x, cell.y);
+        if (grid->SelectedNote() == nullptr) {
+            f.Mouse(CZulMouseInfo::TypeDoublePress, cell.x, cell.y);
+        }
+        ASSERT_NE(grid->SelectedNote(), nullptr);
+    };
+    const auto poke = [&] {
+        f.WheelAt(cell.x, cell.y, 2000, 0);
+        f.Key(CZulKeyInfo::KeyDelete);
+        f.Draw(grid);
+    };
+    CTempFolder files;
+    const std::string smf = files.Folder() + "Beat.mid";
+    fs::copy_file(QX_FIXTURES_DIR "/SmfImport/tempo_and_drums.mid", smf);
+    const std::vector<std::pair<std::string, std::function<void()>>> paths = {
+        {"combo", [&] {
+             f.Set("vs.patternEdit.currentBank", 0);
+             f.Set("vs.patternEdit.currentNumber", 7);
+         }},
+        {"import", [&] {
+             f.mHost.mChosen = smf;
+             CDomain::DoCommandFunction("ImportPattern");
+         }},
+        {"clear", [&] { CDomain::DoCommandFunction("ClearPattern"); }},
+        {"write", [&] {
+             CDomain::DoCommandFunction("WritePatternPanel");
+             CWritePatternModalList::sSelectedIndex = 4;
+             FunctionManager().Call("WritePattern", "", -1);
+         }},
+        {"song read", [&] {
+             CDomain::DoCommandFunction("ReadSongPanel");
+             FunctionManager().Call("ReadSong", "", -1);
+         }},
+        {"timeline", [&] {
+             const auto* arr = f.Get<CArrangeEdit>("arr");
+             ASSERT_NE(arr, nullptr);
+             ASSERT_FALSE(arr->TimelineCache().GetItems().empty());
+             f.Mouse(CZulMouseInfo::TypeDoublePress, 70 + 10, 262 + 22);
+         }},
+    };
+    CEventLog log;
+    for (const auto& [name, replace] : paths) {
+        selectOne();
+        log.mEvents.clear();
+        replace();
+
+        f.TakeError();
+        poke();
+        SCOPED_TRACE(name);
+        const auto subjects = log.Subjects();
+        EXPECT_NE(std::find(subjects.begin(), subjects.end(), CModelEvent::eTemporaryPattern), subjects.end());
+        EXPECT_TRUE(grid->SelectedNote() == nullptr || grid->SelectedNote()->note == 38);
+    }
 }
