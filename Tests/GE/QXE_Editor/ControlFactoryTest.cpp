@@ -5,6 +5,7 @@
 
 #include "GE/QXE_Editor/Executable/Com/ControlFactory.h"
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
+#include "GE/QXE_Editor/Executable/Com/DragSymbol.h"
 #include "General/Com/Controls/ComboControl.h"
 
 #include <set>
@@ -162,4 +163,21 @@ TEST(ControlFactory, AScriptNamingTheEditorsKeywordsBuilds)
     EXPECT_FALSE(g.BuildViews("<control><type>noSuchControl</type><name>x</name><position>0,0</position>"
                               "<size>1,1</size></control>"));
     EXPECT_NE(g.mMonitor.find("noSuchControl"), std::string::npos) << g.mMonitor;
+}
+
+TEST(ControlFactory, DestroyedViewsHearNothingMore)
+{
+    {
+        CViewsFramework f;
+        const auto [main, lists] = EveryKeyword();
+        ASSERT_TRUE(f.BuildViews(main, lists)) << f.mMonitor;
+    }
+    // The grid, the timeline and the symbol left the model's, the preview's and the drag
+    // symbol's lists with their panel.
+    for (int subject = CModelEvent::eInitialize; subject <= CModelEvent::ePreviewStatePatternPlay; ++subject) {
+        Model().Fire(CModelEvent(static_cast<CModelEvent::ESubject>(subject)), -1, -1);
+    }
+    CPreview::IListener::Fire(CPreview::IListener::EventStarted);
+    CDragSymbol::IListener::Fire(CDragSymbol::IListener::eDragEnd);
+    EXPECT_TRUE(CDragSymbol::IListener::sListeners.empty());
 }

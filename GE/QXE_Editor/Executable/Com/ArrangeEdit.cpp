@@ -1256,7 +1256,8 @@ void CArrangeEdit::Handle(const CModelEvent& event, long first, long second)
         ArrangePreviewer()->SetStartMap(0);
         break;
     case CModelEvent::eTemporaryDrumKit:
-        if (Model().IsValidDrumKit(static_cast<CModel::EGroup>(first), second) &&
+        if ((first == CModel::eGroupPreset || first == CModel::eGroupSong) &&
+            Model().IsValidDrumKit(static_cast<CModel::EGroup>(first), second) &&
             (arrange.GetKitGroup() != first || arrange.GetKitNumber() != second)) {
             TRACE("change used kit for Arrangement : %ld-%ld \n", first, second);
             {
