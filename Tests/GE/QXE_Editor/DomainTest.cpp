@@ -270,3 +270,15 @@ TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
     EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
     EXPECT_TRUE(f.mAnswers->mAlerts.empty());
 }
+
+TEST_F(Startup, WithoutThePresetWavesNothingElseStarts)
+{
+    CTempFolder empty;
+    f.mZul->mScriptFolder = empty.Folder();
+    f.AddDevice("QXDISK");
+    EXPECT_FALSE(Domain().Initialize("/Library/Application Support/"));
+    EXPECT_EQ(f.TakeError(), f.Text(22));
+    EXPECT_FALSE(Domain().IsInitialized());
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_TRUE(Domain().GetPreferencesPath().empty() || !fs::exists(Domain().GetPreferencesPath()));
+}

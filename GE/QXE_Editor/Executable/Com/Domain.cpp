@@ -236,6 +236,7 @@ void CDomain::InitializeTextCodeTable()
 
 bool CDomain::Initialize(const std::string&)
 {
+    mIsInitialized = false;
     CBufferAccessor::Setup();
     InitializeTextCodeTable();
     if (!Model().IsInitialized() && !Model().Initialize()) {

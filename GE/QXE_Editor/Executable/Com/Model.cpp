@@ -114,7 +114,7 @@ CModel::CPatternModifier::~CPatternModifier()
     if (mIsChanged) {
         mModel.mTemporaryPattern.SetModified(true);
         SetEditPatternMofdified(true);
-        mModel.UpdatePreviews();
+        mModel.UpdatePreviews(ePreviewPattern);
     }
 }
 
@@ -123,7 +123,7 @@ CModel::CArrangeModifier::~CArrangeModifier()
     if (mIsChanged) {
         mModel.mTemporaryArrange.SetModified(true);
         SetEditArrangeMofdified(true);
-        mModel.UpdatePreviews();
+        mModel.UpdatePreviews(ePreviewArrange);
     }
 }
 
@@ -132,7 +132,7 @@ CModel::CDrumKitModifier::~CDrumKitModifier()
     if (mIsChanged) {
         mModel.mTemporaryDrumKit.SetModified(true);
         SetEditDrumKitMofdified(true, false);
-        mModel.UpdatePreviews();
+        mModel.UpdatePreviews(ePreviewDrumKit);
     }
 }
 
@@ -330,11 +330,18 @@ bool CModel::IsDependSong() const
     return IsDependSong(mTemporaryArrange) || IsDependSong(mTemporaryDrumKit);
 }
 
-void CModel::UpdatePreviews() const
+void CModel::UpdatePreviews(int which) const
 {
-    PatternPreviewer()->SetPattern(&mTemporaryPattern);
-    ArrangePreviewer()->SetArrange(&mTemporaryArrange, &mPreset, &mSong);
-    Preview()->SetDrumKit(mTemporaryDrumKit);
+    if ((which & ePreviewPattern) != 0) {
+        PatternPreviewer()->SetPattern(&mTemporaryPattern);
+    }
+    // The maps name preset and song patterns, never the working pattern.
+    if ((which & ePreviewArrange) != 0) {
+        ArrangePreviewer()->SetArrange(&mTemporaryArrange, &mPreset, &mSong);
+    }
+    if ((which & ePreviewDrumKit) != 0) {
+        Preview()->SetDrumKit(mTemporaryDrumKit);
+    }
 }
 
 // --- Working copies ------------------------------------------------------------------------
@@ -418,7 +425,7 @@ bool CModel::SetTemporaryPattern(EGroup group, long index, bool isAsk, bool isOk
     SetNamedInteger(A::eCurrentNumberPattern, clipped);
     FireUpdateTemporaryPattern(group, index, true);
     mTemporaryPattern.SetModified(false);
-    UpdatePreviews();
+    UpdatePreviews(ePreviewPattern);
     return true;
 }
 
@@ -456,7 +463,7 @@ bool CModel::SetTemporaryArrange(EGroup group, long index, bool isAsk, bool isOk
         U::CFlagScope kit(mIsSettingArrangeKit);
         Fire(CModelEvent(CModelEvent::eTemporaryArrange), group, index);
         RefreshViews();
-        UpdatePreviews();
+        UpdatePreviews(ePreviewArrange);
         if (isWithDrumKit) {
             SetTemporaryDrumKit(static_cast<EGroup>(mTemporaryArrange.GetKitGroup()), mTemporaryArrange.GetKitNumber(),
                                 false, false, false);
@@ -521,7 +528,7 @@ void CModel::SetTemporaryDrumKit(EGroup group, long index, bool isAsk, bool isOk
         Fire(CModelEvent(CModelEvent::eTemporaryDrumKit), group, index);
     }
     RefreshViews();
-    UpdatePreviews();
+    UpdatePreviews(ePreviewDrumKit);
 }
 
 bool CModel::ClearPattern(bool isAsk)
@@ -539,7 +546,7 @@ bool CModel::ClearPattern(bool isAsk)
     Fire(CModelEvent(CModelEvent::eClearPattern), -1, -1);
     // The length and time signature shown change with the clear too, not only the name.
     FireUpdateTemporaryPattern(static_cast<EGroup>(-1), -1, true);
-    UpdatePreviews();
+    UpdatePreviews(ePreviewPattern);
     return true;
 }
 
@@ -574,7 +581,7 @@ bool CModel::ClearArrange(bool isAsk)
     }
     Fire(CModelEvent(CModelEvent::eClearArrange), -1, -1);
     FireUpdateTemporaryArrange(false);
-    UpdatePreviews();
+    UpdatePreviews(ePreviewArrange);
     return true;
 }
 
@@ -974,7 +981,7 @@ void CModel::ImportPattern(const std::string& path)
             modifier.Target();
         }
     }
-    UpdatePreviews();
+    UpdatePreviews(ePreviewPattern);
 }
 
 void CModel::ToneLoad(const std::string& path)
@@ -999,7 +1006,7 @@ void CModel::ToneLoad(const std::string& path)
     Fire(CModelEvent(CModelEvent::eTemporaryDrumKit), -1, -1);
     U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
     RefreshViews();
-    UpdatePreviews();
+    UpdatePreviews(ePreviewDrumKit);
 }
 
 void CModel::ToneCopy(const CDrumKit* source)
@@ -1016,7 +1023,7 @@ void CModel::ToneCopy(const CDrumKit* source)
     }
     U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
     RefreshViews();
-    UpdatePreviews();
+    UpdatePreviews(ePreviewDrumKit);
 }
 
 void CModel::ToneToNoAssign()
@@ -1029,7 +1036,7 @@ void CModel::ToneToNoAssign()
     }
     U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
     RefreshViews();
-    UpdatePreviews();
+    UpdatePreviews(ePreviewDrumKit);
 }
 
 long CModel::GetCurrentTonePan(long noteNumber) const
@@ -1053,7 +1060,7 @@ bool CModel::ChangeCurrentTonePan(long pan, bool isModify)
         modifier.Target().ChangePan(pan, noteNumber, previous);
     } else {
         mTemporaryDrumKit.ChangePan(pan, noteNumber, previous);
-        UpdatePreviews();
+        UpdatePreviews(ePreviewDrumKit);
     }
     return pan != previous;
 }

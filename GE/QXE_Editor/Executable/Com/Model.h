@@ -232,8 +232,9 @@ public:
     static const std::string& PrefixSongKitNameQX0();
 
     // Hands the previews fresh copies of the working copies; their copies are taken at the call,
-    // so every change is followed by this.
-    void UpdatePreviews() const;
+    // so every change is followed by this, for what it changed.
+    enum EPreview { ePreviewPattern = 1, ePreviewArrange = 2, ePreviewDrumKit = 4, ePreviewAll = 7 };
+    void UpdatePreviews(int which = ePreviewAll) const;
 
     bool IsSongLoaded() const { return !mSong.GetName().empty(); }
     const CPreset& GetPreset() const { return mPreset; }
