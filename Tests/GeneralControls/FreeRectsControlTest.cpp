@@ -101,6 +101,14 @@ TEST(FreeRectsControl, GesturesSelectAndCallTheHooks)
              p.Release({e.x - 100, e.y});
          },
          {1}, 1, {"press 5 1", "hold 5", "release 5"}, {60, 0, 61, 20}},
+        {"without motion a press selects and captures but moves nothing",
+         [](P& p) {
+             p.s->mEnableMotion = false;
+             p.Press(p.At(1));
+             p.Move(p.At(1, 40, 0));
+             p.Release(p.At(1, 40, 0));
+         },
+         {1}, 1, {"press 0 -", "release 0"}},
         {"Esc cancels a move",
          [](P& p) {
              p.Press(p.At(1));

@@ -311,3 +311,21 @@ TEST(Utilities, NoneCoordinate)
     EXPECT_FALSE(U::IsNone(GT::CRectT<long>(U::kNoneCoordinate, 0, 0, 0)));
     EXPECT_FALSE(U::IsNone(GT::CPointT<long>(0, U::kNoneCoordinate)));
 }
+
+TEST_F(ValueFixture, ModifyIntegerClampsBetweenInvertedBounds)
+{
+    CZulValue* n = U::FindZulValue("vs.c.n");
+    ASSERT_NE(n, nullptr);
+    const CZulValueSpec* saved = n->Spec();
+    CZulValueSpec inverted = *saved;
+    inverted.mLower = 9;
+    inverted.mUpper = 2;
+    n->SetSpec(&inverted);
+    U::ModifyIntegerValue(n, 20, nullptr, true);
+    EXPECT_EQ(n->GetInteger(), 9);
+    U::ModifyIntegerValue(n, -5, nullptr, true);
+    EXPECT_EQ(n->GetInteger(), 2);
+    U::ModifyIntegerValue(n, 5, nullptr, true);
+    EXPECT_EQ(n->GetInteger(), 5);
+    n->SetSpec(saved);
+}
