@@ -598,3 +598,24 @@ TEST(PatternGridReplace, EveryPathWithANoteSelectedIsClean)
         EXPECT_TRUE(grid->SelectedNote() == nullptr || grid->SelectedNote()->note == 38);
     }
 }
+
+TEST_F(PatternGrid, AVelocityOutsideTheNotesRangeIsClampedAndDrawingWritesNoValue)
+{
+    AddNote(0, 38, 60);
+    Click(5, 10);
+    ASSERT_EQ(f.Integer("vs.patternEdit.velocity"), 60);
+    // A value written past the script's range (no clamping on the way in).
+    U::ModifyIntegerValue(f.Value("vs.patternEdit.velocity"), 300, nullptr, false, true);
+    EXPECT_EQ(Notes()[0].velocity, 127);
+    EXPECT_EQ(grid->GetCurrentVelocity(), 127);
+
+    // Drawing leaves the values alone, even where they disagree with what is shown.
+    // A press on the labels leaves no cell selected.
+    f.Click(30, 100);
+    ASSERT_TRUE(U::IsNone(Cell()));
+    U::ModifyIntegerValue(f.Value("vs.patternEdit.visibleMeasure"), 5, nullptr, false, false);
+    U::ModifyIntegerValue(f.Value("vs.patternEdit.velocity"), 70, nullptr, false, false);
+    f.Draw(grid);
+    EXPECT_EQ(f.Integer("vs.patternEdit.visibleMeasure"), 5);
+    EXPECT_EQ(f.Integer("vs.patternEdit.velocity"), 70);
+}
