@@ -509,3 +509,48 @@ TEST_F(Timeline_, ThePlayedMapBecomesCurrent)
     EXPECT_GE(currents.size(), 2u);
     EXPECT_EQ(arr->TimelineCache().GetPlayRatio(), -1.0);
 }
+
+TEST_F(Timeline_, DrawingOfRulerLabelsAndCells)
+{
+    Arrange({1, 3, 1, 2, 2, 2, 2});
+    const auto texts = [this] {
+        std::vector<std::string> out;
+        for (const std::string& line : f.mDraws.mLines) {
+            if (line.rfind("text ", 0) == 0) {
+                out.push_back(line.substr(line.rfind(' ') + 1));
+            }
+        }
+        return out;
+    };
+    const auto lattice = [this](long y) {
+        long count = 0;
+        for (const std::string& line : f.mDraws.mLines) {
+            if (line.rfind("line 1 F1008A003E00 ", 0) == 0 && line.find("," + std::to_string(y) + ")(") != std::string::npos) {
+                ++count;
+            }
+        }
+        return count;
+    };
+    f.Draw(arr);
+    // The first ruler label: the first text written in the ruler (its top is the control's).
+    const auto firstMeasure = [this](const std::vector<std::string>&) {
+        for (const std::string& line : f.mDraws.mLines) {
+            if (line.rfind("text w0 ", 0) == 0 && line.find(",10,") != std::string::npos) {
+                return line.substr(line.rfind(' ') + 1);
+            }
+        }
+        return std::string();
+    };
+    std::vector<std::string> drawn = texts();
+    EXPECT_EQ(firstMeasure(drawn), "1");
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "MEASURE"), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "SIG."), drawn.end());
+    // Every measure cell that lies horizontally inside the control gets its row lines: ten
+    // cells of 30 from x 70 to 370, and the step row's line in the label column.
+    EXPECT_EQ(lattice(kListTop + 65), 11);
+    // Scrolled to 120 the ruler starts with measure 5.
+    arr->ScrollToVisible({120, 0, 121, 1}, false, 0, false, false, false);
+    arr->UpdateCache();
+    f.Draw(arr);
+    EXPECT_EQ(firstMeasure(texts()), "5");
+}
