@@ -105,7 +105,8 @@ void StopArrangePreview()
 bool IsEnableDragObject(const CDragDropOperator::IHandler::CInfo& info)
 {
     // The symbol's payload names its own id list, which stays empty: it carries no items.
-    return !info.mIsFile && (info.mItems == nullptr || info.mItems->empty()) && info.mPrefix == CDragSymbol::DragPrefix();
+    return !info.mIsFile && (info.mItems == nullptr || info.mItems->empty()) &&
+           info.mPrefix == CDragSymbol::DragPrefix();
 }
 
 std::string TrimRight(std::string text)
@@ -649,7 +650,8 @@ void CArrangeEdit::UpdateCache()
     if (mCellWidthValue != nullptr && mCache->SetMeasureWidth(mCellWidthValue->GetInteger())) {
         RestructCacheItems(true, true);
     }
-    if (mNameValue != nullptr && TrimRight(mNameValue->GetString()) != TrimRight(Model().GetTemporaryArrange().GetName())) {
+    if (mNameValue != nullptr &&
+        TrimRight(mNameValue->GetString()) != TrimRight(Model().GetTemporaryArrange().GetName())) {
         {
             CModel::CArrangeModifier scope(Model());
             scope.Target().SetName(mNameValue->GetString());

@@ -807,7 +807,9 @@ void CPatternMatrixEdit::HandleMouseContextMenu(const CItemAreaInfo& area)
     if (cell == nullptr || IsEmptyRect(cell->GetRect())) {
         return;
     }
-    const EPopPattern state = IsEmptySelectCell() ? ePopEmpty : SingleNoteAtSelectCell() != nullptr ? ePopSingle : ePopOther;
+    const EPopPattern state = IsEmptySelectCell()                   ? ePopEmpty
+                              : SingleNoteAtSelectCell() != nullptr ? ePopSingle
+                                                                    : ePopOther;
     switch (PopupContext(state)) {
     case 1:
         DeleteNoteItem();
