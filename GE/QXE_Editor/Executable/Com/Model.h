@@ -252,6 +252,7 @@ public:
     bool IsDisableModifier() const { return mIsDisableModifier; }
     void SetDisableModifier(bool disable) { mIsDisableModifier = disable; }
     bool IsDisableConfirm() const { return mIsDisableConfirm; }
+    bool IsClearingArrange() const { return mIsClearingArrange; }
     bool IsClearingSong() const { return mIsClearingSong; }
 
 private:
