@@ -7,6 +7,7 @@
 #include "GE/Zul/FrameWork/Linux/MacRootPanel.h"
 #include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/KeyTable.h"
+#include "Platform/Ui/LineEditor.h"
 
 #include <algorithm>
 #include <map>
@@ -219,6 +220,8 @@ void CBaseZulWindow::OnDraw(Draw::CCanvas& canvas)
 
 void CBaseZulWindow::OnButtonPress(const Platform::Ui::SPointerEvent& event)
 {
+    // A click into a window ends a running pop-up edit; the window then takes the click.
+    Platform::Ui::CancelLineEditor();
     if (BlockedByModal()) {
         Platform::Ui::Beep();
         return;
