@@ -56,6 +56,7 @@ void UpdateTipBar()
 }  // namespace
 
 CMainZulWindow* CMainZulWindow::sInstance = nullptr;
+std::function<void()> CMainZulWindow::sCloseRequestHandler;
 
 CBaseZulWindow::CBaseZulWindow(CMacRootPanel* panel, const SWindowAttr& attr) : mPanel(panel)
 {
@@ -228,6 +229,11 @@ void CBaseZulWindow::OnButtonPress(const Platform::Ui::SPointerEvent& event)
     }
     if (mTracking)
         return;  // a second button while one is held
+    // A click on a window in the background only brings it to the front.
+    if (!IsActive()) {
+        Select();
+        return;
+    }
     const CRecordScope scope(mAlive);
     mPanel->HandleWindowClick(event);
     if (!scope.WindowAlive())
@@ -450,6 +456,15 @@ CMainZulWindow::~CMainZulWindow()
 {
     if (sInstance == this)
         sInstance = nullptr;
+}
+
+void CMainZulWindow::OnCloseRequest()
+{
+    if (sCloseRequestHandler && !BlockedByModal()) {
+        sCloseRequestHandler();
+        return;
+    }
+    CBaseZulWindow::OnCloseRequest();
 }
 
 void CMainZulWindow::UpdateDescriptor(const std::string& title)
