@@ -493,6 +493,11 @@ void CWindow::SetModal(bool modal)
     gtk_window_set_modal(GTK_WINDOW(mImpl->window), modal);
 }
 
+void CWindow::SetTransientFor(const CWindow* parent)
+{
+    gtk_window_set_transient_for(GTK_WINDOW(mImpl->window), parent != nullptr ? GTK_WINDOW(parent->mImpl->window) : nullptr);
+}
+
 void CWindow::SetTitle(const std::string& utf8)
 {
     gtk_window_set_title(GTK_WINDOW(mImpl->window), utf8.c_str());

@@ -106,6 +106,8 @@ public:
 
     // While modal the application's other windows take no input.
     void SetModal(bool modal);
+    // Kept above the parent by a window manager; null for none.
+    void SetTransientFor(const CWindow* parent);
     void SetTitle(const std::string& utf8);
     std::string Title() const;
 
