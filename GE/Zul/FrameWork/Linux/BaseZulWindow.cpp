@@ -90,6 +90,15 @@ CBaseZulWindow::~CBaseZulWindow()
     // Unlinked wherever it stands, so modal windows may close in any order.
     auto& stack = ModalStack();
     stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+    // The keyboard goes back to the modal window now on top, else to the main window, rather
+    // than to nowhere where no window manager picks a window.
+    if (mModal && IsActive()) {
+        CBaseZulWindow* next = CurrentModalWindow();
+        if (next == nullptr && CMainZulWindow::sInstance != this)
+            next = CMainZulWindow::sInstance;
+        if (next != nullptr)
+            next->mWindow->Present();
+    }
     Tickets().erase(mTicket);
     Platform::Ui::RemoveSource(mTimer);
     Platform::Ui::RemoveSource(mTrackTimer);

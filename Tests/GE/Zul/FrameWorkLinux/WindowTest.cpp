@@ -135,8 +135,8 @@ TEST(Windows, ModalWindowsClosedOutOfOrderLeaveTheStackSound)
     EXPECT_EQ(CBaseZulWindow::CurrentModalWindow(), f.Root("second")->GetWindow());
     f.Root("second")->Close();
     EXPECT_EQ(CBaseZulWindow::CurrentModalWindow(), nullptr);
-    // Input reaches the main window again.
-    EXPECT_FALSE(f.Root("main")->GetWindow()->IsTrackingClick());
+    // The main window has the keyboard again.
+    EXPECT_TRUE(WaitFor([&] { return f.Root("main")->GetWindow()->IsActive(); }));
     Platform::Ui::ProcessPending();
 }
 
