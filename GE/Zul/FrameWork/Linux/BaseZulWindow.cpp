@@ -265,8 +265,10 @@ void CBaseZulWindow::OnButtonPress(const Platform::Ui::SPointerEvent& event)
         });
     }
     mTrackTimer = Platform::Ui::AddTimeout(kTrackingTickMs, [this] {
+        // A tick may close the window; then nothing of it is touched again.
+        const std::shared_ptr<bool> alive = mAlive;
         TrackingTick();
-        return mTracking;
+        return *alive && mTracking;
     });
 }
 
