@@ -571,6 +571,14 @@ void ProcessUpdates()
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+bool AnyWindowActive()
+{
+    for (CWindow::SImpl* impl : LiveWindows())
+        if (gtk_window_is_active(GTK_WINDOW(impl->window)))
+            return true;
+    return false;
+}
+
 bool IsBusyCursorOn()
 {
     return sBusy;

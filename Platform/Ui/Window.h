@@ -150,5 +150,7 @@ void ProcessUpdates();
 // The busy cursor on every window of ours, made visible at once; false gives each its own back.
 void SetBusyCursor(bool busy);
 bool IsBusyCursorOn();
+// True while one of our windows has the keyboard (the application is in front).
+bool AnyWindowActive();
 
 }  // namespace Platform::Ui

@@ -46,6 +46,16 @@ GT::CPointT<long> PointOf(const Platform::Ui::SPointerEvent& event)
     return {event.x, event.y};
 }
 
+void HideTipForBackground()
+{
+    if (CZulView::sViewManager != nullptr)
+        if (CZulTipBar* tip = CZulView::sViewManager->GetTipBar()) {
+            tip->SetVisible(false);
+            tip->Update();
+            tip->ClearChanged();
+        }
+}
+
 void UpdateTipBar()
 {
     if (CZulView::sViewManager != nullptr)
@@ -398,6 +408,14 @@ void CBaseZulWindow::OnActivate(bool active)
     const CRecordScope scope(mAlive);
     if (!active) {
         mPanel->ActivateRootPanel(false);
+        // When no window of the program took over a moment later (focus moves between our own
+        // windows in two steps), the program went to the background: the tip goes and stays
+        // away until the framework shows one anew.
+        Platform::Ui::AddTimeout(kBackgroundCheckMs, [] {
+            if (!Platform::Ui::AnyWindowActive())
+                HideTipForBackground();
+            return false;
+        });
         return;
     }
     mPanel->ActivateRootPanel(true);
