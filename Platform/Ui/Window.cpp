@@ -28,6 +28,7 @@ struct CWindow::SImpl {
     bool dropRequested = false;
     int dragX = 0;
     int dragY = 0;
+    bool focusOnMap = false;
 };
 
 namespace {
@@ -339,6 +340,25 @@ void OnDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer data)
     Deliver(impl, [](IWindowListener& listener) { listener.OnDragLeave(); });
 }
 
+// The keyboard, asked for with the display's time of now: a request with an older time loses
+// against a focus change made since (by another program, say) and would be ignored.
+void TakeFocus(CWindow::SImpl* impl)
+{
+    GdkWindow* window = gtk_widget_get_window(impl->window);
+    if (window != nullptr)
+        gdk_window_focus(window, gdk_x11_get_server_time(window));
+}
+
+gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    if (impl->focusOnMap) {
+        impl->focusOnMap = false;
+        TakeFocus(impl);
+    }
+    return FALSE;
+}
+
 void OnDestroy(GtkWidget*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
@@ -393,6 +413,7 @@ CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mIm
     g_signal_connect(window, "notify::is-active", G_CALLBACK(OnActive), mImpl);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), mImpl);
     g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), mImpl);
+    g_signal_connect(window, "map-event", G_CALLBACK(OnMapped), mImpl);
     if (options.acceptDrops) {
         gtk_drag_dest_set(area, GtkDestDefaults(0), nullptr, 0, GDK_ACTION_COPY);
         gtk_drag_dest_add_uri_targets(area);
@@ -433,6 +454,10 @@ void CWindow::Present()
 {
     gtk_window_present(GTK_WINDOW(mImpl->window));
     gtk_widget_grab_focus(mImpl->area);
+    if (gtk_widget_get_mapped(mImpl->window))
+        TakeFocus(mImpl);
+    else
+        mImpl->focusOnMap = true;
 }
 
 void CWindow::Hide()
