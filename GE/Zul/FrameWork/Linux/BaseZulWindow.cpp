@@ -95,7 +95,11 @@ CBaseZulWindow::CBaseZulWindow(CMacRootPanel* panel, const SWindowAttr& attr) : 
 
 CBaseZulWindow::~CBaseZulWindow()
 {
-    mPanel->SetWindowPosition(GetGlobalPosition());
+    // The position kept is the one the window opens at again: the content's place less the
+    // panel's own offset, so a panel placed off (0, 0) does not creep at every reopening.
+    const GT::CPointT<long> content = GetGlobalPosition();
+    const GT::CRectT<long>& rect = mPanel->GetRect();
+    mPanel->SetWindowPosition({content.x - rect.left, content.y - rect.top});
     EndModalState();
     // Unlinked wherever it stands, so modal windows may close in any order.
     auto& stack = ModalStack();
