@@ -2,6 +2,7 @@
 
 #include "General/Com/PanLaw.h"
 #include "General/Com/SampleIteratorEnvelopeDeco.h"
+#include "General/Com/WaveInputSampleIterator.h"
 #include "Library/GT/Com/FormatString.h"
 #include "Library/GT/Linux/MutexFactory.h"
 
@@ -42,6 +43,31 @@ double ASynthWaveGenerator::Get()
     return value;
 }
 
+void ASynthWaveGenerator::Read(double* values, long count)
+{
+    if (mBlock.empty()) {
+        std::fill(values, values + std::max(count, 0L), 0.0);
+        return;
+    }
+    const long blockValues = static_cast<long>(mBlock.size());
+    while (count > 0) {
+        if (mReadIndex == 0) {
+            const long counter = mSampleCounter.load(std::memory_order_relaxed);
+            PreRendering(mChannelCount == 2 ? (counter >> 1) : counter / mChannelCount, mBlockFrames, mChannelCount);
+        }
+        GT::IMutex::CLock lock(*mRenderMutex);
+        if (mReadIndex == 0) {
+            Rendering(*mRenderMutex, mBlock.data(), mBlockFrames, mChannelCount);
+        }
+        const long n = std::min(count, blockValues - mReadIndex);
+        std::copy(mBlock.data() + mReadIndex, mBlock.data() + mReadIndex + n, values);
+        mReadIndex = mReadIndex + n >= blockValues ? 0 : mReadIndex + n;
+        mSampleCounter.fetch_add(n, std::memory_order_relaxed);
+        values += n;
+        count -= n;
+    }
+}
+
 double CSinWaveGenerator::Generate(double phase, double amplitude)
 {
     return std::sin(2.0 * 3.14159265358979323846 * phase) * amplitude;
@@ -59,6 +85,20 @@ std::int16_t ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ToSample(double x
         return 32767;
     }
     return static_cast<std::int16_t>(rounded);
+}
+
+unsigned long ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ReadValues(std::int16_t* values, unsigned long count)
+{
+    double block[256];
+    for (unsigned long done = 0; done < count;) {
+        const long n = static_cast<long>(std::min<unsigned long>(count - done, 256));
+        mGenerator.Read(block, n);
+        for (long i = 0; i < n; ++i) {
+            values[done + static_cast<unsigned long>(i)] = ToSample(block[i]);
+        }
+        done += static_cast<unsigned long>(n);
+    }
+    return count;
 }
 
 void CSynthesizeGenerator::CSampleIterator::SetLocation(long location)
@@ -338,7 +378,99 @@ void CSynthesizeGenerator::MixVoice(SEntry& entry, double* buffer, long frames, 
     mCurrentVolume = volume;
     state.mFade = fade;
     state.mValue = value;
+    StoreState(entry);
+}
 
+namespace {
+
+// One voice's channel c over a run of frames: the per-sample mixer's products in its order, so that
+// every value is the same to the last bit.
+template <bool kFirst, bool kFading>
+void MixChannelRun(const double* samples, const double* volumes, const double* fades, long frames, long channels,
+                   long c, double channelLevel, double level, double scale, double* out)
+{
+    for (long k = 0; k < frames; ++k) {
+        double v = samples[k] * channelLevel;
+        v *= level;
+        if (kFading) {
+            v *= fades[k * channels + c];
+        }
+        v *= volumes[k];
+        if (kFirst) {
+            out[k * channels + c] = v * scale;
+        } else {
+            out[k * channels + c] += v * scale;
+        }
+    }
+}
+
+} // namespace
+
+void CSynthesizeGenerator::MixVoiceRuns(SEntry& entry, double* buffer, long frames, long channels, bool first)
+{
+    constexpr long kChunkSamples = 256;
+    CVoice& voice = *entry.mVoice;
+    CState& state = entry.mState;
+    const double level = voice.mLevel;
+    const double scale = voice.mSampleScale;
+    const long levelCount = static_cast<long>(voice.mChannelLevels.size());
+    const long chunkFrames = kChunkSamples / channels;
+
+    double samples[kChunkSamples];
+    double volumes[kChunkSamples];
+    double fades[kChunkSamples];
+    double volume = mCurrentVolume;
+    const double target = mTargetVolume;
+    double fade = state.mFade;
+    for (long f0 = 0; f0 < frames; f0 += chunkFrames) {
+        const long n = std::min(chunkFrames, frames - f0);
+        voice.mWaveSource->ReadFrames(samples, n);
+        voice.mEnvelopeSource->ShapeFrames(samples, n);
+        // The master volume steps once per voice per frame, the fade once per channel sample.
+        for (long k = 0; k < n; ++k) {
+            if (volume < target) {
+                volume = std::min(volume + 0.0004, target);
+            } else if (volume > target) {
+                volume = std::max(volume - 0.0004, target);
+            }
+            volumes[k] = volume;
+        }
+        const bool fading = fade != 1.0;
+        if (fading) {
+            for (long i = 0; i < n * channels; ++i) {
+                fade = std::max(fade - 0.0001, 0.0);
+                fades[i] = fade;
+            }
+        }
+        auto channelLevel = [&voice, levelCount](long c) {
+            return c < levelCount ? voice.mChannelLevels[static_cast<std::size_t>(c)] : 1.0;
+        };
+        double* out = buffer + f0 * channels;
+        for (long c = 0; c < channels; ++c) {
+            auto mix = first ? (fading ? MixChannelRun<true, true> : MixChannelRun<true, false>)
+                             : (fading ? MixChannelRun<false, true> : MixChannelRun<false, false>);
+            mix(samples, volumes, fades, n, channels, c, channelLevel(c), level, scale, out);
+        }
+        if (n > 0) {
+            // The last value of the run before the sample scale, as the per-sample mixer keeps it.
+            double v = samples[n - 1] * channelLevel(channels - 1);
+            v *= level;
+            if (fading) {
+                v *= fades[n * channels - 1];
+            }
+            state.mValue = v * volumes[n - 1];
+        }
+    }
+    mCurrentVolume = volume;
+    state.mFade = fade;
+    StoreState(entry);
+}
+
+void CSynthesizeGenerator::StoreState(SEntry& entry)
+{
+    CVoice& voice = *entry.mVoice;
+    CState& state = entry.mState;
+    auto& source = *voice.mTypedSource;
     state.mLocation = source.GetLocation();
     const SL::CEnvelope& envelope = voice.mEnvelope;
     state.mEndLocation = envelope.empty() ? 0x7FFFFFFF : static_cast<long>(envelope.back().x);
@@ -346,7 +478,7 @@ void CSynthesizeGenerator::MixVoice(SEntry& entry, double* buffer, long frames, 
     state.mLooped = voice.mLooped;
     state.mFinished = voice.mLooped ? (state.mLocation > state.mEndLocation ? 1 : 0) : (state.mHasNext ? 0 : 1);
     state.mEnvelopeLevel = voice.mEnvelopeSource->GetLastGain();
-    state.mLevel = level;
+    state.mLevel = voice.mLevel;
 }
 
 void CSynthesizeGenerator::Rendering(const GT::IMutex&, double* buffer, long frames, long channels)
@@ -359,7 +491,15 @@ void CSynthesizeGenerator::Rendering(const GT::IMutex&, double* buffer, long fra
     }
     bool first = true;
     for (SEntry& entry : mVoices) {
-        MixVoice(entry, buffer, frames, channels, first);
+        // Runs serve the program's waves, one channel under a wider output; anything else is mixed
+        // sample by sample.
+        const bool runs = mMixPath == MixPathRuns && entry.mVoice->mChannelCount == 1 && channels > 1 &&
+                          channels <= 64 && entry.mVoice->mWaveSource != nullptr;
+        if (runs) {
+            MixVoiceRuns(entry, buffer, frames, channels, first);
+        } else {
+            MixVoice(entry, buffer, frames, channels, first);
+        }
         first = false;
     }
     // A voice leaves at the end of the block in which its sample ran out, its envelope ended

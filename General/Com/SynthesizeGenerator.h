@@ -25,6 +25,7 @@
 #include <vector>
 
 template <class T> class CBufferedWaveSample;
+class CWaveInputSampleIterator;
 namespace SL {
 template <int N> class CSampleIteratorEnvelopeDecorator;
 }
@@ -62,6 +63,9 @@ public:
     // The next interleaved value; renders a new block when the last one has been handed out.
     // One thread pulls.
     virtual double Get();
+    // The next count values, as count calls of Get would give them, taken a block at a time: one
+    // lock and one counter update per block.
+    void Read(double* values, long count);
     virtual void Rendering(const GT::IMutex& renderMutex, double* buffer, long frames, long channels) = 0;
     // Called before each block is rendered, with no lock held.
     virtual void PreRendering(long frame, long frames, long channels);
@@ -129,6 +133,11 @@ public:
     void SetVolumeLevel(const CModifiedMutexLocker&, double level);
     double GetVolumeLevel(const CModifiedMutexLocker&) const { return mCurrentVolume; }
     void SetPolyphonyLimit(const CModifiedMutexLocker&, long limit) { mPolyphonyLimit = limit; }
+
+    // How a voice is mixed: in straight runs of frames (the default), or sample by sample through
+    // its stream, the plain reference the runs are checked against. Both give the same values.
+    enum EMixPath : int { MixPathRuns = 0, MixPathSamples = 1 };
+    void SetMixPath(const CModifiedMutexLocker&, EMixPath path) { mMixPath = path; }
     long GetPolyphonyLimit(const CModifiedMutexLocker&) const { return mPolyphonyLimit; }
 
     // 0 refused or failed, 1 a voice was added, 2 a sounding voice was updated (mode 0).
@@ -176,12 +185,15 @@ private:
     SEntry* FindVoiceDescription(const std::string& id);
     static bool SetupFadeout(CState& state);
     void MixVoice(SEntry& entry, double* buffer, long frames, long channels, bool first);
+    void MixVoiceRuns(SEntry& entry, double* buffer, long frames, long channels, bool first);
+    void StoreState(SEntry& entry);
 
     std::unique_ptr<GT::IMutex> mSynthMutex;
     std::vector<SEntry> mVoices;
     double mCurrentVolume = 1.0;
     double mTargetVolume = 1.0;
     long mPolyphonyLimit = 0x7FFFFFFF;
+    EMixPath mMixPath = MixPathRuns;
 };
 
 // A voice: one cached wave played from its beginning through the tone's loop and envelope, with
@@ -230,6 +242,7 @@ private:
     std::shared_ptr<SL::IInputSampleIterator> mSource;
     SL::CSampleIteratorEnvelopeDecorator<SL::CBitDepth::IdFloat64>* mEnvelopeSource = nullptr;
     SL::ITypedInputSampleIterator<SL::CBitDepth::IdFloat64>* mTypedSource = nullptr;
+    CWaveInputSampleIterator* mWaveSource = nullptr;
     long mFrameCount = 0;
     long mChannelCount = 1;
     long mLooped = 0;
@@ -262,6 +275,7 @@ public:
     const SL::CSampleAttribute& GetAttribute() const override { return mGenerator.GetAttribute(); }
     long ToCurrentFrame(long n) const override { return n; }
     std::int16_t Get() override { return ToSample(mGenerator.Get()); }
+    unsigned long ReadValues(std::int16_t* values, unsigned long count) override;
     void SetLocation(long) override {}
     long GetLocation() const override { return 0; }
     long TellLocation(long) const override { return 0; }

@@ -27,6 +27,10 @@ public:
     long GetLocation() const override;
     long TellLocation(long n) const override { return GetLocation() + n; }
 
+    // The values of the next frames frames and the position after them, exactly as Get and Next
+    // frame by frame would give them; a loop is walked in straight stretches between its turns.
+    void ReadFrames(double* values, long frames);
+
 private:
     const CBufferedWaveSample<double>& mWave;
     const double* mData;

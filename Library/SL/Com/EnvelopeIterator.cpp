@@ -28,7 +28,12 @@ void CEnvelopeIterator::SetX(double x)
 
 void CEnvelopeIterator::Increment()
 {
-    mX += 1.0;
+    Advance(1);
+}
+
+void CEnvelopeIterator::Advance(long steps)
+{
+    mX += static_cast<double>(steps);
     if (mPair.first == nullptr) {
         return;
     }

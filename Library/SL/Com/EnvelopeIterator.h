@@ -16,6 +16,8 @@ public:
     void Initialize();
     void SetX(double x);
     void Increment();
+    // steps increments at once (x counts whole frames, so the sum is exact).
+    void Advance(long steps);
     void Decrement();
 
     double GetX() const { return mX; }

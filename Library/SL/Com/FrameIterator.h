@@ -21,6 +21,15 @@ public:
 
     void Increment();
     void Decrement();
+    // How many of the next increments move the real frame by exactly the direction each, with no
+    // turn or hold: a block reader walks those frames as one straight stretch.
+    long StraightSteps() const;
+    // Takes steps increments at once; steps must not exceed StraightSteps().
+    void StepStraight(long steps)
+    {
+        mPosition += steps;
+        mRealFrame += mDirection * steps;
+    }
     // Moves the running position and maps it afresh.
     void SetPosition(long position);
 
