@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "Library/SL/Com/Envelope.h"
 #include "Library/SL/Com/EnvelopeIterator.h"
@@ -100,13 +101,32 @@ public:
                 }
                 mLastGain = gain;
             } else {
-                double gain = 0.0;
-                for (long j = 0; j < run; ++j) {
-                    const double xj = x + static_cast<double>(j);
-                    gain = ((xj - a.x) * b.y + (b.x - xj) * a.y) / (b.x - a.x);
-                    values[k + j] = static_cast<CSample>(gain * values[k + j]);
+                // Locals, so that writing the values does not make the compiler reload the points.
+                const double ax = a.x;
+                const double ay = a.y;
+                const double bx = b.x;
+                const double by = b.y;
+                CSample* out = values + k;
+                long j = 0;
+                if constexpr (std::is_same_v<CSample, double>) {
+                    // Two frames per step: element-wise arithmetic, so each gain is the scalar one,
+                    // at half the divisions' cost.
+                    using V2 = double __attribute__((vector_size(16)));
+                    const V2 step = {0.0, 1.0};
+                    for (; j + 1 < run; j += 2) {
+                        const V2 xj = x + static_cast<double>(j) + step;
+                        V2 v;
+                        __builtin_memcpy(&v, out + j, sizeof v);
+                        v = ((xj - ax) * by + (bx - xj) * ay) / (bx - ax) * v;
+                        __builtin_memcpy(out + j, &v, sizeof v);
+                    }
                 }
-                mLastGain = gain;
+                for (; j < run; ++j) {
+                    const double xj = x + static_cast<double>(j);
+                    out[j] = static_cast<CSample>(((xj - ax) * by + (bx - xj) * ay) / (bx - ax) * out[j]);
+                }
+                const double xl = x + static_cast<double>(run - 1);
+                mLastGain = ((xl - ax) * by + (bx - xl) * ay) / (bx - ax);
             }
             mIterator.Advance(run);
             k += run;

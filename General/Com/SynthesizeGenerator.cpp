@@ -77,14 +77,15 @@ double CSinWaveGenerator::Generate(double phase, double amplitude)
 
 std::int16_t ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ToSample(double x)
 {
-    const double rounded = x < 0.0 ? std::ceil(x - 0.5) : std::floor(x + 0.5);
-    if (!(rounded >= -32767.0)) {
-        return rounded < 0.0 ? -32767 : 0; // NaN gives silence
+    // Half away from zero: ceil(x - 0.5) below zero, floor(x + 0.5) above. Inside the 16-bit range
+    // (and a little beyond, where the clip takes over) both are the truncation of the shifted
+    // value, which needs no library call and no branch per sample.
+    if (!(x == x)) {
+        return 0; // NaN gives silence
     }
-    if (rounded > 32767.0) {
-        return 32767;
-    }
-    return static_cast<std::int16_t>(rounded);
+    const double inRange = std::min(std::max(x, -32768.0), 32768.0);
+    const int rounded = static_cast<int>(inRange + std::copysign(0.5, inRange));
+    return static_cast<std::int16_t>(std::clamp(rounded, -32767, 32767));
 }
 
 unsigned long ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ReadValues(std::int16_t* values, unsigned long count)
@@ -385,17 +386,49 @@ namespace {
 
 // One voice's channel c over a run of frames: the per-sample mixer's products in its order, so that
 // every value is the same to the last bit.
-template <bool kFirst, bool kFading>
+// Both channels of a stereo output in one pass over the run.
+template <bool kFirst, bool kFading, bool kRamp>
+void MixStereoRun(const double* samples, const double* volumes, const double* fades, long frames,
+                  const double* channelLevels, double level, double scale, double* out)
+{
+    const double volume = volumes[0];
+    const double left = channelLevels[0];
+    const double right = channelLevels[1];
+    for (long k = 0; k < frames; ++k) {
+        const double sample = samples[k];
+        double l = sample * left;
+        double r = sample * right;
+        l *= level;
+        r *= level;
+        if (kFading) {
+            l *= fades[2 * k];
+            r *= fades[2 * k + 1];
+        }
+        const double v = kRamp ? volumes[k] : volume;
+        l *= v;
+        r *= v;
+        if (kFirst) {
+            out[2 * k] = l * scale;
+            out[2 * k + 1] = r * scale;
+        } else {
+            out[2 * k] += l * scale;
+            out[2 * k + 1] += r * scale;
+        }
+    }
+}
+
+template <bool kFirst, bool kFading, bool kRamp>
 void MixChannelRun(const double* samples, const double* volumes, const double* fades, long frames, long channels,
                    long c, double channelLevel, double level, double scale, double* out)
 {
+    const double volume = volumes[0];
     for (long k = 0; k < frames; ++k) {
         double v = samples[k] * channelLevel;
         v *= level;
         if (kFading) {
             v *= fades[k * channels + c];
         }
-        v *= volumes[k];
+        v *= kRamp ? volumes[k] : volume;
         if (kFirst) {
             out[k * channels + c] = v * scale;
         } else {
@@ -414,7 +447,9 @@ void CSynthesizeGenerator::MixVoiceRuns(SEntry& entry, double* buffer, long fram
     const double level = voice.mLevel;
     const double scale = voice.mSampleScale;
     const long levelCount = static_cast<long>(voice.mChannelLevels.size());
-    const long chunkFrames = kChunkSamples / channels;
+    // A whole block in one chunk when it fits (it always does for the player's 16 stereo frames),
+    // which also spares a division per voice.
+    const long chunkFrames = frames * channels <= kChunkSamples ? std::max(frames, 1L) : kChunkSamples / channels;
 
     double samples[kChunkSamples];
     double volumes[kChunkSamples];
@@ -427,13 +462,15 @@ void CSynthesizeGenerator::MixVoiceRuns(SEntry& entry, double* buffer, long fram
         voice.mWaveSource->ReadFrames(samples, n);
         voice.mEnvelopeSource->ShapeFrames(samples, n);
         // The master volume steps once per voice per frame, the fade once per channel sample.
-        for (long k = 0; k < n; ++k) {
-            if (volume < target) {
-                volume = std::min(volume + 0.0004, target);
-            } else if (volume > target) {
-                volume = std::max(volume - 0.0004, target);
+        const bool ramp = volume != target;
+        if (ramp) {
+            for (long k = 0; k < n; ++k) {
+                volume = volume < target ? std::min(volume + 0.0004, target) : std::max(volume - 0.0004, target);
+                volumes[k] = volume;
             }
-            volumes[k] = volume;
+        } else {
+            volumes[0] = volume;
+            volumes[n - 1] = volume;
         }
         const bool fading = fade != 1.0;
         if (fading) {
@@ -446,10 +483,28 @@ void CSynthesizeGenerator::MixVoiceRuns(SEntry& entry, double* buffer, long fram
             return c < levelCount ? voice.mChannelLevels[static_cast<std::size_t>(c)] : 1.0;
         };
         double* out = buffer + f0 * channels;
-        for (long c = 0; c < channels; ++c) {
-            auto mix = first ? (fading ? MixChannelRun<true, true> : MixChannelRun<true, false>)
-                             : (fading ? MixChannelRun<false, true> : MixChannelRun<false, false>);
-            mix(samples, volumes, fades, n, channels, c, channelLevel(c), level, scale, out);
+        if (channels == 2 && levelCount == 2) {
+            using CMix = void (*)(const double*, const double*, const double*, long, const double*, double, double,
+                                  double*);
+            static constexpr CMix kMixes[8] = {
+                MixStereoRun<false, false, false>, MixStereoRun<false, false, true>,
+                MixStereoRun<false, true, false>,  MixStereoRun<false, true, true>,
+                MixStereoRun<true, false, false>,  MixStereoRun<true, false, true>,
+                MixStereoRun<true, true, false>,   MixStereoRun<true, true, true>};
+            kMixes[(first ? 4 : 0) + (fading ? 2 : 0) + (ramp ? 1 : 0)](
+                samples, volumes, fades, n, voice.mChannelLevels.data(), level, scale, out);
+        } else {
+            for (long c = 0; c < channels; ++c) {
+                using CMix = void (*)(const double*, const double*, const double*, long, long, long, double, double,
+                                      double, double*);
+                static constexpr CMix kMixes[8] = {
+                    MixChannelRun<false, false, false>, MixChannelRun<false, false, true>,
+                    MixChannelRun<false, true, false>,  MixChannelRun<false, true, true>,
+                    MixChannelRun<true, false, false>,  MixChannelRun<true, false, true>,
+                    MixChannelRun<true, true, false>,   MixChannelRun<true, true, true>};
+                const CMix mix = kMixes[(first ? 4 : 0) + (fading ? 2 : 0) + (ramp ? 1 : 0)];
+                mix(samples, volumes, fades, n, channels, c, channelLevel(c), level, scale, out);
+            }
         }
         if (n > 0) {
             // The last value of the run before the sample scale, as the per-sample mixer keeps it.
@@ -470,11 +525,16 @@ void CSynthesizeGenerator::StoreState(SEntry& entry)
 {
     CVoice& voice = *entry.mVoice;
     CState& state = entry.mState;
-    auto& source = *voice.mTypedSource;
-    state.mLocation = source.GetLocation();
+    // The envelope decorator hands location and end through from the wave, which is asked directly.
+    if (voice.mWaveSource != nullptr) {
+        state.mLocation = voice.mWaveSource->GetLocation();
+        state.mHasNext = voice.mWaveSource->HasNext() ? 1 : 0;
+    } else {
+        state.mLocation = voice.mTypedSource->GetLocation();
+        state.mHasNext = voice.mTypedSource->HasNext() ? 1 : 0;
+    }
     const SL::CEnvelope& envelope = voice.mEnvelope;
     state.mEndLocation = envelope.empty() ? 0x7FFFFFFF : static_cast<long>(envelope.back().x);
-    state.mHasNext = source.HasNext() ? 1 : 0;
     state.mLooped = voice.mLooped;
     state.mFinished = voice.mLooped ? (state.mLocation > state.mEndLocation ? 1 : 0) : (state.mHasNext ? 0 : 1);
     state.mEnvelopeLevel = voice.mEnvelopeSource->GetLastGain();

@@ -45,39 +45,6 @@ void CWaveInputSampleIterator::SetLocation(long frame)
     mSampleIndex = static_cast<unsigned long>(mLoopFrames->GetRealFrame() * mChannelCount);
 }
 
-void CWaveInputSampleIterator::ReadFrames(double* values, long frames)
-{
-    if (mChannelCount != 1) {
-        for (long k = 0; k < frames; ++k) {
-            values[k] = Get();
-            Next();
-        }
-        return;
-    }
-    if (!mLoopFrames) {
-        const unsigned long available = mSampleIndex < mSampleCount ? mSampleCount - mSampleIndex : 0;
-        const long copied = static_cast<long>(std::min<unsigned long>(available, static_cast<unsigned long>(frames)));
-        std::copy(mData + mSampleIndex, mData + mSampleIndex + copied, values);
-        std::fill(values + copied, values + frames, 0.0);
-        mSampleIndex += static_cast<unsigned long>(copied);
-        return;
-    }
-    for (long k = 0; k < frames;) {
-        const long run = std::min(frames - k, 1 + mLoopFrames->StraightSteps());
-        const long frame = mLoopFrames->GetRealFrame();
-        const long direction = mLoopFrames->GetDirection();
-        for (long j = 0; j < run; ++j) {
-            // A frame outside the wave (a negative one wraps to a huge index) reads silence.
-            const auto index = static_cast<unsigned long>(frame + direction * j);
-            values[k + j] = index < mSampleCount ? mData[index] : 0.0;
-        }
-        mLoopFrames->StepStraight(run - 1);
-        mLoopFrames->Increment();
-        k += run;
-    }
-    mSampleIndex = static_cast<unsigned long>(mLoopFrames->GetRealFrame());
-}
-
 long CWaveInputSampleIterator::GetLocation() const
 {
     if (!mLoopFrames) {

@@ -6,9 +6,10 @@
 #include "Library/SL/Com/LoopInterface.h"
 #include "Library/SL/Com/SampleIterator.h"
 
+#include <algorithm>
 #include <memory>
 
-class CWaveInputSampleIterator : public SL::ITypedInputSampleIterator<SL::CBitDepth::IdFloat64> {
+class CWaveInputSampleIterator final : public SL::ITypedInputSampleIterator<SL::CBitDepth::IdFloat64> {
 public:
     // A loop whose mode is not one-shot makes the stream follow it from its start frame.
     CWaveInputSampleIterator(const CBufferedWaveSample<double>& wave, const SL::ILoop* loop);
@@ -39,3 +40,36 @@ private:
     long mChannelCount;
     std::unique_ptr<SL::CLoopFrameIterator> mLoopFrames;
 };
+
+inline void CWaveInputSampleIterator::ReadFrames(double* values, long frames)
+{
+    if (mChannelCount != 1) {
+        for (long k = 0; k < frames; ++k) {
+            values[k] = Get();
+            Next();
+        }
+        return;
+    }
+    if (!mLoopFrames) {
+        const unsigned long available = mSampleIndex < mSampleCount ? mSampleCount - mSampleIndex : 0;
+        const long copied = static_cast<long>(std::min<unsigned long>(available, static_cast<unsigned long>(frames)));
+        std::copy(mData + mSampleIndex, mData + mSampleIndex + copied, values);
+        std::fill(values + copied, values + frames, 0.0);
+        mSampleIndex += static_cast<unsigned long>(copied);
+        return;
+    }
+    for (long k = 0; k < frames;) {
+        const long run = std::min(frames - k, 1 + mLoopFrames->StraightSteps());
+        const long frame = mLoopFrames->GetRealFrame();
+        const long direction = mLoopFrames->GetDirection();
+        for (long j = 0; j < run; ++j) {
+            // A frame outside the wave (a negative one wraps to a huge index) reads silence.
+            const auto index = static_cast<unsigned long>(frame + direction * j);
+            values[k + j] = index < mSampleCount ? mData[index] : 0.0;
+        }
+        mLoopFrames->StepStraight(run - 1);
+        mLoopFrames->Increment();
+        k += run;
+    }
+    mSampleIndex = static_cast<unsigned long>(mLoopFrames->GetRealFrame());
+}

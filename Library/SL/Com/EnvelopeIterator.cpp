@@ -31,20 +31,6 @@ void CEnvelopeIterator::Increment()
     Advance(1);
 }
 
-void CEnvelopeIterator::Advance(long steps)
-{
-    mX += static_cast<double>(steps);
-    if (mPair.first == nullptr) {
-        return;
-    }
-    while (mPair.first != mLast && !(mPair.second->x > mX)) {
-        mPair.first = mPair.second;
-        if (mPair.second != mLast) {
-            ++mPair.second;
-        }
-    }
-}
-
 void CEnvelopeIterator::Decrement()
 {
     mX -= 1.0;

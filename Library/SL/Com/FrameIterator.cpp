@@ -123,27 +123,6 @@ void CLoopFrameIterator::Increment()
     }
 }
 
-long CLoopFrameIterator::StraightSteps() const
-{
-    constexpr long kUnbounded = 0x7FFFFFFF;
-    switch (mBinding) {
-    case BindingForward:
-        // A turn can only come once the real frame leaves the loop's end behind.
-        return mEntrySide > 0 && mRealFrame <= mLoopEnd ? mLoopEnd - mRealFrame : 0;
-    case BindingAlternate:
-        if (mEntrySide <= 0) {
-            return 0;
-        }
-        if (mDirection > 0) {
-            return mRealFrame <= mLoopEnd ? mLoopEnd - mRealFrame : 0;
-        }
-        return mRealFrame >= mLoopStart ? mRealFrame - mLoopStart : 0;
-    case BindingHold:
-        return mEntrySide > 0 && mPosition + 1 < mLoopEnd ? mLoopEnd - 1 - mPosition : 0;
-    default: return kUnbounded;
-    }
-}
-
 void CLoopFrameIterator::Decrement()
 {
     switch (mBinding) {
