@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---- ASynthWaveGenerator
 
 ASynthWaveGenerator::ASynthWaveGenerator(const SL::CSampleAttribute& attribute, long blockFrames)
@@ -56,6 +60,14 @@ void ASynthWaveGenerator::Read(double* values, long count)
             PreRendering(mChannelCount == 2 ? (counter >> 1) : counter / mChannelCount, mBlockFrames, mChannelCount);
         }
         GT::IMutex::CLock lock(*mRenderMutex);
+        if (mReadIndex == 0 && count >= blockValues) {
+            // The whole block goes out: it is mixed straight into the caller's values.
+            Rendering(*mRenderMutex, values, mBlockFrames, mChannelCount);
+            mSampleCounter.fetch_add(blockValues, std::memory_order_relaxed);
+            values += blockValues;
+            count -= blockValues;
+            continue;
+        }
         if (mReadIndex == 0) {
             Rendering(*mRenderMutex, mBlock.data(), mBlockFrames, mChannelCount);
         }
@@ -75,18 +87,38 @@ double CSinWaveGenerator::Generate(double phase, double amplitude)
 
 // ---- ASynthSampleIterator
 
-std::int16_t ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ToSample(double x)
+namespace {
+
+// ToSample over many values; eight at a time where SSE2 is there, with the same steps: NaN to 0,
+// the range bound, the shift by a half of the value's sign, truncation and the symmetric clip.
+void ToSamples(const double* in, std::int16_t* out, long count)
 {
-    // Half away from zero: ceil(x - 0.5) below zero, floor(x + 0.5) above. Inside the 16-bit range
-    // (and a little beyond, where the clip takes over) both are the truncation of the shifted
-    // value, which needs no library call and no branch per sample.
-    if (!(x == x)) {
-        return 0; // NaN gives silence
+    long i = 0;
+#if defined(__SSE2__)
+    const __m128d low = _mm_set1_pd(-32768.0);
+    const __m128d high = _mm_set1_pd(32768.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128i floor16 = _mm_set1_epi16(-32767);
+    auto truncated = [&](const double* at) {
+        __m128d x = _mm_loadu_pd(at);
+        x = _mm_and_pd(x, _mm_cmpord_pd(x, x));
+        x = _mm_min_pd(_mm_max_pd(x, low), high);
+        x = _mm_add_pd(x, _mm_or_pd(half, _mm_and_pd(x, sign)));
+        return _mm_cvttpd_epi32(x);
+    };
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_unpacklo_epi64(truncated(in + i), truncated(in + i + 2));
+        const __m128i b = _mm_unpacklo_epi64(truncated(in + i + 4), truncated(in + i + 6));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_max_epi16(_mm_packs_epi32(a, b), floor16));
     }
-    const double inRange = std::min(std::max(x, -32768.0), 32768.0);
-    const int rounded = static_cast<int>(inRange + std::copysign(0.5, inRange));
-    return static_cast<std::int16_t>(std::clamp(rounded, -32767, 32767));
+#endif
+    for (; i < count; ++i) {
+        out[i] = ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ToSample(in[i]);
+    }
 }
+
+} // namespace
 
 unsigned long ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ReadValues(std::int16_t* values, unsigned long count)
 {
@@ -94,9 +126,7 @@ unsigned long ASynthSampleIterator<SL::CBitDepth::IdInteger16>::ReadValues(std::
     for (unsigned long done = 0; done < count;) {
         const long n = static_cast<long>(std::min<unsigned long>(count - done, 256));
         mGenerator.Read(block, n);
-        for (long i = 0; i < n; ++i) {
-            values[done + static_cast<unsigned long>(i)] = ToSample(block[i]);
-        }
+        ToSamples(block, values + done, n);
         done += static_cast<unsigned long>(n);
     }
     return count;

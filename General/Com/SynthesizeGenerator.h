@@ -18,7 +18,10 @@
 #include "Library/SL/Com/SampleAttribute.h"
 #include "Library/SL/Com/SampleIterator.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -268,7 +271,18 @@ class ASynthSampleIterator<SL::CBitDepth::IdInteger16>
 public:
     explicit ASynthSampleIterator(ASynthWaveGenerator& generator) : mGenerator(generator) {}
 
-    static std::int16_t ToSample(double x);
+    static std::int16_t ToSample(double x)
+    {
+        // Half away from zero: ceil(x - 0.5) below zero, floor(x + 0.5) above. Inside the 16-bit
+        // range (and a little beyond, where the clip takes over) both are the truncation of the
+        // shifted value, which needs no library call and no branch per sample.
+        if (!(x == x)) {
+            return 0; // NaN gives silence
+        }
+        const double inRange = std::min(std::max(x, -32768.0), 32768.0);
+        const int rounded = static_cast<int>(inRange + std::copysign(0.5, inRange));
+        return static_cast<std::int16_t>(std::clamp(rounded, -32767, 32767));
+    }
 
     bool HasNext() override { return true; }
     void Next() override {}

@@ -277,3 +277,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoiceRuns, ::testing::ValuesIn(kVoiceCases),
                              }
                              return name;
                          });
+
+namespace {
+
+// Hands out a fixed sequence of values, block by block.
+class CTableGenerator : public ASynthWaveGenerator {
+public:
+    explicit CTableGenerator(std::vector<double> values)
+        : ASynthWaveGenerator(QxTest::SynthAttribute(), 16), mValues(std::move(values))
+    {
+    }
+    void Rendering(const GT::IMutex&, double* buffer, long frames, long channels) override
+    {
+        for (long i = 0; i < frames * channels; ++i) {
+            buffer[i] = mValues[mNext++ % mValues.size()];
+        }
+    }
+
+private:
+    std::vector<double> mValues;
+    std::size_t mNext = 0;
+};
+
+std::int16_t RoundAndClip(double x)
+{
+    const double rounded = x < 0.0 ? std::ceil(x - 0.5) : std::floor(x + 0.5);
+    if (std::isnan(rounded)) {
+        return 0;
+    }
+    return static_cast<std::int16_t>(std::clamp(rounded, -32767.0, 32767.0));
+}
+
+} // namespace
+
+// Blocks read whole, in part and across their ends convert exactly as the one-value rule does.
+TEST(BlockStream, ReadsRoundAndClipAsValueByValue)
+{
+    std::vector<double> values = {32767.5,  -40000.0, -32767.6, 2.5,     -2.5,     0.4,      -0.4,   1e300,
+                                  -0.0,     0.5,      -0.5,     1.5,     -1.5,     32766.5,  -32766.5, 32767.49,
+                                  -32768.0, 32768.0,  -32767.5, 4.49999, -4.50001, NAN,      INFINITY, -INFINITY,
+                                  1e-300,   -1e-300,  12345.5,  -12345.5};
+    for (int i = 0; i < 100; ++i) {
+        values.push_back(std::sin(i * 1.7) * 40000.0);
+    }
+    CTableGenerator generator(values);
+    ASynthSampleIterator<SL::CBitDepth::IdInteger16> stream(generator);
+    std::vector<std::int16_t> read;
+    for (unsigned long chunk : {7ul, 32ul, 1ul, 100ul, 64ul, 3ul, 300ul}) {
+        const std::size_t at = read.size();
+        read.resize(at + chunk);
+        EXPECT_EQ(stream.ReadValues(read.data() + at, chunk), chunk);
+    }
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i], RoundAndClip(values[i % values.size()])) << "value " << i << ": " << values[i % values.size()];
+    }
+    EXPECT_EQ(generator.GetSampleCounter(), static_cast<long>(read.size()));
+}
