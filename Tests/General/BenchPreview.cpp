@@ -177,16 +177,14 @@ void BM_Render60sArrangement(benchmark::State& state)
     Preview()->SetDrumKit(preset.GetDrumKits()[arrange.GetKitNumber()]);
     ArrangePreviewer()->SetArrange(&arrange, &preset, &song);
     const long frames = 60L * 44100L;
-    std::vector<std::int16_t> out;
-    out.reserve(static_cast<std::size_t>(frames) * 2);
+    std::int16_t out[1024]; // what a device takes at a time; the values are not kept
     for (auto _ : state) {
         ArrangePreviewer()->Play_(1200);
-        out.clear();
         for (long done = 0; done < frames; done += 512) {
             output.PullValues(std::min(512L, frames - done), out);
+            benchmark::DoNotOptimize(out);
         }
         ArrangePreviewer()->Stop_();
-        benchmark::DoNotOptimize(out.data());
     }
     ArrangePreviewer()->SetArrange(nullptr, nullptr, nullptr);
     Preview()->SetOutput(nullptr);

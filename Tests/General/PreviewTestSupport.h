@@ -55,7 +55,11 @@ public:
     {
         const std::size_t at = out.size();
         out.resize(at + static_cast<std::size_t>(frames) * 2);
-        mStream.ReadValues(out.data() + at, static_cast<unsigned long>(frames) * 2);
+        PullValues(frames, out.data() + at);
+    }
+    void PullValues(long frames, std::int16_t* out)
+    {
+        mStream.ReadValues(out, static_cast<unsigned long>(frames) * 2);
         mPulledFrames.fetch_add(frames);
     }
     long PulledFrames() const { return mPulledFrames.load(); }
