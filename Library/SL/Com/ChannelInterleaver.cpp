@@ -28,6 +28,25 @@ template <int S, int D, GT::CEndianness::EEndian kOrder>
 void ReadChannelIn(const unsigned char* p, std::size_t frames, std::size_t stride, TSample<D>* out)
 {
     using CConvert = CSampleBitDepthConverter<S, D, false>;
+    if constexpr (S == CBitDepth::IdInteger16 && D == CBitDepth::IdFloat64) {
+        // The commonest case, 16-bit files read as doubles, looks each value up in a table of the
+        // converter's own results: no division per sample.
+        // Static storage, not the heap: what a file makes the reader allocate stays bounded by it.
+        static const struct STable {
+            STable()
+            {
+                for (int v = -32768; v < 32768; ++v) {
+                    mValues[v + 32768] = CConvert::Convert(static_cast<std::int16_t>(v));
+                }
+            }
+            double mValues[65536];
+        } table;
+        const double* zero = table.mValues + 32768;
+        for (std::size_t f = 0; f < frames; ++f, p += stride) {
+            out[f] = zero[Private::CSampleLayout<S>::Read(p, kOrder)];
+        }
+        return;
+    }
     std::size_t f = 0;
     // Two frames per step, written side by side, so that the compiler can pair their arithmetic.
     for (; f + 2 <= frames; f += 2, p += 2 * stride) {
