@@ -59,7 +59,8 @@ inline void CWaveInputSampleIterator::ReadFrames(double* values, long frames)
         return;
     }
     for (long k = 0; k < frames;) {
-        const long run = std::min(frames - k, 1 + mLoopFrames->StraightSteps());
+        const long straight = mLoopFrames->StraightSteps();
+        const long run = std::min(frames - k, 1 + straight);
         const long frame = mLoopFrames->GetRealFrame();
         const long direction = mLoopFrames->GetDirection();
         for (long j = 0; j < run; ++j) {
@@ -67,8 +68,12 @@ inline void CWaveInputSampleIterator::ReadFrames(double* values, long frames)
             const auto index = static_cast<unsigned long>(frame + direction * j);
             values[k + j] = index < mSampleCount ? mData[index] : 0.0;
         }
-        mLoopFrames->StepStraight(run - 1);
-        mLoopFrames->Increment();
+        if (run <= straight) {
+            mLoopFrames->StepStraight(run); // the step past the run is straight as well
+        } else {
+            mLoopFrames->StepStraight(run - 1);
+            mLoopFrames->Increment(); // the turn
+        }
         k += run;
     }
     mSampleIndex = static_cast<unsigned long>(mLoopFrames->GetRealFrame());
