@@ -136,12 +136,12 @@ public:
     void SetVolumeLevel(const CModifiedMutexLocker&, double level);
     double GetVolumeLevel(const CModifiedMutexLocker&) const { return mCurrentVolume; }
     void SetPolyphonyLimit(const CModifiedMutexLocker&, long limit) { mPolyphonyLimit = limit; }
+    long GetPolyphonyLimit(const CModifiedMutexLocker&) const { return mPolyphonyLimit; }
 
     // How a voice is mixed: in straight runs of frames (the default), or sample by sample through
     // its stream, the plain reference the runs are checked against. Both give the same values.
     enum EMixPath : int { MixPathRuns = 0, MixPathSamples = 1 };
     void SetMixPath(const CModifiedMutexLocker&, EMixPath path) { mMixPath = path; }
-    long GetPolyphonyLimit(const CModifiedMutexLocker&) const { return mPolyphonyLimit; }
 
     // 0 refused or failed, 1 a voice was added, 2 a sounding voice was updated (mode 0).
     int AddVoice(const CModifiedMutexLocker&, SVoiceSetupInfo& setup, EAddVoiceMode mode);
