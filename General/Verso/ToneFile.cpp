@@ -72,8 +72,7 @@ bool CToneFile::ReadA(std::istream& stream, CTone& tone, std::vector<double>& sa
     if (end < start || frames < kMinFrameCount) {
         return false;
     }
-    const std::int64_t remaining = RemainingBytes(stream);
-    if (remaining < 0 || frames > remaining / 2) {
+    if (!TablesFit(stream, {{{frames, 2}}})) {
         return false;
     }
     samples.assign(static_cast<std::size_t>(frames), 0.0);
