@@ -3,6 +3,7 @@
 // rewritten in place; any failure puts the slot's previous content back.
 
 #include "General/Com/Song.h"
+#include "General/Verso/FileImage.h"
 #include "General/Verso/QXWriter.h"
 #include "General/Verso/QxFile.h"
 #include "General/Verso/ToneFile.h"
@@ -36,12 +37,8 @@ bool MakeWritable(const std::string& path)
 
 bool CSong::SetupStream(std::ofstream& stream, const std::string& path)
 {
-    // For update: an existing file, never truncated, from its start.
-    stream.open(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!stream.is_open()) {
-        stream.setstate(std::ios::failbit);
-    }
-    return !stream.bad() && !stream.fail();
+    // For update: an existing regular file of the song's own, never truncated, from its start.
+    return UFileImage::OpenStream(stream, path) && !stream.bad() && !stream.fail();
 }
 
 std::int64_t CSong::ToFileSizeOnDisk(std::int64_t size)

@@ -52,6 +52,19 @@ void Set32(std::vector<unsigned char>& bytes, std::size_t offset, std::uint32_t 
     }
 }
 
+mode_t Mode(const fs::path& path)
+{
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+bool IsLink(const fs::path& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 class HostileSongFolder : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,6 +82,31 @@ protected:
         info.SetFolderPath(mFixture.mSongFolder.string());
         info.SetName("MY SONG");
         return info;
+    }
+
+    // Runs work on its own thread and waits a generous while: a reader that blocks on a FIFO
+    // fails the test instead of hanging it. The FIFO is then opened and closed from this side
+    // until the blocked work returns.
+    static bool FinishesPromptly(const std::function<bool()>& work, const fs::path& fifo, bool& result)
+    {
+        auto done = std::async(std::launch::async, work);
+        if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+            result = done.get();
+            return true;
+        }
+        while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const int other = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (other < 0) {
+                char byte = 0;
+                const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+                while (reader >= 0 && ::read(reader, &byte, 1) > 0) {
+                }
+                ::close(reader);
+            } else {
+                ::close(other);
+            }
+        }
+        return false;
     }
 
     const QxTest::StWaveCacheCleaner mCleaner;
@@ -122,5 +160,111 @@ TEST_F(HostileSongFolder, CountsThatOverflowFailLikeAShortFile)
             EXPECT_FALSE(song.Read(Info())) << c.file;
         }
         QxTest::WriteSongFixture(mTemp.Path());
+    }
+}
+
+TEST_F(HostileSongFolder, SongFilesThatAreLinksAreNeitherReadNorWrittenThrough)
+{
+    CSong song(Preset());
+    ASSERT_TRUE(song.Read(Info()));
+
+    // Each song file in turn becomes a link to a read-only copy outside the volume.
+    CPattern pattern;
+    pattern.SetName("CHANGED");
+    CArrange arrange = song.GetArranges()[0];
+    arrange.SetName("CHANGED");
+    CDrumKit kit = song.GetDrumKits()[0];
+    kit.GetNotes()[3].mPan = 5;
+    struct Case {
+        const char* name;
+        std::function<bool()> write;
+    };
+    const Case cases[] = {
+        {"PATTERN.QX0", [&] { return song.WritePattern(1, pattern); }},
+        {"ARRANGE2.QX0", [&] { return song.WriteArrange(0, arrange); }},
+        {"DRUMKIT.QX0", [&] { return song.WriteDrumKit(0, kit); }},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = mOutside / c.name;
+        fs::copy_file(Song(c.name), target, fs::copy_options::overwrite_existing);
+        ::chmod(target.c_str(), 0444);
+        const auto before = ReadBytes(target);
+        fs::remove(Song(c.name));
+        fs::create_symlink(target, Song(c.name));
+
+        EXPECT_FALSE(c.write()) << c.name;
+        EXPECT_EQ(ReadBytes(target), before) << c.name;
+        EXPECT_EQ(Mode(target), 0444u) << c.name << ": the target was made writable";
+        EXPECT_TRUE(IsLink(Song(c.name))) << c.name;
+
+        CSong other(Preset());
+        EXPECT_FALSE(other.Read(Info())) << c.name;
+
+        fs::remove(Song(c.name));
+        fs::copy_file(target, Song(c.name));
+        ::chmod(Song(c.name).c_str(), 0644);
+    }
+
+    // A tone file, the song info and the disk info that are links are not read either.
+    for (const char* name : {"SOUND003.QX0", "SONGINF2.QX0"}) {
+        fs::rename(Song(name), mOutside / name);
+        fs::create_symlink(mOutside / name, Song(name));
+    }
+    fs::rename(mFixture.mDeviceFolder / "DISKINF2.QX0", mOutside / "DISKINF2.QX0");
+    fs::create_symlink(mOutside / "DISKINF2.QX0", mFixture.mDeviceFolder / "DISKINF2.QX0");
+    CTones tones;
+    ASSERT_TRUE(CQXReader::ReadSongTones(mFixture.SongFolder(), tones));
+    EXPECT_TRUE(tones[3].mToneId.empty());
+    EXPECT_EQ(tones[9].mToneId, "songTone.009");
+    CSongInfos infos;
+    std::string current;
+    EXPECT_FALSE(CQXReader::ReadSongInfos(mFixture.mDeviceFolder.string() + "/", infos, current));
+    EXPECT_TRUE(infos.empty());
+
+    // Copying a tone onto a link leaves the link and its target as they were.
+    const std::string saved = Zul().mDataFolder;
+    Zul().mDataFolder = mOutside.string() + "/";
+    const auto toneBefore = ReadBytes(mOutside / "SOUND003.QX0");
+    CTone tone;
+    tone.mEnd = 4399;
+    EXPECT_FALSE(CToneFile::Write(Song("SOUND003.QX0").string(), tone, std::vector<double>(4400, 0.25)));
+    Zul().mDataFolder = saved;
+    EXPECT_TRUE(IsLink(Song("SOUND003.QX0")));
+    EXPECT_EQ(ReadBytes(mOutside / "SOUND003.QX0"), toneBefore);
+}
+
+TEST_F(HostileSongFolder, SongFilesThatAreFifosFailAtOnce)
+{
+    CSong song(Preset());
+    ASSERT_TRUE(song.Read(Info()));
+    for (const char* name : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0", "SOUND003.QX0", "SONGINF2.QX0"}) {
+        const auto saved = ReadBytes(Song(name));
+        fs::remove(Song(name));
+        ASSERT_EQ(::mkfifo(Song(name).c_str(), 0644), 0);
+        bool result = true;
+        CSong other(Preset());
+        ASSERT_TRUE(FinishesPromptly([&] { return other.Read(Info()); }, Song(name), result)) << name << ": read blocked";
+        if (std::string(name) == "SOUND003.QX0" || std::string(name) == "SONGINF2.QX0") {
+            // Neither is needed to read the song: a tone slot that does not read stays empty.
+            EXPECT_TRUE(result) << name;
+            EXPECT_EQ(other.GetTones()[3].mToneId.empty(), std::string(name) == "SOUND003.QX0");
+        } else {
+            EXPECT_FALSE(result) << name;
+        }
+        CPattern pattern;
+        pattern.SetName("CHANGED");
+        ASSERT_TRUE(FinishesPromptly([&] { return song.WritePattern(1, pattern); }, Song(name), result))
+            << name << ": write blocked";
+        EXPECT_EQ(result, std::string(name) != "PATTERN.QX0") << name;
+        if (std::string(name) == "SONGINF2.QX0") {
+            CSongInfos infos;
+            std::string current;
+            ASSERT_TRUE(FinishesPromptly(
+                [&] { return CQXReader::ReadSongInfos(mFixture.mDeviceFolder.string() + "/", infos, current); },
+                Song(name), result));
+            EXPECT_FALSE(result);
+        }
+        fs::remove(Song(name));
+        QxTest::WriteBytes(Song(name), saved);
     }
 }

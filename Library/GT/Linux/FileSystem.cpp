@@ -29,24 +29,29 @@ std::string JoinPath(const std::string& folder, const char* item)
     return TerminateDirectoryName(folder, '/') + item;
 }
 
-// The owner may write the item; nothing else changes. Inside folders links are
-// not followed, so the walk never leaves the tree it was given.
-bool GrantOwnerWrite(const std::string& path, bool followLink)
+// The owner may write the item; nothing else changes. No link is ever followed: a link
+// given as the item fails, and links inside folders are left as they are, so the change
+// never reaches outside the tree it was given.
+bool GrantOwnerWrite(const std::string& path, bool topLevel)
 {
     struct stat info {};
-    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
+    if (::lstat(path.c_str(), &info) != 0)
         return false;
     if (S_ISLNK(info.st_mode))
-        return true;
+        return !topLevel;
     bool ok = true;
     if ((info.st_mode & S_IWUSR) == 0 &&
-        ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
+        ::fchmodat(AT_FDCWD, path.c_str(), (info.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
         ok = false;
     if (!S_ISDIR(info.st_mode))
         return ok;
-    DIR* folder = ::opendir(path.c_str());
-    if (!folder)
+    const int folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* folder = folderFd < 0 ? nullptr : ::fdopendir(folderFd);
+    if (!folder) {
+        if (folderFd >= 0)
+            ::close(folderFd);
         return false;
+    }
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(folder);
@@ -106,9 +111,16 @@ std::string ParentFolder(const std::string& path)
 // Copies a file's bytes into a new hidden file in `folder`; returns its path or "".
 std::string CopyToTemporary(const std::string& source, const std::string& folder, mode_t mode)
 {
-    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a FIFO or device named as the source.
+    const int from = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (from < 0)
         return std::string();
+    struct stat info {};
+    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(from);
+        return std::string();
+    }
+    ::fcntl(from, F_SETFL, ::fcntl(from, F_GETFL) & ~O_NONBLOCK);
     std::string pattern = JoinPath(folder, ".qx-copy-XXXXXX");
     const int to = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (to < 0) {
@@ -241,10 +253,7 @@ bool ScanDirectory(const std::string& directoryName, std::vector<std::string>& s
 
 bool AllowAccessAll(const std::string& name)
 {
-    struct stat info {};
-    if (!StatOf(name, info))
-        return false;
-    return GrantOwnerWrite(name, true);
+    return !name.empty() && GrantOwnerWrite(name, true);
 }
 
 bool MakeDirectory(const std::string& name, bool allowAccessAll)
@@ -268,7 +277,7 @@ bool MakeDirectory(const std::string& name, bool allowAccessAll)
             continue;
         }
         if (allowAccessAll)
-            GrantOwnerWrite(prefix.string(), true);
+            GrantOwnerWrite(prefix.string(), false);
     }
     return IsDirectoryValid(name);
 }
@@ -340,7 +349,7 @@ bool CopyDirectory(const std::string& sourceName, const std::string& copyName, b
     if (!aside.empty())
         fs::remove_all(aside, error);
     if (allowAccessAll)
-        GrantOwnerWrite(copyName, true);
+        GrantOwnerWrite(copyName, false);
     return true;
 }
 

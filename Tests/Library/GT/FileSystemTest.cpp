@@ -293,6 +293,10 @@ TEST_F(FileSystemTest, AllowAccessAllGrantsOwnerWriteOnly)
     EXPECT_TRUE(GT::AllowAccessAll(single));
     EXPECT_EQ(Mode(single), 0600u);
     EXPECT_FALSE(GT::AllowAccessAll(Path("missing")));
+
+    // A link given as the item is not followed either: it fails and its target keeps its mode.
+    EXPECT_FALSE(GT::AllowAccessAll(Path("tree/link")));
+    EXPECT_EQ(Mode(outside), 0444u);
 }
 
 TEST_F(FileSystemTest, CopyFileXReplacesOrLeavesEverythingAsItWas)
