@@ -172,7 +172,10 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
     }
     ok = ok && WriteImage(file.Get(), image);
     if (ok) {
-        ::fchmod(file.Get(), 0666);
+        // The owner may write the copy, as everywhere in the file layer; nobody else gains.
+        if ((status.st_mode & S_IWUSR) == 0) {
+            ::fchmod(file.Get(), (status.st_mode & 07777) | S_IWUSR);
+        }
         if (file.Close()) {
             return true;
         }
