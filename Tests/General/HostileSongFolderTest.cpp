@@ -65,6 +65,20 @@ bool IsLink(const fs::path& path)
     return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// Hidden items of a folder: leftovers of our copies among them.
+std::vector<std::string> HiddenItems(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.') {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class HostileSongFolder : public ::testing::Test {
 protected:
     void SetUp() override
@@ -267,4 +281,35 @@ TEST_F(HostileSongFolder, SongFilesThatAreFifosFailAtOnce)
         fs::remove(Song(name));
         QxTest::WriteBytes(Song(name), saved);
     }
+}
+
+TEST_F(HostileSongFolder, LeftoverCopiesAreClearedByTheNextWriteAndIgnoredByReads)
+{
+    // What a tone copy cut off by a kill leaves: a hidden copy of our naming. Beside it a copy
+    // still in the making (held locked by a living writer) and hidden files not of ours.
+    QxTest::WriteBytes(Song(".qx-copy-Ab3xYz"), std::vector<unsigned char>(9000, 0x11));
+    QxTest::WriteBytes(Song(".qx-copy-Zz9Q01"), std::vector<unsigned char>(13000, 0x22));
+    QxTest::WriteBytes(Song(".qx-copy-living"), std::vector<unsigned char>(100, 0x33));
+    QxTest::WriteBytes(Song(".qx-copy-notours-too-long"), {1});
+    QxTest::WriteBytes(Song(".hidden"), {2});
+    fs::create_directory(Song(".qx-copy-folder"));
+    const int living = ::open(Song(".qx-copy-living").c_str(), O_RDONLY);
+    ASSERT_GE(living, 0);
+    ASSERT_EQ(::flock(living, LOCK_EX), 0);
+
+    CSong song(Preset());
+    ASSERT_TRUE(song.Read(Info())) << "leftovers are ignored by reading";
+    CPattern pattern;
+    pattern.SetName("AFTER");
+    ASSERT_TRUE(song.WritePattern(1, pattern));
+    EXPECT_EQ(HiddenItems(mFixture.mSongFolder),
+              (std::vector<std::string>{".hidden", ".qx-copy-folder", ".qx-copy-living", ".qx-copy-notours-too-long"}));
+
+    // Once its writer is gone, the next copy into the folder clears it too.
+    ::close(living);
+    const fs::path source = mOutside / "source";
+    QxTest::WriteBytes(source, std::vector<unsigned char>(5000, 0x44));
+    ASSERT_TRUE(GT::CopyFileX(source.string(), Song("SOUND050.QX0").string(), true));
+    EXPECT_EQ(HiddenItems(mFixture.mSongFolder),
+              (std::vector<std::string>{".hidden", ".qx-copy-folder", ".qx-copy-notours-too-long"}));
 }
