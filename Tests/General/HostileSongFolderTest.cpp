@@ -177,6 +177,35 @@ TEST_F(HostileSongFolder, CountsThatOverflowFailLikeAShortFile)
     }
 }
 
+TEST_F(HostileSongFolder, KitRangeWiderThanTheKitsIsClampedInAFileOfTheDevicesSize)
+{
+    std::stringstream reference = Stream(ReadBytes(Song("DRUMKIT.QX0")));
+    CDrumKits expected;
+    ASSERT_TRUE(CQXReader::ReadSongDrumKits(reference, expected));
+    struct Case { unsigned char first; unsigned char last; };
+    for (const auto& c : {Case{20, 90}, Case{0, 255}, Case{24, 100}, Case{10, 88}}) {
+        auto bytes = ReadBytes(Song("DRUMKIT.QX0"));
+        bytes[50] = c.first;
+        bytes[51] = c.last;
+        auto stream = Stream(bytes);
+        CDrumKits kits;
+        ASSERT_TRUE(CQXReader::ReadSongDrumKits(stream, kits)) << int(c.first) << ".." << int(c.last);
+        ASSERT_EQ(kits.size(), 5u);
+        for (std::size_t k = 0; k < kits.size(); ++k) {
+            EXPECT_EQ(kits[k], expected[k]) << k;
+            EXPECT_EQ(kits[k].GetNotes()[0].mNoteNumber, 24);
+            EXPECT_EQ(kits[k].GetNotes()[64].mVoiceId, "songVoice.088");
+        }
+    }
+    // A range narrower than a kit is still refused.
+    auto bytes = ReadBytes(Song("DRUMKIT.QX0"));
+    bytes[51] = 87;
+    auto stream = Stream(bytes);
+    CDrumKits kits(2);
+    EXPECT_FALSE(CQXReader::ReadSongDrumKits(stream, kits));
+    EXPECT_EQ(kits.size(), 2u);
+}
+
 TEST_F(HostileSongFolder, SongFilesThatAreLinksAreNeitherReadNorWrittenThrough)
 {
     CSong song(Preset());
