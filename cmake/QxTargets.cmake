@@ -106,7 +106,7 @@ function(qx_clang_fuzzer target)
   set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${target})
   add_custom_command(OUTPUT ${fuzzer}
     COMMAND ${QX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-            ${defines} -DQX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated
+            ${defines} -DQX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" -DQX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures" -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated
             ${sources} -Wl,--start-group ${archives} -Wl,--end-group ${ARG_LIBRARIES} -o ${fuzzer}
     DEPENDS ${sources} ${ARG_LINK_TARGETS}
     COMMENT "${ARG_COMMENT}"
