@@ -318,7 +318,10 @@ TEST_F(FileSystemTest, CopyFileXReplacesOrLeavesEverythingAsItWas)
         std::string to;
     };
     fs::create_directory(Path("folder"));
+    // Never waited on: nothing writes into it.
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
     const Case failures[] = {
+        {"FIFO source", Path("fifo"), target},
         {"missing source", Path("missing"), target},
         {"folder source", Path("folder"), target},
         {"missing parent", source, Path("nowhere/target.bin")},
