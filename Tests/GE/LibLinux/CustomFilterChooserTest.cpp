@@ -1,0 +1,97 @@
+#include "GE/LibLinux/PP_Supports/CustomFilterChooser.h"
+#include "Platform/Ui/FileChooser.h"
+#include "Tests/GE/LibLinux/UiTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CustomFilterChooser, ExtensionPatternRule)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"song.mid", ".mid", true},
+        {"song.MID", ".mid", true},   // the suffix test ignores case
+        {"song.midi", ".mid", true},  // a prefix after the last "."
+        {"song.MIDI", ".mid", false}, // after the ".", characters compare exactly
+        {"take.aiff", ".aif", true},
+        {"take.wav", ".aif", false},
+        {"song", ".mid", false},
+        {"a.mid", "*.mid", true},
+        {"a.b.mid", "*.mid", true},
+        {"a.b.wav", "*.mid", false},
+        {"any.thing", "", true},
+        {"nodot", "", false},
+        {"x.mid", ".*", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CCustomFilterChooser::MatchesPattern(c.name, c.pattern), c.matches) << c.name << " by " << c.pattern;
+}
+
+class OpenDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFolder = fs::temp_directory_path() / ("qx-open-" + std::to_string(::getpid()));
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder / "sub");
+        for (const char* name : {"song.mid", "notes.txt", "tune.MIDI"})
+            std::ofstream(mFolder / name) << "x";
+    }
+    void TearDown() override
+    {
+        Platform::Ui::SetOpenDialogHook(nullptr);
+        fs::remove_all(mFolder);
+    }
+    fs::path mFolder;
+};
+
+TEST_F(OpenDialogTest, OpensInTheGivenFolderFiltersUntilTheBoxIsTickedAndReturnsTheChoice)
+{
+    QX_REQUIRE_DISPLAY();
+    std::string folderShown;
+    bool midPasses = false, txtBefore = true, txtAfter = false, folderPasses = false, upperPasses = true;
+    const std::string chosen = (mFolder / "song.mid").string();
+    Platform::Ui::SetOpenDialogHook([&](Platform::Ui::IOpenDialogDriver& d) {
+        folderShown = d.CurrentFolder();
+        midPasses = d.Passes(chosen);
+        upperPasses = d.Passes((mFolder / "tune.MIDI").string());
+        folderPasses = d.Passes((mFolder / "sub").string());
+        txtBefore = d.Passes((mFolder / "notes.txt").string());
+        d.SetCheckBox(true);
+        txtAfter = d.Passes((mFolder / "notes.txt").string());
+        d.SetCheckBox(false);
+        d.Choose(chosen);
+    });
+    CCustomFilterChooser chooser(11001, 1);
+    GT::FSSpec file;
+    ASSERT_TRUE(chooser.AskOpenOneFile({0x4D696469}, {".mid"}, file, GT::FSSpec{mFolder.string()}, false));
+    EXPECT_EQ(file.mPath, chosen);
+    EXPECT_EQ(folderShown, mFolder.string());
+    EXPECT_TRUE(midPasses);
+    EXPECT_FALSE(upperPasses);
+    EXPECT_TRUE(folderPasses);
+    EXPECT_FALSE(txtBefore);
+    EXPECT_TRUE(txtAfter);
+}
+
+TEST_F(OpenDialogTest, CancelChoosesNothingAndAFilteredFileIsRefusedEvenWhenNamed)
+{
+    QX_REQUIRE_DISPLAY();
+    CCustomFilterChooser chooser(11001, 1);
+    GT::FSSpec file{"untouched"};
+    Platform::Ui::SetOpenDialogHook([](Platform::Ui::IOpenDialogDriver& d) { d.Cancel(); });
+    EXPECT_FALSE(chooser.AskOpenOneFile({}, {".mid"}, file, false));
+    Platform::Ui::SetOpenDialogHook([&](Platform::Ui::IOpenDialogDriver& d) { d.Choose((mFolder / "notes.txt").string()); });
+    EXPECT_FALSE(chooser.AskOpenOneFile({}, {".mid"}, file, GT::FSSpec{mFolder.string()}, false));
+    EXPECT_EQ(file.mPath, "untouched");
+}
+
+} // namespace
