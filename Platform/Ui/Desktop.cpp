@@ -10,26 +10,6 @@
 
 namespace Platform::Ui {
 
-void SetBusyCursor(bool busy) noexcept
-{
-    if (!IsInitialized())
-        return;
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display)
-        return;
-    GdkCursor* cursor = busy ? gdk_cursor_new_from_name(display, "wait") : nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next) {
-        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data));
-        if (window)
-            gdk_window_set_cursor(window, cursor);
-    }
-    g_list_free(windows);
-    if (cursor)
-        g_object_unref(cursor);
-    gdk_display_flush(display);
-}
-
 bool IsControlKeyDown()
 {
     if (!IsInitialized())
@@ -62,6 +42,12 @@ void GetScreenBounds(int& left, int& top, int& right, int& bottom)
     top = area.y;
     right = area.x + area.width;
     bottom = area.y + area.height;
+}
+
+std::string PreferredLanguage()
+{
+    const gchar* const* names = g_get_language_names();
+    return names && names[0] ? names[0] : "C";
 }
 
 void FlushDisplay()

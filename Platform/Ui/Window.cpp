@@ -1,5 +1,7 @@
 #include "Platform/Ui/Window.h"
 
+#include "Platform/Ui/WindowNative.h"
+
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/KeyTable.h"
 #include "Platform/Ui/Loop.h"
@@ -222,6 +224,9 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
         break;
     }
     e.modifiers = Modifiers(state);
+    // The window's menu shortcuts (Ctrl+Q) come first.
+    if (press && gtk_window_activate_key(GTK_WINDOW(impl->window), event))
+        return TRUE;
     Deliver(impl, [&e, press](IWindowListener& listener) { listener.OnKey(e, press); });
     return TRUE;
 }
@@ -474,7 +479,9 @@ void CWindow::Resize(int width, int height)
 
 void CWindow::Move(int x, int y)
 {
-    gtk_window_move(GTK_WINDOW(mImpl->window), x, y);
+    // The content may stand below a menu bar: the point given is the content's.
+    const int contentTop = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mImpl->window), "qx-content-top"));
+    gtk_window_move(GTK_WINDOW(mImpl->window), x, y - contentTop);
 }
 
 bool CWindow::Origin(int& x, int& y) const
@@ -511,6 +518,16 @@ void CWindow::SetCursor(ECursor cursor)
         return;
     mImpl->cursor = cursor;
     ApplyCursor(mImpl);
+}
+
+void* NativeToplevel(const CWindow& window)
+{
+    return window.mImpl->window;
+}
+
+void* NativeContent(const CWindow& window)
+{
+    return window.mImpl->area;
 }
 
 unsigned long CWindow::NativeId() const

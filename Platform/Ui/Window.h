@@ -130,6 +130,9 @@ public:
     struct SImpl;
 
 private:
+    // Platform/Ui's own additions to the window (WindowNative.h).
+    friend void* NativeToplevel(const CWindow&);
+    friend void* NativeContent(const CWindow&);
     SImpl* mImpl;
 };
 

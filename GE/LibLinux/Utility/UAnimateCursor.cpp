@@ -1,6 +1,6 @@
 #include "GE/LibLinux/Utility/UAnimateCursor.h"
 
-#include "Platform/Ui/Desktop.h"
+#include "Platform/Ui/Window.h"
 
 bool UAnimateCursor::sShown = false;
 
@@ -9,7 +9,10 @@ void UAnimateCursor::Start(short, bool, short, short) noexcept
     if (sShown)
         return;
     sShown = true;
-    Platform::Ui::SetBusyCursor(true);
+    try {
+        Platform::Ui::SetBusyCursor(true);
+    } catch (...) {
+    }
 }
 
 void UAnimateCursor::Stop() noexcept
@@ -17,5 +20,8 @@ void UAnimateCursor::Stop() noexcept
     if (!sShown)
         return;
     sShown = false;
-    Platform::Ui::SetBusyCursor(false);
+    try {
+        Platform::Ui::SetBusyCursor(false);
+    } catch (...) {
+    }
 }

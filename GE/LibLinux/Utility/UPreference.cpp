@@ -555,6 +555,39 @@ bool UPreference::SetParamRect(const std::string& name, const SRect& rect, unsig
     return SeekParam(name, true) && SetRect(rect, index);
 }
 
+const std::string& UPreference::GetLine(const std::string* defaultValue)
+{
+    if (!sHasData) {
+        sWorkString = defaultValue ? defaultValue->substr(0, kMaxStringLength) : std::string();
+        return sWorkString;
+    }
+    sCurrPos = sParamPos;
+    SkipWhiteSpace();
+    ReadTo('\r');
+    return sWorkString;
+}
+
+bool UPreference::SetLine(const std::string& value)
+{
+    if (!sHasData || value.size() > kMaxStringLength || HasLineEnd(value.data(), static_cast<long>(value.size())))
+        return false;
+    sCurrPos = sParamPos;
+    SkipWhiteSpace();
+    const long start = sCurrPos;
+    const long size = static_cast<long>(sData.size());
+    long end = start;
+    while (end < size && !IsLineEnd(sData[end]))
+        ++end;
+    const std::string previous = sData.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    if (end > start)
+        Delete(start, end - 1);
+    if (!value.empty() && !Insert(start, value.data(), static_cast<long>(value.size()))) {
+        Insert(start, previous.data(), static_cast<long>(previous.size()));
+        return false;
+    }
+    return true;
+}
+
 // ---- removing ----
 
 void UPreference::DeleteTag(const std::string& tag)

@@ -84,6 +84,10 @@ public:
     static bool SetParamPoint(const std::string& name, const SPoint& point, unsigned short index);
     static bool SetParamRect(const std::string& name, const SRect& rect, unsigned short index);
 
+    // The selected parameter's whole text after "=", "," included, for values that are paths.
+    static const std::string& GetLine(const std::string* defaultValue);
+    static bool SetLine(const std::string& value);
+
     static void DeleteTag(const std::string& tag);
     static void DeleteParam(const std::string& name);
     static void DeleteValue(unsigned short index);

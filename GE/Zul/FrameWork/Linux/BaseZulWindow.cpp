@@ -55,6 +55,7 @@ void UpdateTipBar()
 }  // namespace
 
 CMainZulWindow* CMainZulWindow::sInstance = nullptr;
+std::function<void()> CMainZulWindow::sQuitRequest;
 
 CBaseZulWindow::CBaseZulWindow(CMacRootPanel* panel, const SWindowAttr& attr) : mPanel(panel)
 {
@@ -443,6 +444,20 @@ CMainZulWindow::~CMainZulWindow()
 {
     if (sInstance == this)
         sInstance = nullptr;
+}
+
+void CMainZulWindow::OnCloseRequest()
+{
+    if (!sQuitRequest || BlockedByModal()) {
+        CBaseZulWindow::OnCloseRequest();
+        return;
+    }
+    // Quit may tear the windows down: run it from the loop, not under this window's handler.
+    const std::function<void()> quit = sQuitRequest;
+    Platform::Ui::AddIdle([quit] {
+        quit();
+        return false;
+    });
 }
 
 void CMainZulWindow::UpdateDescriptor(const std::string& title)

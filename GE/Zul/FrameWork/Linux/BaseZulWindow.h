@@ -8,6 +8,7 @@
 #include "Platform/Ui/Window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,4 +123,9 @@ public:
     // The title in Shift_JIS; nothing happens without a main window or when it is unchanged.
     static void UpdateDescriptor(const std::string& title);
     static CMainZulWindow* sInstance;
+
+    // A close request on the main window is the application's Quit when the application
+    // installs it here; otherwise the panel closes as any other.
+    void OnCloseRequest() override;
+    static std::function<void()> sQuitRequest;
 };
