@@ -110,7 +110,8 @@ int RunAlert(const SAlert& alert)
                                                "%s", alert.message.c_str());
     if (!dialog)
         return -1;
-    gtk_window_set_title(GTK_WINDOW(dialog), "");
+    const char* name = g_get_application_name();
+    gtk_window_set_title(GTK_WINDOW(dialog), name ? name : "");
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
     int response = 1;
     for (const SAlertButton& b : alert.buttons) {

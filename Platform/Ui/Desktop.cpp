@@ -10,6 +10,11 @@
 
 namespace Platform::Ui {
 
+void SetApplicationName(const std::string& name)
+{
+    g_set_application_name(name.c_str());
+}
+
 bool IsControlKeyDown()
 {
     if (!IsInitialized())

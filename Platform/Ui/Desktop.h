@@ -6,6 +6,9 @@
 
 namespace Platform::Ui {
 
+// The program's name as windows without a title of their own (alerts) show it.
+void SetApplicationName(const std::string& name);
+
 // Whether a Control key is held down now.
 bool IsControlKeyDown();
 

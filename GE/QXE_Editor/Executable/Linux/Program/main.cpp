@@ -5,6 +5,7 @@
 #include "GE/QXE_Editor/Executable/Linux/EditorApp.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Platform/Files/InstanceLock.h"
+#include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qx410tr-editor: cannot open the display\n");
         return 1;
     }
+    Platform::Ui::SetApplicationName(CEditorApp::kAppName);
     // Two copies would share the staged tone file and the device's files.
     const std::string dataFolder = CEditorApp::DataFolder();
     Platform::Files::CInstanceLock lock;
