@@ -165,6 +165,16 @@ void CEditorApp::UninitializeApp()
     CMacZul::UninitializeApp();
 }
 
+void CEditorApp::AbortStart()
+{
+    if (mCoreStarted) {
+        mCoreStarted = false;
+        EditorCore().Finalize();
+    }
+    CMainZulWindow::sQuitRequest = nullptr;
+    CMacZul::AbortStart();
+}
+
 void CEditorApp::SetupMenus()
 {
     CMainZulWindow::sQuitRequest = [this] { DoQuit(0x61736b20); };

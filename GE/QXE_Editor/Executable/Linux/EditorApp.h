@@ -49,6 +49,7 @@ protected:
     void InitializeApp() override;
     void InitializeZul() override;
     void UninitializeApp() override;
+    void AbortStart() override;
     void SavePreference() override;
 
 private:

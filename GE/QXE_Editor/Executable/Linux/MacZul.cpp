@@ -77,6 +77,7 @@ void CMacZul::EventInitialize()
         Initialize();
     } catch (...) {
         mStartFailed = true;
+        AbortStart();
         Platform::Ui::QuitMainLoop();
     }
     mSuspender.SetMode(CAppleEventSuspender::ModeOneAtATime);
@@ -156,6 +157,12 @@ bool CMacZul::CreateZulObjects()
 void CMacZul::UninitializeApp()
 {
     UninitializeZul();
+    mSuspender.Clear();
+}
+
+void CMacZul::AbortStart()
+{
+    UninitializeZul(false);
     mSuspender.Clear();
 }
 

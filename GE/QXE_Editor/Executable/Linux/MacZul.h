@@ -44,6 +44,8 @@ protected:
     virtual void InitializeApp() {}
     virtual void InitializeZul();
     virtual void UninitializeApp();
+    // After a failed start: the framework goes down without writing the window positions.
+    virtual void AbortStart();
     // Writes the window positions only after a whole start; a failed one keeps the old file.
     virtual void UninitializeZul(bool writePositions = true);
     virtual bool LoadScript(const GT::FSSpec& script);
