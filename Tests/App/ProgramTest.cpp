@@ -191,15 +191,40 @@ TEST_F(ProgramTest, SigtermQuitsLikeTheMenuAndASecondCopyExitsAtOnce)
     EXPECT_TRUE(fs::exists(DataFolder() / "WindowPosition.txt"));
 }
 
-TEST_F(ProgramTest, WithoutTheScriptTheAlertShowsAndReturnEndsWithStatusOne)
+TEST_F(ProgramTest, AMissingOrUnreadableScriptShowsItsAlertAndReturnEndsWithStatusOne)
 {
-    fs::remove(App() / "Script" / "QXE" / "Script.xml");
+    struct Case {
+        const char* what;
+        bool folder; // a folder where the script should be
+    };
+    for (const Case& c : {Case{"missing", false}, Case{"unreadable", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mRoot / "config");
+        fs::remove_all(mRoot / "data");
+        const fs::path script = App() / "Script" / "QXE" / "Script.xml";
+        fs::remove_all(script);
+        if (c.folder)
+            fs::create_directories(script);
+        const pid_t pid = Start();
+        const std::string alert = WaitForWindow(kMainTitle);
+        ASSERT_FALSE(alert.empty()) << "the alert, titled with the program's name";
+        Keys(alert, "Return");
+        EXPECT_EQ(Wait(pid), 1);
+        EXPECT_FALSE(fs::exists(DataFolder() / "WindowPosition.txt"));
+        EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
+    }
+}
+
+TEST_F(ProgramTest, AScriptWithoutMainEndsTheStartWithStatusOneAndKeepsTheOldPositions)
+{
+    std::ofstream(App() / "Script" / "QXE" / "Script.xml")
+        << "<script><panelType><type>Other</type><name>other</name><size>50,50</size></panelType>"
+           "<panel><type>Other</type></panel></script>";
+    fs::create_directories(DataFolder());
+    std::ofstream(DataFolder() / "WindowPosition.txt") << "main\n10,20\n";
     const pid_t pid = Start();
-    const std::string alert = WaitForWindow(kMainTitle);
-    ASSERT_FALSE(alert.empty()) << "the alert, titled with the program's name";
-    Keys(alert, "Return");
     EXPECT_EQ(Wait(pid), 1);
-    EXPECT_FALSE(fs::exists(DataFolder() / "WindowPosition.txt"));
+    EXPECT_EQ(ReadBytes(DataFolder() / "WindowPosition.txt"), "main\n10,20\n");
     EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
 }
 
