@@ -530,6 +530,21 @@ void* NativeContent(const CWindow& window)
     return window.mImpl->area;
 }
 
+CWindow::ECursor CWindow::Cursor() const
+{
+    return mImpl->cursor;
+}
+
+void CWindow::ResetAllCursors()
+{
+    for (CWindow::SImpl* impl : LiveWindows()) {
+        if (impl->cursor != ECursor::Arrow) {
+            impl->cursor = ECursor::Arrow;
+            ApplyCursor(impl);
+        }
+    }
+}
+
 unsigned long CWindow::NativeId() const
 {
     GdkWindow* window = gtk_widget_get_window(mImpl->window);
@@ -561,6 +576,11 @@ void ProcessUpdates()
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_process_all_updates();
     G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+bool IsBusyCursorOn()
+{
+    return sBusy;
 }
 
 void SetBusyCursor(bool busy)

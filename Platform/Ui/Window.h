@@ -123,6 +123,9 @@ public:
 
     enum class ECursor { Arrow, Busy, Hand, Crosshair, Text, ResizeHorizontal, ResizeVertical, Move, Forbidden };
     void SetCursor(ECursor cursor);
+    ECursor Cursor() const;
+    // Every window of ours back to the arrow.
+    static void ResetAllCursors();
 
     // The X window id, for tests that drive the window.
     unsigned long NativeId() const;
@@ -145,5 +148,6 @@ void Beep();
 void ProcessUpdates();
 // The busy cursor on every window of ours, made visible at once; false gives each its own back.
 void SetBusyCursor(bool busy);
+bool IsBusyCursorOn();
 
 }  // namespace Platform::Ui

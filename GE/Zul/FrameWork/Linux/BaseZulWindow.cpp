@@ -335,7 +335,11 @@ void CBaseZulWindow::OnMotion(const Platform::Ui::SPointerEvent& event)
     mPanel->HandleMouse(&move);
     if (!scope.WindowAlive())
         return;
-    CZulCursor::Cursor()->UpdateCursor({event.rootX, event.rootY});
+    CZulCursor* cursor = CZulCursor::Cursor();
+    cursor->UpdateCursor({event.rootX, event.rootY});
+    // Without a view that owns the cursor, the window shows the arrow.
+    if (scope.WindowAlive() && cursor->GetOwner() == nullptr)
+        mWindow->SetCursor(Platform::Ui::CWindow::ECursor::Arrow);
 }
 
 void CBaseZulWindow::OnKey(const Platform::Ui::SKeyEvent& event, bool press)

@@ -2,13 +2,13 @@
 
 #include "GE/Zul/FrameWork/Linux/MacRootPanel.h"
 
-std::unique_ptr<CZulRootPanel> CMacPanelFactory::CreateRootPanel() const
+std::unique_ptr<CZulRootPanel> CPanelFactory::CreateRootPanel() const
 {
     return std::make_unique<CMacRootPanel>();
 }
 
-CMacPanelFactory* PanelFactoryA()
+CPanelFactory* PanelFactoryA()
 {
-    static CMacPanelFactory factory;
+    static CPanelFactory factory;
     return &factory;
 }
