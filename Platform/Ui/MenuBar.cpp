@@ -46,7 +46,7 @@ GtkWidget* FindItem(GtkWidget* shell, const std::string& text)
 
 }  // namespace
 
-bool AttachMenuBar(CWindow& window, const std::vector<SMenu>& menus)
+bool AttachMenuBar(CWindow& window, const std::vector<SMenuBarMenu>& menus)
 {
     GtkWidget* toplevel = ToplevelWidget(window);
     GtkWidget* content = ContentWidget(window);
@@ -55,11 +55,11 @@ bool AttachMenuBar(CWindow& window, const std::vector<SMenu>& menus)
     GtkAccelGroup* accelerators = gtk_accel_group_new();
     gtk_window_add_accel_group(GTK_WINDOW(toplevel), accelerators);
     GtkWidget* bar = gtk_menu_bar_new();
-    for (const SMenu& menu : menus) {
+    for (const SMenuBarMenu& menu : menus) {
         GtkWidget* title = gtk_menu_item_new_with_label(menu.title.c_str());
         GtkWidget* shell = gtk_menu_new();
         gtk_menu_set_accel_group(GTK_MENU(shell), accelerators);
-        for (const SMenuItem& entry : menu.items) {
+        for (const SMenuBarItem& entry : menu.items) {
             GtkWidget* item = gtk_menu_item_new_with_label(entry.text.c_str());
             g_signal_connect_data(item, "activate", G_CALLBACK(OnActivate), new std::function<void()>(entry.action),
                                   DestroyAction, GConnectFlags(0));

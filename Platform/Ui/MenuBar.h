@@ -10,19 +10,19 @@ namespace Platform::Ui {
 
 class CWindow;
 
-struct SMenuItem {
+struct SMenuBarItem {
     std::string text;  // UTF-8, shown as it stands
     std::string shortcut;
     std::function<void()> action;
 };
 
-struct SMenu {
+struct SMenuBarMenu {
     std::string title;
-    std::vector<SMenuItem> items;
+    std::vector<SMenuBarItem> items;
 };
 
 // Puts the menus above the window's content; the content keeps its place on the screen.
-bool AttachMenuBar(CWindow& window, const std::vector<SMenu>& menus);
+bool AttachMenuBar(CWindow& window, const std::vector<SMenuBarMenu>& menus);
 
 // The menu bar's items, for whoever drives them without a user (the tests): true when the
 // item of that text was found and chosen.

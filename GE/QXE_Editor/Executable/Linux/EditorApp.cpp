@@ -10,6 +10,7 @@
 #include "GE/QXE_Editor/Executable/Linux/ProgressBar.h"
 #include "GE/Zul/Control/ZulViewManager.h"
 #include "GE/Zul/FrameWork/Linux/BaseZulWindow.h"
+#include "GE/Zul/FrameWork/Linux/MacCursor.h"
 #include "GE/Zul/FrameWork/Linux/MacTextOuts.h"
 #include "GE/Zul/FrameWork/MidiOperation.h"
 #include "GE/Zul/FrameWork/Zul.h"
@@ -126,6 +127,7 @@ void CEditorApp::InitializeApp()
 
     mCoreStarted = true;
     EditorCore().Initialize("/Library/Application Support/");
+    CCursor::Initialize();
     EditorCore().InstallDeviceChangeHandler();
     if (CMainZulWindow::sInstance != nullptr)
         CMainZulWindow::UpdateDescriptor(EditorCore().GetMainPanelTitle());
@@ -180,7 +182,7 @@ void CEditorApp::SetupMenus()
     CMainZulWindow::sQuitRequest = [this] { DoQuit(0x61736b20); };
     if (CMainZulWindow::sInstance == nullptr)
         return;
-    std::vector<Platform::Ui::SMenu> menus;
+    std::vector<Platform::Ui::SMenuBarMenu> menus;
     menus.push_back({UResourceStrings::Get(128, 1),
                      {{UResourceStrings::Get(128, 2), "<Control>q", [this] { DoQuit(0x61736b20); }}}});
     menus.push_back({UResourceStrings::Get(129, 1),

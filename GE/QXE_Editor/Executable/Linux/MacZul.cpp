@@ -3,7 +3,9 @@
 #include "GE/LibLinux/Utility/UBitmap.h"
 #include "GE/LibLinux/Utility/UFileUtils.h"
 #include "GE/Zul/Control/ZulViewManager.h"
+#include "GE/Zul/FrameWork/Linux/MacCursor.h"
 #include "GE/Zul/FrameWork/Linux/MacPanelFactory.h"
+#include "GE/Zul/FrameWork/Linux/MacPopupMenu.h"
 #include "GE/Zul/FrameWork/Linux/MacProgressBar.h"
 #include "GE/Zul/FrameWork/Linux/MacResourceFactory.h"
 #include "GE/Zul/FrameWork/Linux/MacTextOuts.h"
@@ -11,6 +13,7 @@
 #include "GE/Zul/FrameWork/ZulFunctionManager.h"
 #include "GE/Zul/FrameWork/ZulMidiMan.h"
 #include "GE/Zul/FrameWork/ZulStateBitmap.h"
+#include "GE/Zul/FrameWork/ZulTimeCounter.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Guard.h"
 
@@ -85,6 +88,8 @@ void CMacZul::EventInitialize()
 
 void CMacZul::Initialize()
 {
+    // The framework's clock and wait scopes: the busy cursor over every window.
+    CZulTimeCounter::SetTimeBase(TimeBaseA());
     if (mErrorWatcher == 0) {
         mErrorWatcher = Platform::Ui::AddTimeout(1000, [] {
             NoticeWatcher();
@@ -112,6 +117,8 @@ void CMacZul::InitializeZul()
         zul.SetClipboardOut(new CMacClipboardOut);
     if (zul.GetProgressBar() == nullptr)
         zul.SetProgressBar(std::make_shared<CMacProgressBar>());
+    if (zul.GetPopupMenu() == nullptr)
+        zul.SetPopupMenu(std::make_shared<CMacPopupMenu>());
     if (zul.GetBufferedErrorOut() == nullptr)
         zul.SetBufferedErrorOut(new CZulTextOutBuffer);
     // The view and MIDI layers and the host's panels.
