@@ -150,6 +150,11 @@ void CDialogWindow::Redraw()
     gdk_display_flush(gdk_display_get_default());
 }
 
+void CDialogWindow::RequestClose()
+{
+    gtk_window_close(GTK_WINDOW(mImpl->window));
+}
+
 void CDialogWindow::SetModal(bool modal)
 {
     gtk_window_set_modal(GTK_WINDOW(mImpl->window), modal);

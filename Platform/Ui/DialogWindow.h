@@ -39,6 +39,9 @@ public:
     // 0 refuses a close request.
     void SetCloseMessage(long message) { mCloseMessage = message; }
 
+    // What the window manager's close does (for whoever drives the dialog without a user).
+    void RequestClose();
+
     // For the callbacks.
     void Post(long message);
     long CloseMessage() const { return mCloseMessage; }

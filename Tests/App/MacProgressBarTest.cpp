@@ -1,4 +1,5 @@
 #include "GE/Zul/FrameWork/Linux/MacProgressBar.h"
+#include "Platform/Ui/DialogWindow.h"
 #include "Tests/App/AppTestSupport.h"
 
 namespace {
@@ -45,6 +46,24 @@ TEST(MacProgressBar, RunsNestCancelIsPerRunAndAnEndTooManyDoesNothing)
     EXPECT_FALSE(bar.IsShown());
     bar.Start(10, "Again", true);
     EXPECT_FALSE(bar.IsCanceled()) << "a new run starts not cancelled";
+    bar.End();
+}
+
+TEST(MacProgressBar, ClosingTheDialogCancelsACancellableRunOnly)
+{
+    QX_REQUIRE_APP_DISPLAY();
+    CMacProgressBar bar;
+    bar.Start(10, "Fixed", false);
+    ASSERT_NE(bar.GetDialogWindow(), nullptr);
+    bar.GetDialogWindow()->RequestClose();
+    EXPECT_FALSE(bar.IsCanceled());
+    EXPECT_TRUE(bar.IsShown()) << "the window stays under its runner";
+    bar.End();
+
+    bar.Start(10, "Stoppable", true);
+    bar.GetDialogWindow()->RequestClose();
+    EXPECT_TRUE(LoopUntil([&bar] { return bar.IsCanceled(); }));
+    EXPECT_TRUE(bar.IsShown());
     bar.End();
 }
 

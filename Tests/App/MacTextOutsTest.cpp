@@ -1,4 +1,5 @@
 #include "GE/Zul/FrameWork/Linux/MacTextOuts.h"
+#include "Platform/Draw/TextLayout.h"
 #include "Platform/Ui/Alert.h"
 #include "Tests/App/AppTestSupport.h"
 
@@ -83,6 +84,7 @@ TEST(MacErrorOut, JapaneseTextShowsWithoutUnknownCharacters)
     // "保存しますか？" and a backslash, in Shift_JIS.
     out.Write("\x95\xDB\x91\xB6\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48 C:\\");
     EXPECT_EQ(message, "保存しますか？ C:\\");
+    EXPECT_EQ(Draw::CountUnknownGlyphs(message, Draw::STextStyle{"DEFAULT", 13}), 0);
 }
 
 } // namespace

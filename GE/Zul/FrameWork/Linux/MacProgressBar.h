@@ -31,6 +31,8 @@ public:
     bool IsShown() const { return mDialog != nullptr; }
     // How many times the dialog was drawn anew; for the tests of the redraw budget.
     long RedrawCount() const { return mRedraws; }
+    // The dialog while one is shown.
+    Platform::Ui::CDialogWindow* GetDialogWindow() const { return mDialog ? mDialog->GetDialog() : nullptr; }
 
     class CDialogHandler : public StCarbonDialogHandler {
     public:
