@@ -184,4 +184,48 @@ bool AskOpenFile(SOpenFileRequest& request, std::string& chosen)
     return accepted;
 }
 
+bool AskSaveFile(const SSaveFileRequest& request, std::string& chosen, bool& replacing)
+{
+    if (!IsInitialized())
+        return false;
+    SOpenFileRequest unused;
+    SRun run;
+    run.request = &unused;
+    run.dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, g_dgettext("gtk30", "_Cancel"),
+                                             GTK_RESPONSE_CANCEL, g_dgettext("gtk30", "_Save"), GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_modal(GTK_WINDOW(run.dialog), TRUE);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(run.dialog), TRUE);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(run.dialog), TRUE);
+    if (!request.folder.empty() && g_file_test(request.folder.c_str(), G_FILE_TEST_IS_DIR))
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(run.dialog), request.folder.c_str());
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(run.dialog), request.proposedName.c_str());
+    g_signal_connect(run.dialog, "response", G_CALLBACK(OnResponse), &run);
+    g_signal_connect(run.dialog, "delete-event", G_CALLBACK(OnDelete), &run);
+    gtk_widget_show(run.dialog);
+    SourceId driven = 0;
+    if (Hook()) {
+        driven = AddIdle([&run] {
+            CDriver driver(run);
+            Hook()(driver);
+            return false;
+        });
+    }
+    run.loop.Run();
+    RemoveSource(driven);
+    bool accepted = false;
+    if (run.accepted) {
+        gchar* file = run.chosenByDriver.empty() ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(run.dialog))
+                                                 : g_strdup(run.chosenByDriver.c_str());
+        if (file && !g_file_test(file, G_FILE_TEST_IS_DIR)) {
+            chosen = file;
+            replacing = g_file_test(file, G_FILE_TEST_EXISTS);
+            accepted = true;
+        }
+        g_free(file);
+    }
+    g_signal_handlers_disconnect_by_data(run.dialog, &run);
+    gtk_widget_destroy(run.dialog);
+    return accepted;
+}
+
 }  // namespace Platform::Ui

@@ -21,6 +21,15 @@ struct SOpenFileRequest {
 // shown. The check box's last state is left in the request.
 bool AskOpenFile(SOpenFileRequest& request, std::string& chosen);
 
+struct SSaveFileRequest {
+    std::string folder;       // where the dialog opens; empty for the toolkit's choice
+    std::string proposedName; // UTF-8
+};
+
+// The path (UTF-8) the user named, and whether a file stands there already (the toolkit has
+// asked before replacing it); false when the user cancelled or no dialog could be shown.
+bool AskSaveFile(const SSaveFileRequest& request, std::string& chosen, bool& replacing);
+
 // The open dialog while it runs, for whoever drives it without a user (the tests).
 class IOpenDialogDriver {
 public:
@@ -32,7 +41,8 @@ public:
     virtual void Choose(const std::string& path) = 0;
     virtual void Cancel() = 0;
 };
-// Called once each dialog is up; null for none.
+// Called once each dialog is up; null for none. The save dialog is driven the same way:
+// Choose names the file to save.
 void SetOpenDialogHook(std::function<void(IOpenDialogDriver&)> hook);
 
 }  // namespace Platform::Ui

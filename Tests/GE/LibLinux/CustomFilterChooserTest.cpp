@@ -1,3 +1,4 @@
+#include "GE/LibLinux/PP_Supports/CustomFileDesignator.h"
 #include "GE/LibLinux/PP_Supports/CustomFilterChooser.h"
 #include "Platform/Ui/FileChooser.h"
 #include "Tests/GE/LibLinux/UiTestSupport.h"
@@ -92,6 +93,29 @@ TEST_F(OpenDialogTest, CancelChoosesNothingAndAFilteredFileIsRefusedEvenWhenName
     Platform::Ui::SetOpenDialogHook([&](Platform::Ui::IOpenDialogDriver& d) { d.Choose((mFolder / "notes.txt").string()); });
     EXPECT_FALSE(chooser.AskOpenOneFile({}, {".mid"}, file, GT::FSSpec{mFolder.string()}, false));
     EXPECT_EQ(file.mPath, "untouched");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpenDialogTest, TheSaveDialogOpensInItsFolderAndTellsAReplacement)
+{
+    QX_REQUIRE_DISPLAY();
+    std::string folderShown;
+    Platform::Ui::SetOpenDialogHook([&](Platform::Ui::IOpenDialogDriver& d) {
+        folderShown = d.CurrentFolder();
+        d.Choose((mFolder / "song.mid").string());
+    });
+    CCustomFileDesignator designator;
+    GT::FSSpec file;
+    bool replacing = false;
+    ASSERT_TRUE(designator.AskSaveFile("song.mid", 0, file, replacing, GT::FSSpec{mFolder.string()}, 0));
+    EXPECT_EQ(folderShown, mFolder.string());
+    EXPECT_EQ(file.mPath, (mFolder / "song.mid").string());
+    EXPECT_TRUE(replacing);
+    Platform::Ui::SetOpenDialogHook([](Platform::Ui::IOpenDialogDriver& d) { d.Cancel(); });
+    EXPECT_FALSE(designator.AskSaveFile("new.mid", 0, file, replacing, GT::FSSpec{mFolder.string()}, 0));
 }
 
 } // namespace
