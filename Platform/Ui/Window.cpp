@@ -493,6 +493,11 @@ bool CWindow::Origin(int& x, int& y) const
     return true;
 }
 
+void CWindow::Size(int& width, int& height) const
+{
+    gtk_widget_get_size_request(mImpl->area, &width, &height);
+}
+
 void CWindow::Invalidate(const Draw::SRect* rect)
 {
     if (rect == nullptr)

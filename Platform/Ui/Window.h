@@ -115,6 +115,8 @@ public:
     void Move(int x, int y);
     // The content's top-left corner on the screen; false before the window is shown.
     bool Origin(int& x, int& y) const;
+    // The content's size as last set.
+    void Size(int& width, int& height) const;
 
     // Marks the rectangle (the whole content when null) to be drawn at the next update.
     void Invalidate(const Draw::SRect* rect);

@@ -163,7 +163,7 @@ void CEditorApp::UninitializeApp()
         mCoreStarted = false;
         EditorCore().Finalize();
     }
-    CMainZulWindow::sQuitRequest = nullptr;
+    CMainZulWindow::sCloseRequestHandler = nullptr;
     CMacZul::UninitializeApp();
 }
 
@@ -173,13 +173,19 @@ void CEditorApp::AbortStart()
         mCoreStarted = false;
         EditorCore().Finalize();
     }
-    CMainZulWindow::sQuitRequest = nullptr;
+    CMainZulWindow::sCloseRequestHandler = nullptr;
     CMacZul::AbortStart();
 }
 
 void CEditorApp::SetupMenus()
 {
-    CMainZulWindow::sQuitRequest = [this] { DoQuit(0x61736b20); };
+    // Quit may take the windows down: it runs from the loop, not under the window's handler.
+    CMainZulWindow::sCloseRequestHandler = [this] {
+        Platform::Ui::AddIdle([this] {
+            DoQuit(0x61736b20);
+            return false;
+        });
+    };
     if (CMainZulWindow::sInstance == nullptr)
         return;
     std::vector<Platform::Ui::SMenuBarMenu> menus;

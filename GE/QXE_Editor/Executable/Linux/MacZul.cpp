@@ -5,10 +5,12 @@
 #include "GE/Zul/Control/ZulViewManager.h"
 #include "GE/Zul/FrameWork/Linux/MacCursor.h"
 #include "GE/Zul/FrameWork/Linux/MacPanelFactory.h"
+#include "GE/Zul/FrameWork/Linux/MacPopupEdit.h"
 #include "GE/Zul/FrameWork/Linux/MacPopupMenu.h"
 #include "GE/Zul/FrameWork/Linux/MacProgressBar.h"
 #include "GE/Zul/FrameWork/Linux/MacResourceFactory.h"
 #include "GE/Zul/FrameWork/Linux/MacTextOuts.h"
+#include "GE/Zul/FrameWork/Linux/MacTipBar.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulFunctionManager.h"
 #include "GE/Zul/FrameWork/ZulMidiMan.h"
@@ -115,6 +117,8 @@ void CMacZul::InitializeZul()
         zul.SetMonitorOut(new CMacMonitorOut);
     if (zul.GetClipboardOut() == nullptr)
         zul.SetClipboardOut(new CMacClipboardOut);
+    if (zul.GetTipBar() == nullptr)
+        zul.SetTipBar(std::make_shared<CMacTipBar>(CZulColor(0, 0, 0), CZulColor(0xFFFF, 0xFFFF, 0xFFFF)));
     if (zul.GetProgressBar() == nullptr)
         zul.SetProgressBar(std::make_shared<CMacProgressBar>());
     if (zul.GetPopupMenu() == nullptr)
@@ -131,6 +135,8 @@ void CMacZul::InitializeZul()
         InstallZulMidi(zul);
     if (CZulPanelFactory::sInstance == nullptr)
         CZulPanelFactory::sInstance = PanelFactoryA();
+    if (CZulPopupEdit::sInstance == nullptr)
+        CZulPopupEdit::sInstance = PopupEditA();
     mZulInitialized = true;
 }
 

@@ -7,6 +7,7 @@
 #include "GE/Zul/FrameWork/Linux/MacRootPanel.h"
 #include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/KeyTable.h"
+#include "Platform/Ui/LineEditor.h"
 
 #include <algorithm>
 #include <map>
@@ -55,7 +56,7 @@ void UpdateTipBar()
 }  // namespace
 
 CMainZulWindow* CMainZulWindow::sInstance = nullptr;
-std::function<void()> CMainZulWindow::sQuitRequest;
+std::function<void()> CMainZulWindow::sCloseRequestHandler;
 
 CBaseZulWindow::CBaseZulWindow(CMacRootPanel* panel, const SWindowAttr& attr) : mPanel(panel)
 {
@@ -220,12 +221,19 @@ void CBaseZulWindow::OnDraw(Draw::CCanvas& canvas)
 
 void CBaseZulWindow::OnButtonPress(const Platform::Ui::SPointerEvent& event)
 {
+    // A click into a window ends a running pop-up edit; the window then takes the click.
+    Platform::Ui::CancelLineEditor();
     if (BlockedByModal()) {
         Platform::Ui::Beep();
         return;
     }
     if (mTracking)
         return;  // a second button while one is held
+    // A click on a window in the background only brings it to the front.
+    if (!IsActive()) {
+        Select();
+        return;
+    }
     const CRecordScope scope(mAlive);
     mPanel->HandleWindowClick(event);
     if (!scope.WindowAlive())
@@ -452,16 +460,11 @@ CMainZulWindow::~CMainZulWindow()
 
 void CMainZulWindow::OnCloseRequest()
 {
-    if (!sQuitRequest || BlockedByModal()) {
-        CBaseZulWindow::OnCloseRequest();
+    if (sCloseRequestHandler && !BlockedByModal()) {
+        sCloseRequestHandler();
         return;
     }
-    // Quit may tear the windows down: run it from the loop, not under this window's handler.
-    const std::function<void()> quit = sQuitRequest;
-    Platform::Ui::AddIdle([quit] {
-        quit();
-        return false;
-    });
+    CBaseZulWindow::OnCloseRequest();
 }
 
 void CMainZulWindow::UpdateDescriptor(const std::string& title)

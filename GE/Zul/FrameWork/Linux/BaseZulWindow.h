@@ -123,9 +123,9 @@ public:
     // The title in Shift_JIS; nothing happens without a main window or when it is unchanged.
     static void UpdateDescriptor(const std::string& title);
     static CMainZulWindow* sInstance;
+    // What a close request on the main window does (the program quits); unset, the panel
+    // closes as any other.
+    static std::function<void()> sCloseRequestHandler;
 
-    // A close request on the main window is the application's Quit when the application
-    // installs it here; otherwise the panel closes as any other.
     void OnCloseRequest() override;
-    static std::function<void()> sQuitRequest;
 };

@@ -134,3 +134,28 @@ TEST_F(Input, AModalWindowKeepsClicksFromTheOthers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Input, AClickOnAWindowInTheBackgroundOnlyBringsItToTheFront)
+{
+    ASSERT_TRUE(mF.OpenShown("valued"));
+    Records().Clear();
+    Xdo(At(50, 40) + " sleep 0.6 click 1");
+    ASSERT_TRUE(WaitFor([this] { return mF.Root("main")->GetWindow()->IsActive(); }));
+    EXPECT_FALSE(Records().Has("recorder: mouse 0 50,40 0")) << Records().Text();
+    Xdo(At(50, 40) + " sleep 0.6 click 1");
+    EXPECT_TRUE(Got({"recorder: mouse 0 50,40 0", "recorder: mouse 1 50,40 0"})) << Records().Text();
+}
+
+TEST_F(Input, AMainWindowCloseRequestGoesToTheProgram)
+{
+    int requests = 0;
+    CMainZulWindow::sCloseRequestHandler = [&requests] { ++requests; };
+    Platform::Ui::RunGuarded([this] { mF.Root("main")->GetWindow()->OnCloseRequest(); });
+    CMainZulWindow::sCloseRequestHandler = nullptr;
+    EXPECT_EQ(requests, 1);
+    EXPECT_NE(mF.Root("main")->GetWindow(), nullptr);
+}
+
+}  // namespace
