@@ -1,7 +1,7 @@
 #include "GE/LibLinux/PP_Supports/CustomFileDesignator.h"
 #include "GE/LibLinux/PP_Supports/CustomFilterChooser.h"
 #include "Platform/Ui/FileChooser.h"
-#include "Tests/GE/LibLinux/UiTestSupport.h"
+#include "Tests/GE/LibLinux/UtilityTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(OpenDialogTest, OpensInTheGivenFolderFiltersUntilTheBoxIsTickedAndReturnsTheChoice)
 {
-    QX_REQUIRE_DISPLAY();
+    QX_REQUIRE_UTILITY_DISPLAY();
     std::string folderShown;
     bool midPasses = false, txtBefore = true, txtAfter = false, folderPasses = false, upperPasses = true;
     const std::string chosen = (mFolder / "song.mid").string();
@@ -85,7 +85,7 @@ TEST_F(OpenDialogTest, OpensInTheGivenFolderFiltersUntilTheBoxIsTickedAndReturns
 
 TEST_F(OpenDialogTest, CancelChoosesNothingAndAFilteredFileIsRefusedEvenWhenNamed)
 {
-    QX_REQUIRE_DISPLAY();
+    QX_REQUIRE_UTILITY_DISPLAY();
     CCustomFilterChooser chooser(11001, 1);
     GT::FSSpec file{"untouched"};
     Platform::Ui::SetOpenDialogHook([](Platform::Ui::IOpenDialogDriver& d) { d.Cancel(); });
@@ -101,7 +101,7 @@ namespace {
 
 TEST_F(OpenDialogTest, TheSaveDialogOpensInItsFolderAndTellsAReplacement)
 {
-    QX_REQUIRE_DISPLAY();
+    QX_REQUIRE_UTILITY_DISPLAY();
     std::string folderShown;
     Platform::Ui::SetOpenDialogHook([&](Platform::Ui::IOpenDialogDriver& d) {
         folderShown = d.CurrentFolder();

@@ -2,7 +2,7 @@
 #include "GE/LibLinux/Utility/UDialogUtils.h"
 #include "GE/LibLinux/Utility/UMenuUtils.h"
 #include "Platform/Ui/Alert.h"
-#include "Tests/GE/LibLinux/UiTestSupport.h"
+#include "Tests/GE/LibLinux/UtilityTestSupport.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@ struct HookScope {
 
 TEST(DialogUtils, ButtonSetsAnswerTheirPositionsAndEscapeOrCloseTheCancelPosition)
 {
-    QX_REQUIRE_DISPLAY();
+    QX_REQUIRE_UTILITY_DISPLAY();
     HookScope scope;
     using Answer = std::function<void(Platform::Ui::IAlertDriver&)>;
     struct Case {
@@ -46,7 +46,7 @@ TEST(DialogUtils, ButtonSetsAnswerTheirPositionsAndEscapeOrCloseTheCancelPositio
 
 TEST(DialogUtils, TheTextIsShiftJisShownAsItStands)
 {
-    QX_REQUIRE_DISPLAY();
+    QX_REQUIRE_UTILITY_DISPLAY();
     HookScope scope;
     std::string message;
     std::vector<std::string> buttons;

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-inline bool HaveDisplay()
+inline bool UtilityTestDisplay()
 {
     static const bool sHave = Platform::Ui::Initialize(nullptr, nullptr);
     return sHave;
 }
 
-#define QX_REQUIRE_DISPLAY()                                                                                            \
+#define QX_REQUIRE_UTILITY_DISPLAY()                                                                                            \
     do {                                                                                                                \
-        if (!HaveDisplay())                                                                                             \
+        if (!UtilityTestDisplay())                                                                                             \
             GTEST_SKIP() << "no display";                                                                               \
     } while (false)
