@@ -1,5 +1,6 @@
 #include "GE/LibLinux/PP_Supports/CustomFileDesignator.h"
 #include "GE/LibLinux/PP_Supports/CustomFilterChooser.h"
+#include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/FileChooser.h"
 #include "Tests/GE/LibLinux/UtilityTestSupport.h"
 
@@ -34,6 +35,13 @@ TEST(CustomFilterChooser, ExtensionPatternRule)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CCustomFilterChooser::MatchesPattern(c.name, c.pattern), c.matches) << c.name << " by " << c.pattern;
+}
+
+TEST(CustomFilterChooser, TheCheckBoxTitleInEachLanguage)
+{
+    EXPECT_EQ(CCustomFilterChooser::CheckBoxTitle(false), "Selectable All Documents");
+    EXPECT_EQ(Draw::ShiftJisToUtf8(CCustomFilterChooser::CheckBoxTitle(true)), "すべての書類を選択可能");
+    EXPECT_EQ(CCustomFilterChooser::CheckBoxTitle(true).size(), 22u);
 }
 
 class OpenDialogTest : public ::testing::Test {
