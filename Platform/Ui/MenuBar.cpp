@@ -2,7 +2,9 @@
 
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/Loop.h"
-#include "Platform/Ui/WindowNative.h"
+#include "Platform/Ui/Window.h"
+
+#include <gtk/gtk.h>
 
 namespace Platform::Ui {
 namespace {
@@ -48,9 +50,9 @@ GtkWidget* FindItem(GtkWidget* shell, const std::string& text)
 
 bool AttachMenuBar(CWindow& window, const std::vector<SMenuBarMenu>& menus)
 {
-    GtkWidget* toplevel = ToplevelWidget(window);
-    GtkWidget* content = ContentWidget(window);
-    if (!toplevel || !content || g_object_get_data(G_OBJECT(toplevel), "qx-menu-bar"))
+    auto* toplevel = static_cast<GtkWidget*>(window.ToolkitWindow());
+    auto* box = static_cast<GtkWidget*>(window.ToolkitBox());
+    if (!toplevel || !box || g_object_get_data(G_OBJECT(toplevel), "qx-menu-bar"))
         return false;
     GtkAccelGroup* accelerators = gtk_accel_group_new();
     gtk_window_add_accel_group(GTK_WINDOW(toplevel), accelerators);
@@ -76,32 +78,31 @@ bool AttachMenuBar(CWindow& window, const std::vector<SMenuBarMenu>& menus)
     }
     g_object_unref(accelerators);
 
-    g_object_ref(content);
-    gtk_container_remove(GTK_CONTAINER(toplevel), content);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    // The content keeps its place on the screen: once the bar is laid out above it, the
+    // window is placed again by the content's position.
+    int x = 0;
+    int y = 0;
+    const bool shown = window.Origin(x, y);
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
-    g_object_unref(content);
-    gtk_container_add(GTK_CONTAINER(toplevel), box);
-    gtk_widget_show_all(box);
-    gtk_widget_grab_focus(content);
+    gtk_widget_show_all(bar);
     g_object_set_data(G_OBJECT(toplevel), "qx-menu-bar", bar);
-
-    // The content keeps its place: the window moves up by the bar's height.
-    gint height = 0;
-    gtk_widget_get_preferred_height(bar, nullptr, &height);
-    const int oldTop = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(toplevel), "qx-content-top"));
-    g_object_set_data(G_OBJECT(toplevel), "qx-content-top", GINT_TO_POINTER(oldTop + height));
-    gint x = 0;
-    gint y = 0;
-    gtk_window_get_position(GTK_WINDOW(toplevel), &x, &y);
-    gtk_window_move(GTK_WINDOW(toplevel), x, y - height);
+    for (int i = 0; shown && i < 100; ++i) {
+        ProcessPending(100);
+        gdk_display_sync(gdk_display_get_default());
+        int nowX = 0;
+        int nowY = 0;
+        if (gtk_widget_get_allocated_height(bar) <= 1 || !window.Origin(nowX, nowY))
+            continue;
+        if (nowX == x && nowY == y)
+            break;
+        window.Move(x, y);
+    }
     return true;
 }
 
 bool ChooseMenuItem(CWindow& window, const std::string& text)
 {
-    auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(ToplevelWidget(window)), "qx-menu-bar"));
+    auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window.ToolkitWindow()), "qx-menu-bar"));
     GtkWidget* item = bar ? FindItem(bar, text) : nullptr;
     if (!item)
         return false;

@@ -1,7 +1,5 @@
 #include "Platform/Ui/Window.h"
 
-#include "Platform/Ui/WindowNative.h"
-
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/KeyTable.h"
 #include "Platform/Ui/Loop.h"
@@ -30,6 +28,11 @@ struct CWindow::SImpl {
     bool dropRequested = false;
     int dragX = 0;
     int dragY = 0;
+    GtkWidget* box = nullptr;
+    // Where the content's top-left should go, kept until the window is laid out and shown.
+    int wantX = 0;
+    int wantY = 0;
+    bool placing = false;
 };
 
 namespace {
@@ -344,6 +347,32 @@ void OnDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer data)
     Deliver(impl, [](IWindowListener& listener) { listener.OnDragLeave(); });
 }
 
+// The window is moved so that its content, not anything above it, lands at the place wanted.
+void PlaceContent(CWindow::SImpl* impl)
+{
+    int dx = 0, dy = 0;
+    gtk_widget_translate_coordinates(impl->area, impl->window, 0, 0, &dx, &dy);
+    gtk_window_move(GTK_WINDOW(impl->window), impl->wantX - std::max(dx, 0), impl->wantY - std::max(dy, 0));
+}
+
+void OnAllocate(GtkWidget*, GdkRectangle*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    if (impl->placing)
+        PlaceContent(impl);
+}
+
+// Once on the screen the window is placed again, now that the content's offset is known.
+gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    if (impl->placing) {
+        PlaceContent(impl);
+        impl->placing = false;
+    }
+    return FALSE;
+}
+
 void OnDestroy(GtkWidget*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
@@ -383,8 +412,15 @@ CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mIm
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK
                                     | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK
                                     | GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
-    gtk_container_add(GTK_CONTAINER(window), area);
-    gtk_window_move(GTK_WINDOW(window), options.x, options.y);
+    // The content sits in a box, so that a menu bar may be packed above it.
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    mImpl->box = box;
+    gtk_box_pack_end(GTK_BOX(box), area, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_widget_show(box);
+    g_signal_connect(area, "size-allocate", G_CALLBACK(OnAllocate), mImpl);
+    g_signal_connect(window, "map-event", G_CALLBACK(OnMapped), mImpl);
+    Move(options.x, options.y);
 
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), mImpl);
     g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), mImpl);
@@ -460,6 +496,11 @@ void CWindow::SetModal(bool modal)
     gtk_window_set_modal(GTK_WINDOW(mImpl->window), modal);
 }
 
+void CWindow::SetTransientFor(const CWindow* parent)
+{
+    gtk_window_set_transient_for(GTK_WINDOW(mImpl->window), parent != nullptr ? GTK_WINDOW(parent->mImpl->window) : nullptr);
+}
+
 void CWindow::SetTitle(const std::string& utf8)
 {
     gtk_window_set_title(GTK_WINDOW(mImpl->window), utf8.c_str());
@@ -479,9 +520,20 @@ void CWindow::Resize(int width, int height)
 
 void CWindow::Move(int x, int y)
 {
-    // The content may stand below a menu bar: the point given is the content's.
-    const int contentTop = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mImpl->window), "qx-content-top"));
-    gtk_window_move(GTK_WINDOW(mImpl->window), x, y - contentTop);
+    mImpl->wantX = x;
+    mImpl->wantY = y;
+    mImpl->placing = !gtk_widget_get_mapped(mImpl->window);
+    PlaceContent(mImpl);
+}
+
+void* CWindow::ToolkitWindow() const
+{
+    return mImpl->window;
+}
+
+void* CWindow::ToolkitBox() const
+{
+    return mImpl->box;
 }
 
 bool CWindow::Origin(int& x, int& y) const
@@ -523,16 +575,6 @@ void CWindow::SetCursor(ECursor cursor)
         return;
     mImpl->cursor = cursor;
     ApplyCursor(mImpl);
-}
-
-void* NativeToplevel(const CWindow& window)
-{
-    return window.mImpl->window;
-}
-
-void* NativeContent(const CWindow& window)
-{
-    return window.mImpl->area;
 }
 
 CWindow::ECursor CWindow::Cursor() const

@@ -106,6 +106,8 @@ public:
 
     // While modal the application's other windows take no input.
     void SetModal(bool modal);
+    // Kept above the parent by a window manager; null for none.
+    void SetTransientFor(const CWindow* parent);
     void SetTitle(const std::string& utf8);
     std::string Title() const;
 
@@ -131,13 +133,15 @@ public:
 
     // The X window id, for tests that drive the window.
     unsigned long NativeId() const;
+    // For the rest of Platform/Ui only: the toolkit's top-level window, and the vertical box
+    // that holds the content last (a menu bar packed at its start stands above the content;
+    // positions stay the content's).
+    void* ToolkitWindow() const;
+    void* ToolkitBox() const;
 
     struct SImpl;
 
 private:
-    // Platform/Ui's own additions to the window (WindowNative.h).
-    friend void* NativeToplevel(const CWindow&);
-    friend void* NativeContent(const CWindow&);
     SImpl* mImpl;
 };
 

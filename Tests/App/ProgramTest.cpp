@@ -156,7 +156,6 @@ protected:
 
 TEST_F(ProgramTest, TheSplashStaysThreeSecondsMainOpensAndCtrlQQuitsSavingPositionsAndPreferences)
 {
-    std::string firstPositions;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
         const pid_t pid = Start();
@@ -171,11 +170,8 @@ TEST_F(ProgramTest, TheSplashStaysThreeSecondsMainOpensAndCtrlQQuitsSavingPositi
         EXPECT_EQ(Wait(pid), 0);
         EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
         const std::string positions = ReadBytes(DataFolder() / "WindowPosition.txt");
-        EXPECT_EQ(positions.rfind("main\n", 0), 0u) << positions;
-        if (run == 0)
-            firstPositions = positions;
-        else
-            EXPECT_EQ(positions, firstPositions) << "the main window stays where it was";
+        // The content stays where the script puts it, below the menu bar as without one.
+        EXPECT_EQ(positions, "main\n100,80\n");
     }
 }
 

@@ -174,7 +174,7 @@ GT::CPointT<long> CBaseZulWindow::GetGlobalPosition() const
 {
     int x = 0, y = 0;
     if (mWindow->Origin(x, y))
-        const_cast<CBaseZulWindow*>(this)->mLastPosition = {x, y};
+        mLastPosition = {x, y};
     return mLastPosition;
 }
 

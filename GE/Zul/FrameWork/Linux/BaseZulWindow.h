@@ -102,7 +102,7 @@ private:
     bool mModal = false;
     bool mInModalState = false;
     std::uint64_t mTicket = 0;
-    GT::CPointT<long> mLastPosition;
+    mutable GT::CPointT<long> mLastPosition;
 
     // Click tracking.
     bool mTracking = false;

@@ -32,6 +32,9 @@ bool CMacRootPanel::Open()
     if (mWindow != nullptr)
         return false;
     mWindow = CreateZulWindow();
+    // A modal panel's window stays above the main window.
+    if (IsModal() && !IsMainPanel() && CMainZulWindow::sInstance != nullptr)
+        mWindow->PlatformWindow().SetTransientFor(&CMainZulWindow::sInstance->PlatformWindow());
     const bool result = CZulPanel::Open();
     mWindow->Show();
     mWindow->Select();

@@ -100,6 +100,27 @@ TEST(Windows, AClosedWindowReopensInPlaceAlsoThroughTheWindowPositionFile)
     std::filesystem::remove_all(folder);
 }
 
+TEST(Windows, MovingThePanelsRectangleResizesTheWindowInPlace)
+{
+    QX_REQUIRE_DISPLAY();
+    CHostFramework f;
+    ASSERT_TRUE(f.Build()) << f.mMonitor;
+    ASSERT_TRUE(f.OpenShown("main"));
+    f.Root("main")->MoveRect({0, 0, 300, 220});
+    EXPECT_EQ(f.Root("main")->GetRect(), (GT::CRectT<long>{0, 0, 300, 220}));
+    int width = 0, height = 0;
+    f.Root("main")->GetWindow()->PlatformWindow().Size(width, height);
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 220);
+    Platform::Ui::ProcessPending();
+    EXPECT_EQ(f.Screen("main", 0, 0), (GT::CPointT<long>{100, 80}));
+    // A closed panel ignores redraws and converts every point to (0, 0).
+    f.Root("main")->Close();
+    f.Root("main")->Invalidate(nullptr);
+    f.Root("main")->RedrawView(nullptr);
+    EXPECT_EQ(f.Screen("main", 5, 5), (GT::CPointT<long>{0, 0}));
+}
+
 TEST(Windows, ModalWindowsClosedOutOfOrderLeaveTheStackSound)
 {
     QX_REQUIRE_DISPLAY();
