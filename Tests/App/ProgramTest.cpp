@@ -105,7 +105,7 @@ protected:
             const std::string entry = *e;
             if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
                 entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0 ||
-                entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANG=", 0) == 0)
+                entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANG=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0)
                 continue;
             env.push_back(entry);
         }
@@ -113,6 +113,9 @@ protected:
         env.push_back("XDG_CONFIG_HOME=" + (mRoot / "config").string());
         env.push_back("XDG_DATA_HOME=" + (mRoot / "data").string());
         env.push_back("LANG=C.UTF-8");
+        // A sanitizer build of the program: the toolkit keeps allocations for the life of the
+        // process, which the leak check at exit would take for ours.
+        env.push_back("LSAN_OPTIONS=detect_leaks=0");
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (std::string& e : env)
