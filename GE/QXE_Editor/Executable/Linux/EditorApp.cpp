@@ -104,9 +104,10 @@ void CEditorApp::InitializeApp()
 
     GT::FSSpec script;
     const int status = UFileUtils::GetFolderSpec(kScriptLocation, script);
-    const auto scriptFailed = [this] {
+    // The start ends here; the framework goes down without writing the window positions,
+    // so a script that could not be read never empties the old ones.
+    const auto scriptFailed = [] {
         UDialogUtils::Alert("Unable to read script.", UDialogUtils::AlertIconStop, UDialogUtils::AlertBtnOk);
-        CMacZul::UninitializeApp();
         throw std::runtime_error("Unable to read script.");
     };
     if (status != GT::kStatusNoError || !GT::IsFileValid(script.mPath))

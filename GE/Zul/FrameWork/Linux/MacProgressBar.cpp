@@ -1,5 +1,4 @@
 #include "GE/Zul/FrameWork/Linux/MacProgressBar.h"
-#include <stdexcept>
 
 #include "GE/LibLinux/Utility/UFileUtils.h"
 #include "GE/LibLinux/Utility/UResourceStrings.h"
@@ -54,20 +53,22 @@ void CMacProgressBar::End()
 void CMacProgressBar::OpenDialog(long steps, const std::string& text, bool cancellable)
 {
     mCanceled = false;
+    mText = text;
+    mIndicatorMax = steps;
+    mStep = 0;
     if (!mDialog) {
         const std::string folder = UFileUtils::ResourceFolder();
         auto window = Platform::Ui::CDialogWindow::Load(folder + (cancellable ? "/ProgressCancel.ui" : "/Progress.ui"));
+        // Without its layout (or a display) the run goes on unseen rather than failing the
+        // operation it reports on.
         if (!window)
-            throw std::runtime_error("the progress dialog is missing");
+            return;
         // Closing the window is the cancel button's answer, refused when there is none.
         window->SetCloseMessage(cancellable ? kCancelMessage : 0);
         mDialog = std::make_unique<CDialogHandler>(std::move(window), *this);
         mDialog->SetSleepTime(1);
     }
-    mText = text;
     mDialog->GetDialog()->SetText(kCaption, Draw::ShiftJisToUtf8(text.substr(0, Draw::ShiftJisCut(text, 255))));
-    mIndicatorMax = steps;
-    mStep = 0;
     ShowStep(0);
     mDialog->GetDialog()->SetTitle(UResourceStrings::Get(200, 1));
     mDialog->GetDialog()->Show();
