@@ -190,6 +190,17 @@ TEST_F(ProgramTest, SigtermQuitsLikeTheMenuAndASecondCopyExitsAtOnce)
     EXPECT_TRUE(fs::exists(DataFolder() / "WindowPosition.txt"));
 }
 
+TEST_F(ProgramTest, AQuitAskedForDuringTheStartWaitsUntilTheStartIsOver)
+{
+    const pid_t pid = Start();
+    ASSERT_FALSE(WaitForWindow(kSplashTitle).empty());
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0);
+    // Main was opened and closed again: the start ran to its end before the quit.
+    EXPECT_EQ(ReadBytes(DataFolder() / "WindowPosition.txt"), "main\n100,80\n");
+    EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
+}
+
 TEST_F(ProgramTest, AMissingOrUnreadableScriptShowsItsAlertAndReturnEndsWithStatusOne)
 {
     struct Case {
