@@ -31,6 +31,16 @@ void SetClipboardText(const std::string& text)
     gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
 }
 
+std::string GetClipboardText()
+{
+    if (!IsInitialized())
+        return std::string();
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
 void GetScreenBounds(int& left, int& top, int& right, int& bottom)
 {
     left = top = right = bottom = 0;

@@ -14,6 +14,8 @@ bool IsControlKeyDown();
 
 // Replaces the clipboard's text (UTF-8).
 void SetClipboardText(const std::string& text);
+// The clipboard's text as another application would paste it; empty when it holds none.
+std::string GetClipboardText();
 
 // The primary monitor's work area: left, top, right, bottom.
 void GetScreenBounds(int& left, int& top, int& right, int& bottom);

@@ -1,6 +1,7 @@
 #include "GE/Zul/FrameWork/Linux/MacTextOuts.h"
 #include "Platform/Draw/TextLayout.h"
 #include "Platform/Ui/Alert.h"
+#include "Platform/Ui/Desktop.h"
 #include "Tests/App/AppTestSupport.h"
 
 #include <functional>
@@ -85,6 +86,15 @@ TEST(MacErrorOut, JapaneseTextShowsWithoutUnknownCharacters)
     out.Write("\x95\xDB\x91\xB6\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48 C:\\");
     EXPECT_EQ(message, "保存しますか？ C:\\");
     EXPECT_EQ(Draw::CountUnknownGlyphs(message, Draw::STextStyle{"DEFAULT", 13}), 0);
+}
+
+TEST(MacClipboardOut, ATextWrittenIsWhatIsPasted)
+{
+    QX_REQUIRE_APP_DISPLAY();
+    CMacClipboardOut out;
+    // "音色" and a backslash, in Shift_JIS.
+    out.Write("\x89\xB9\x90\x46 C:\\");
+    EXPECT_EQ(Platform::Ui::GetClipboardText(), "音色 C:\\");
 }
 
 } // namespace
