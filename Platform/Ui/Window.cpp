@@ -28,11 +28,7 @@ struct CWindow::SImpl {
     bool dropRequested = false;
     int dragX = 0;
     int dragY = 0;
-    GtkWidget* box = nullptr;
-    // Where the content's top-left should go, kept until the window is laid out and shown.
-    int wantX = 0;
-    int wantY = 0;
-    bool placing = false;
+    bool focusOnMap = false;
 };
 
 namespace {
@@ -347,28 +343,21 @@ void OnDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer data)
     Deliver(impl, [](IWindowListener& listener) { listener.OnDragLeave(); });
 }
 
-// The window is moved so that its content, not anything above it, lands at the place wanted.
-void PlaceContent(CWindow::SImpl* impl)
+// The keyboard, asked for with the display's time of now: a request with an older time loses
+// against a focus change made since (by another program, say) and would be ignored.
+void TakeFocus(CWindow::SImpl* impl)
 {
-    int dx = 0, dy = 0;
-    gtk_widget_translate_coordinates(impl->area, impl->window, 0, 0, &dx, &dy);
-    gtk_window_move(GTK_WINDOW(impl->window), impl->wantX - std::max(dx, 0), impl->wantY - std::max(dy, 0));
+    GdkWindow* window = gtk_widget_get_window(impl->window);
+    if (window != nullptr)
+        gdk_window_focus(window, gdk_x11_get_server_time(window));
 }
 
-void OnAllocate(GtkWidget*, GdkRectangle*, gpointer data)
-{
-    auto* impl = static_cast<CWindow::SImpl*>(data);
-    if (impl->placing)
-        PlaceContent(impl);
-}
-
-// Once on the screen the window is placed again, now that the content's offset is known.
 gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
-    if (impl->placing) {
-        PlaceContent(impl);
-        impl->placing = false;
+    if (impl->focusOnMap) {
+        impl->focusOnMap = false;
+        TakeFocus(impl);
     }
     return FALSE;
 }
@@ -412,15 +401,8 @@ CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mIm
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK
                                     | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK
                                     | GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
-    // The content sits in a box, so that a menu bar may be packed above it.
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    mImpl->box = box;
-    gtk_box_pack_end(GTK_BOX(box), area, TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window), box);
-    gtk_widget_show(box);
-    g_signal_connect(area, "size-allocate", G_CALLBACK(OnAllocate), mImpl);
-    g_signal_connect(window, "map-event", G_CALLBACK(OnMapped), mImpl);
-    Move(options.x, options.y);
+    gtk_container_add(GTK_CONTAINER(window), area);
+    gtk_window_move(GTK_WINDOW(window), options.x, options.y);
 
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), mImpl);
     g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), mImpl);
@@ -434,6 +416,7 @@ CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mIm
     g_signal_connect(window, "notify::is-active", G_CALLBACK(OnActive), mImpl);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), mImpl);
     g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), mImpl);
+    g_signal_connect(window, "map-event", G_CALLBACK(OnMapped), mImpl);
     if (options.acceptDrops) {
         gtk_drag_dest_set(area, GtkDestDefaults(0), nullptr, 0, GDK_ACTION_COPY);
         gtk_drag_dest_add_uri_targets(area);
@@ -474,6 +457,10 @@ void CWindow::Present()
 {
     gtk_window_present(GTK_WINDOW(mImpl->window));
     gtk_widget_grab_focus(mImpl->area);
+    if (gtk_widget_get_mapped(mImpl->window))
+        TakeFocus(mImpl);
+    else
+        mImpl->focusOnMap = true;
 }
 
 void CWindow::Hide()
@@ -520,20 +507,7 @@ void CWindow::Resize(int width, int height)
 
 void CWindow::Move(int x, int y)
 {
-    mImpl->wantX = x;
-    mImpl->wantY = y;
-    mImpl->placing = !gtk_widget_get_mapped(mImpl->window);
-    PlaceContent(mImpl);
-}
-
-void* CWindow::ToolkitWindow() const
-{
-    return mImpl->window;
-}
-
-void* CWindow::ToolkitBox() const
-{
-    return mImpl->box;
+    gtk_window_move(GTK_WINDOW(mImpl->window), x, y);
 }
 
 bool CWindow::Origin(int& x, int& y) const
@@ -623,6 +597,14 @@ void ProcessUpdates()
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_process_all_updates();
     G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+bool AnyWindowActive()
+{
+    for (CWindow::SImpl* impl : LiveWindows())
+        if (gtk_window_is_active(GTK_WINDOW(impl->window)))
+            return true;
+    return false;
 }
 
 bool IsBusyCursorOn()

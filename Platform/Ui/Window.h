@@ -133,11 +133,6 @@ public:
 
     // The X window id, for tests that drive the window.
     unsigned long NativeId() const;
-    // For the rest of Platform/Ui only: the toolkit's top-level window, and the vertical box
-    // that holds the content last (a menu bar packed at its start stands above the content;
-    // positions stay the content's).
-    void* ToolkitWindow() const;
-    void* ToolkitBox() const;
 
     struct SImpl;
 
@@ -155,5 +150,7 @@ void ProcessUpdates();
 // The busy cursor on every window of ours, made visible at once; false gives each its own back.
 void SetBusyCursor(bool busy);
 bool IsBusyCursorOn();
+// True while one of our windows has the keyboard (the application is in front).
+bool AnyWindowActive();
 
 }  // namespace Platform::Ui

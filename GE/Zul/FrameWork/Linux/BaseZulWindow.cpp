@@ -46,6 +46,16 @@ GT::CPointT<long> PointOf(const Platform::Ui::SPointerEvent& event)
     return {event.x, event.y};
 }
 
+void HideTipForBackground()
+{
+    if (CZulView::sViewManager != nullptr)
+        if (CZulTipBar* tip = CZulView::sViewManager->GetTipBar()) {
+            tip->SetVisible(false);
+            tip->Update();
+            tip->ClearChanged();
+        }
+}
+
 void UpdateTipBar()
 {
     if (CZulView::sViewManager != nullptr)
@@ -85,11 +95,24 @@ CBaseZulWindow::CBaseZulWindow(CMacRootPanel* panel, const SWindowAttr& attr) : 
 
 CBaseZulWindow::~CBaseZulWindow()
 {
-    mPanel->SetWindowPosition(GetGlobalPosition());
+    // The position kept is the one the window opens at again: the content's place less the
+    // panel's own offset, so a panel placed off (0, 0) does not creep at every reopening.
+    const GT::CPointT<long> content = GetGlobalPosition();
+    const GT::CRectT<long>& rect = mPanel->GetRect();
+    mPanel->SetWindowPosition({content.x - rect.left, content.y - rect.top});
     EndModalState();
     // Unlinked wherever it stands, so modal windows may close in any order.
     auto& stack = ModalStack();
     stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+    // The keyboard goes back to the modal window now on top, else to the main window, rather
+    // than to nowhere where no window manager picks a window.
+    if (mModal && IsActive()) {
+        CBaseZulWindow* next = CurrentModalWindow();
+        if (next == nullptr && CMainZulWindow::sInstance != this)
+            next = CMainZulWindow::sInstance;
+        if (next != nullptr)
+            next->mWindow->Present();
+    }
     Tickets().erase(mTicket);
     Platform::Ui::RemoveSource(mTimer);
     Platform::Ui::RemoveSource(mTrackTimer);
@@ -256,8 +279,10 @@ void CBaseZulWindow::OnButtonPress(const Platform::Ui::SPointerEvent& event)
         });
     }
     mTrackTimer = Platform::Ui::AddTimeout(kTrackingTickMs, [this] {
+        // A tick may close the window; then nothing of it is touched again.
+        const std::shared_ptr<bool> alive = mAlive;
         TrackingTick();
-        return mTracking;
+        return *alive && mTracking;
     });
 }
 
@@ -387,6 +412,14 @@ void CBaseZulWindow::OnActivate(bool active)
     const CRecordScope scope(mAlive);
     if (!active) {
         mPanel->ActivateRootPanel(false);
+        // When no window of the program took over a moment later (focus moves between our own
+        // windows in two steps), the program went to the background: the tip goes and stays
+        // away until the framework shows one anew.
+        Platform::Ui::AddTimeout(kBackgroundCheckMs, [] {
+            if (!Platform::Ui::AnyWindowActive())
+                HideTipForBackground();
+            return false;
+        });
         return;
     }
     mPanel->ActivateRootPanel(true);

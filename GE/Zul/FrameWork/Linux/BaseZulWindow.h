@@ -81,6 +81,7 @@ public:
     // Escape is held.
     static constexpr unsigned kTrackingTickMs = 16;
     static constexpr unsigned kTimerTickMs = 100;
+    static constexpr unsigned kBackgroundCheckMs = 150;
 
 protected:
     // Refuses input while another framework window is the modal one.

@@ -108,6 +108,8 @@ public:
     bool HandleTimer(CZulTimerInfo*) override
     {
         ++Records().ticks;
+        if (onTick)
+            onTick();
         return false;
     }
     bool HandleDragDrop(CZulDragDropInfo* info) override
@@ -119,9 +121,12 @@ public:
 
     // Runs inside the press record, before the drag starts (a menu, say).
     static std::function<void()> onPress;
+    // Runs at every timer tick.
+    static std::function<void()> onTick;
 };
 
 inline std::function<void()> CRecorderControl::onPress;
+inline std::function<void()> CRecorderControl::onTick;
 
 class CTestControlFactory : public CZulControlFactory {
 public:
@@ -190,6 +195,7 @@ struct CHostFramework {
     {
         Records().Clear();
         CRecorderControl::onPress = nullptr;
+        CRecorderControl::onTick = nullptr;
         CZulPanelFactory::sInstance = PanelFactoryA();
         CZulStateBitmap::SetDirectoryName(std::string(QX_FIXTURES_DIR) + "/Script/Host/");
         mZul = std::make_unique<CZul>();

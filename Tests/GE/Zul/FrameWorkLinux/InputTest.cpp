@@ -148,6 +148,29 @@ TEST_F(Input, AClickOnAWindowInTheBackgroundOnlyBringsItToTheFront)
     EXPECT_TRUE(Got({"recorder: mouse 0 50,40 0", "recorder: mouse 1 50,40 0"})) << Records().Text();
 }
 
+TEST_F(Input, AViewClosingItsPanelWhileTheButtonIsHeldEndsTheClick)
+{
+    bool pressed = false;
+    CRecorderControl::onPress = [&pressed] { pressed = true; };
+    CRecorderControl::onTick = [this, &pressed] {
+        if (pressed && mF.Root("main")->GetWindow() != nullptr && mF.Root("main")->GetWindow()->IsTrackingClick())
+            mF.Root("main")->Close();
+    };
+    const auto p = mF.Screen("main", 30, 30);
+    auto holding = std::async(std::launch::async, [p] {
+        return std::system(("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                            " sleep 0.6 mousedown 1").c_str());
+    });
+    EXPECT_TRUE(WaitFor([this] { return mF.Root("main")->GetWindow() == nullptr; })) << Records().Text();
+    holding.get();
+    EXPECT_EQ(RunBeside("xdotool mouseup 1"), 0);
+    Platform::Ui::ProcessPending();
+    CRecorderControl::onTick = nullptr;
+    EXPECT_TRUE(Records().Has("recorder: mouse 0 30,30 0"));
+    EXPECT_FALSE(Records().Has("recorder: mouse 1 30,30 0"));
+    EXPECT_EQ(mF.Root("main")->GetWindowPosition(), (GT::CPointT<long>{100, 80}));
+}
+
 TEST_F(Input, AMainWindowCloseRequestGoesToTheProgram)
 {
     int requests = 0;

@@ -80,6 +80,20 @@ TEST(PopupMenu, ChoosingB2GivesItsSerialAndPathAndEscapeGivesNothing)
     EXPECT_TRUE(path.empty());
     // The serial form marks the leaf of that number.
     EXPECT_EQ(RunWithKeys(menu, items, path, "key Down key Return"), 0);
+
+    // A second menu while one is open is refused at once.
+    long second = 0;
+    std::vector<long> secondPath{1};
+    const auto nested = Platform::Ui::AddTimeout(10, [&] {
+        if (!Platform::Ui::IsPopupMenuShown())
+            return true;
+        second = menu.Popup(items, secondPath, nullptr, false);
+        return false;
+    });
+    EXPECT_EQ(RunWithKeys(menu, items, path, "key Escape"), -1);
+    Platform::Ui::RemoveSource(nested);
+    EXPECT_EQ(second, -1);
+    EXPECT_TRUE(secondPath.empty());
 }
 
 TEST(PopupMenu, AComboPressThatOpensAMenuStillEndsItsClick)

@@ -49,3 +49,48 @@ TEST(TipBar, ATwoLineTipIsSizedToItsTextAndLeavesTheMainWindowActive)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TipBar, AnotherProgramInFrontHidesTheTipUntilTheFrameworkShowsOneAnew)
+{
+    QX_REQUIRE_DISPLAY();
+    if (std::system("/usr/bin/python3 -c 'import gi' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-gi is needed for the other program's window";
+    CHostFramework f;
+    ASSERT_TRUE(f.Build()) << f.mMonitor;
+    auto tip = std::make_shared<CMacTipBar>();
+    f.mZul->SetTipBar(tip);
+    ASSERT_TRUE(f.OpenShown("main"));
+    tip->SetTexts({"Tempo"}, {400, 500});
+    tip->SetVisible(true);
+    ASSERT_TRUE(WaitFor([&] { return tip->Window().IsVisible(); }));
+
+    // Another program's window takes the keyboard.
+    FILE* other = popen(("/usr/bin/python3 '" + std::string(QX_FIXTURES_DIR) +
+                         "/Script/Host/drag-source.py' 800 100 file:///tmp/x").c_str(), "r");
+    ASSERT_NE(other, nullptr);
+    char line[64] = {};
+    auto ready = std::async(std::launch::async, [&] { return fgets(line, sizeof line, other) != nullptr; });
+    ASSERT_TRUE(WaitFor([&] { return ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60.0));
+    ready.get();
+    EXPECT_EQ(RunBeside("xdotool search --name 'drag source' windowfocus"), 0);
+    EXPECT_TRUE(WaitFor([&] { return !tip->Window().IsVisible(); }));
+    EXPECT_FALSE(tip->IsVisible());
+    EXPECT_FALSE(tip->IsChanged());
+
+    // Back in front, the tip stays away; a new one shows.
+    f.Root("main")->GetWindow()->Select();
+    ASSERT_TRUE(WaitFor([&] { return f.Root("main")->GetWindow()->IsActive(); }));
+    Platform::Ui::ProcessPending();
+    EXPECT_FALSE(tip->Window().IsVisible());
+    tip->SetText("Level");
+    tip->SetVisible(true);
+    EXPECT_TRUE(WaitFor([&] { return tip->Window().IsVisible(); }));
+    RunBeside("xdotool search --name 'drag source' windowkill");
+    auto closed = std::async(std::launch::async, [other] { return pclose(other); });
+    WaitFor([&] { return closed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60.0);
+    closed.get();
+}
+
+}  // namespace

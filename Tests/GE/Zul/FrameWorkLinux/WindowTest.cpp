@@ -121,6 +121,22 @@ TEST(Windows, MovingThePanelsRectangleResizesTheWindowInPlace)
     EXPECT_EQ(f.Screen("main", 5, 5), (GT::CPointT<long>{0, 0}));
 }
 
+TEST(Windows, APanelPlacedOffTheOriginReopensWhereItWas)
+{
+    QX_REQUIRE_DISPLAY();
+    CHostFramework f;
+    ASSERT_TRUE(f.Build()) << f.mMonitor;
+    ASSERT_TRUE(f.OpenShown("valued"));
+    // Its content stands at its position offset by its rectangle.
+    EXPECT_EQ(f.Root("valued")->GetWindow()->GetGlobalPosition(), (GT::CPointT<long>{710, 105}));
+    for (int i = 0; i < 2; ++i) {
+        f.Root("valued")->Close();
+        EXPECT_EQ(f.Root("valued")->GetWindowPosition(), (GT::CPointT<long>{700, 100}));
+        ASSERT_TRUE(f.OpenShown("valued"));
+        EXPECT_EQ(f.Root("valued")->GetWindow()->GetGlobalPosition(), (GT::CPointT<long>{710, 105}));
+    }
+}
+
 TEST(Windows, ModalWindowsClosedOutOfOrderLeaveTheStackSound)
 {
     QX_REQUIRE_DISPLAY();
@@ -135,8 +151,8 @@ TEST(Windows, ModalWindowsClosedOutOfOrderLeaveTheStackSound)
     EXPECT_EQ(CBaseZulWindow::CurrentModalWindow(), f.Root("second")->GetWindow());
     f.Root("second")->Close();
     EXPECT_EQ(CBaseZulWindow::CurrentModalWindow(), nullptr);
-    // Input reaches the main window again.
-    EXPECT_FALSE(f.Root("main")->GetWindow()->IsTrackingClick());
+    // The main window has the keyboard again.
+    EXPECT_TRUE(WaitFor([&] { return f.Root("main")->GetWindow()->IsActive(); }));
     Platform::Ui::ProcessPending();
 }
 
