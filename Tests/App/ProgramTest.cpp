@@ -121,6 +121,8 @@ protected:
         // A sanitizer build of the program: the toolkit keeps allocations for the life of the
         // process, which the leak check at exit would take for ours.
         env.push_back("LSAN_OPTIONS=detect_leaks=0");
+        // No accessibility bus to wait for on the test display.
+        env.push_back("NO_AT_BRIDGE=1");
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (std::string& e : env)
