@@ -31,6 +31,7 @@ struct SWidgetSignal {
         Resized,        // width, height
         Activated,      // the window became the active one
         Deactivated,
+        Closed,         // the window's close box
     };
     EKind kind = Draw;
     cairo_t* context = nullptr;

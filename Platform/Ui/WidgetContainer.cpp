@@ -10,20 +10,20 @@
 namespace Platform::Ui::Private {
 namespace {
 
-struct SView {
+struct QxView {
     GtkContainer parent;
     GList* children;
     int width;
     int height;
     bool sized;
 };
-struct SViewClass {
+struct QxViewClass {
     GtkContainerClass parent;
 };
 
-G_DEFINE_TYPE(SView, qx_view, GTK_TYPE_CONTAINER)
+G_DEFINE_TYPE(QxView, qx_view, GTK_TYPE_CONTAINER)
 
-SView* AsView(GtkWidget* w) { return reinterpret_cast<SView*>(w); }
+QxView* AsView(GtkWidget* w) { return reinterpret_cast<QxView*>(w); }
 
 void AllocateChild(GtkWidget* child) {
     const SWidgetData& data = DataOf(child);
@@ -60,7 +60,7 @@ void ViewRealize(GtkWidget* widget) {
 }
 
 void ViewSizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
-    SView* view = AsView(widget);
+    QxView* view = AsView(widget);
     gtk_widget_set_allocation(widget, allocation);
     if (gtk_widget_get_realized(widget))
         gdk_window_move_resize(gtk_widget_get_window(widget), allocation->x, allocation->y,
@@ -187,13 +187,13 @@ gboolean ViewFocus(GtkWidget* widget, GdkEventFocus* event) {
 }
 
 void ViewAdd(GtkContainer* container, GtkWidget* child) {
-    SView* view = AsView(GTK_WIDGET(container));
+    QxView* view = AsView(GTK_WIDGET(container));
     view->children = g_list_append(view->children, child);
     gtk_widget_set_parent(child, GTK_WIDGET(container));
 }
 
 void ViewRemove(GtkContainer* container, GtkWidget* child) {
-    SView* view = AsView(GTK_WIDGET(container));
+    QxView* view = AsView(GTK_WIDGET(container));
     if (!g_list_find(view->children, child)) return;
     const bool visible = gtk_widget_get_visible(child);
     gtk_widget_unparent(child);
@@ -202,7 +202,7 @@ void ViewRemove(GtkContainer* container, GtkWidget* child) {
 }
 
 void ViewForall(GtkContainer* container, gboolean, GtkCallback callback, gpointer data) {
-    SView* view = AsView(GTK_WIDGET(container));
+    QxView* view = AsView(GTK_WIDGET(container));
     GList* copy = g_list_copy(view->children);
     for (GList* l = copy; l; l = l->next) callback(GTK_WIDGET(l->data), data);
     g_list_free(copy);
@@ -223,7 +223,25 @@ void ViewDispose(GObject* object) {
     G_OBJECT_CLASS(qx_view_parent_class)->dispose(object);
 }
 
-void qx_view_class_init(SViewClass* klass) {
+enum { kChildX = 1, kChildY, kChildWidth, kChildHeight };
+
+void ViewSetChildProperty(GtkContainer* container, GtkWidget* child, guint id, const GValue* value, GParamSpec*) {
+    SFrame& f = DataOf(child).frame;
+    const double v = g_value_get_int(value);
+    if (id == kChildX) f.x = v;
+    else if (id == kChildY) f.y = v;
+    else if (id == kChildWidth) f.width = v;
+    else if (id == kChildHeight) f.height = v;
+    gtk_widget_queue_resize(GTK_WIDGET(container));
+}
+
+void ViewGetChildProperty(GtkContainer*, GtkWidget* child, guint id, GValue* value, GParamSpec*) {
+    const SFrame& f = DataOf(child).frame;
+    const double v = id == kChildX ? f.x : id == kChildY ? f.y : id == kChildWidth ? f.width : f.height;
+    g_value_set_int(value, int(v));
+}
+
+void qx_view_class_init(QxViewClass* klass) {
     GObjectClass* objectClass = G_OBJECT_CLASS(klass);
     objectClass->dispose = ViewDispose;
     GtkWidgetClass* widgetClass = GTK_WIDGET_CLASS(klass);
@@ -242,9 +260,17 @@ void qx_view_class_init(SViewClass* klass) {
     containerClass->add = ViewAdd;
     containerClass->remove = ViewRemove;
     containerClass->forall = ViewForall;
+    // The frame of a child, so that interface files place the children of a view.
+    containerClass->set_child_property = ViewSetChildProperty;
+    containerClass->get_child_property = ViewGetChildProperty;
+    const char* names[] = {"x", "y", "width", "height"};
+    for (int i = 0; i < 4; ++i)
+        gtk_container_class_install_child_property(
+            containerClass, guint(i + 1),
+            g_param_spec_int(names[i], names[i], names[i], -32768, 32767, 0, G_PARAM_READWRITE));
 }
 
-void qx_view_init(SView* view) {
+void qx_view_init(QxView* view) {
     gtk_widget_set_has_window(GTK_WIDGET(view), TRUE);
     view->children = nullptr;
     view->sized = false;

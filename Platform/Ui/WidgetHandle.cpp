@@ -229,6 +229,10 @@ void ResizeWindow(WidgetRef window, int width, int height) {
     if (WidgetIsValid(window) && GTK_IS_WINDOW(W(window))) gtk_window_resize(GTK_WINDOW(W(window)), width, height);
 }
 
+void SetModal(WidgetRef window, bool modal) {
+    if (WidgetIsValid(window) && GTK_IS_WINDOW(W(window))) gtk_window_set_modal(GTK_WINDOW(W(window)), modal);
+}
+
 bool WindowIsActive(WidgetRef window) {
     return WidgetIsValid(window) && GTK_IS_WINDOW(W(window)) && gtk_window_is_active(GTK_WINDOW(W(window)));
 }

@@ -70,6 +70,8 @@ WidgetRef ContentOf(WidgetRef window);
 void DestroyWindow(WidgetRef window);
 void ShowWindow(WidgetRef window);
 void ResizeWindow(WidgetRef window, int width, int height);
+// A modal window takes the input of the application's other windows while it is shown.
+void SetModal(WidgetRef window, bool modal);
 bool WindowIsActive(WidgetRef window);
 
 // Hierarchy.

@@ -1,0 +1,157 @@
+#include "Platform/Ui/WidgetBuilder.h"
+
+#include "Platform/Ui/Guard.h"
+#include "Platform/Ui/WidgetPrivate.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace Platform::Ui {
+
+using namespace Private;
+
+namespace {
+
+std::string& Folder() {
+    static std::string folder;
+    return folder;
+}
+
+// Gives every named widget below `widget` its id.
+void ApplyIds(GtkWidget* widget) {
+    const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+    if (name && std::strlen(name) > 5 && name[4] == ':') {
+        char* end = nullptr;
+        const long id = std::strtol(name + 5, &end, 10);
+        if (end && *end == '\0') {
+            const std::uint32_t signature = (std::uint32_t(std::uint8_t(name[0])) << 24) |
+                                            (std::uint32_t(std::uint8_t(name[1])) << 16) |
+                                            (std::uint32_t(std::uint8_t(name[2])) << 8) | std::uint8_t(name[3]);
+            SetId(R(widget), signature, std::int32_t(id));
+        }
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* l = children; l; l = l->next) ApplyIds(GTK_WIDGET(l->data));
+        g_list_free(children);
+    }
+}
+
+GtkBuilder* Load(const std::string& name) {
+    ViewGetType();  // so that files can name our view
+    const std::string path = Folder() + "/" + name + ".ui";
+    if (Folder().empty() || !std::filesystem::is_regular_file(path)) return nullptr;
+    GtkBuilder* builder = gtk_builder_new();
+    GError* error = nullptr;
+    if (!gtk_builder_add_from_file(builder, path.c_str(), &error)) {
+        if (error) g_error_free(error);
+        g_object_unref(builder);
+        return nullptr;
+    }
+    return builder;
+}
+
+struct SWatch {
+    std::function<bool(const SWidgetSignal&)> handler;
+    gulong key = 0, active = 0, close = 0;
+};
+
+std::map<WatchId, std::unique_ptr<SWatch>>& Watches() {
+    static std::map<WatchId, std::unique_ptr<SWatch>> watches;
+    return watches;
+}
+
+bool Call(SWatch* watch, const SWidgetSignal& signal) {
+    return RunGuardedFor(false, [&] { return watch->handler(signal); });
+}
+
+}  // namespace
+
+void SetInterfaceFolder(const std::string& folder) { Folder() = folder; }
+const std::string& InterfaceFolder() { return Folder(); }
+
+bool InterfaceExists(const std::string& name) {
+    GtkBuilder* builder = Load(name);
+    if (!builder) return false;
+    g_object_unref(builder);
+    return true;
+}
+
+WidgetRef BuildWidget(const std::string& name, const std::string& objectName) {
+    GtkBuilder* builder = Load(name);
+    if (!builder) return nullptr;
+    GObject* object = gtk_builder_get_object(builder, objectName.c_str());
+    GtkWidget* widget = object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
+    if (widget) {
+        g_object_ref(widget);
+        if (!GTK_IS_WINDOW(widget)) {
+            if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
+        }
+        ApplyIds(widget);
+    }
+    g_object_unref(builder);
+    return R(widget);
+}
+
+WidgetRef BuildWindow(const std::string& name, const std::string& windowName) {
+    WidgetRef widget = BuildWidget(name, windowName);
+    if (widget && !GTK_IS_WINDOW(W(widget))) {
+        WidgetRelease(widget);
+        return nullptr;
+    }
+    if (widget) {
+        DataOf(W(widget)).kind = EWidgetKind::Window;
+        GtkWidget* content = gtk_bin_get_child(GTK_BIN(W(widget)));
+        if (content && IsView(content)) {
+            std::uint32_t s;
+            std::int32_t i;
+            if (!GetId(R(content), s, i)) SetId(R(content), 0x636F6E74, 0);
+        }
+    }
+    return widget;
+}
+
+WatchId WatchWindow(WidgetRef window, std::function<bool(const SWidgetSignal&)> handler) {
+    if (!WidgetIsValid(window) || !GTK_IS_WINDOW(W(window))) return 0;
+    static WatchId next = 0;
+    auto watch = std::make_unique<SWatch>();
+    watch->handler = std::move(handler);
+    SWatch* w = watch.get();
+    GtkWidget* gw = W(window);
+    w->key = g_signal_connect(gw, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer data) -> gboolean {
+                                  return Call(static_cast<SWatch*>(data), KeySignal(e));
+                              }),
+                              w);
+    w->active = g_signal_connect(gw, "notify::is-active", G_CALLBACK(+[](GObject* o, GParamSpec*, gpointer data) {
+                                     SWidgetSignal s;
+                                     s.kind = gtk_window_is_active(GTK_WINDOW(o)) ? SWidgetSignal::Activated
+                                                                                  : SWidgetSignal::Deactivated;
+                                     Call(static_cast<SWatch*>(data), s);
+                                 }),
+                                 w);
+    w->close = g_signal_connect(gw, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                                    SWidgetSignal s;
+                                    s.kind = SWidgetSignal::Closed;
+                                    return Call(static_cast<SWatch*>(data), s);
+                                }),
+                                w);
+    const WatchId id = ++next;
+    Watches()[id] = std::move(watch);
+    return id;
+}
+
+void UnwatchWindow(WidgetRef window, WatchId id) {
+    auto it = Watches().find(id);
+    if (it == Watches().end()) return;
+    if (WidgetIsValid(window)) {
+        g_signal_handler_disconnect(W(window), it->second->key);
+        g_signal_handler_disconnect(W(window), it->second->active);
+        g_signal_handler_disconnect(W(window), it->second->close);
+    }
+    Watches().erase(it);
+}
+
+}  // namespace Platform::Ui
