@@ -118,6 +118,10 @@ bool DeliverToInstance(GtkWidget* widget, const SWidgetSignal& signal) {
 
 }  // namespace Private
 
+void UpdateScrollInfo(WidgetRef view) {
+    if (WidgetIsValid(view)) Private::UpdateScrollInfo(W(view));
+}
+
 void SetPointerTrackerForTesting(PointerTracker tracker) { Tracker() = std::move(tracker); }
 
 void TrackPointer(WidgetRef widget, const std::function<void(double x, double y)>& moved, double& releaseX,

@@ -19,6 +19,16 @@ enum EModifier : std::uint32_t {
     kModCapsLock = 1u << 3,
 };
 
+// What a scrolled view of ours reports to its scroll bars, in pixels.
+struct SScrollInfo {
+    double imageWidth = 0;
+    double imageHeight = 0;
+    double lineWidth = 0;
+    double lineHeight = 0;
+    double originX = 0;
+    double originY = 0;
+};
+
 struct SWidgetSignal {
     enum EKind {
         Draw,           // context
@@ -32,6 +42,8 @@ struct SWidgetSignal {
         Activated,      // the window became the active one
         Deactivated,
         Closed,         // the window's close box
+        ScrollInfo,     // a scrolled view asks for `scroll` to be filled
+        ScrollTo,       // a scroll bar moved: x, y is the new origin
     };
     EKind kind = Draw;
     cairo_t* context = nullptr;
@@ -49,6 +61,7 @@ struct SWidgetSignal {
     std::string text;
     double width = 0;
     double height = 0;
+    SScrollInfo* scroll = nullptr;
 };
 
 struct SWidgetClassHooks {
@@ -73,6 +86,10 @@ std::string ClassIdOf(WidgetRef widget);
 void* InstanceObject(WidgetRef widget);
 // Delivers a signal to the instance's class as if the toolkit had raised it.
 bool DeliverSignal(WidgetRef widget, const SWidgetSignal& signal);
+
+// Asks the view for its scroll information again and sets its scroll bars from it (views of
+// ours inside a scroller are scrollable).
+void UpdateScrollInfo(WidgetRef view);
 
 // Follows the pointer in a nested loop, with the pointer grabbed by `widget`, calling
 // `moved` with widget coordinates at each motion, until the button is released; returns the

@@ -5,6 +5,7 @@
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/WidgetPrivate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Platform::Ui::Private {
@@ -16,14 +17,23 @@ struct QxView {
     int width;
     int height;
     bool sized;
+    GtkAdjustment* adjustments[2];  // horizontal, vertical
+    gulong changedIds[2];
+    bool updating;
 };
 struct QxViewClass {
     GtkContainerClass parent;
 };
 
-G_DEFINE_TYPE(QxView, qx_view, GTK_TYPE_CONTAINER)
+void ScrollableInit(GtkScrollableInterface*) {}
+
+G_DEFINE_TYPE_WITH_CODE(QxView, qx_view, GTK_TYPE_CONTAINER,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_SCROLLABLE, ScrollableInit))
+
+enum { kPropHAdjustment = 1, kPropVAdjustment, kPropHPolicy, kPropVPolicy };
 
 QxView* AsView(GtkWidget* w) { return reinterpret_cast<QxView*>(w); }
+void UpdateScrollInfoOf(GtkWidget* widget);
 
 void AllocateChild(GtkWidget* child) {
     const SWidgetData& data = DataOf(child);
@@ -35,6 +45,54 @@ void AllocateChild(GtkWidget* child) {
     a.width = std::max(1, static_cast<int>(data.frame.width));
     a.height = std::max(1, static_cast<int>(data.frame.height));
     gtk_widget_size_allocate(child, &a);
+}
+
+QxView* AsView(GtkWidget* w);
+
+void AdjustmentChanged(GtkAdjustment*, gpointer data) {
+    GtkWidget* widget = GTK_WIDGET(data);
+    QxView* view = AsView(widget);
+    if (view->updating) return;
+    SWidgetSignal signal;
+    signal.kind = SWidgetSignal::ScrollTo;
+    signal.x = view->adjustments[0] ? gtk_adjustment_get_value(view->adjustments[0]) : 0;
+    signal.y = view->adjustments[1] ? gtk_adjustment_get_value(view->adjustments[1]) : 0;
+    SWidgetData* data2 = FindData(widget);
+    if (data2 && data2->hooks) DeliverSignal(R(widget), signal);
+}
+
+void SetAdjustment(GtkWidget* widget, int axis, GtkAdjustment* adjustment) {
+    QxView* view = AsView(widget);
+    if (view->adjustments[axis] == adjustment) return;
+    if (view->adjustments[axis]) {
+        g_signal_handler_disconnect(view->adjustments[axis], view->changedIds[axis]);
+        g_object_unref(view->adjustments[axis]);
+    }
+    if (!adjustment) adjustment = gtk_adjustment_new(0, 0, 0, 0, 0, 0);
+    view->adjustments[axis] = GTK_ADJUSTMENT(g_object_ref_sink(adjustment));
+    view->changedIds[axis] = g_signal_connect(adjustment, "value-changed", G_CALLBACK(AdjustmentChanged), widget);
+    UpdateScrollInfoOf(widget);
+}
+
+void ViewSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+    switch (id) {
+    case kPropHAdjustment: SetAdjustment(GTK_WIDGET(object), 0, GTK_ADJUSTMENT(g_value_get_object(value))); break;
+    case kPropVAdjustment: SetAdjustment(GTK_WIDGET(object), 1, GTK_ADJUSTMENT(g_value_get_object(value))); break;
+    case kPropHPolicy:
+    case kPropVPolicy: break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    }
+}
+
+void ViewGetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+    QxView* view = AsView(GTK_WIDGET(object));
+    switch (id) {
+    case kPropHAdjustment: g_value_set_object(value, view->adjustments[0]); break;
+    case kPropVAdjustment: g_value_set_object(value, view->adjustments[1]); break;
+    case kPropHPolicy:
+    case kPropVPolicy: g_value_set_enum(value, GTK_SCROLL_MINIMUM); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    }
 }
 
 void ViewRealize(GtkWidget* widget) {
@@ -87,6 +145,7 @@ void ViewSizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
     view->width = allocation->width;
     view->height = allocation->height;
     for (GList* l = view->children; l; l = l->next) AllocateChild(GTK_WIDGET(l->data));
+    if (changed) UpdateScrollInfoOf(widget);
     if (changed) {
         SWidgetSignal signal;
         signal.kind = SWidgetSignal::Resized;
@@ -210,6 +269,13 @@ void ViewForall(GtkContainer* container, gboolean, GtkCallback callback, gpointe
 
 void ViewDispose(GObject* object) {
     GtkWidget* widget = GTK_WIDGET(object);
+    QxView* view = AsView(widget);
+    for (int axis = 0; axis < 2; ++axis)
+        if (view->adjustments[axis]) {
+            g_signal_handler_disconnect(view->adjustments[axis], view->changedIds[axis]);
+            g_object_unref(view->adjustments[axis]);
+            view->adjustments[axis] = nullptr;
+        }
     SWidgetData* data = FindData(widget);
     if (data && data->hooks && !data->destructed) {
         data->destructed = true;
@@ -244,6 +310,12 @@ void ViewGetChildProperty(GtkContainer*, GtkWidget* child, guint id, GValue* val
 void qx_view_class_init(QxViewClass* klass) {
     GObjectClass* objectClass = G_OBJECT_CLASS(klass);
     objectClass->dispose = ViewDispose;
+    objectClass->set_property = ViewSetProperty;
+    objectClass->get_property = ViewGetProperty;
+    g_object_class_override_property(objectClass, kPropHAdjustment, "hadjustment");
+    g_object_class_override_property(objectClass, kPropVAdjustment, "vadjustment");
+    g_object_class_override_property(objectClass, kPropHPolicy, "hscroll-policy");
+    g_object_class_override_property(objectClass, kPropVPolicy, "vscroll-policy");
     GtkWidgetClass* widgetClass = GTK_WIDGET_CLASS(klass);
     widgetClass->realize = ViewRealize;
     widgetClass->size_allocate = ViewSizeAllocate;
@@ -273,12 +345,48 @@ void qx_view_class_init(QxViewClass* klass) {
 void qx_view_init(QxView* view) {
     gtk_widget_set_has_window(GTK_WIDGET(view), TRUE);
     view->children = nullptr;
+    view->adjustments[0] = view->adjustments[1] = nullptr;
+    view->changedIds[0] = view->changedIds[1] = 0;
+    view->updating = false;
     view->sized = false;
     view->width = 0;
     view->height = 0;
 }
 
+// Sets the scroll bars from what the view's class reports; a view of no class, or one that
+// does not answer, does not scroll.
+void UpdateScrollInfoOf(GtkWidget* widget) {
+    QxView* view = AsView(widget);
+    if (!view->adjustments[0] && !view->adjustments[1]) return;
+    SScrollInfo info;
+    info.imageWidth = view->width;
+    info.imageHeight = view->height;
+    SWidgetSignal signal;
+    signal.kind = SWidgetSignal::ScrollInfo;
+    signal.scroll = &info;
+    SWidgetData* data = FindData(widget);
+    if (data && data->hooks) DeliverSignal(R(widget), signal);
+    view->updating = true;
+    const double sizes[2] = {double(view->width), double(view->height)};
+    const double images[2] = {info.imageWidth, info.imageHeight};
+    const double lines[2] = {info.lineWidth, info.lineHeight};
+    const double origins[2] = {info.originX, info.originY};
+    for (int axis = 0; axis < 2; ++axis) {
+        GtkAdjustment* a = view->adjustments[axis];
+        if (!a) continue;
+        const double page = sizes[axis];
+        const double upper = std::max(images[axis], page);
+        gtk_adjustment_configure(a, std::clamp(origins[axis], 0.0, std::max(0.0, upper - page)), 0, upper,
+                                 std::max(1.0, lines[axis]), std::max(1.0, page * 0.9), page);
+    }
+    view->updating = false;
+}
+
 }  // namespace
+
+void UpdateScrollInfo(GtkWidget* widget) {
+    if (IsView(widget)) UpdateScrollInfoOf(widget);
+}
 
 GType ViewGetType() { return qx_view_get_type(); }
 

@@ -530,6 +530,12 @@ void SetImageFile(WidgetRef image, const std::string& path) {
     if (WidgetIsValid(image) && GTK_IS_IMAGE(W(image))) gtk_image_set_from_file(GTK_IMAGE(W(image)), path.c_str());
 }
 
+void SetScrollBars(WidgetRef scroller, bool horizontal, bool vertical) {
+    if (!WidgetIsValid(scroller) || !GTK_IS_SCROLLED_WINDOW(W(scroller))) return;
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(W(scroller)), horizontal ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER,
+                                   vertical ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER);
+}
+
 void SetFocusOnClick(WidgetRef widget, bool focus) {
     if (!WidgetIsValid(widget)) return;
     gtk_widget_set_can_focus(W(widget), TRUE);

@@ -131,6 +131,8 @@ std::vector<std::string> GetMenuItems(WidgetRef popupButton);
 void SetListItems(WidgetRef list, const std::vector<std::uint32_t>& ids);
 std::vector<std::uint32_t> GetListItems(WidgetRef list);
 void SetImageFile(WidgetRef image, const std::string& path);
+// Which scroll bars a scroller shows.
+void SetScrollBars(WidgetRef scroller, bool horizontal, bool vertical);
 
 // Focus.
 void SetFocusOnClick(WidgetRef widget, bool focus);

@@ -48,6 +48,7 @@ GType ViewGetType();
 bool IsView(GtkWidget* widget);
 // Places the children of a view at their frames again.
 void RelayoutView(GtkWidget* view);
+void UpdateScrollInfo(GtkWidget* view);
 
 // Hands a signal to the nearest registered instance at or above `widget`.
 bool DeliverToInstance(GtkWidget* widget, const SWidgetSignal& signal);

@@ -62,6 +62,12 @@ CCarbonEvent RecordOf(const UI::SWidgetSignal& s, HIObjectRef instance) {
     case K::Resized: e.Create(kEventClassControl, kEventControlBoundsChanged); break;
     case K::Activated: e.Create(kEventClassControl, kEventControlActivate); break;
     case K::Deactivated: e.Create(kEventClassControl, kEventControlDeactivate); break;
+    case K::Closed: break;
+    case K::ScrollInfo: e.Create(kEventClassScrollable, kEventScrollableGetInfo); break;
+    case K::ScrollTo:
+        e.Create(kEventClassScrollable, kEventScrollableScrollTo);
+        e.SetValue(kParamOrigin, typeHIPoint, CGPoint{float(s.x), float(s.y)});
+        break;
     }
     (void)local;
     (void)instance;
@@ -115,6 +121,22 @@ bool HandleSignal(void* userObject, const UI::SWidgetSignal& s) {
     if (s.kind == K::Key) e.GetValue(kParamKeyboardEvent, typeEventRef, raw);
     const OSStatus status = Dispatch(object, e);
     if (raw) ReleaseEvent(raw);
+    if (s.kind == K::ScrollInfo && status == noErr && s.scroll) {
+        CGSize image, line;
+        CGPoint origin;
+        if (e.GetValue(kParamImageSize, typeHISize, image) == noErr) {
+            s.scroll->imageWidth = image.width;
+            s.scroll->imageHeight = image.height;
+        }
+        if (e.GetValue(kParamLineSize, typeHISize, line) == noErr) {
+            s.scroll->lineWidth = line.width;
+            s.scroll->lineHeight = line.height;
+        }
+        if (e.GetValue(kParamOrigin, typeHIPoint, origin) == noErr) {
+            s.scroll->originX = origin.x;
+            s.scroll->originY = origin.y;
+        }
+    }
     return status == noErr;
 }
 

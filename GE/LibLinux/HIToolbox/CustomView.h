@@ -13,6 +13,10 @@ constexpr UInt32 kEventClassTextInput = FourCC("text");
 constexpr UInt32 kEventClassKeyboard = FourCC("keyb");
 constexpr UInt32 kEventClassWindow = FourCC("wind");
 constexpr UInt32 kEventClassMouse = FourCC("mous");
+constexpr UInt32 kEventClassScrollable = FourCC("scrl");
+constexpr UInt32 kEventScrollableGetInfo = 1;
+constexpr UInt32 kEventScrollableInfoChanged = 2;
+constexpr UInt32 kEventScrollableScrollTo = 10;
 constexpr UInt32 kEventHIObjectConstruct = 1;
 constexpr UInt32 kEventHIObjectInitialize = 2;
 constexpr UInt32 kEventHIObjectDestruct = 3;
@@ -43,6 +47,10 @@ constexpr OSType kParamKeyboardEvent = FourCC("tske");
 constexpr OSType kParamText = FourCC("tstx");
 constexpr OSType kParamCharCode = FourCC("kchr");
 constexpr OSType kParamKeyCode = FourCC("kcod");
+constexpr OSType kParamImageSize = FourCC("imsz");
+constexpr OSType kParamViewSize = FourCC("vwsz");
+constexpr OSType kParamLineSize = FourCC("lnsz");
+constexpr OSType kParamOrigin = FourCC("orgn");
 
 class CCustomView : public CView {
 public:
