@@ -4,6 +4,7 @@
 #include "Platform/Ui/WidgetPrivate.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Platform::Ui {
 
@@ -349,6 +350,16 @@ bool OriginInContent(GtkWidget* widget, double& x, double& y) {
 bool TranslatePoint(WidgetRef from, WidgetRef to, double& x, double& y) {
     if (!WidgetIsValid(from) || !WidgetIsValid(to)) return false;
     if (WindowOf(from) != WindowOf(to) || !WindowOf(from)) return false;
+    if (gtk_widget_get_realized(W(from)) && gtk_widget_get_realized(W(to))) {
+        int ix = 0, iy = 0;
+        // Whole pixels from the toolkit, the fraction kept.
+        const double fracX = x - std::floor(x), fracY = y - std::floor(y);
+        if (gtk_widget_translate_coordinates(W(from), W(to), int(std::floor(x)), int(std::floor(y)), &ix, &iy)) {
+            x = ix + fracX;
+            y = iy + fracY;
+            return true;
+        }
+    }
     double fx, fy, tx, ty;
     if (!OriginInContent(W(from), fx, fy) || !OriginInContent(W(to), tx, ty)) return false;
     x += fx - tx;
@@ -590,7 +601,9 @@ bool RenderToImage(WidgetRef widget, Draw::CImage& image) {
         gtk_widget_get_preferred_size(gw, &r, nullptr);
         gtk_widget_size_allocate(gw, &a);
     }
-    gtk_widget_draw(gw, cr);
+    // A widget that is not on screen is drawn through its class directly.
+    if (gtk_widget_is_drawable(gw)) gtk_widget_draw(gw, cr);
+    else GTK_WIDGET_GET_CLASS(gw)->draw(gw, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

@@ -12,37 +12,30 @@ using namespace Private;
 
 namespace {
 
-// Style contexts for a list and its header button, made once from widget paths.
-GtkStyleContext* ListContext() {
-    static GtkStyleContext* context = [] {
-        GtkWidgetPath* path = gtk_widget_path_new();
-        gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
-        gtk_widget_path_append_type(path, GTK_TYPE_TREE_VIEW);
-        gtk_widget_path_iter_set_object_name(path, -1, "treeview");
-        gtk_widget_path_iter_add_class(path, -1, "view");
-        GtkStyleContext* c = gtk_style_context_new();
-        gtk_style_context_set_path(c, path);
-        gtk_widget_path_unref(path);
-        return c;
+// The style contexts of a real list and of its header button, kept for the process: themes
+// style them by their widget nodes, which a hand-made path does not always match.
+GtkWidget* ListWidget() {
+    static GtkWidget* list = [] {
+        GtkWidget* window = gtk_offscreen_window_new();
+        GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+        GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+        g_object_unref(store);
+        gtk_tree_view_append_column(GTK_TREE_VIEW(view),
+                                    gtk_tree_view_column_new_with_attributes("x", gtk_cell_renderer_text_new(), nullptr));
+        gtk_container_add(GTK_CONTAINER(window), view);
+        gtk_widget_show_all(window);
+        return view;
     }();
-    return context;
+    return list;
 }
+
+GtkStyleContext* ListContext() { return gtk_widget_get_style_context(ListWidget()); }
 
 GtkStyleContext* HeaderContext() {
     static GtkStyleContext* context = [] {
-        GtkWidgetPath* path = gtk_widget_path_new();
-        gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
-        gtk_widget_path_append_type(path, GTK_TYPE_TREE_VIEW);
-        gtk_widget_path_iter_set_object_name(path, -1, "treeview");
-        gtk_widget_path_iter_add_class(path, -1, "view");
-        gtk_widget_path_append_type(path, G_TYPE_NONE);
-        gtk_widget_path_iter_set_object_name(path, -1, "header");
-        gtk_widget_path_append_type(path, GTK_TYPE_BUTTON);
-        gtk_widget_path_iter_set_object_name(path, -1, "button");
-        GtkStyleContext* c = gtk_style_context_new();
-        gtk_style_context_set_path(c, path);
-        gtk_widget_path_unref(path);
-        return c;
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(ListWidget()), 0);
+        GtkWidget* button = gtk_tree_view_column_get_button(column);
+        return gtk_widget_get_style_context(button);
     }();
     return context;
 }
@@ -52,12 +45,14 @@ void SetRgba(cairo_t* cr, const GdkRGBA& c) { cairo_set_source_rgba(cr, c.red, c
 GdkRGBA SelectionColour(bool backdrop) {
     GtkStyleContext* c = ListContext();
     gtk_style_context_save(c);
-    gtk_style_context_set_state(c, GtkStateFlags(GTK_STATE_FLAG_SELECTED | (backdrop ? GTK_STATE_FLAG_BACKDROP : 0)));
-    GdkRGBA colour{0.2, 0.4, 0.8, 1};
+    const GtkStateFlags state = GtkStateFlags(GTK_STATE_FLAG_SELECTED | (backdrop ? GTK_STATE_FLAG_BACKDROP : 0));
+    gtk_style_context_set_state(c, state);
+    // Fallbacks for a theme that gives the selection no colour of its own.
+    GdkRGBA colour = backdrop ? GdkRGBA{0.55, 0.6, 0.7, 1} : GdkRGBA{0.2, 0.4, 0.8, 1};
     GdkRGBA* bg = nullptr;
-    gtk_style_context_get(c, gtk_style_context_get_state(c), "background-color", &bg, nullptr);
+    gtk_style_context_get(c, state, "background-color", &bg, nullptr);
     if (bg) {
-        colour = *bg;
+        if (bg->alpha > 0) colour = *bg;
         gdk_rgba_free(bg);
     }
     gtk_style_context_restore(c);
