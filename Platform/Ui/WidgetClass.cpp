@@ -66,6 +66,7 @@ WidgetRef CreateInstance(const std::string& classId, void* initData) {
     SClass& c = *it->second;
     GtkWidget* w = GTK_WIDGET(g_object_new(c.type, nullptr));
     g_object_ref_sink(w);
+    gtk_widget_show(w);  // views are visible from the start, as stock widgets are
     SWidgetData& data = DataOf(w);
     data.kind = EWidgetKind::View;
     void* object = nullptr;

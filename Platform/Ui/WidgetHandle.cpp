@@ -141,7 +141,11 @@ GtkWidget* Sink(GtkWidget* w, EWidgetKind kind) {
 
 }  // namespace
 
-WidgetRef CreateView() { return R(Sink(GTK_WIDGET(g_object_new(ViewGetType(), nullptr)), EWidgetKind::View)); }
+WidgetRef CreateView() {
+    GtkWidget* view = Sink(GTK_WIDGET(g_object_new(ViewGetType(), nullptr)), EWidgetKind::View);
+    gtk_widget_show(view);
+    return R(view);
+}
 
 WidgetRef CreateStock(EWidgetKind kind) {
     GtkWidget* w = nullptr;

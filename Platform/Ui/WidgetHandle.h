@@ -60,7 +60,7 @@ private:
 enum class EWidgetKind { View, Label, Entry, Image, PopupButton, List, Scroller, Window, Other };
 EWidgetKind KindOf(WidgetRef widget);
 
-// Creation. Each returns a widget with one reference owned by the caller.
+// Creation. Each returns a visible widget with one reference owned by the caller.
 WidgetRef CreateView();
 WidgetRef CreateStock(EWidgetKind kind);
 // A top-level window whose content is a view (found with ContentOf). Hidden at first.

@@ -558,6 +558,7 @@ void CTableView::ScrollCellIntoFrame(long col, long row) {
 void CTableView::DrawCell(CGContext* ctx, long col, long row, const CGRect& rect) {
     const bool active = IsActive();
     const bool selected = IsSelected(col, row);
+    mCellHighlighted = false;
     DrawCellBackground(ctx, col, row, rect, active, selected);
     DrawCellContents(ctx, col, row, rect, active, selected);
 }
@@ -570,12 +571,15 @@ void CTableView::DrawCellBackground(CGContext* ctx, long col, long row, const CG
         else brush = kThemeBrushListViewBackground;
     }
     UI::FillBrush(ctx, FrameOf(rect), BrushOf(brush));
+    mCellHighlighted = brush == kThemeBrushAlternatePrimaryHighlightColor || brush == kThemeBrushSecondaryHighlightColor;
 }
 
 void CTableView::DrawCellContents(CGContext* ctx, long col, long row, const CGRect& rect, bool active,
                                   bool selected) {
-    const UI::ETextState state =
-        !active ? UI::ETextState::Inactive : selected ? UI::ETextState::Selected : UI::ETextState::Active;
+    const UI::ETextState state = mCellHighlighted ? UI::ETextState::Selected
+                                 : !active       ? UI::ETextState::Inactive
+                                 : selected      ? UI::ETextState::Pressed
+                                                 : UI::ETextState::Active;
     CGRect box = rect;
     if (!GetTableProperty(kTableDraw, 0, col, row, active, selected)) return;
     std::string text;

@@ -149,4 +149,9 @@ protected:
     // Refresh of the rectangle spanning two local cell rectangles, when it meets the view.
     bool RefreshSpan(long col1, long row1, long col2, long row2);
     void NotifySizeChanged();
+
+private:
+    // Whether the cell being drawn got a highlight background, so its text takes the
+    // highlight's text colour.
+    bool mCellHighlighted = false;
 };

@@ -83,6 +83,10 @@ public:
             if (sub == 2) sortCol = a;
             sortOrders[std::size_t(a)] = value;
             log.push_back("sort " + std::to_string(a) + " " + std::to_string(value));
+            // The rows in the new order: ascending for order 1, descending for 2.
+            order.resize(std::size_t(rows));
+            for (long r = 0; r < rows; ++r) order[std::size_t(r)] = value == 2 ? rows - 1 - r : r;
+            Refresh(nullptr);
             return 1;
         }
         return 0;
