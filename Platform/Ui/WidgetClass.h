@@ -44,6 +44,8 @@ struct SWidgetSignal {
         Closed,         // the window's close box
         ScrollInfo,     // a scrolled view asks for `scroll` to be filled
         ScrollTo,       // a scroll bar moved: x, y is the new origin
+        Insert,         // text (UTF-8) is about to go into an entry; `replacement` takes what goes in
+        Changed,        // an entry's text changed
     };
     EKind kind = Draw;
     cairo_t* context = nullptr;
@@ -62,6 +64,7 @@ struct SWidgetSignal {
     double width = 0;
     double height = 0;
     SScrollInfo* scroll = nullptr;
+    std::string* replacement = nullptr;
 };
 
 struct SWidgetClassHooks {
@@ -90,6 +93,18 @@ bool DeliverSignal(WidgetRef widget, const SWidgetSignal& signal);
 // Asks the view for its scroll information again and sets its scroll bars from it (views of
 // ours inside a scroller are scrollable).
 void UpdateScrollInfo(WidgetRef view);
+
+// A one-line entry filling `view` (an instance of a registered class), inset by `inset` on
+// every side. Its keys, focus changes, insertions (typed, input method, paste) and changes
+// go to the view's class first. No context menu of its own. Null when `view` is no view.
+WidgetRef AttachEntry(WidgetRef view, int inset);
+void SetEntryInset(WidgetRef entry, int inset);
+// Selection bounds in characters; the end may be -1 for the end of the text.
+void SelectEntryRegion(WidgetRef entry, int start, int end);
+bool GetEntrySelection(WidgetRef entry, int& start, int& end);
+// Inserts at the cursor as typing would (through the entry's filter).
+void InsertEntryText(WidgetRef entry, const std::string& utf8);
+void SetEntryStyle(WidgetRef entry, const struct STextStyle& style, bool alignRight);
 
 // Follows the pointer in a nested loop, with the pointer grabbed by `widget`, calling
 // `moved` with widget coordinates at each motion, until the button is released; returns the

@@ -64,6 +64,12 @@ CCarbonEvent RecordOf(const UI::SWidgetSignal& s, HIObjectRef instance) {
     case K::Deactivated: e.Create(kEventClassControl, kEventControlDeactivate); break;
     case K::Closed: break;
     case K::ScrollInfo: e.Create(kEventClassScrollable, kEventScrollableGetInfo); break;
+    case K::Insert:
+        e.Create(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent);
+        e.Set(kParamText, typeUTF8Text, s.text.size(), s.text.data());
+        e.SetValue(kParamReplacement, typeVoidPtr, s.replacement);
+        break;
+    case K::Changed: e.Create(kEventClassControl, kEventControlValueFieldChanged); break;
     case K::ScrollTo:
         e.Create(kEventClassScrollable, kEventScrollableScrollTo);
         e.SetValue(kParamOrigin, typeHIPoint, CGPoint{float(s.x), float(s.y)});

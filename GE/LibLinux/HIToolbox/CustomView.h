@@ -30,6 +30,7 @@ constexpr UInt32 kEventControlSetCursor = 11;
 constexpr UInt32 kEventControlClick = 13;
 constexpr UInt32 kEventControlTrack = 51;
 constexpr UInt32 kEventControlBoundsChanged = 154;
+constexpr UInt32 kEventControlValueFieldChanged = 151;
 constexpr UInt32 kEventControlHiliteChanged = 160;
 constexpr UInt32 kEventTextInputUnicodeForKeyEvent = 2;
 constexpr UInt32 kEventRawKeyDown = 1;
@@ -47,6 +48,8 @@ constexpr OSType kParamKeyboardEvent = FourCC("tske");
 constexpr OSType kParamText = FourCC("tstx");
 constexpr OSType kParamCharCode = FourCC("kchr");
 constexpr OSType kParamKeyCode = FourCC("kcod");
+// Where an entry's filter puts the text (UTF-8) that goes in: a std::string*.
+constexpr OSType kParamReplacement = FourCC("rplc");
 constexpr OSType kParamImageSize = FourCC("imsz");
 constexpr OSType kParamViewSize = FourCC("vwsz");
 constexpr OSType kParamLineSize = FourCC("lnsz");

@@ -29,9 +29,6 @@ enum : SInt16 {
     kThemeBrushDocumentWindowBackground = 15,
 };
 
-typedef struct _cairo cairo_t;
-using CGContext = cairo_t;
-
 class CTableView : public CMultiScrollableView {
 public:
     CTableView() = default;

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The drawing context a view draws into (the toolkit's cairo context, opaque here).
+typedef struct _cairo cairo_t;
+using CGContext = cairo_t;
+
 using OSType = std::uint32_t;
 using OSStatus = std::int32_t;
 using UInt32 = std::uint32_t;
