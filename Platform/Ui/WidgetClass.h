@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Platform::Ui {
 
@@ -105,6 +106,12 @@ bool GetEntrySelection(WidgetRef entry, int& start, int& end);
 // Inserts at the cursor as typing would (through the entry's filter).
 void InsertEntryText(WidgetRef entry, const std::string& utf8);
 void SetEntryStyle(WidgetRef entry, const struct STextStyle& style, bool alignRight);
+
+// Shows a pop-up menu of `items` (UTF-8) at the widget's top-left corner with item
+// `current` (1-based) checked, in a nested loop; returns the chosen item or 0 for none.
+int PopupMenuSelect(WidgetRef widget, const std::vector<std::string>& items, int current);
+bool IsPopupMenuOpen();
+void SetPopupMenuForTesting(std::function<int(const std::vector<std::string>&, int)> chooser);
 
 // Follows the pointer in a nested loop, with the pointer grabbed by `widget`, calling
 // `moved` with widget coordinates at each motion, until the button is released; returns the

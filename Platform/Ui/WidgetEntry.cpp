@@ -1,6 +1,7 @@
 // The entry our in-place field types into: every insertion goes to the field's class first,
 // which says what goes in.
 
+#include "Platform/Ui/Loop.h"
 #include "Platform/Ui/WidgetClass.h"
 #include "Platform/Ui/WidgetPrivate.h"
 #include "Platform/Ui/WidgetTheme.h"
@@ -130,6 +131,78 @@ void SetEntryStyle(WidgetRef entry, const STextStyle& style, bool alignRight) {
     G_GNUC_END_IGNORE_DEPRECATIONS
     pango_font_description_free(d);
     gtk_entry_set_alignment(GTK_ENTRY(W(entry)), alignRight ? 1.0f : 0.0f);
+}
+
+}  // namespace Platform::Ui
+
+namespace Platform::Ui {
+namespace {
+
+std::function<int(const std::vector<std::string>&, int)>& MenuChooser() {
+    static std::function<int(const std::vector<std::string>&, int)> chooser;
+    return chooser;
+}
+bool sMenuOpen = false;
+
+}  // namespace
+
+bool IsPopupMenuOpen() { return sMenuOpen; }
+
+void SetPopupMenuForTesting(std::function<int(const std::vector<std::string>&, int)> chooser) {
+    MenuChooser() = std::move(chooser);
+}
+
+int PopupMenuSelect(WidgetRef widget, const std::vector<std::string>& items, int current) {
+    if (!WidgetIsValid(widget) || items.empty()) return 0;
+    if (MenuChooser()) return MenuChooser()(items, current);
+    struct SState {
+        CNestedLoop loop;
+        int chosen = 0;
+    } state;
+    GtkWidget* menu = gtk_menu_new();
+    g_object_ref_sink(menu);
+    GtkWidget* selected = nullptr;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        GtkWidget* item = gtk_check_menu_item_new_with_label(items[i].c_str());
+        gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(item), TRUE);
+        if (int(i) + 1 == current) {
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+            selected = item;
+        }
+        g_object_set_data(G_OBJECT(item), "qx-item", GINT_TO_POINTER(int(i) + 1));
+        g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
+                             static_cast<SState*>(data)->chosen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "qx-item"));
+                         }),
+                         &state);
+        gtk_widget_show(item);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    }
+    // The loop ends once the menu has closed and its chosen item (if any) has been reported,
+    // which the toolkit does after "deactivate".
+    const gulong deactivate = g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer data) {
+                         auto* s = static_cast<SState*>(data);
+                         AddIdle([s] {
+                             s->loop.Quit();
+                             return false;
+                         });
+                     }),
+                     &state);
+    if (selected) gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), selected);
+    // Attached to the widget's window, so that the menu knows its screen and transient parent.
+    gtk_menu_attach_to_widget(GTK_MENU(menu), W(widget), nullptr);
+    GdkEvent* trigger = gtk_get_current_event();
+    GdkRectangle at{0, 0, 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(W(widget)), &at, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, trigger);
+    if (trigger) gdk_event_free(trigger);
+    sMenuOpen = true;
+    if (gtk_widget_get_visible(menu)) state.loop.Run();
+    sMenuOpen = false;
+    g_signal_handler_disconnect(menu, deactivate);
+    gtk_menu_detach(GTK_MENU(menu));
+    gtk_widget_destroy(menu);
+    g_object_unref(menu);
+    return state.chosen;
 }
 
 }  // namespace Platform::Ui

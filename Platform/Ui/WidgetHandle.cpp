@@ -294,6 +294,24 @@ SFrame GetFrame(WidgetRef widget) {
     return f;
 }
 
+namespace {
+
+// Places a shown child of a laid-out view at its frame now rather than at the next layout,
+// so that it is where it belongs as soon as it is on the screen.
+void PlaceNow(GtkWidget* widget) {
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (!IsView(parent) || !gtk_widget_get_visible(widget) || !gtk_widget_get_visible(parent) ||
+        gtk_widget_get_allocated_width(parent) <= 1)
+        return;
+    const SFrame& frame = DataOf(widget).frame;
+    GtkAllocation a{int(frame.x), int(frame.y), std::max(1, int(frame.width)), std::max(1, int(frame.height))};
+    GtkRequisition r;
+    gtk_widget_get_preferred_size(widget, &r, nullptr);
+    gtk_widget_size_allocate(widget, &a);
+}
+
+}  // namespace
+
 bool SetFrame(WidgetRef widget, const SFrame& frame) {
     if (!WidgetIsValid(widget)) return false;
     SWidgetData& data = DataOf(W(widget));
@@ -301,12 +319,7 @@ bool SetFrame(WidgetRef widget, const SFrame& frame) {
     GtkWidget* parent = gtk_widget_get_parent(W(widget));
     if (IsView(parent)) {
         gtk_widget_queue_resize(parent);
-        if (gtk_widget_get_visible(parent) && gtk_widget_get_allocated_width(parent) > 1) {
-            GtkAllocation a{int(frame.x), int(frame.y), std::max(1, int(frame.width)), std::max(1, int(frame.height))};
-            GtkRequisition r;
-            gtk_widget_get_preferred_size(W(widget), &r, nullptr);
-            gtk_widget_size_allocate(W(widget), &a);
-        }
+        PlaceNow(W(widget));
     } else if (!parent) {
         gtk_widget_set_size_request(W(widget), std::max(1, int(frame.width)), std::max(1, int(frame.height)));
     }
@@ -391,7 +404,9 @@ bool WindowOrigin(WidgetRef window, double& x, double& y) {
 }
 
 void SetVisible(WidgetRef widget, bool visible) {
-    if (WidgetIsValid(widget)) gtk_widget_set_visible(W(widget), visible);
+    if (!WidgetIsValid(widget)) return;
+    gtk_widget_set_visible(W(widget), visible);
+    if (visible) PlaceNow(W(widget));
 }
 bool IsVisible(WidgetRef widget) {
     if (!WidgetIsValid(widget)) return false;
@@ -400,6 +415,14 @@ bool IsVisible(WidgetRef widget) {
     return true;
 }
 bool IsLatentlyVisible(WidgetRef widget) { return WidgetIsValid(widget) && gtk_widget_get_visible(W(widget)); }
+bool IsOnScreen(WidgetRef widget) {
+    if (!WidgetIsValid(widget) || !gtk_widget_get_mapped(W(widget))) return false;
+    GdkWindow* window = gtk_widget_get_window(W(widget));
+    return window && gdk_window_is_viewable(window);
+}
+void SyncWithServer() {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+}
 void SetEnabled(WidgetRef widget, bool enabled) {
     if (WidgetIsValid(widget)) gtk_widget_set_sensitive(W(widget), enabled);
 }

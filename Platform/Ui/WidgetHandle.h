@@ -97,6 +97,10 @@ bool WindowOrigin(WidgetRef window, double& x, double& y);
 void SetVisible(WidgetRef widget, bool visible);
 bool IsVisible(WidgetRef widget);
 bool IsLatentlyVisible(WidgetRef widget);
+// Mapped on the screen (what a pointer at its place reaches).
+bool IsOnScreen(WidgetRef widget);
+// Waits until the display server has carried out every request sent so far.
+void SyncWithServer();
 void SetEnabled(WidgetRef widget, bool enabled);
 bool IsEnabled(WidgetRef widget);
 bool IsLatentlyEnabled(WidgetRef widget);
