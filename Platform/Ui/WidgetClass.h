@@ -111,6 +111,8 @@ void SetEntryStyle(WidgetRef entry, const struct STextStyle& style, bool alignRi
 // `current` (1-based) checked, in a nested loop; returns the chosen item or 0 for none.
 int PopupMenuSelect(WidgetRef widget, const std::vector<std::string>& items, int current);
 bool IsPopupMenuOpen();
+// Closes the open pop-up menu without a choice.
+void ClosePopupMenu();
 void SetPopupMenuForTesting(std::function<int(const std::vector<std::string>&, int)> chooser);
 
 // Follows the pointer in a nested loop, with the pointer grabbed by `widget`, calling

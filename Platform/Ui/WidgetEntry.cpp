@@ -143,10 +143,15 @@ std::function<int(const std::vector<std::string>&, int)>& MenuChooser() {
     return chooser;
 }
 bool sMenuOpen = false;
+GtkWidget* sOpenMenu = nullptr;
 
 }  // namespace
 
 bool IsPopupMenuOpen() { return sMenuOpen; }
+
+void ClosePopupMenu() {
+    if (sOpenMenu) gtk_menu_popdown(GTK_MENU(sOpenMenu));
+}
 
 void SetPopupMenuForTesting(std::function<int(const std::vector<std::string>&, int)> chooser) {
     MenuChooser() = std::move(chooser);
@@ -196,7 +201,9 @@ int PopupMenuSelect(WidgetRef widget, const std::vector<std::string>& items, int
                            GDK_GRAVITY_NORTH_WEST, trigger);
     if (trigger) gdk_event_free(trigger);
     sMenuOpen = true;
+    sOpenMenu = menu;
     if (gtk_widget_get_visible(menu)) state.loop.Run();
+    sOpenMenu = nullptr;
     sMenuOpen = false;
     g_signal_handler_disconnect(menu, deactivate);
     gtk_menu_detach(GTK_MENU(menu));

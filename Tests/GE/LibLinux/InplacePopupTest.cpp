@@ -143,8 +143,15 @@ TEST(InplacePopup, OnTheServerArrowsStepAndItsMenuOpensWithoutEnding) {
     ASSERT_TRUE(WidgetTest::WaitFor([&] { return f.popup->GetValue() == 2; }));
     // The menu runs its own loop inside the click; a timeout sees it open from within.
     bool sawMenu = false;
+    int openTicks = 0;
     const UI::SourceId watch = UI::AddTimeout(20, [&] {
         sawMenu = sawMenu || UI::IsPopupMenuOpen();
+        // A menu the key never reached is closed after a generous while, so nothing hangs.
+        openTicks = UI::IsPopupMenuOpen() ? openTicks + 1 : 0;
+        if (openTicks > 750) {
+            ADD_FAILURE() << "the menu did not close on Escape";
+            UI::ClosePopupMenu();
+        }
         return true;
     });
     run("mousemove --window %1 40 20 click 1 sleep 0.6 key Escape");  // Escape closes the menu only
