@@ -17,6 +17,7 @@ using OSStatus = std::int32_t;
 using UInt32 = std::uint32_t;
 using SInt32 = std::int32_t;
 using UInt16 = std::uint16_t;
+using UInt8 = std::uint8_t;
 using SInt16 = std::int16_t;
 using Str255 = unsigned char[256];
 using ConstStr255Param = const unsigned char*;
