@@ -221,4 +221,80 @@ bool CCanvas::IntersectsClip(const SRect& rect) const
     return rect.x < x1 && x0 < double(rect.x) + rect.width && rect.y < y1 && y0 < double(rect.y) + rect.height;
 }
 
+std::vector<SRect> CCanvas::ClipRectangles() const
+{
+    std::vector<SRect> rects;
+    if (mContext == nullptr)
+        return rects;
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(mContext);
+    if (list->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < list->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            rects.push_back({int(r.x), int(r.y), int(r.width), int(r.height)});
+        }
+    } else {
+        // A clip that is no set of rectangles: its extents stand for it.
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cairo_clip_extents(mContext, &x0, &y0, &x1, &y1);
+        if (x1 > x0 && y1 > y0)
+            rects.push_back({int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
+    }
+    cairo_rectangle_list_destroy(list);
+    return rects;
+}
+
+void CCanvas::StrokePolyline(const std::vector<SPoint>& points, int width, const SRgb16& colour, EDash dash)
+{
+    if (mContext == nullptr || points.empty() || width <= 0)
+        return;
+    cairo_save(mContext);
+    cairo_set_antialias(mContext, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(mContext, colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0);
+    cairo_set_line_width(mContext, width);
+    cairo_set_line_cap(mContext, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(mContext, CAIRO_LINE_JOIN_MITER);
+    if (dash != EDash::Solid) {
+        // Dashes end flat, so that each is exactly as long as its pattern says.
+        const double dotted[] = {1.0 * width, 1.0 * width};
+        const double dashed[] = {4.0 * width, 2.0 * width};
+        cairo_set_line_cap(mContext, CAIRO_LINE_CAP_BUTT);
+        cairo_set_dash(mContext, dash == EDash::Dotted ? dotted : dashed, 2, 0);
+    }
+    const double half = width / 2.0;
+    cairo_move_to(mContext, points[0].x + half, points[0].y + half);
+    if (points.size() == 1) {
+        // A single point marks the pen's square.
+        cairo_rectangle(mContext, points[0].x, points[0].y, width, width);
+        cairo_fill(mContext);
+    } else {
+        for (std::size_t i = 1; i < points.size(); ++i)
+            cairo_line_to(mContext, points[i].x + half, points[i].y + half);
+        cairo_stroke(mContext);
+    }
+    cairo_restore(mContext);
+}
+
+void CCanvas::FillPolygon(const std::vector<SPoint>& points, const SRgb16& colour)
+{
+    if (mContext == nullptr || points.empty())
+        return;
+    cairo_save(mContext);
+    cairo_set_antialias(mContext, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(mContext, colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0);
+    cairo_move_to(mContext, points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(mContext, points[i].x, points[i].y);
+    cairo_close_path(mContext);
+    cairo_fill(mContext);
+    // The frame covers the pixels right of and below each point, as a one-pixel pen does.
+    cairo_set_line_width(mContext, 1.0);
+    cairo_set_line_cap(mContext, CAIRO_LINE_CAP_SQUARE);
+    cairo_move_to(mContext, points[0].x + 0.5, points[0].y + 0.5);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(mContext, points[i].x + 0.5, points[i].y + 0.5);
+    cairo_close_path(mContext);
+    cairo_stroke(mContext);
+    cairo_restore(mContext);
+}
+
 }  // namespace Draw

@@ -5,6 +5,8 @@
 
 #include "Platform/Draw/Image.h"
 
+#include <vector>
+
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -15,7 +17,16 @@ struct SRect {
     int y = 0;
     int width = 0;
     int height = 0;
+    friend bool operator==(const SRect&, const SRect&) = default;
 };
+
+struct SPoint {
+    int x = 0;
+    int y = 0;
+};
+
+// How a stroked line is broken: solid, or one of two distinguishable dash patterns.
+enum class EDash { Solid, Dotted, Dashed };
 
 class CCanvas {
 public:
@@ -49,6 +60,16 @@ public:
     void ClipToRect(const SRect& rect);
     // True when the rectangle meets the current clip.
     bool IntersectsClip(const SRect& rect) const;
+    // The current clip as rectangles (a window's exposed region); empty when nothing is visible.
+    std::vector<SRect> ClipRectangles() const;
+
+    // Lines drawn with a square pen `width` pixels wide whose top-left corner follows the
+    // points, as a pen of pixels does: a width-1 line from (0, 5) to (10, 5) covers 11 pixels
+    // of row 5. Shapes are drawn without smoothing, so their pixels are exact.
+    void StrokePolyline(const std::vector<SPoint>& points, int width, const SRgb16& colour,
+                        EDash dash = EDash::Solid);
+    // The closed polygon through the points, filled and framed with a one-pixel pen.
+    void FillPolygon(const std::vector<SPoint>& points, const SRgb16& colour);
 
 private:
     cairo_t* mContext = nullptr;

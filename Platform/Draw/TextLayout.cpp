@@ -1,0 +1,175 @@
+#include "Platform/Draw/TextLayout.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace Draw {
+
+namespace {
+
+struct SObjectUnref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, SObjectUnref>;
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(g_ascii_tolower(c));
+    return text;
+}
+
+const std::set<std::string>& InstalledFaces()
+{
+    static const std::set<std::string> faces = [] {
+        std::set<std::string> names;
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        PangoFontFamily** families = nullptr;
+        int count = 0;
+        pango_font_map_list_families(map, &families, &count);
+        for (int i = 0; i < count; ++i)
+            names.insert(Lower(pango_font_family_get_name(families[i])));
+        g_free(families);
+        return names;
+    }();
+    return faces;
+}
+
+// A font description per face and size, made once: layouts are built on every redraw.
+PangoFontDescription* FontFor(const STextStyle& style)
+{
+    static std::map<std::pair<std::string, int>, PangoFontDescription*> cache;
+    const int size = std::clamp(style.pixelSize, 1, 4096);
+    const auto key = std::make_pair(style.face, size);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    PangoFontDescription* font = pango_font_description_new();
+    const bool known = style.face != "DEFAULT" && IsFaceInstalled(style.face);
+    pango_font_description_set_family(font, known ? style.face.c_str() : DefaultFace());
+    pango_font_description_set_absolute_size(font, double(size) * PANGO_SCALE);
+    cache.emplace(key, font);
+    return font;
+}
+
+// The layout of one line: line breaks are the text's characters, never a new line.
+LayoutPtr MakeLayout(cairo_t* context, const std::string& utf8, const STextStyle& style)
+{
+    LayoutPtr layout(pango_cairo_create_layout(context));
+    pango_layout_set_font_description(layout.get(), FontFor(style));
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    // Pango takes valid UTF-8 only; anything else is shown as replacement characters.
+    if (g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) {
+        pango_layout_set_text(layout.get(), utf8.data(), static_cast<int>(utf8.size()));
+    } else {
+        gchar* valid = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
+        pango_layout_set_text(layout.get(), valid, -1);
+        g_free(valid);
+    }
+    return layout;
+}
+
+STextMetrics Metrics(PangoLayout* layout)
+{
+    STextMetrics metrics;
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    metrics.width = logical.width;
+    PangoContext* context = pango_layout_get_context(layout);
+    PangoFontMetrics* font = pango_context_get_metrics(context, pango_layout_get_font_description(layout), nullptr);
+    metrics.ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(font));
+    metrics.descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(font));
+    pango_font_metrics_unref(font);
+    return metrics;
+}
+
+cairo_t* MeasuringContext()
+{
+    static cairo_t* context = [] {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+        cairo_t* created = cairo_create(surface);
+        cairo_surface_destroy(surface);
+        return created;
+    }();
+    return context;
+}
+
+}  // namespace
+
+const char* DefaultFace()
+{
+    return "Noto Sans CJK JP";
+}
+
+bool IsFaceInstalled(const std::string& face)
+{
+    return InstalledFaces().count(Lower(face)) != 0;
+}
+
+STextMetrics MeasureText(const std::string& utf8, const STextStyle& style)
+{
+    LayoutPtr layout = MakeLayout(MeasuringContext(), utf8, style);
+    return Metrics(layout.get());
+}
+
+int CountUnknownGlyphs(const std::string& utf8, const STextStyle& style)
+{
+    LayoutPtr layout = MakeLayout(MeasuringContext(), utf8, style);
+    return pango_layout_get_unknown_glyphs_count(layout.get());
+}
+
+void DrawTextLine(CCanvas& canvas, const SRect& rect, const std::string& utf8, const STextStyle& style,
+                  const STextPlacement& placement, const SRgb16& colour)
+{
+    cairo_t* context = canvas.Context();
+    if (context == nullptr || rect.width <= 0 || rect.height <= 0)
+        return;
+    cairo_save(context);
+    cairo_rectangle(context, rect.x, rect.y, rect.width, rect.height);
+    cairo_clip(context);
+    // The band's own coordinates: (0, 0) at its top-left, bandWidth along the line.
+    int bandWidth = rect.width;
+    int bandHeight = rect.height;
+    if (placement.upwards) {
+        cairo_translate(context, rect.x, double(rect.y) + rect.height);
+        cairo_rotate(context, -M_PI / 2);
+        std::swap(bandWidth, bandHeight);
+    } else {
+        cairo_translate(context, rect.x, rect.y);
+    }
+    LayoutPtr layout = MakeLayout(context, utf8, style);
+    STextMetrics metrics = Metrics(layout.get());
+    if (placement.truncate && metrics.width > bandWidth) {
+        pango_layout_set_width(layout.get(), bandWidth * PANGO_SCALE);
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        metrics = Metrics(layout.get());
+    }
+    int x = 0;
+    // Right and centre placement only when the line fits; a longer one starts at the left.
+    if (metrics.width <= bandWidth) {
+        if (placement.horizontal < 0)
+            x = bandWidth - metrics.width;
+        else if (placement.horizontal > 0)
+            x = (bandWidth - metrics.width) / 2;
+    }
+    const int lineHeight = metrics.ascent + metrics.descent;
+    int top = 0;
+    if (placement.vertical < 0)
+        top = bandHeight - lineHeight;
+    else if (placement.vertical > 0)
+        top = (bandHeight - lineHeight) / 2;
+    // Baseline at the line's top plus the font's ascent.
+    const double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+    cairo_set_source_rgb(context, colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0);
+    cairo_move_to(context, x, top + metrics.ascent - baseline);
+    pango_cairo_show_layout(context, layout.get());
+    cairo_restore(context);
+}
+
+}  // namespace Draw

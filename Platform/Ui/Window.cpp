@@ -1,0 +1,645 @@
+#include "Platform/Ui/Window.h"
+
+#include "Platform/Ui/Guard.h"
+#include "Platform/Ui/KeyTable.h"
+#include "Platform/Ui/Loop.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace Platform::Ui {
+
+struct CWindow::SImpl {
+    IWindowListener* listener = nullptr;
+    GtkWidget* window = nullptr;
+    GtkWidget* area = nullptr;
+    CWindow::ECursor cursor = CWindow::ECursor::Arrow;
+    // Click counting: the last press.
+    guint32 lastPressTime = 0;
+    double lastPressX = -1e9;
+    double lastPressY = -1e9;
+    int lastButton = 0;
+    int clickCount = 0;
+    // A drag's data asked for on a move or for the drop.
+    bool dropRequested = false;
+    int dragX = 0;
+    int dragY = 0;
+    GtkWidget* box = nullptr;
+    // Where the content's top-left should go, kept until the window is laid out and shown.
+    int wantX = 0;
+    int wantY = 0;
+    bool placing = false;
+};
+
+namespace {
+
+std::set<CWindow::SImpl*>& LiveWindows()
+{
+    static std::set<CWindow::SImpl*> windows;
+    return windows;
+}
+
+bool sBusy = false;
+
+unsigned Modifiers(guint state)
+{
+    unsigned modifiers = 0;
+    if (state & GDK_SHIFT_MASK)
+        modifiers |= kShift;
+    if (state & GDK_CONTROL_MASK)
+        modifiers |= kControl;
+    return modifiers;
+}
+
+GdkDevice* Pointer()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr)
+        return nullptr;
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    return seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+// The modifier and button state of the display now.
+guint CurrentState()
+{
+    GdkDevice* pointer = Pointer();
+    if (pointer == nullptr)
+        return 0;
+    GdkModifierType mask = GdkModifierType(0);
+    gdk_device_get_state(pointer, gdk_get_default_root_window(), nullptr, &mask);
+    return mask;
+}
+
+const char* CursorName(CWindow::ECursor cursor)
+{
+    switch (cursor) {
+    case CWindow::ECursor::Busy: return "wait";
+    case CWindow::ECursor::Hand: return "pointer";
+    case CWindow::ECursor::Crosshair: return "crosshair";
+    case CWindow::ECursor::Text: return "text";
+    case CWindow::ECursor::ResizeHorizontal: return "ew-resize";
+    case CWindow::ECursor::ResizeVertical: return "ns-resize";
+    case CWindow::ECursor::Move: return "move";
+    case CWindow::ECursor::Forbidden: return "not-allowed";
+    case CWindow::ECursor::Arrow: break;
+    }
+    return "default";
+}
+
+void ApplyCursor(CWindow::SImpl* impl)
+{
+    GdkWindow* window = impl->area != nullptr ? gtk_widget_get_window(impl->area) : nullptr;
+    if (window == nullptr)
+        return;
+    GdkCursor* cursor =
+        gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(sBusy ? CWindow::ECursor::Busy : impl->cursor));
+    gdk_window_set_cursor(window, cursor);
+    if (cursor != nullptr)
+        g_object_unref(cursor);
+}
+
+// Only local files: "file:" URIs without a host or with "localhost". Repeated slashes are
+// folded, so a path never holds the framework's "////" delimiter.
+bool LocalPath(const char* uri, std::string& path)
+{
+    gchar* host = nullptr;
+    gchar* file = g_filename_from_uri(uri, &host, nullptr);
+    const bool local = file != nullptr && (host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0);
+    if (local) {
+        path.clear();
+        for (const char* c = file; *c != '\0'; ++c)
+            if (!(*c == '/' && !path.empty() && path.back() == '/'))
+                path += *c;
+    }
+    g_free(file);
+    g_free(host);
+    return local;
+}
+
+SDropEvent DropFrom(GtkSelectionData* data, int x, int y)
+{
+    SDropEvent drop;
+    drop.x = x;
+    drop.y = y;
+    drop.modifiers = Modifiers(CurrentState());
+    gchar** uris = data != nullptr ? gtk_selection_data_get_uris(data) : nullptr;
+    drop.allFiles = uris != nullptr && uris[0] != nullptr;
+    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
+        std::string path;
+        if (LocalPath(*uri, path))
+            drop.paths.push_back(path);
+        else
+            drop.allFiles = false;
+    }
+    g_strfreev(uris);
+    return drop;
+}
+
+template <class Step> void Deliver(CWindow::SImpl* impl, Step&& step)
+{
+    RunGuarded([impl, &step] {
+        if (impl->listener != nullptr)
+            step(*impl->listener);
+    });
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    Deliver(impl, [cr](IWindowListener& listener) {
+        Draw::CCanvas canvas(cr);
+        listener.OnDraw(canvas);
+    });
+    return TRUE;
+}
+
+SPointerEvent PointerFrom(double x, double y, double rootX, double rootY, guint state)
+{
+    SPointerEvent e;
+    e.x = static_cast<int>(std::floor(x));
+    e.y = static_cast<int>(std::floor(y));
+    e.rootX = static_cast<int>(std::floor(rootX));
+    e.rootY = static_cast<int>(std::floor(rootY));
+    e.modifiers = Modifiers(state);
+    e.buttonHeld = (state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) != 0;
+    return e;
+}
+
+gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
+        return TRUE;  // the toolkit's double and triple presses: counted here instead
+    SPointerEvent e = PointerFrom(event->x, event->y, event->x_root, event->y_root, event->state);
+    e.button = static_cast<int>(event->button);
+    if (event->type == GDK_BUTTON_PRESS) {
+        GtkSettings* settings = gtk_widget_get_settings(impl->window);
+        gint time = 400, distance = 5;
+        g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance, nullptr);
+        const bool again = impl->lastButton == e.button && event->time - impl->lastPressTime <= guint32(time)
+                           && std::fabs(event->x_root - impl->lastPressX) <= distance
+                           && std::fabs(event->y_root - impl->lastPressY) <= distance;
+        impl->clickCount = again ? impl->clickCount + 1 : 1;
+        impl->lastButton = e.button;
+        impl->lastPressTime = event->time;
+        impl->lastPressX = event->x_root;
+        impl->lastPressY = event->y_root;
+        e.clickCount = impl->clickCount;
+        Deliver(impl, [&e](IWindowListener& listener) { listener.OnButtonPress(e); });
+    } else {
+        Deliver(impl, [&e](IWindowListener& listener) { listener.OnButtonRelease(e); });
+    }
+    return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    const SPointerEvent e = PointerFrom(event->x, event->y, event->x_root, event->y_root, event->state);
+    Deliver(impl, [&e](IWindowListener& listener) { listener.OnMotion(e); });
+    return TRUE;
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    SKeyEvent e;
+    e.code = KeyCodeForSymbol(event->keyval);
+    const bool press = event->type == GDK_KEY_PRESS;
+    guint state = event->state;
+    // The state holds the modifiers from before this key; a modifier key applies its own change.
+    e.isModifierKey = event->is_modifier != 0;
+    switch (event->keyval) {
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        state = press ? state | GDK_SHIFT_MASK : state & ~GDK_SHIFT_MASK;
+        break;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+        state = press ? state | GDK_CONTROL_MASK : state & ~GDK_CONTROL_MASK;
+        break;
+    default:
+        break;
+    }
+    e.modifiers = Modifiers(state);
+    // The window's menu shortcuts (Ctrl+Q) come first.
+    if (press && gtk_window_activate_key(GTK_WINDOW(impl->window), event))
+        return TRUE;
+    Deliver(impl, [&e, press](IWindowListener& listener) { listener.OnKey(e, press); });
+    return TRUE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    SScrollEvent e;
+    e.x = static_cast<int>(std::floor(event->x));
+    e.y = static_cast<int>(std::floor(event->y));
+    e.modifiers = Modifiers(event->state);
+    switch (event->direction) {
+    case GDK_SCROLL_UP: e.delta = 1000; break;
+    case GDK_SCROLL_DOWN: e.delta = -1000; break;
+    case GDK_SCROLL_LEFT: e.delta = 1000; e.horizontal = true; break;
+    case GDK_SCROLL_RIGHT: e.delta = -1000; e.horizontal = true; break;
+    case GDK_SCROLL_SMOOTH: {
+        double dx = 0, dy = 0;
+        gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
+        if (dy != 0) {
+            e.delta = -dy * 1000;
+        } else if (dx != 0) {
+            e.delta = -dx * 1000;
+            e.horizontal = true;
+        } else {
+            return TRUE;
+        }
+        break;
+    }
+    default: return FALSE;
+    }
+    bool taken = false;
+    Deliver(impl, [&e, &taken](IWindowListener& listener) { taken = listener.OnScroll(e); });
+    return taken;
+}
+
+void OnActive(GObject*, GParamSpec*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    const bool active = gtk_window_is_active(GTK_WINDOW(impl->window));
+    Deliver(impl, [active](IWindowListener& listener) { listener.OnActivate(active); });
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    Deliver(impl, [](IWindowListener& listener) { listener.OnCloseRequest(); });
+    return TRUE;  // the owner decides; the toolkit never destroys the window itself
+}
+
+gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    Deliver(impl, [](IWindowListener& listener) { listener.OnGrabBroken(); });
+    return FALSE;
+}
+
+void OnRealize(GtkWidget*, gpointer data)
+{
+    ApplyCursor(static_cast<CWindow::SImpl*>(data));
+}
+
+gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    impl->dragX = x;
+    impl->dragY = y;
+    impl->dropRequested = false;
+    GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
+    if (target == GDK_NONE) {
+        gdk_drag_status(context, GdkDragAction(0), time);
+        return TRUE;
+    }
+    gtk_drag_get_data(widget, context, target, time);
+    return TRUE;
+}
+
+gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
+    if (target == GDK_NONE)
+        return FALSE;
+    impl->dragX = x;
+    impl->dragY = y;
+    impl->dropRequested = true;
+    gtk_drag_get_data(widget, context, target, time);
+    return TRUE;
+}
+
+void OnDragData(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* selection, guint,
+                guint time, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    SDropEvent drop = DropFrom(selection, impl->dropRequested ? impl->dragX : x, impl->dropRequested ? impl->dragY : y);
+    drop.x = impl->dragX;
+    drop.y = impl->dragY;
+    if (impl->dropRequested) {
+        impl->dropRequested = false;
+        const bool ok = drop.allFiles;
+        if (ok)
+            Deliver(impl, [&drop](IWindowListener& listener) { listener.OnDrop(drop); });
+        gtk_drag_finish(context, ok, FALSE, time);
+        return;
+    }
+    bool accepted = false;
+    if (drop.allFiles)
+        Deliver(impl, [&drop, &accepted](IWindowListener& listener) { accepted = listener.OnDragOver(drop); });
+    gdk_drag_status(context, accepted ? GDK_ACTION_COPY : GdkDragAction(0), time);
+}
+
+void OnDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    Deliver(impl, [](IWindowListener& listener) { listener.OnDragLeave(); });
+}
+
+// The window is moved so that its content, not anything above it, lands at the place wanted.
+void PlaceContent(CWindow::SImpl* impl)
+{
+    int dx = 0, dy = 0;
+    gtk_widget_translate_coordinates(impl->area, impl->window, 0, 0, &dx, &dy);
+    gtk_window_move(GTK_WINDOW(impl->window), impl->wantX - std::max(dx, 0), impl->wantY - std::max(dy, 0));
+}
+
+void OnAllocate(GtkWidget*, GdkRectangle*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    if (impl->placing)
+        PlaceContent(impl);
+}
+
+// Once on the screen the window is placed again, now that the content's offset is known.
+gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    if (impl->placing) {
+        PlaceContent(impl);
+        impl->placing = false;
+    }
+    return FALSE;
+}
+
+void OnDestroy(GtkWidget*, gpointer data)
+{
+    auto* impl = static_cast<CWindow::SImpl*>(data);
+    LiveWindows().erase(impl);
+    delete impl;
+}
+
+}  // namespace
+
+CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mImpl(new SImpl)
+{
+    mImpl->listener = listener;
+    const bool popup = options.kind != EWindowKind::Document;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    mImpl->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_deletable(GTK_WINDOW(window), options.closeBox);
+    // The position given and read back is the content's, also under a window manager's frame.
+    gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_STATIC);
+    if (popup) {
+        gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+        gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
+        gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
+        gtk_window_set_type_hint(GTK_WINDOW(window), options.kind == EWindowKind::Popup ? GDK_WINDOW_TYPE_HINT_TOOLTIP
+                                                                                         : GDK_WINDOW_TYPE_HINT_POPUP_MENU);
+    }
+    if (options.kind == EWindowKind::Popup) {
+        gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
+        gtk_window_set_focus_on_map(GTK_WINDOW(window), FALSE);
+    }
+    GtkWidget* area = gtk_drawing_area_new();
+    mImpl->area = area;
+    gtk_widget_set_size_request(area, std::max(options.width, 1), std::max(options.height, 1));
+    gtk_widget_set_can_focus(area, TRUE);
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK
+                                    | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK
+                                    | GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
+    // The content sits in a box, so that a menu bar may be packed above it.
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    mImpl->box = box;
+    gtk_box_pack_end(GTK_BOX(box), area, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_widget_show(box);
+    g_signal_connect(area, "size-allocate", G_CALLBACK(OnAllocate), mImpl);
+    g_signal_connect(window, "map-event", G_CALLBACK(OnMapped), mImpl);
+    Move(options.x, options.y);
+
+    g_signal_connect(area, "draw", G_CALLBACK(OnDraw), mImpl);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), mImpl);
+    g_signal_connect(area, "button-release-event", G_CALLBACK(OnButton), mImpl);
+    g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), mImpl);
+    g_signal_connect(area, "scroll-event", G_CALLBACK(OnScroll), mImpl);
+    g_signal_connect(area, "grab-broken-event", G_CALLBACK(OnGrabBroken), mImpl);
+    g_signal_connect(area, "realize", G_CALLBACK(OnRealize), mImpl);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKey), mImpl);
+    g_signal_connect(window, "key-release-event", G_CALLBACK(OnKey), mImpl);
+    g_signal_connect(window, "notify::is-active", G_CALLBACK(OnActive), mImpl);
+    g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), mImpl);
+    g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), mImpl);
+    if (options.acceptDrops) {
+        gtk_drag_dest_set(area, GtkDestDefaults(0), nullptr, 0, GDK_ACTION_COPY);
+        gtk_drag_dest_add_uri_targets(area);
+        g_signal_connect(area, "drag-motion", G_CALLBACK(OnDragMotion), mImpl);
+        g_signal_connect(area, "drag-drop", G_CALLBACK(OnDragDrop), mImpl);
+        g_signal_connect(area, "drag-data-received", G_CALLBACK(OnDragData), mImpl);
+        g_signal_connect(area, "drag-leave", G_CALLBACK(OnDragLeave), mImpl);
+    }
+    gtk_widget_show(area);
+    LiveWindows().insert(mImpl);
+}
+
+CWindow::~CWindow()
+{
+    // From here on no callback reaches the listener; the toolkit's window may outlive us
+    // until the handlers on the stack have returned.
+    mImpl->listener = nullptr;
+    GtkWidget* window = mImpl->window;
+    gtk_widget_hide(window);
+    if (HandlerDepth() > 0) {
+        g_object_ref(window);
+        AddIdle([window] {
+            gtk_widget_destroy(window);
+            g_object_unref(window);
+            return false;
+        });
+    } else {
+        gtk_widget_destroy(window);
+    }
+}
+
+void CWindow::Show()
+{
+    gtk_widget_show(mImpl->window);
+}
+
+void CWindow::Present()
+{
+    gtk_window_present(GTK_WINDOW(mImpl->window));
+    gtk_widget_grab_focus(mImpl->area);
+}
+
+void CWindow::Hide()
+{
+    gtk_widget_hide(mImpl->window);
+}
+
+bool CWindow::IsVisible() const
+{
+    return gtk_widget_get_visible(mImpl->window);
+}
+
+bool CWindow::IsActive() const
+{
+    return gtk_window_is_active(GTK_WINDOW(mImpl->window));
+}
+
+void CWindow::SetModal(bool modal)
+{
+    gtk_window_set_modal(GTK_WINDOW(mImpl->window), modal);
+}
+
+void CWindow::SetTransientFor(const CWindow* parent)
+{
+    gtk_window_set_transient_for(GTK_WINDOW(mImpl->window), parent != nullptr ? GTK_WINDOW(parent->mImpl->window) : nullptr);
+}
+
+void CWindow::SetTitle(const std::string& utf8)
+{
+    gtk_window_set_title(GTK_WINDOW(mImpl->window), utf8.c_str());
+}
+
+std::string CWindow::Title() const
+{
+    const char* title = gtk_window_get_title(GTK_WINDOW(mImpl->window));
+    return title != nullptr ? title : "";
+}
+
+void CWindow::Resize(int width, int height)
+{
+    gtk_widget_set_size_request(mImpl->area, std::max(width, 1), std::max(height, 1));
+    gtk_window_resize(GTK_WINDOW(mImpl->window), std::max(width, 1), std::max(height, 1));
+}
+
+void CWindow::Move(int x, int y)
+{
+    mImpl->wantX = x;
+    mImpl->wantY = y;
+    mImpl->placing = !gtk_widget_get_mapped(mImpl->window);
+    PlaceContent(mImpl);
+}
+
+void* CWindow::ToolkitWindow() const
+{
+    return mImpl->window;
+}
+
+void* CWindow::ToolkitBox() const
+{
+    return mImpl->box;
+}
+
+bool CWindow::Origin(int& x, int& y) const
+{
+    GdkWindow* window = gtk_widget_get_window(mImpl->area);
+    if (window == nullptr || !gtk_widget_get_mapped(mImpl->area))
+        return false;
+    gdk_window_get_origin(window, &x, &y);
+    return true;
+}
+
+void CWindow::Size(int& width, int& height) const
+{
+    gtk_widget_get_size_request(mImpl->area, &width, &height);
+}
+
+void CWindow::Invalidate(const Draw::SRect* rect)
+{
+    if (rect == nullptr)
+        gtk_widget_queue_draw(mImpl->area);
+    else if (rect->width > 0 && rect->height > 0)
+        gtk_widget_queue_draw_area(mImpl->area, rect->x, rect->y, rect->width, rect->height);
+}
+
+void CWindow::RedrawNow(const Draw::SRect* rect)
+{
+    Invalidate(rect);
+    if (GdkWindow* window = gtk_widget_get_window(mImpl->area)) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gdk_window_process_updates(window, TRUE);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        gdk_display_flush(gdk_window_get_display(window));
+    }
+}
+
+void CWindow::SetCursor(ECursor cursor)
+{
+    if (mImpl->cursor == cursor)
+        return;
+    mImpl->cursor = cursor;
+    ApplyCursor(mImpl);
+}
+
+CWindow::ECursor CWindow::Cursor() const
+{
+    return mImpl->cursor;
+}
+
+void CWindow::ResetAllCursors()
+{
+    for (CWindow::SImpl* impl : LiveWindows()) {
+        if (impl->cursor != ECursor::Arrow) {
+            impl->cursor = ECursor::Arrow;
+            ApplyCursor(impl);
+        }
+    }
+}
+
+unsigned long CWindow::NativeId() const
+{
+    GdkWindow* window = gtk_widget_get_window(mImpl->window);
+    return window != nullptr ? gdk_x11_window_get_xid(window) : 0;
+}
+
+bool IsButtonDown()
+{
+    return (CurrentState() & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) != 0;
+}
+
+bool PointerPosition(int& x, int& y)
+{
+    GdkDevice* pointer = Pointer();
+    if (pointer == nullptr)
+        return false;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return true;
+}
+
+void Beep()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_beep(display);
+}
+
+void ProcessUpdates()
+{
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_all_updates();
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+bool IsBusyCursorOn()
+{
+    return sBusy;
+}
+
+void SetBusyCursor(bool busy)
+{
+    if (sBusy == busy)
+        return;
+    sBusy = busy;
+    for (CWindow::SImpl* impl : LiveWindows())
+        ApplyCursor(impl);
+    // Shown now: the loop is about to be blocked.
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_flush(display);
+}
+
+}  // namespace Platform::Ui

@@ -1,0 +1,161 @@
+// Real input from xdotool reaching a recording control as the framework's records.
+
+#include "HostTestSupport.h"
+
+#include "GE/Zul/FrameWork/Linux/BaseZulWindow.h"
+
+namespace {
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QX_REQUIRE_DISPLAY();
+        ASSERT_TRUE(mF.Build()) << mF.mMonitor;
+        ASSERT_TRUE(mF.OpenShown("main"));
+        // A first click focuses the recorder for the keys.
+        Xdo(At(5, 5) + " click 1");
+        ASSERT_TRUE(WaitFor([] { return Records().Has("recorder: mouse 1 5,5 0"); })) << Records().Text();
+        Records().Clear();
+    }
+    std::string At(long x, long y) const
+    {
+        const auto p = mF.Screen("main", x, y);
+        // Not --sync: it waits for a move that never comes when the pointer is there already.
+        // The display handles xdotool's requests in order, so the click still lands there.
+        return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
+    }
+    void Xdo(const std::string& arguments) { ASSERT_EQ(RunBeside("xdotool " + arguments), 0) << arguments; }
+    // Waits for the records, in this order among the others.
+    static bool Got(const std::vector<std::string>& expected)
+    {
+        return WaitFor([&expected] {
+            std::size_t next = 0;
+            for (const auto& line : Records().lines)
+                if (next < expected.size() && line == expected[next])
+                    ++next;
+            return next == expected.size();
+        });
+    }
+
+    CHostFramework mF;
+};
+
+TEST_F(Input, ClicksGivePressAndReleaseRecordsOfTheirKindAndModifiers)
+{
+    struct SCase {
+        const char* xdo;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"click 1", {"recorder: mouse 0 50,40 0", "recorder: mouse 1 50,40 0"}},
+        {"click --repeat 2 --delay 60 1", {"recorder: mouse 0 50,40 0", "recorder: mouse 2 50,40 0", "recorder: mouse 1 50,40 0"}},
+        {"click 3", {"recorder: mouse 4 50,40 0", "recorder: mouse 1 50,40 0"}},
+        {"keydown shift click 1 keyup shift", {"recorder: mouse 0 50,40 1", "recorder: mouse 1 50,40 1"}},
+        {"keydown ctrl click 1 keyup ctrl", {"recorder: mouse 0 50,40 2", "recorder: mouse 1 50,40 2"}},
+        {"keydown ctrl keydown shift click 1 keyup shift keyup ctrl", {"recorder: mouse 0 50,40 3", "recorder: mouse 1 50,40 3"}},
+    };
+    for (const auto& k : cases) {
+        Records().Clear();
+        // Far enough in time from the previous click not to count as its second.
+        Xdo(At(50, 40) + " sleep 0.6 " + k.xdo);
+        EXPECT_TRUE(Got(k.records)) << k.xdo << "\n" << Records().Text();
+    }
+}
+
+TEST_F(Input, ADragGivesDragRecordsAndAHoldGivesTicksAndEscapeRecords)
+{
+    // The toolkit folds moves that queue up into the last one.
+    Xdo(At(20, 20) + " mousedown 1 " + At(60, 50) + " " + At(90, 70) + " mouseup 1");
+    EXPECT_TRUE(Got({"recorder: mouse 0 20,20 0", "recorder: mouse 3 90,70 0", "recorder: mouse 1 90,70 0"}))
+        << Records().Text();
+
+    // A modifier pressed during the drag gives a drag record with it.
+    Records().Clear();
+    Xdo(At(20, 20) + " sleep 0.6 mousedown 1 keydown shift keyup shift mouseup 1");
+    EXPECT_TRUE(Got({"recorder: mouse 0 20,20 0", "recorder: mouse 3 20,20 1", "recorder: mouse 3 20,20 0",
+                     "recorder: mouse 1 20,20 0"}))
+        << Records().Text();
+
+    // One second held still: about 60 ticks of the tracking timer.
+    Records().Clear();
+    Xdo(At(30, 30) + " sleep 0.6 mousedown 1 sleep 1 mouseup 1");
+    ASSERT_TRUE(Got({"recorder: mouse 0 30,30 0", "recorder: mouse 1 30,30 0"}));
+    EXPECT_GE(Records().ticks, 25);
+    EXPECT_LE(Records().ticks, 90);
+
+    Records().Clear();
+    Xdo(At(30, 30) + " sleep 0.6 mousedown 1 keydown Escape sleep 0.3 keyup Escape mouseup 1");
+    ASSERT_TRUE(Got({"recorder: mouse 0 30,30 0", "recorder: key 1 265 0", "recorder: mouse 1 30,30 0"}))
+        << Records().Text();
+    int escapes = 0;
+    for (const auto& line : Records().lines)
+        escapes += line == "recorder: key 1 265 0";
+    EXPECT_GE(escapes, 3);
+}
+
+TEST_F(Input, KeysGiveTheFrameworkCodesDownAndUp)
+{
+    Xdo("key Return key KP_Enter key Delete key BackSpace key n key Escape key Up key space key ctrl+n key shift+Home");
+    EXPECT_TRUE(Got({"recorder: key 1 264 0", "recorder: key 2 264 0", "recorder: key 1 264 0", "recorder: key 1 266 0",
+                     "recorder: key 1 266 0", "recorder: key 1 45 0", "recorder: key 2 45 0", "recorder: key 1 265 0",
+                     "recorder: key 1 257 0", "recorder: key 1 271 0", "recorder: key 1 45 2", "recorder: key 1 256 1"}))
+        << Records().Text();
+}
+
+TEST_F(Input, WheelTurnsOnBothAxes)
+{
+    Xdo(At(40, 40) + " click 4 click 5 click 6 click 7 keydown ctrl click 4 keyup ctrl");
+    EXPECT_TRUE(Got({"recorder: wheel 1000 0 0", "recorder: wheel -1000 0 0", "recorder: wheel 1000 1 0",
+                     "recorder: wheel -1000 1 0", "recorder: wheel 1000 0 2"}))
+        << Records().Text();
+}
+
+TEST_F(Input, AViewClosingItsPanelOnAClickEndsTheClickWithoutARelease)
+{
+    ASSERT_TRUE(mF.OpenShown("second"));
+    const auto p = mF.Screen("second", 10, 10);
+    Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    EXPECT_TRUE(Got({"closer: mouse 0 10,10 0"})) << Records().Text();
+    EXPECT_EQ(mF.Root("second")->GetWindow(), nullptr);
+    EXPECT_FALSE(Records().Has("closer: mouse 1 10,10 0"));
+    EXPECT_EQ(CBaseZulWindow::CurrentModalWindow(), nullptr);
+    Platform::Ui::ProcessPending();
+}
+
+TEST_F(Input, AModalWindowKeepsClicksFromTheOthers)
+{
+    ASSERT_TRUE(mF.OpenShown("dialog"));
+    Records().Clear();
+    Xdo(At(50, 40) + " click 1");
+    const auto p = mF.Screen("dialog", 10, 10);
+    Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    ASSERT_TRUE(Got({"recorder: mouse 0 10,10 0", "recorder: mouse 1 10,10 0"})) << Records().Text();
+    EXPECT_FALSE(Records().Has("recorder: mouse 0 50,40 0"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Input, AClickOnAWindowInTheBackgroundOnlyBringsItToTheFront)
+{
+    ASSERT_TRUE(mF.OpenShown("valued"));
+    Records().Clear();
+    Xdo(At(50, 40) + " sleep 0.6 click 1");
+    ASSERT_TRUE(WaitFor([this] { return mF.Root("main")->GetWindow()->IsActive(); }));
+    EXPECT_FALSE(Records().Has("recorder: mouse 0 50,40 0")) << Records().Text();
+    Xdo(At(50, 40) + " sleep 0.6 click 1");
+    EXPECT_TRUE(Got({"recorder: mouse 0 50,40 0", "recorder: mouse 1 50,40 0"})) << Records().Text();
+}
+
+TEST_F(Input, AMainWindowCloseRequestGoesToTheProgram)
+{
+    int requests = 0;
+    CMainZulWindow::sCloseRequestHandler = [&requests] { ++requests; };
+    Platform::Ui::RunGuarded([this] { mF.Root("main")->GetWindow()->OnCloseRequest(); });
+    CMainZulWindow::sCloseRequestHandler = nullptr;
+    EXPECT_EQ(requests, 1);
+    EXPECT_NE(mF.Root("main")->GetWindow(), nullptr);
+}
+
+}  // namespace
