@@ -13,11 +13,11 @@
 
 namespace Platform::Ui {
 
-enum EModifier : std::uint32_t {
-    kModShift = 1u << 0,
-    kModControl = 1u << 1,
-    kModAlt = 1u << 2,
-    kModCapsLock = 1u << 3,
+enum EWidgetModifier : std::uint32_t {
+    kWidgetShift = 1u << 0,
+    kWidgetControl = 1u << 1,
+    kWidgetAlt = 1u << 2,
+    kWidgetCapsLock = 1u << 3,
 };
 
 // What a scrolled view of ours reports to its scroll bars, in pixels.

@@ -27,10 +27,10 @@ SWidgetData& DataOf(GtkWidget* widget) {
 
 std::uint32_t Modifiers(guint state) {
     std::uint32_t m = 0;
-    if (state & GDK_SHIFT_MASK) m |= kModShift;
-    if (state & GDK_CONTROL_MASK) m |= kModControl;
-    if (state & GDK_MOD1_MASK) m |= kModAlt;
-    if (state & GDK_LOCK_MASK) m |= kModCapsLock;
+    if (state & GDK_SHIFT_MASK) m |= kWidgetShift;
+    if (state & GDK_CONTROL_MASK) m |= kWidgetControl;
+    if (state & GDK_MOD1_MASK) m |= kWidgetAlt;
+    if (state & GDK_LOCK_MASK) m |= kWidgetCapsLock;
     return m;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Ui/WidgetTheme.h"
 
 #include "Platform/Ui/WidgetPrivate.h"
+#include "Platform/Ui/Window.h"
 
 #include <pango/pangocairo.h>
 
@@ -275,12 +276,12 @@ ECursor CurrentCursor(WidgetRef widget) {
     return v ? ECursor(v - 1) : ECursor::Arrow;
 }
 
-void Beep() {
+void WidgetBeep() {
     if (BeepHook()) {
         BeepHook()();
         return;
     }
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_beep(display);
+    Beep();
 }
 
 void SetBeepForTesting(std::function<void()> beep) { BeepHook() = std::move(beep); }

@@ -58,8 +58,8 @@ enum class ECursor { Arrow, IBeam, ResizeLeftRight };
 void SetCursor(WidgetRef widget, ECursor cursor);
 ECursor CurrentCursor(WidgetRef widget);
 
-// The system beep; tests replace it to count the beeps.
-void Beep();
+// The host's beep as the widgets sound it; tests replace it to count the beeps.
+void WidgetBeep();
 void SetBeepForTesting(std::function<void()> beep);
 
 }  // namespace Platform::Ui

@@ -158,13 +158,13 @@ bool CInplaceEditField::TooManyChars(long n) const { return TextBytes() + mPendi
 
 bool CInplaceEditField::AttemptInputChar(char c, int kind, std::string& accepted) {
     if (TooManyChars(1)) {
-        UI::Beep();
+        UI::WidgetBeep();
         return false;
     }
     SInplaceKeyFilter filter{c, kind, false};
     if (mOwner && mOwner->Invoke(FourCC("iekf"), this, &filter)) {
         if (filter.reject) {
-            UI::Beep();
+            UI::WidgetBeep();
             return false;
         }
         c = filter.character;
@@ -291,7 +291,7 @@ OSStatus CInplaceEditField::EventUnicodeForKey(CCarbonEvent& event) {
             continue;
         }
         if (TooManyChars(2) || i + 1 >= sjis.size()) {
-            UI::Beep();
+            UI::WidgetBeep();
             break;
         }
         // A character goes in whole or not at all.

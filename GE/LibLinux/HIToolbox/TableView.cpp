@@ -617,7 +617,7 @@ OSStatus CTableView::TrackCell(long, long, const CGPoint&, unsigned long, short&
 
 OSStatus CTableView::KeyDown(char charCode, unsigned long, unsigned long modifiers) {
     switch (charCode) {
-    case 9: UI::AdvanceFocus(GetWindow(), modifiers & UI::kModShift); return noErr;
+    case 9: UI::AdvanceFocus(GetWindow(), modifiers & UI::kWidgetShift); return noErr;
     case 1: ScrollCellIntoFrame(0, 0); return noErr;
     case 4:
         if (ColCount() >= 1 && RowCount() >= 1) {
