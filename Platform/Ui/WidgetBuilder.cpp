@@ -23,7 +23,12 @@ std::string& Folder() {
 // Gives every named widget below `widget` its id.
 void ApplyIds(GtkWidget* widget) {
     const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget));
-    if (name && std::strlen(name) > 5 && name[4] == ':') {
+    // "id:N": an id of signature 0.
+    if (name && std::strncmp(name, "id:", 3) == 0 && name[3] != '\0') {
+        char* end = nullptr;
+        const long id = std::strtol(name + 3, &end, 10);
+        if (end && *end == '\0') SetId(R(widget), 0, std::int32_t(id));
+    } else if (name && std::strlen(name) > 5 && name[4] == ':') {
         char* end = nullptr;
         const long id = std::strtol(name + 5, &end, 10);
         if (end && *end == '\0') {

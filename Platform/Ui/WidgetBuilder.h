@@ -1,7 +1,7 @@
 #pragma once
 // Interface files (GtkBuilder `.ui`) from a resource folder: each CreateWindow builds a new
 // window from the file. A widget named "SIGN:number" (four characters, a colon, a number)
-// gets that id; the window's view named "cont:0" is its content. Our own view classes and
+// gets that id, one named "id:number" that number with signature 0; the window's view named "cont:0" is its content. Our own view classes and
 // panes are used in a file by their type names once registered.
 
 #include "Platform/Ui/WidgetHandle.h"
