@@ -3,6 +3,8 @@
 #include "TestTable.h"
 #include "WidgetTestSupport.h"
 
+#include "Platform/Draw/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -130,6 +132,37 @@ TEST(TableViewHeader, ADoubleClickIsReportedOnce) {
     EXPECT_EQ(f.header->ClickCell(1, 0, {60, 5}, 1, 0, 1), eventNotHandledErr);
     EXPECT_EQ(f.header->ClickCell(1, 0, {60, 5}, 1, 0, 2), eventNotHandledErr);
     EXPECT_EQ(f.table->log, std::vector<std::string>{"thdc 1"});
+}
+
+}  // namespace
+
+namespace {
+
+// Dark pixels (text, arrows) in a rectangle of a picture.
+int DarkPixels(const Draw::CImage& image, int x0, int y0, int x1, int y1, unsigned below = 0x70) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += (image.PixelArgb(x, y) & 0xFF) < below;
+    return n;
+}
+
+TEST(TableViewHeader, DrawsTitlesCutWithAnEllipsisAndTheSortArrow) {
+    QX_NEED_DISPLAY();
+    SHeaderFixture f;
+    f.table->widths = {60, 90, 60};
+    f.table->sortOrders = {0, 2, 0};
+    f.table->sortCol = 1;
+    f.table->titles = {"Number", "A title far too long for its button", ""};
+    Draw::CImage shot;
+    ASSERT_TRUE(UI::RenderToImage(f.header->GetViewRef(), shot));
+    const int h = shot.Height();
+    EXPECT_GT(DarkPixels(shot, 5, 2, 55, h - 2), 0);     // "Number"
+    EXPECT_EQ(DarkPixels(shot, 156, 2, 200, h - 2), 0);  // the third column has no title
+    // The long title is cut (its ellipsis ends before the arrow's room) and the arrow sits at
+    // the button's right.
+    EXPECT_GT(DarkPixels(shot, 65, 2, 130, h - 2), 0);
+    // The theme draws the arrow in a mid grey, darker than the button and its edge lines.
+    EXPECT_GT(DarkPixels(shot, 138, 2, 146, h - 2, 0xA8), 0);
 }
 
 }  // namespace
