@@ -73,7 +73,88 @@ bool Call(SWatch* watch, const SWidgetSignal& signal) {
     return RunGuardedFor(false, [&] { return watch->handler(signal); });
 }
 
+struct SPaneType {
+    std::string name;
+    std::vector<std::string> properties;
+};
+
+std::map<GType, std::unique_ptr<SPaneType>>& PaneTypes() {
+    static std::map<GType, std::unique_ptr<SPaneType>> types;
+    return types;
+}
+
+void PaneSetProperty(GObject* object, guint id, const GValue* value, GParamSpec*) {
+    auto it = PaneTypes().find(G_OBJECT_TYPE(object));
+    if (it == PaneTypes().end() || id == 0 || id > it->second->properties.size()) return;
+    const gchar* text = g_value_get_string(value);
+    auto* values = static_cast<std::map<std::string, std::string>*>(g_object_get_data(object, "qx-pane-values"));
+    if (!values) {
+        values = new std::map<std::string, std::string>;
+        g_object_set_data_full(object, "qx-pane-values", values,
+                               [](gpointer p) { delete static_cast<std::map<std::string, std::string>*>(p); });
+    }
+    (*values)[it->second->properties[id - 1]] = text ? text : "";
+}
+
+void PaneGetProperty(GObject* object, guint id, GValue* value, GParamSpec*) {
+    auto it = PaneTypes().find(G_OBJECT_TYPE(object));
+    if (it == PaneTypes().end() || id == 0 || id > it->second->properties.size()) return;
+    auto* values = static_cast<std::map<std::string, std::string>*>(g_object_get_data(object, "qx-pane-values"));
+    const std::string* found = nullptr;
+    if (values) {
+        auto v = values->find(it->second->properties[id - 1]);
+        if (v != values->end()) found = &v->second;
+    }
+    g_value_set_string(value, found ? found->c_str() : nullptr);
+}
+
+void PaneClassInit(gpointer klass, gpointer data) {
+    auto* type = static_cast<SPaneType*>(data);
+    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
+    objectClass->set_property = PaneSetProperty;
+    objectClass->get_property = PaneGetProperty;
+    for (std::size_t i = 0; i < type->properties.size(); ++i) {
+        const char* name = g_intern_string(type->properties[i].c_str());
+        g_object_class_install_property(objectClass, guint(i + 1),
+                                        g_param_spec_string(name, name, name, nullptr, G_PARAM_READWRITE));
+    }
+}
+
 }  // namespace
+
+bool RegisterPaneType(const std::string& typeName, const std::vector<std::string>& propertyNames) {
+    if (g_type_from_name(typeName.c_str())) return true;
+    auto type = std::make_unique<SPaneType>();
+    type->name = typeName;
+    type->properties = propertyNames;
+    GTypeQuery query;
+    g_type_query(ViewGetType(), &query);
+    GTypeInfo info{};
+    info.class_size = guint16(query.class_size);
+    info.class_init = PaneClassInit;
+    info.class_data = type.get();
+    info.instance_size = guint16(query.instance_size);
+    const GType g = g_type_register_static(ViewGetType(), g_intern_string(typeName.c_str()), &info, GTypeFlags(0));
+    if (!g) return false;
+    PaneTypes()[g] = std::move(type);
+    return true;
+}
+
+std::string PaneTypeOf(WidgetRef widget) {
+    if (!WidgetIsValid(widget)) return {};
+    auto it = PaneTypes().find(G_OBJECT_TYPE(W(widget)));
+    return it == PaneTypes().end() ? std::string() : it->second->name;
+}
+
+bool GetPaneProperty(WidgetRef widget, const std::string& name, std::string& value) {
+    if (!WidgetIsValid(widget)) return false;
+    auto* values = static_cast<std::map<std::string, std::string>*>(g_object_get_data(G_OBJECT(W(widget)), "qx-pane-values"));
+    if (!values) return false;
+    auto it = values->find(name);
+    if (it == values->end()) return false;
+    value = it->second;
+    return true;
+}
 
 void SetInterfaceFolder(const std::string& folder) { Folder() = folder; }
 const std::string& InterfaceFolder() { return Folder(); }

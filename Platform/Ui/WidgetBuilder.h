@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Platform::Ui {
 
@@ -22,6 +23,14 @@ bool InterfaceExists(const std::string& name);
 WidgetRef BuildWindow(const std::string& name, const std::string& windowName);
 // Any widget of the file (a stand-alone view, say), built anew.
 WidgetRef BuildWidget(const std::string& name, const std::string& objectName);
+
+// Pane types: views of ours whose settings are named properties, so that interface files
+// hold them (<property name="table-id">3</property>). Registered once per type name.
+bool RegisterPaneType(const std::string& typeName, const std::vector<std::string>& propertyNames);
+// The type name of a pane widget, or empty.
+std::string PaneTypeOf(WidgetRef widget);
+// A property's text as the file gave it; false when it was not given.
+bool GetPaneProperty(WidgetRef widget, const std::string& name, std::string& value);
 
 // Watches a window's keys (before its widgets), activation and close requests. The handler
 // returns true when it took the signal. Unwatch before the handler's owner goes.
