@@ -192,7 +192,6 @@ int PopupMenuSelect(WidgetRef widget, const std::vector<std::string>& items, int
                          });
                      }),
                      &state);
-    if (selected) gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), selected);
     // Attached to the widget's window, so that the menu knows its screen and transient parent.
     gtk_menu_attach_to_widget(GTK_MENU(menu), W(widget), nullptr);
     GdkEvent* trigger = gtk_get_current_event();
@@ -200,6 +199,8 @@ int PopupMenuSelect(WidgetRef widget, const std::vector<std::string>& items, int
     gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(W(widget)), &at, GDK_GRAVITY_NORTH_WEST,
                            GDK_GRAVITY_NORTH_WEST, trigger);
     if (trigger) gdk_event_free(trigger);
+    // The current item is highlighted once the menu is up.
+    if (selected && gtk_widget_get_visible(menu)) gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), selected);
     sMenuOpen = true;
     sOpenMenu = menu;
     if (gtk_widget_get_visible(menu)) state.loop.Run();
