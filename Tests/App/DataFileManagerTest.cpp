@@ -3,6 +3,7 @@
 // complete; a close discards changes only when the user says Don't Save.
 
 #include "GE/QXE_Editor/Executable/Linux/DataFileManager.h"
+#include "Platform/Ui/Alert.h"
 #include "GE/Zul/Control/ZulGraphDrawer.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulDataFile.h"
@@ -195,6 +196,38 @@ TEST_F(DataFileManagerTest, ASaveFailingHalfWayKeepsThePreviousFile) {
     EXPECT_FALSE(mErrors->mText.empty());  // error 5, reported once through the buffered output
     EXPECT_TRUE(mManager.IsSpecified());
     EXPECT_EQ(mManager.GetFileSpec().mPath, (volume / "song.qxd").string());
+}
+
+}  // namespace
+
+namespace {
+
+// The question as the user meets it: the host's alert with Save, Don't Save and Cancel.
+class CAskingManager : public CDataFileManager {
+public:
+    void UpdateWindowDescriptor() override {}
+};
+
+TEST_F(DataFileManagerTest, TheQuestionOffersSaveDontSaveAndCancel) {
+    if (!Platform::Ui::Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    CAskingManager manager;
+    std::vector<std::string> buttons;
+    struct SCase {
+        int press;
+        int answer;
+    };
+    for (const SCase& c : {SCase{1, CDataFileManager::kAnswerSave}, SCase{2, CDataFileManager::kAnswerCancel},
+                           SCase{3, CDataFileManager::kAnswerDontSave}}) {
+        Platform::Ui::SetAlertHook([&](Platform::Ui::IAlertDriver& alert) {
+            buttons = alert.ButtonTexts();
+            alert.Press(c.press);
+        });
+        EXPECT_EQ(manager.AskSaveChanges(false), c.answer);
+    }
+    Platform::Ui::SetAlertHook(nullptr);
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0], "Save");
+    EXPECT_EQ(buttons[2], "Don't Save");
 }
 
 }  // namespace

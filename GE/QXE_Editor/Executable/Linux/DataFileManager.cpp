@@ -3,7 +3,9 @@
 #include "GE/LibLinux/PP_Supports/CustomFileDesignator.h"
 #include "GE/QXE_Editor/Executable/Linux/DefaultLocation.h"
 #include "GE/QXE_Editor/Executable/Linux/EditorApp.h"
+#include "GE/Zul/Control/ZulTipBar.h"
 #include "GE/Zul/FrameWork/Linux/BaseZulWindow.h"
+#include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulDataFile.h"
 #include "GE/Zul/FrameWork/ZulStruct.h"
 #include "GE/Zul/FrameWork/ZulX.h"
@@ -134,6 +136,11 @@ bool CDataFileManager::Close(bool quitting) {
 }
 
 int CDataFileManager::AskSaveChanges(bool quitting) {
+    // A tip over the question would hide it.
+    if (CZulTipBar* tip = Zul().GetTipBar()) {
+        tip->SetVisible(false);
+        tip->Update();
+    }
     Platform::Ui::SAlert alert;
     alert.kind = Platform::Ui::EAlertKind::Caution;
     const std::string name = Draw::ShiftJisToUtf8(GetFileName(mSpecified));
