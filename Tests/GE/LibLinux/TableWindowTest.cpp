@@ -127,3 +127,23 @@ TEST(TableWindow, ADoubleClickOnTheHeaderIsReportedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableWindow, TheScrollerMovesTheTableAndTheHeaderFollowsSideways) {
+    QX_NEED_DISPLAY();
+    if (!HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    STableWindow w("Table Scroll Test");
+    w.table->widths = {200, 200};
+    w.table->Invoke(FourCC("msic"), w.table.get(), nullptr);
+    // The wheel over the table: the scroller's bars move and the table's origin with them.
+    Xdotool(w.title, "mousemove --window %1 100 120 click 5 click 5 click 5");
+    ASSERT_TRUE(WidgetTest::WaitFor([&] { return w.table->GetOrigin().y > 0; }));
+    EXPECT_EQ(w.header->GetOrigin().y, 0);
+    Xdotool(w.title, "mousemove --window %1 100 120 click 7 click 7 click 7");
+    ASSERT_TRUE(WidgetTest::WaitFor([&] { return w.table->GetOrigin().x > 0; }));
+    EXPECT_EQ(w.header->GetOrigin().x, w.table->GetOrigin().x);
+    Screenshot(w.title, "table-scrolled");
+}
+
+}  // namespace
