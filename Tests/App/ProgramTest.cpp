@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -88,6 +89,10 @@ protected:
     }
     void TearDown() override
     {
+        if (HasFailure() && !mRoot.empty()) {
+            for (int i = 0; i < mRuns; ++i)
+                std::fprintf(stderr, "--- program run %d:\n%s", i, ReadBytes(mRoot / ("program-" + std::to_string(i) + ".log")).c_str());
+        }
         for (pid_t pid : mRunning)
             ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
         if (!mRoot.empty())
@@ -116,6 +121,8 @@ protected:
         // A sanitizer build of the program: the toolkit keeps allocations for the life of the
         // process, which the leak check at exit would take for ours.
         env.push_back("LSAN_OPTIONS=detect_leaks=0");
+        // No accessibility bus to wait for on the test display.
+        env.push_back("NO_AT_BRIDGE=1");
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (std::string& e : env)
@@ -123,8 +130,16 @@ protected:
         envp.push_back(nullptr);
         std::string program = (App() / "qx410tr-editor").string();
         char* argv[] = {program.data(), nullptr};
+        // What the program says goes to a log of its own, shown when a test fails.
+        const std::string log = (mRoot / ("program-" + std::to_string(mRuns++) + ".log")).string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = 0;
-        if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
             return -1;
         mRunning.push_back(pid);
         return pid;
@@ -155,6 +170,7 @@ protected:
 
     fs::path mRoot;
     std::vector<pid_t> mRunning;
+    int mRuns = 0;
 };
 
 TEST_F(ProgramTest, TheSplashStaysThreeSecondsMainOpensAndCtrlQQuitsSavingPositionsAndPreferences)
