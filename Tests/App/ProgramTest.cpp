@@ -77,9 +77,9 @@ protected:
         mRoot = fs::temp_directory_path() / ("qx-program-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mRoot);
-        const fs::path build = fs::path(QX_EDITOR_PROGRAM).parent_path();
+        const fs::path build = fs::path(QX_HOST_PROGRAM).parent_path();
         fs::create_directories(App() / "Script" / "QXE");
-        fs::copy_file(QX_EDITOR_PROGRAM, App() / "qx410tr-editor");
+        fs::copy_file(QX_HOST_PROGRAM, App() / "qx410tr-editor");
         fs::copy(build / "Resources", App() / "Resources", fs::copy_options::recursive);
         fs::copy(build / "Manual", App() / "Manual", fs::copy_options::recursive);
         for (const char* name : {"Script.xml", "main.bmp"})
