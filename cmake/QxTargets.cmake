@@ -19,10 +19,9 @@ endfunction()
 # qx_test(<name> [DEPS <targets>...])
 # One GoogleTest program of the .cpp files below the current folder, except Bench*.cpp.
 # Each test case is registered with ctest. Tests find their fixtures through QX_SOURCE_DIR.
-# RESOURCE_LOCK names the shared things (the sound server, the display, mounted device folders)
-# whose tests must not run together.
+# RESOURCE_LOCK names a shared thing (the sound server, say) whose tests must not run together.
 function(qx_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/Bench[^/]*\\.cpp$")
   if(NOT sources)
@@ -38,8 +37,7 @@ function(qx_test name)
   string(REPLACE ";" "\\;" labels "${labels}")
   set(properties LABELS "${labels}")
   if(ARG_RESOURCE_LOCK)
-    string(REPLACE ";" "\\;" locks "${ARG_RESOURCE_LOCK}")
-    list(APPEND properties RESOURCE_LOCK "${locks}")
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   if(QX_TSAN)
     # A report fails the test; only libpulse's own races are suppressed.
