@@ -101,6 +101,19 @@ void AFreeRectsControl::SetTipBarOperator(std::unique_ptr<CItemTipBarOperator> t
     mTipBarOperator = std::move(tips);
 }
 
+void AFreeRectsControl::BindValue(CZulValue* value)
+{
+    CZulValueRef ref{CZulName(value->GetAbsoluteName())};
+    ref.Associate();
+    mValueRefs.push_back(ref);
+}
+
+bool AFreeRectsControl::ReportInvalid(const std::string& tag, const std::string& name, const std::string& text) const
+{
+    return Report(GT::FormatString("%s is invalid for %s. : %s : %s\n", tag.c_str(), GetType().c_str(), name.c_str(),
+                                   text.c_str()));
+}
+
 bool AFreeRectsControl::ConvertFromElementDefs(CZulElementDefs& elements)
 {
     if (!CZulControl::ConvertFromElementDefs(elements)) {
@@ -248,20 +261,14 @@ bool AFreeRectsControl::ConvertFromElementDefs(CZulElementDefs& elements)
             continue;
         }
         if (!ok) {
-            return Report(GT::FormatString("%s is invalid for %s. : %s : %s\n", tag.c_str(), GetType().c_str(),
-                                           name.c_str(), text.c_str()));
+            return ReportInvalid(tag, name, text);
         }
         it = elements.erase(it);
     }
 
-    const auto bindTo = [this](CZulValue* value) {
-        CZulValueRef ref{CZulName(value->GetAbsoluteName())};
-        ref.Associate();
-        mValueRefs.push_back(ref);
-    };
     if (given[ACTIVATE]) {
         mActivateValue = refs[ACTIVATE].GetValue();
-        bindTo(mActivateValue);
+        BindValue(mActivateValue);
     }
     // An axis binds only with all four of its values.
     if (given[VCL] && given[VCU] && given[VSL] && given[VSU]) {
@@ -269,14 +276,14 @@ bool AFreeRectsControl::ConvertFromElementDefs(CZulElementDefs& elements)
         mVCurrentRangeUpper = refs[VCU].GetValue();
         mVScrollRangeLower = refs[VSL].GetValue();
         mVScrollRangeUpper = refs[VSU].GetValue();
-        bindTo(mVCurrentRangeLower);
+        BindValue(mVCurrentRangeLower);
     }
     if (given[HCL] && given[HCU] && given[HSL] && given[HSU]) {
         mHCurrentRangeLower = refs[HCL].GetValue();
         mHCurrentRangeUpper = refs[HCU].GetValue();
         mHScrollRangeLower = refs[HSL].GetValue();
         mHScrollRangeUpper = refs[HSU].GetValue();
-        bindTo(mHCurrentRangeLower);
+        BindValue(mHCurrentRangeLower);
     }
 
     std::string error;

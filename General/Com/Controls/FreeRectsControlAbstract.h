@@ -456,6 +456,10 @@ public:
     CZulValue* GetActivateValue() const { return mActivateValue; }
 
 protected:
+    // Makes a change of the value update this control.
+    void BindValue(CZulValue* value);
+    // Reports a tag whose content is not usable here: tag, keyword, control, content.
+    bool ReportInvalid(const std::string& tag, const std::string& name, const std::string& text) const;
     // Switches the item tips off and forgets their items.
     void DisableItemsTip();
     void RedrawTips();

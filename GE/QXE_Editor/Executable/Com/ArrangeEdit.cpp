@@ -610,22 +610,16 @@ bool CArrangeEdit::ConvertFromElementDefs(CZulElementDefs& elements)
             continue;
         }
         if (!ok) {
-            return Report(GT::FormatString("%s is invalid for %s. : %s : %s\n", tag.c_str(), GetType().c_str(),
-                                           name.c_str(), text.c_str()));
+            return ReportInvalid(tag, name, text);
         }
         it = elements.erase(it);
     }
-    const auto bindTo = [this](CZulValue* value) {
-        CZulValueRef ref{CZulName(value->GetAbsoluteName())};
-        ref.Associate();
-        mValueRefs.push_back(ref);
-    };
     if (mCellWidthValue != nullptr) {
-        bindTo(mCellWidthValue);
+        BindValue(mCellWidthValue);
     }
     mNameValue = U::FindZulValue("vs.arrangeEdit.name");
     if (mNameValue != nullptr) {
-        bindTo(mNameValue);
+        BindValue(mNameValue);
     }
     mCache->SetItemPicture(picture);
     return true;

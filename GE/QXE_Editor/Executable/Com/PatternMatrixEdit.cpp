@@ -697,19 +697,13 @@ bool CPatternMatrixEdit::ConvertFromElementDefs(CZulElementDefs& elements)
             continue;
         }
         if (!ok) {
-            return Report(GT::FormatString("%s is invalid for %s. : %s : %s\n", tag.c_str(), GetType().c_str(),
-                                           name.c_str(), text.c_str()));
+            return ReportInvalid(tag, name, text);
         }
         it = elements.erase(it);
     }
-    const auto bindTo = [this](CZulValue* value) {
-        CZulValueRef ref{CZulName(value->GetAbsoluteName())};
-        ref.Associate();
-        mValueRefs.push_back(ref);
-    };
     for (CZulValue* value : {mTickResolutionValue, mCellWidthValue, mCellHeightValue}) {
         if (value != nullptr) {
-            bindTo(value);
+            BindValue(value);
         }
     }
     struct SNamed {
@@ -725,11 +719,10 @@ bool CPatternMatrixEdit::ConvertFromElementDefs(CZulElementDefs& elements)
     for (const SNamed& named : kNamed) {
         CZulValue* value = U::FindZulValue(named.mName);
         if (value == nullptr) {
-            return Report(GT::FormatString("%s is invalid for %s. : %s : %s\n", named.mName, GetType().c_str(),
-                                           name.c_str(), ""));
+            return ReportInvalid(named.mName, name, "");
         }
         this->*named.mField = value;
-        bindTo(value);
+        BindValue(value);
     }
     mCache->SetPictures(noteItem, maskCurrent);
     return true;
