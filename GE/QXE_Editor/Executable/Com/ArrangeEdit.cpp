@@ -1076,24 +1076,27 @@ void CArrangeEdit::HandleMouseDblClk(const CItemAreaInfo& info)
     }
 }
 
+bool CArrangeEdit::PopupEditRow(const GT::CRectT<long>& itemRect, long rowTop, const std::string& initial,
+                                std::string& text)
+{
+    const GT::CRectT<long>& list = mCache->GetAreaRect(ACache::CONTROL_AREA_LIST);
+    const long dx = list.left - mCache->GetVisibleLeft();
+    const long dy = list.top - mCache->GetVisibleTop();
+    const long left = itemRect.left + 2 + dx;
+    const GT::CRectT<long> editor(left, itemRect.top + rowTop + dy, left + std::min(Width(itemRect), kMaxRowWidth),
+                                  itemRect.top + rowTop + 12 + dy);
+    U::CFlagScope editing(mInPlaceEditing);
+    return DoPopupEdit(text, initial, editor);
+}
+
 void CArrangeEdit::PopupEditPatternNumber(const CCache::CItem& item)
 {
     // The editor runs a nested loop that may rebuild the items: keep copies, not the item.
     const GT::CRectT<long> r = item.GetRect();
     const long start = item.mMap.measure;
     const std::string initial = item.mNumberText;
-    const GT::CRectT<long>& list = mCache->GetAreaRect(ACache::CONTROL_AREA_LIST);
-    const long dx = list.left - mCache->GetVisibleLeft();
-    const long dy = list.top - mCache->GetVisibleTop();
-    const long left = r.left + 2 + dx;
-    const GT::CRectT<long> editor(left, r.top + 12 + dy, left + std::min(Width(r), kMaxRowWidth), r.top + 24 + dy);
     std::string text;
-    bool accepted = false;
-    {
-        U::CFlagScope editing(mInPlaceEditing);
-        accepted = DoPopupEdit(text, initial, editor);
-    }
-    if (!accepted) {
+    if (!PopupEditRow(r, 12, initial, text)) {
         return;
     }
     unsigned char group = 0;
@@ -1123,17 +1126,8 @@ void CArrangeEdit::PopupEditTempo(const CCache::CItem& item)
     const long start = item.mMap.measure;
     const unsigned short oldTempo = item.mMap.tempo;
     const std::string initial = item.mTempoText;
-    const GT::CRectT<long>& list = mCache->GetAreaRect(ACache::CONTROL_AREA_LIST);
-    const long dx = list.left - mCache->GetVisibleLeft();
-    const long dy = list.top - mCache->GetVisibleTop();
-    const long left = r.left + 2 + dx;
-    const GT::CRectT<long> editor(left, r.top + 32 + dy, left + std::min(Width(r), kMaxRowWidth), r.top + 44 + dy);
     std::string text;
-    bool accepted = false;
-    {
-        U::CFlagScope editing(mInPlaceEditing);
-        accepted = DoPopupEdit(text, initial, editor);
-    }
+    const bool accepted = PopupEditRow(r, 32, initial, text);
     unsigned short tempo = 0;
     if (!accepted || !AQXEntity::ParseTempo(text, tempo)) {
         return;

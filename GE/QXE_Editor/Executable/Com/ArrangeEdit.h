@@ -177,6 +177,8 @@ public:
     bool SetupArngMapByTemporaryPattern(_SEQArngMap_& map) const;
     void UpdateTarget(const CArrange& arrange, long measure, bool letDrumKitFollow, bool scroll);
     const ACache::AItem* GetLastItem() const;
+    // Edits the text of the row of an item's rect that starts rowTop below its top; false when cancelled.
+    bool PopupEditRow(const GT::CRectT<long>& itemRect, long rowTop, const std::string& initial, std::string& text);
     void PopupEditPatternNumber(const CCache::CItem& item);
     void PopupEditTempo(const CCache::CItem& item);
     CCache::ESubItemArea GetSubItemArea(const CItemAreaInfo& info) const;
