@@ -32,14 +32,6 @@ using QxTest::ReadBytes;
 
 namespace {
 
-const CPreset& Preset()
-{
-    static CPreset preset;
-    static const bool loaded = preset.Load(QxTest::PresetDataFile());
-    EXPECT_TRUE(loaded);
-    return preset;
-}
-
 std::stringstream Stream(const std::vector<unsigned char>& bytes)
 {
     return std::stringstream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::binary);
@@ -169,7 +161,7 @@ TEST_F(HostileSongFolder, CountsThatOverflowFailLikeAShortFile)
 
         // The whole song fails to read; the program goes on.
         QxTest::WriteBytes(Song(c.file), bytes);
-        CSong song(Preset());
+        CSong song(QxTest::LoadedPreset());
         if (std::string(c.file) != "SOUND003.QX0") {
             EXPECT_FALSE(song.Read(Info())) << c.file;
         }
@@ -208,7 +200,7 @@ TEST_F(HostileSongFolder, KitRangeWiderThanTheKitsIsClampedInAFileOfTheDevicesSi
 
 TEST_F(HostileSongFolder, SongFilesThatAreLinksAreNeitherReadNorWrittenThrough)
 {
-    CSong song(Preset());
+    CSong song(QxTest::LoadedPreset());
     ASSERT_TRUE(song.Read(Info()));
 
     // Each song file in turn becomes a link to a read-only copy outside the volume.
@@ -240,7 +232,7 @@ TEST_F(HostileSongFolder, SongFilesThatAreLinksAreNeitherReadNorWrittenThrough)
         EXPECT_EQ(Mode(target), 0444u) << c.name << ": the target was made writable";
         EXPECT_TRUE(IsLink(Song(c.name))) << c.name;
 
-        CSong other(Preset());
+        CSong other(QxTest::LoadedPreset());
         EXPECT_FALSE(other.Read(Info())) << c.name;
 
         fs::remove(Song(c.name));
@@ -278,14 +270,14 @@ TEST_F(HostileSongFolder, SongFilesThatAreLinksAreNeitherReadNorWrittenThrough)
 
 TEST_F(HostileSongFolder, SongFilesThatAreFifosFailAtOnce)
 {
-    CSong song(Preset());
+    CSong song(QxTest::LoadedPreset());
     ASSERT_TRUE(song.Read(Info()));
     for (const char* name : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0", "SOUND003.QX0", "SONGINF2.QX0"}) {
         const auto saved = ReadBytes(Song(name));
         fs::remove(Song(name));
         ASSERT_EQ(::mkfifo(Song(name).c_str(), 0644), 0);
         bool result = true;
-        CSong other(Preset());
+        CSong other(QxTest::LoadedPreset());
         ASSERT_TRUE(FinishesPromptly([&] { return other.Read(Info()); }, Song(name), result)) << name << ": read blocked";
         if (std::string(name) == "SOUND003.QX0" || std::string(name) == "SONGINF2.QX0") {
             // Neither is needed to read the song: a tone slot that does not read stays empty.
@@ -326,7 +318,7 @@ TEST_F(HostileSongFolder, LeftoverCopiesAreClearedByTheNextWriteAndIgnoredByRead
     ASSERT_GE(living, 0);
     ASSERT_EQ(::flock(living, LOCK_EX), 0);
 
-    CSong song(Preset());
+    CSong song(QxTest::LoadedPreset());
     ASSERT_TRUE(song.Read(Info())) << "leftovers are ignored by reading";
     CPattern pattern;
     pattern.SetName("AFTER");

@@ -19,14 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const CPreset& Preset()
-{
-    static CPreset preset;
-    static const bool loaded = preset.Load(QxTest::PresetDataFile());
-    EXPECT_TRUE(loaded);
-    return preset;
-}
-
 // The harness's scratch folders in the temporary folder.
 std::set<std::string> ScratchFolders()
 {
@@ -86,7 +78,7 @@ class SelfTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mHarness.Setup(Preset());
+        mHarness.Setup(QxTest::LoadedPreset());
         mHarness.AddInfos(mInfos);
         ASSERT_EQ(mInfos.size(), 6u);
     }
@@ -113,7 +105,7 @@ TEST_F(SelfTest, TestSongsAreListedAndRecognised)
     EXPECT_EQ(AQXTest::GetTestCaseNumber("<test-x>"), -1);
     EXPECT_EQ(AQXTest::GetTestCaseNumber("<tick..>"), -1);
 
-    CSong onDevice(Preset());
+    CSong onDevice(QxTest::LoadedPreset());
     EXPECT_FALSE(mHarness.IsTestSong(onDevice));
     ASSERT_TRUE(mHarness.ReadSong(mInfos[1], onDevice));
     EXPECT_TRUE(mHarness.IsTestSong(onDevice));
@@ -126,12 +118,12 @@ TEST_F(SelfTest, EveryTestSongRoundTripsInAFreshTemporaryFolder)
     const std::set<std::string> scratchBefore = ScratchFolders();
     for (std::size_t i = 1; i < mInfos.size(); ++i) {
         SCOPED_TRACE(mInfos[i].GetName());
-        CSong song(Preset());
+        CSong song(QxTest::LoadedPreset());
         ASSERT_TRUE(mHarness.ReadSong(mInfos[i], song));
         EXPECT_TRUE(mHarness.TestAll(song));
     }
     // Song C's pattern 0 holds the pattern note limit over 100 measures of 1/4.
-    CSong songC(Preset());
+    CSong songC(QxTest::LoadedPreset());
     ASSERT_TRUE(mHarness.ReadSong(mInfos[3], songC));
     EXPECT_EQ(songC.GetPatterns()[0].GetNotes().size(), 4999u);
     EXPECT_EQ(songC.GetPatterns()[0].GetMeasure(), 100);
@@ -150,7 +142,7 @@ TEST_F(SelfTest, EveryTestSongRoundTripsInAFreshTemporaryFolder)
 
 TEST_F(SelfTest, ReadBackThatDiffersIsReported)
 {
-    CSong base(Preset());
+    CSong base(QxTest::LoadedPreset());
     ASSERT_TRUE(mHarness.ReadSong(mInfos[1], base));
     ASSERT_TRUE(mHarness.TestAll(base));
 

@@ -4,6 +4,8 @@
 
 #include "General/Com/BufferedWaveSamples.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -255,6 +257,14 @@ StWaveCacheCleaner::~StWaveCacheCleaner()
 std::string PresetDataFile()
 {
     return QX_BINARY_DIR "/Script/QXE/qx410wavE.dat";
+}
+
+const CPreset& LoadedPreset()
+{
+    static CPreset preset;
+    static const bool loaded = preset.Load(PresetDataFile());
+    EXPECT_TRUE(loaded);
+    return preset;
 }
 
 } // namespace QxTest

@@ -3,6 +3,8 @@
 // the disk info naming song 0001, and song 0001 with a few patterns, one arrangement, kits
 // that use preset tones and song tone 3, and the tone files of slots 3 and 9 (9 unused).
 
+#include "General/Com/Preset.h"
+
 #include <filesystem>
 #include <string>
 
@@ -60,5 +62,9 @@ public:
 
 // Path of the preset wave data file the build makes.
 std::string PresetDataFile();
+
+// The presets read once from that file, for every test that needs them; a failed read fails
+// the test that first asks.
+const CPreset& LoadedPreset();
 
 } // namespace QxTest

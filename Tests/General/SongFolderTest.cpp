@@ -18,14 +18,6 @@ using QxTest::ReadBytes;
 
 namespace {
 
-const CPreset& LoadedPreset()
-{
-    static CPreset preset;
-    static const bool loaded = preset.Load(QxTest::PresetDataFile());
-    EXPECT_TRUE(loaded);
-    return preset;
-}
-
 CSong::CInfo InfoOf(const fs::path& folder, const std::string& name)
 {
     CSong::CInfo info;
@@ -50,7 +42,7 @@ void ExpectBoundTo(const CSong& song)
 TEST(Song, NewSongIsEmptyAndCopiesBindToTheirOwnTones)
 {
     const QxTest::StWaveCacheCleaner cleaner;
-    const CPreset& preset = LoadedPreset();
+    const CPreset& preset = QxTest::LoadedPreset();
     CSong song(preset);
     EXPECT_EQ(song.GetPatterns().size(), 100u);
     EXPECT_EQ(song.GetArranges().size(), 5u);
@@ -86,7 +78,7 @@ TEST(Song, NewSongIsEmptyAndCopiesBindToTheirOwnTones)
 TEST(Song, ReadsAFolderInItsFixedOrder)
 {
     const QxTest::StWaveCacheCleaner cleaner;
-    const CPreset& preset = LoadedPreset();
+    const CPreset& preset = QxTest::LoadedPreset();
     QxTest::CTempFolder temp;
     const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(temp.Path());
 
@@ -130,7 +122,7 @@ TEST(Song, ReadsAFolderInItsFixedOrder)
 TEST(Song, CleaningDropsTonesNoKitUses)
 {
     const QxTest::StWaveCacheCleaner cleaner;
-    const CPreset& preset = LoadedPreset();
+    const CPreset& preset = QxTest::LoadedPreset();
     QxTest::CTempFolder temp;
     const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(temp.Path());
     CSong song(preset);
@@ -154,7 +146,7 @@ TEST(Song, CleaningDropsTonesNoKitUses)
 TEST(SongOnDevice, FindsTheVolumeReadsAndWritesASlot)
 {
     const QxTest::StWaveCacheCleaner cleaner;
-    const CPreset& preset = LoadedPreset();
+    const CPreset& preset = QxTest::LoadedPreset();
     QxTest::CTempFolder temp;
     QxTest::StTmpfs volume(temp.Path() / "volume", "size=1m,mode=0755");
     if (volume.Error() != 0) {

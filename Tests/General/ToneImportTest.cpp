@@ -27,20 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const CPreset& Preset()
-{
-    static CPreset preset;
-    static const bool loaded = preset.Load(QxTest::PresetDataFile());
-    EXPECT_TRUE(loaded);
-    return preset;
-}
-
 class ToneImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
         mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
-        mSong = std::make_unique<CSong>(Preset());
+        mSong = std::make_unique<CSong>(QxTest::LoadedPreset());
         CSong::CInfo info;
         info.SetFolderPath(mFixture.mSongFolder.string());
         info.SetName("MY SONG");
@@ -282,7 +274,7 @@ TEST(ToneImportLength, MinimumBudgetAndCut)
     songTones[0].mToneId = CSong::ToToneId(0);
     songTones[0].mWaveId = "toneImportLength.wave";
     QxTest::CacheWave(songTones[0].mWaveId, std::vector<double>(580000, 0.0));
-    CDrumKit kit(Preset().GetTones(), &songTones);
+    CDrumKit kit(QxTest::LoadedPreset().GetTones(), &songTones);
     for (long i = 0; i < CDrumKit::kNoteCount; ++i) {
         CDrumKit::CNote note(&kit);
         note.mNoteNumber = CDrumKit::IndexToNoteNumber(i);

@@ -18,19 +18,11 @@ using QxTest::ReadBytes;
 
 namespace {
 
-const CPreset& Preset()
-{
-    static CPreset preset;
-    static const bool loaded = preset.Load(QxTest::PresetDataFile());
-    EXPECT_TRUE(loaded);
-    return preset;
-}
-
 // A song whose folder is set without reading it, for the room checks.
 CSong SongInFolder(const fs::path& folder)
 {
     struct CFolderSong : public CSong {
-        explicit CFolderSong(const fs::path& path) : CSong(Preset()) { mInfo.SetFolderPath(path.string()); }
+        explicit CFolderSong(const fs::path& path) : CSong(QxTest::LoadedPreset()) { mInfo.SetFolderPath(path.string()); }
     };
     return CFolderSong(folder);
 }
@@ -40,7 +32,7 @@ protected:
     void SetUp() override
     {
         mFixture = QxTest::WriteSongFixture(mTemp.Path());
-        mSong = std::make_unique<CSong>(Preset());
+        mSong = std::make_unique<CSong>(QxTest::LoadedPreset());
         CSong::CInfo info;
         info.SetFolderPath(mFixture.mSongFolder.string());
         info.SetName("MY SONG");
