@@ -112,24 +112,14 @@ std::pair<std::string, std::string> EveryKeyword()
                          "<size>200,50</size><rowHeight>20</rowHeight><columnWidths>50</columnWidths>" + w +
                              "<headerWriterRef>w1</headerWriterRef><currentWriterRef>w2</currentWriterRef>"
                              "<selectWriterRef>w3</selectWriterRef><inactiveCurrentWriterRef>w2</inactiveCurrentWriterRef>"
-                             "<inactiveSelectWriterRef>w3</inactiveSelectWriterRef>"
-                             "<firstRowValueRef>ml.l.first</firstRowValueRef><lastRowValueRef>ml.l.end</lastRowValueRef>"
-                             "<currentRowValueRef>ml.l.current</currentRowValueRef>"
-                             "<firstVisibleRowValueRef>ml.l.top</firstVisibleRowValueRef>"
-                             "<lastVisibleRowValueRef>ml.l.bottom</lastVisibleRowValueRef>");
+                             "<inactiveSelectWriterRef>w3</inactiveSelectWriterRef>" +
+                             kListRowRefs);
         y += 55;
     }
-    return {main, "<structType><type>L</type><name>l</name><address>$addr</address>"
-                  "<value><type>int2x7</type><name>first</name><range>0,999</range><default>1</default></value>"
-                  "<value><type>int2x7</type><name>end</name><range>0,999</range><default>1</default></value>"
-                  "<value><type>int2x7</type><name>current</name><range>0,999</range><default>1</default></value>"
-                  "<value><type>int2x7</type><name>top</name><range>0,999</range><default>1</default></value>"
-                  "<value><type>int2x7</type><name>bottom</name><range>0,999</range><default>1</default></value>"
-                  "</structType><structType><type>LRoot</type><name>ml</name><address>20 00 00 00</address>"
-                  "<struct><type>L</type><addr>00 00 00 00</addr></struct></structType><struct><type>LRoot</type></struct>"
-                  "<panelType><type>N</type><name>modal</name><size>300,300</size>"
-                  "<openCondition>vs.panel.readSong</openCondition>" +
-           lists + "</panelType><panel><type>N</type></panel>"};
+    return {main, std::string(kListRowValuesScript) +
+                      "<panelType><type>N</type><name>modal</name><size>300,300</size>"
+                      "<openCondition>vs.panel.readSong</openCondition>" +
+                      lists + "</panelType><panel><type>N</type></panel>"};
 }
 
 } // namespace

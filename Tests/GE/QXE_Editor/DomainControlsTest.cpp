@@ -18,23 +18,14 @@ namespace {
 // The list's row values and a modal panel "modal" whose open condition is the panel value.
 std::string ModalPanel(const std::string& type, const std::string& panelValue)
 {
-    return "<structType><type>L</type><name>l</name><address>$addr</address>"
-           "<value><type>int2x7</type><name>first</name><range>0,999</range><default>1</default></value>"
-           "<value><type>int2x7</type><name>end</name><range>0,999</range><default>1</default></value>"
-           "<value><type>int2x7</type><name>current</name><range>0,999</range><default>1</default></value>"
-           "<value><type>int2x7</type><name>top</name><range>0,999</range><default>1</default></value>"
-           "<value><type>int2x7</type><name>bottom</name><range>0,999</range><default>1</default></value>"
-           "</structType><structType><type>LRoot</type><name>ml</name><address>20 00 00 00</address>"
-           "<struct><type>L</type><addr>00 00 00 00</addr></struct></structType><struct><type>LRoot</type></struct>"
+    return std::string(kListRowValuesScript) +
            "<panelType><type>N</type><name>modal</name><size>300,300</size><openCondition>" +
            panelValue + "</openCondition><control><type>" + type +
            "</type><name>l</name><position>0,0</position><size>200,220</size><rowHeight>20</rowHeight>"
            "<columnWidths>50</columnWidths><textWriterRef>w0</textWriterRef><headerWriterRef>w1</headerWriterRef>"
            "<currentWriterRef>w2</currentWriterRef><selectWriterRef>w3</selectWriterRef>"
-           "<inactiveCurrentWriterRef>w2</inactiveCurrentWriterRef><inactiveSelectWriterRef>w3</inactiveSelectWriterRef>"
-           "<firstRowValueRef>ml.l.first</firstRowValueRef><lastRowValueRef>ml.l.end</lastRowValueRef>"
-           "<currentRowValueRef>ml.l.current</currentRowValueRef><firstVisibleRowValueRef>ml.l.top</firstVisibleRowValueRef>"
-           "<lastVisibleRowValueRef>ml.l.bottom</lastVisibleRowValueRef></control></panelType>"
+           "<inactiveCurrentWriterRef>w2</inactiveCurrentWriterRef><inactiveSelectWriterRef>w3</inactiveSelectWriterRef>" +
+           kListRowRefs + "</control></panelType>"
            "<panel><type>N</type></panel>";
 }
 

@@ -113,6 +113,22 @@ private:
     int mError = 0;
 };
 
+// The row values "ml.l.first" ... "ml.l.bottom" of a name list, and the list's tags that refer
+// to them.
+inline const char* const kListRowValuesScript =
+    "<structType><type>L</type><name>l</name><address>$addr</address>"
+    "<value><type>int2x7</type><name>first</name><range>0,999</range><default>1</default></value>"
+    "<value><type>int2x7</type><name>end</name><range>0,999</range><default>1</default></value>"
+    "<value><type>int2x7</type><name>current</name><range>0,999</range><default>1</default></value>"
+    "<value><type>int2x7</type><name>top</name><range>0,999</range><default>1</default></value>"
+    "<value><type>int2x7</type><name>bottom</name><range>0,999</range><default>1</default></value>"
+    "</structType><structType><type>LRoot</type><name>ml</name><address>20 00 00 00</address>"
+    "<struct><type>L</type><addr>00 00 00 00</addr></struct></structType><struct><type>LRoot</type></struct>";
+inline const char* const kListRowRefs =
+    "<firstRowValueRef>ml.l.first</firstRowValueRef><lastRowValueRef>ml.l.end</lastRowValueRef>"
+    "<currentRowValueRef>ml.l.current</currentRowValueRef><firstVisibleRowValueRef>ml.l.top</firstVisibleRowValueRef>"
+    "<lastVisibleRowValueRef>ml.l.bottom</lastVisibleRowValueRef>";
+
 // Runs a command; the result is its exit status, its output goes to output.
 inline int Run(const std::string& command, std::string* output = nullptr)
 {
