@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Tests/General/RunCommand.h"
+
 #include <cstdio>
 #include <sys/wait.h>
 #include <fstream>
@@ -44,19 +46,7 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned ch
 
 int RunTool(const std::string& tool, const std::string& arguments, std::string* output)
 {
-    const std::string command = "python3 '" QX_SOURCE_DIR "/Tests/General/Tools/" + tool + "' " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        if (output != nullptr) {
-            *output += buffer;
-        }
-    }
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunCommand("python3 '" QX_SOURCE_DIR "/Tests/General/Tools/" + tool + "' " + arguments, output);
 }
 
 void Put16(std::vector<unsigned char>& bytes, std::uint32_t value)

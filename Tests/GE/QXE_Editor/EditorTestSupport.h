@@ -6,6 +6,7 @@
 // make_device_folder.py and listed as volumes, and a data folder of the test's own.
 
 #include "Tests/GE/Zul/Control/ControlTestSupport.h"
+#include "Tests/General/RunCommand.h"
 
 #include "GE/QXE_Editor/Executable/Com/BufferAccessor.h"
 #include "GE/QXE_Editor/Executable/Com/DeviceChangeHandler.h"
@@ -132,18 +133,7 @@ inline const char* const kListRowRefs =
 // Runs a command; the result is its exit status, its output goes to output.
 inline int Run(const std::string& command, std::string* output = nullptr)
 {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        if (output != nullptr) {
-            *output += buffer;
-        }
-    }
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return QxTest::RunCommand(command, output);
 }
 
 // A Python tool of Tests/General/Tools.
