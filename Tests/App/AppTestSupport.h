@@ -3,6 +3,7 @@
 // while the loop runs.
 
 #include "Platform/Ui/Loop.h"
+#include "Tests/Platform/Ui/LoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,5 @@ inline bool AppDisplay()
 
 inline bool LoopUntil(const std::function<bool()>& condition, double seconds = 30.0)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Platform::Ui::ProcessPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return QxTest::RunLoopUntil(condition, seconds);
 }

@@ -17,6 +17,7 @@
 #include "GE/Zul/FrameWork/ZulTextOut.h"
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/Loop.h"
+#include "Tests/Platform/Ui/LoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -163,14 +164,7 @@ inline bool DisplayAvailable()
 // Runs the loop until the condition holds or the deadline passes.
 inline bool WaitFor(const std::function<bool()>& condition, double seconds = 20.0)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Platform::Ui::ProcessPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return QxTest::RunLoopUntil(condition, seconds);
 }
 
 // Runs a shell command in the background while the loop keeps running; its exit status.
