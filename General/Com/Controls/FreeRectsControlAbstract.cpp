@@ -24,19 +24,8 @@ std::uint64_t AFreeRectsControl::AModelItem::sAbsoluteIdCounter = 2;
 AFreeRectsControl::SDraggingInfo AFreeRectsControl::sDraggingInfo;
 const std::int32_t AFreeRectsControl::CKeyOperator::sTimeouts[3] = {4000, 200, 50};
 
-namespace {
-
-long Width(const GT::CRectT<long>& r)
-{
-    return r.right - r.left;
-}
-
-long Height(const GT::CRectT<long>& r)
-{
-    return r.bottom - r.top;
-}
-
-} // namespace
+using U::Height;
+using U::Width;
 
 // --- Model items -----------------------------------------------------------------------------
 

@@ -17,19 +17,8 @@
 
 using ACache = AFreeRectsControl::ACache;
 
-namespace {
-
-long Width(const GT::CRectT<long>& r)
-{
-    return r.right - r.left;
-}
-
-long Height(const GT::CRectT<long>& r)
-{
-    return r.bottom - r.top;
-}
-
-} // namespace
+using U::Height;
+using U::Width;
 
 GT::CPointT<long> ACache::AItem::GetFeaturePoint() const
 {

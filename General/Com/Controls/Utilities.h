@@ -60,6 +60,10 @@ CZulValue* FindZulValueIfNull(CZulValue* value, const std::string& name);
 long GetValueInteger(const std::string& name, long defaultValue);
 
 // --- Geometry, colour and drawing ----------------------------------------------------------
+
+inline long Width(const GT::CRectT<long>& r) { return r.right - r.left; }
+inline long Height(const GT::CRectT<long>& r) { return r.bottom - r.top; }
+
 // whole: both corner pixels of inner lie in outer. Otherwise an overlap test in which touching
 // rectangles, and empty ones, count.
 bool IsContainRect(const GT::CRectT<long>& outer, const GT::CRectT<long>& inner, bool whole);

@@ -25,10 +25,7 @@ constexpr long kListLeft = 70;
 constexpr long kListTop = 30;
 constexpr long kMeasure = 30;
 
-long Width(const GT::CRectT<long>& r)
-{
-    return r.right - r.left;
-}
+using U::Width;
 
 std::string Timeline(const std::string& extra = std::string())
 {

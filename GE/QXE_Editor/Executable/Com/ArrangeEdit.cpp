@@ -20,6 +20,7 @@
 using ACache = AFreeRectsControl::ACache;
 using AItem = AFreeRectsControl::ACache::AItem;
 using CCache = CArrangeEdit::CCache;
+using U::Width;
 
 namespace {
 
@@ -37,11 +38,6 @@ constexpr long kMaxStepRowWidth = 43;
 constexpr long kDropInsertWidth = 20;
 constexpr int kCursorStretch = 1;
 const char* const kRowLabels[4] = {"PATTERN", "TEMPO", "TIME SIG.", "STEP"};
-
-long Width(const GT::CRectT<long>& r)
-{
-    return r.right - r.left;
-}
 
 // The gap of a move or stretch inside the timeline, growing while the target stays.
 class CInnerItemFeedbacker : public U::CTimerRateChanger {

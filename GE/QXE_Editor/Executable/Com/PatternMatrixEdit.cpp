@@ -23,6 +23,8 @@
 using ACache = AFreeRectsControl::ACache;
 using AItem = AFreeRectsControl::ACache::AItem;
 using CCache = CPatternMatrixEdit::CCache;
+using U::Height;
+using U::Width;
 
 namespace {
 
@@ -48,16 +50,6 @@ constexpr long kHomeNote = 56;
 constexpr long kEndNote = 36;
 constexpr std::uint16_t kNewNoteLength = 10;
 constexpr int kCursorVelocity = 10;
-
-long Width(const GT::CRectT<long>& r)
-{
-    return r.right - r.left;
-}
-
-long Height(const GT::CRectT<long>& r)
-{
-    return r.bottom - r.top;
-}
 
 bool IsEmptyRect(const GT::CRectT<long>& r)
 {
