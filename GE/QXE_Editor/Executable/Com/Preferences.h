@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The preferences file "Pref.$$$": the volume, the arrangement cell width and the loaded
+// song's folder, one "<tag>value</tag>" line each, then "--".
+struct SPreferences {
+    long mVolume = -1;
+    long mCellWidth = -1;
+    std::string mSongPath;
+};
+bool ReadPreferences(const std::string& path, SPreferences& preferences);
+// Written beside the file and renamed over it, so a failed write keeps the old file.
+bool WritePreferences(const std::string& path, const SPreferences& preferences);
