@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
@@ -89,7 +90,9 @@ void BM_ReadDeviceFolder(benchmark::State& state)
 BENCHMARK(BM_ReadDeviceFolder)->Unit(benchmark::kMillisecond);
 
 // Every file of the folder opened, read whole into memory and closed; the list of files is made
-// beforehand, so the floor is lower than any reader that lists the folders itself.
+// beforehand, so the floor is lower than any reader that lists the folders itself. With
+// range(0) set, each tone file's samples are also made into doubles in fresh memory, as the
+// song's wave buffers hold them: the least any reader of the songs must do.
 void BM_ReadDeviceFolderPlainFloor(benchmark::State& state)
 {
     const CDeviceFolder& folder = DeviceFolder();
@@ -97,6 +100,7 @@ void BM_ReadDeviceFolderPlainFloor(benchmark::State& state)
         state.SkipWithError("no device folder");
         return;
     }
+    const bool decode = state.range(0) != 0;
     std::vector<char> bytes;
     for (auto _ : state) {
         std::size_t total = 0;
@@ -118,11 +122,20 @@ void BM_ReadDeviceFolderPlainFloor(benchmark::State& state)
             }
             ::close(fd);
             total += bytes.size();
+            if (decode && path.find("/SOUND") != std::string::npos && bytes.size() > 84) {
+                std::vector<double> samples((bytes.size() - 84) / 2);
+                for (std::size_t i = 0; i < samples.size(); ++i) {
+                    const auto low = static_cast<unsigned char>(bytes[84 + 2 * i]);
+                    const auto high = static_cast<unsigned char>(bytes[85 + 2 * i]);
+                    samples[i] = static_cast<double>(static_cast<std::int16_t>(low | high << 8)) / 32767.0;
+                }
+                benchmark::DoNotOptimize(samples.data());
+            }
             benchmark::DoNotOptimize(bytes.data());
         }
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_ReadDeviceFolderPlainFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDeviceFolderPlainFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
