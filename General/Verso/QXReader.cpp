@@ -161,10 +161,13 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
     const std::vector<bool> present = PresentToneSlots(folderPath);
     for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
         waveIds.push_back(CSong::ToWaveId(slot));
-        const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
         CTone& tone = freshTones[static_cast<std::size_t>(slot)];
         std::vector<double>& buffer = fresh[static_cast<std::size_t>(slot)];
-        if (!present[static_cast<std::size_t>(slot)] || !Guarded([&] { return CToneFile().Read(path, tone, buffer); })) {
+        const auto read = [&] {
+            const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
+            return CToneFile().Read(path, tone, buffer);
+        };
+        if (!present[static_cast<std::size_t>(slot)] || !Guarded(read)) {
             // A slot that does not read stays empty; a half-read tone is not kept.
             tone = CTone();
             buffer.clear();
