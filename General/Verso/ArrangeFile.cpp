@@ -134,18 +134,16 @@ bool CArrangeFile::WriteArrange(std::ostream& stream, const CArrange& arrange)
 
 bool CArrangeFile::ReadMap(std::istream& stream, _SEQArngMap_& map)
 {
-    long measure = 0;
-    long tempo = 0;
-    long group = 0;
-    long number = 0;
-    if (!ReadLong(stream, 2, measure) || !ReadLong(stream, 2, tempo) || !ReadReserved(stream, 1)
-        || !ReadLong(stream, 1, group) || !ReadLong(stream, 2, number) || !ReadReserved(stream, 4)) {
+    // One read per record, decoded from memory: measure (2), tempo (2), reserved (1), pattern
+    // group (1), pattern number (2), reserved (4).
+    unsigned char record[kMapRecordSize];
+    if (!stream.read(reinterpret_cast<char*>(record), kMapRecordSize)) {
         return false;
     }
-    map.measure = static_cast<std::uint16_t>(measure);
-    map.tempo = static_cast<std::uint16_t>(tempo);
-    map.patternGroup = static_cast<std::uint8_t>(group);
-    map.patternNumber = static_cast<std::uint16_t>(number);
+    map.measure = static_cast<std::uint16_t>(record[0] | record[1] << 8);
+    map.tempo = static_cast<std::uint16_t>(record[2] | record[3] << 8);
+    map.patternGroup = record[5];
+    map.patternNumber = static_cast<std::uint16_t>(record[6] | record[7] << 8);
     return true;
 }
 

@@ -127,20 +127,17 @@ bool CDrumKitFile::WriteDrumKit(std::ostream& stream, const CDrumKit& kit)
 
 bool CDrumKitFile::ReadNote(std::istream& stream, CDrumKit::CNote& note)
 {
-    long group = 0;
-    long number = 0;
-    long level = 0;
-    long pan = 0;
-    long mute = 0;
-    if (!ReadLong(stream, 1, group) || !ReadLong(stream, 1, number) || !ReadLong(stream, 1, level)
-        || !ReadLong(stream, 1, pan) || !ReadLong(stream, 1, mute) || !ReadReserved(stream, 3)) {
+    // One read per record, decoded from memory: tone group, tone number, level, pan and mute
+    // group (1 byte each), then 3 reserved bytes.
+    unsigned char record[kNoteRecordSize];
+    if (!stream.read(reinterpret_cast<char*>(record), kNoteRecordSize)) {
         return false;
     }
-    note.mToneGroup = static_cast<unsigned char>(group);
-    note.mToneNumber = static_cast<unsigned char>(number);
-    note.mLevel = static_cast<double>(255 - level) / 255.0;
-    note.mPan = static_cast<unsigned char>(pan);
-    note.mMuteGroup = mute == 0;
+    note.mToneGroup = record[0];
+    note.mToneNumber = record[1];
+    note.mLevel = static_cast<double>(255 - static_cast<long>(record[2])) / 255.0;
+    note.mPan = record[3];
+    note.mMuteGroup = record[4] == 0;
     return true;
 }
 

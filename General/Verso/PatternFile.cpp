@@ -44,11 +44,15 @@ bool CPatternFile::Read(std::istream& stream, CPatterns& patterns) const
             return false;
         }
     }
+    // The note area, the bulk of the file, in one read decoded from memory: 5,000 records would
+    // otherwise be 20,000 stream calls. Its size was bounded by the file's above.
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(noteCount) * kNoteRecordSize);
+    if (!stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        return false;
+    }
     std::vector<SEQNote> area(static_cast<std::size_t>(noteCount));
-    for (SEQNote& note : area) {
-        if (!ReadNote(stream, note)) {
-            return false;
-        }
+    for (std::size_t i = 0; i < area.size(); ++i) {
+        DecodeNote(bytes.data() + i * kNoteRecordSize, area[i]);
     }
 
     std::int64_t base = 0;
@@ -161,21 +165,13 @@ bool CPatternFile::WritePattern(std::ostream& stream, const CPattern& pattern, l
         && WriteLong(stream, 4, address) && SkipReserved(stream, 4);
 }
 
-bool CPatternFile::ReadNote(std::istream& stream, SEQNote& note)
+void CPatternFile::DecodeNote(const unsigned char* record, SEQNote& note)
 {
-    long tick = 0;
-    long length = 0;
-    long number = 0;
-    long velocity = 0;
-    if (!ReadLong(stream, 4, tick) || !ReadLong(stream, 2, length) || !ReadLong(stream, 1, number)
-        || !ReadLong(stream, 1, velocity)) {
-        return false;
-    }
-    note.tick = static_cast<std::uint32_t>(tick);
-    note.length = static_cast<std::uint16_t>(length);
-    note.note = static_cast<std::uint8_t>(number);
-    note.velocity = static_cast<std::uint8_t>(velocity);
-    return true;
+    note.tick = static_cast<std::uint32_t>(record[0]) | static_cast<std::uint32_t>(record[1]) << 8
+              | static_cast<std::uint32_t>(record[2]) << 16 | static_cast<std::uint32_t>(record[3]) << 24;
+    note.length = static_cast<std::uint16_t>(record[4] | record[5] << 8);
+    note.note = record[6];
+    note.velocity = record[7];
 }
 
 bool CPatternFile::WriteNote(std::ostream& stream, const SEQNote& note)

@@ -25,6 +25,7 @@ public:
 
     static bool ReadPattern(std::istream& stream, CPattern& pattern, long& address);
     static bool WritePattern(std::ostream& stream, const CPattern& pattern, long address);
-    static bool ReadNote(std::istream& stream, SEQNote& note);
+    // One note record of kNoteRecordSize bytes: tick (4), length (2), note and velocity (1 each).
+    static void DecodeNote(const unsigned char* record, SEQNote& note);
     static bool WriteNote(std::ostream& stream, const SEQNote& note);
 };

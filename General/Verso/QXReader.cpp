@@ -40,6 +40,36 @@ bool Guarded(TRead read)
     }
 }
 
+// The tone slots whose file names the song folder lists, from one listing: a song uses a few of
+// its 200 slots, and looking each name up costs more than reading the few files there are. What
+// the listing calls a file may still be a link or no regular file; the tone reader refuses those.
+// When the folder cannot be listed every slot is tried, as the names alone would be.
+std::vector<bool> PresentToneSlots(const std::string& folderPath)
+{
+    std::vector<bool> present(static_cast<std::size_t>(CTones::kSongToneCount), false);
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+    if (!GT::ScanDirectory(folderPath, folders, files)) {
+        present.assign(present.size(), true);
+        return present;
+    }
+    const std::string& extension = AQxFile::GetExtensionName();
+    for (const std::string& file : files) {
+        const std::string name = GT::CPathSplitter(file, '/').GetElementName();
+        // Exactly "SOUND" + three digits + the extension, so a leftover copy never counts.
+        if (name.size() != 8 + extension.size() || name.compare(0, 5, "SOUND") != 0
+            || name.compare(8, extension.size(), extension) != 0
+            || !std::all_of(name.begin() + 5, name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        const long slot = std::stol(name.substr(5, 3));
+        if (slot < CTones::kSongToneCount) {
+            present[static_cast<std::size_t>(slot)] = true;
+        }
+    }
+    return present;
+}
+
 } // namespace
 
 bool CQXReader::IsValidRootPath(const std::string& path)
@@ -128,12 +158,16 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
     std::vector<std::vector<double>> fresh(static_cast<std::size_t>(CTones::kSongToneCount));
     CTones freshTones(static_cast<std::size_t>(CTones::kSongToneCount));
     std::vector<std::string> waveIds;
+    const std::vector<bool> present = PresentToneSlots(folderPath);
     for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
         waveIds.push_back(CSong::ToWaveId(slot));
-        const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
         CTone& tone = freshTones[static_cast<std::size_t>(slot)];
         std::vector<double>& buffer = fresh[static_cast<std::size_t>(slot)];
-        if (!GT::IsFileValid(path) || !Guarded([&] { return CToneFile().Read(path, tone, buffer); })) {
+        const auto read = [&] {
+            const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
+            return CToneFile().Read(path, tone, buffer);
+        };
+        if (!present[static_cast<std::size_t>(slot)] || !Guarded(read)) {
             // A slot that does not read stays empty; a half-read tone is not kept.
             tone = CTone();
             buffer.clear();

@@ -3,7 +3,9 @@
 #include "General/Verso/FileImage.h"
 #include "Library/GT/Com/FormatString.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 
 std::string CToneFile::ToBaseName(long slot)
@@ -77,12 +79,30 @@ bool CToneFile::ReadA(std::istream& stream, CTone& tone, std::vector<double>& sa
         return false;
     }
     samples.assign(static_cast<std::size_t>(frames), 0.0);
-    for (double& value : samples) {
-        if (!ReadWaveData(stream, value)) {
-            return false;
+    return ReadWaveBlock(stream, samples);
+}
+
+bool CToneFile::ReadWaveBlock(std::istream& stream, std::vector<double>& values)
+{
+    // Every 16-bit value's double, made once: the same division as ReadWaveData's, looked up.
+    static const std::vector<double> table = [] {
+        std::vector<double> made(65536);
+        for (std::size_t bits = 0; bits < made.size(); ++bits) {
+            made[bits] = static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(bits))) / 32767.0;
         }
+        return made;
+    }();
+    // The body is read in one call into the front quarter of the doubles' own storage and
+    // decoded from the back, so each value is read before its double covers it; a second of
+    // wave would otherwise be 88,200 stream calls and a second buffer.
+    auto* bytes = reinterpret_cast<unsigned char*>(values.data());
+    stream.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(2 * values.size()));
+    const std::size_t got = static_cast<std::size_t>(stream.gcount()) / 2;
+    for (std::size_t i = got; i-- > 0;) {
+        values[i] = table[static_cast<std::size_t>(bytes[2 * i]) | static_cast<std::size_t>(bytes[2 * i + 1]) << 8];
     }
-    return true;
+    std::fill(values.begin() + static_cast<std::ptrdiff_t>(got), values.end(), 0.0);
+    return got == values.size();
 }
 
 bool CToneFile::WriteA(std::ostream& stream, const CTone& tone, const std::vector<double>& samples) const

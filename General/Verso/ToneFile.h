@@ -7,6 +7,7 @@
 #include "Library/GT/Com/PairTable.h"
 #include "Library/SL/Com/LoopMode.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,8 @@ public:
     static bool Write(const std::string& path, const CTone& tone, const std::vector<double>& samples);
 
     static bool ReadWaveData(std::istream& stream, double& value);
+    // As many samples as values holds, each as ReadWaveData reads it; false at a short read,
+    // with the values read before it kept and the rest 0.
+    static bool ReadWaveBlock(std::istream& stream, std::vector<double>& values);
     static bool WriteWaveData(std::ostream& stream, double value);
 };

@@ -257,6 +257,29 @@ TEST_F(DeviceFolder, ReadsTonesAndKeepsReferredToneFiles)
     EXPECT_FALSE(CQXReader::ReadSongTones(folder + "missing/", tones));
 }
 
+// The song folder is listed once and only the exact names of slots 0 to 199 are read: copies
+// left beside a tone file, other spellings and folders of a tone's name are not tones.
+TEST_F(DeviceFolder, ReadsOnlyToneFilesOfTheSlotNames)
+{
+    const fs::path folder = Song("0001");
+    const fs::path tone = folder / "SOUND005.QX0";
+    for (const char* name : {"SOUND199.QX0", "SOUND005.QX0.tmp", "SOUND05.QX0", "SOUND0005.QX0", "SOUND200.QX0",
+                             "SOUND005.qx0", "sound006.QX0", "SOUND+07.QX0", "SOUND 08.QX0"}) {
+        fs::copy_file(tone, folder / name);
+    }
+    fs::create_directory(folder / "SOUND010.QX0");
+    CTones tones;
+    ASSERT_TRUE(CQXReader::ReadSongTones(folder.string() + "/", tones));
+    std::vector<long> used;
+    for (long slot = 0; slot < 200; ++slot) {
+        if (!tones[slot].mToneId.empty()) {
+            used.push_back(slot);
+        }
+    }
+    EXPECT_EQ(used, (std::vector<long>{0, 5, 9, 199}));
+    EXPECT_EQ(SongWaveBuffers()[199], SongWaveBuffers()[5]);
+}
+
 TEST_F(DeviceFolder, HostileFilesFailCleanly)
 {
     struct Case {

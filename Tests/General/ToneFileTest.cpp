@@ -68,6 +68,39 @@ TEST(ToneFile, ReadsTheHead)
     }
 }
 
+// The body is decoded from memory in place; every 16-bit value, in an order that mixes high and
+// low bytes, must come out as the one-sample reader gives it, at its own position.
+TEST(ToneFile, BodyReadsAsEachSampleReadsAlone)
+{
+    auto image = ToneImage(65536);
+    for (std::size_t i = 0; i < 65536; ++i) {
+        const auto bits = static_cast<std::uint16_t>(i * 40503u); // odd, so every value once
+        image[84 + 2 * i] = static_cast<unsigned char>(bits & 0xFF);
+        image[85 + 2 * i] = static_cast<unsigned char>(bits >> 8);
+    }
+    auto stream = Stream(image);
+    CTone tone;
+    std::vector<double> samples;
+    ASSERT_TRUE(CToneFile().ReadA(stream, tone, samples));
+    ASSERT_EQ(samples.size(), 65536u);
+    auto alone = Stream(std::vector<unsigned char>(image.begin() + 84, image.end()));
+    long differing = 0;
+    for (const double value : samples) {
+        double expected = 0.0;
+        ASSERT_TRUE(CToneFile::ReadWaveData(alone, expected));
+        differing += value == expected ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+
+    // A body that ends early keeps what it read and zeroes the rest.
+    auto shortBody = Stream(std::vector<unsigned char>(image.begin() + 84, image.begin() + 84 + 2 * 1000 + 1));
+    std::vector<double> part(4400, 7.0);
+    EXPECT_FALSE(CToneFile::ReadWaveBlock(shortBody, part));
+    EXPECT_EQ(part[999], samples[999]);
+    EXPECT_EQ(part[1000], 0.0);
+    EXPECT_EQ(part.back(), 0.0);
+}
+
 TEST(ToneFile, RefusesFilesThatAreNotTones)
 {
     struct Case { const char* what; std::vector<unsigned char> bytes; };

@@ -6,9 +6,11 @@ Written from the device's file layouts, independently of the editor's code:
   so that a rewrite that does not keep them shows;
 - tone files, one of them unreadable while a kit still refers to it;
 - badly named folders beside the songs;
-- with --hostile, a folder "hostile/" of song folders that each carry one damaged file.
+- with --hostile, a folder "hostile/" of song folders that each carry one damaged file;
+- with --songs N, in place of all that, N sound songs with eight tones of one second each, as a
+  device full of songs holds them (the reading benchmark's fixture).
 
-Usage: make_device_folder.py ROOT [--hostile]
+Usage: make_device_folder.py ROOT [--hostile | --songs N]
 """
 
 import os
@@ -271,11 +273,35 @@ def make_hostile(root):
     variant("maps-60", song=wide, ARRANGE2_QX0=bytes(maps60[:144]) + bytes(lists))
 
 
+def make_full_device(root, count):
+    qx = os.path.join(root, "CORVAN", "QX0")
+    os.makedirs(qx, exist_ok=True)
+    write(os.path.join(qx, "DISKINF2.QX0"), disk_info_file("0001"))
+    for index in range(count):
+        song = Song(2000 + index)
+        fill_song(song, index)
+        folder = os.path.join(qx, "SONG%04d.QX0" % (index + 1))
+        write_song(folder, song, "SONG %03d" % index)
+        rng = random.Random(3000 + index)
+        for slot in range(0, 80, 10):
+            write(os.path.join(folder, "SOUND%03d.QX0" % slot), full_tone_file(44100, rng))
+
+
+def full_tone_file(frames, rng):
+    out = bytearray(FAMILY + text16("RHY TONE Ver1.00") + text16("QX-410          "))
+    out += struct.pack("<iii", 0, 0, 300) + bytes([255, 128, 255]) + b"\x00" * 6
+    out += bytes([1, 0, 0]) + struct.pack("<iii", 0, frames // 2, frames - 1)
+    return bytes(out) + rng.randbytes(2 * frames)
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
     root = sys.argv[1]
+    if "--songs" in sys.argv[2:]:
+        make_full_device(root, int(sys.argv[sys.argv.index("--songs") + 1]))
+        return 0
     make_device(root)
     if "--hostile" in sys.argv[2:]:
         make_hostile(root)
