@@ -162,12 +162,13 @@ void ViewPreferred(GtkWidget*, gint* minimum, gint* natural) {
 
 gboolean ViewDraw(GtkWidget* widget, cairo_t* cr) {
     SWidgetData* data = FindData(widget);
-    if (data && data->hooks) {
+    if (data && (data->hooks || data->watcher)) {
         SWidgetSignal signal;
         signal.kind = SWidgetSignal::Draw;
         signal.context = cr;
         cairo_save(cr);
-        DeliverSignal(R(widget), signal);
+        if (data->hooks) DeliverSignal(R(widget), signal);
+        else RunGuardedFor(false, [&] { return data->watcher(signal); });
         cairo_restore(cr);
     }
     return GTK_WIDGET_CLASS(qx_view_parent_class)->draw(widget, cr);
@@ -175,6 +176,11 @@ gboolean ViewDraw(GtkWidget* widget, cairo_t* cr) {
 
 bool Deliver(GtkWidget* widget, const SWidgetSignal& signal) {
     SWidgetData* data = FindData(widget);
+    if (data && !data->hooks && data->watcher) {
+        // A copy: the handler may stop watching while it runs.
+        const auto watcher = data->watcher;
+        return RunGuardedFor(false, [&] { return watcher(signal); });
+    }
     return data && data->hooks && DeliverSignal(R(widget), signal);
 }
 
