@@ -105,7 +105,13 @@ void ShowSplitLine(WidgetRef origin, bool vertical, double at, double from, doub
     SetFrame(R(line), frame);
     gtk_widget_show(line);
     gtk_widget_realize(line);
-    if (GdkWindow* w = gtk_widget_get_window(line)) gdk_window_raise(w);
+    if (GdkWindow* w = gtk_widget_get_window(line)) {
+        // Under the pointer it must not take the events of the drag it shows.
+        cairo_region_t* none = cairo_region_create();
+        gdk_window_input_shape_combine_region(w, none, 0, 0);
+        cairo_region_destroy(none);
+        gdk_window_raise(w);
+    }
     gtk_widget_queue_resize(top);
 }
 
