@@ -239,6 +239,24 @@ gboolean ViewMotion(GtkWidget* widget, GdkEventMotion* event) {
     return Deliver(widget, signal);
 }
 
+// The wheel goes only to panes that watch it; anything else passes it up as before.
+gboolean ViewScroll(GtkWidget* widget, GdkEventScroll* event) {
+    SWidgetData* data = FindData(widget);
+    if (!data || data->hooks || !data->watcher) return FALSE;
+    SWidgetSignal signal;
+    signal.kind = SWidgetSignal::Wheel;
+    signal.x = event->x;
+    signal.y = event->y;
+    switch (event->direction) {
+    case GDK_SCROLL_UP: signal.wheelAxis = 1; signal.wheelDelta = 1; break;
+    case GDK_SCROLL_DOWN: signal.wheelAxis = 1; signal.wheelDelta = -1; break;
+    case GDK_SCROLL_LEFT: signal.wheelAxis = 0; signal.wheelDelta = 1; break;
+    case GDK_SCROLL_RIGHT: signal.wheelAxis = 0; signal.wheelDelta = -1; break;
+    default: return FALSE;
+    }
+    return Deliver(widget, signal);
+}
+
 gboolean ViewKeyPress(GtkWidget* widget, GdkEventKey* event) {
     if (Deliver(widget, KeySignal(event))) return TRUE;
     return GTK_WIDGET_CLASS(qx_view_parent_class)->key_press_event(widget, event);
@@ -332,6 +350,7 @@ void qx_view_class_init(QxViewClass* klass) {
     widgetClass->button_release_event = ViewButtonRelease;
     widgetClass->motion_notify_event = ViewMotion;
     widgetClass->key_press_event = ViewKeyPress;
+    widgetClass->scroll_event = ViewScroll;
     widgetClass->focus_in_event = ViewFocus;
     widgetClass->focus_out_event = ViewFocus;
     GtkContainerClass* containerClass = GTK_CONTAINER_CLASS(klass);

@@ -128,6 +128,10 @@ void CPaneWindow::Connect(CPane& pane) {
     if (auto* scroller = dynamic_cast<CMultiScrollerView*>(&pane)) {
         scroller->AttachScrollBars(kScrollBarWidth);
         scroller->AdjustScrollBars();
+        UI::WatchView(widget, [scroller](const UI::SWidgetSignal& signal) {
+            return signal.kind == UI::SWidgetSignal::Wheel &&
+                   scroller->MouseWheelMoved(signal.wheelAxis, signal.wheelDelta);
+        });
         return;
     }
     auto* table = dynamic_cast<CTableViewEx*>(&pane);

@@ -135,6 +135,10 @@ TEST(PaneWindow, DraggingTheScrollBarsScrollsTheTableAndTheHeaderFollowsSideways
     UI::WidgetRef horizontal = w.scroller->GetScrollBar(true);
     ASSERT_TRUE(vertical && horizontal);
     WidgetTest::Screenshot(w.title, "panes-top");
+    // The wheel over the table scrolls by the table's unit (a pixel) a notch, the bar with it.
+    WidgetTest::Xdotool(w.title, "mousemove --window %1 100 80 click 5 click 5 click 5 click 4");
+    ASSERT_TRUE(WidgetTest::WaitFor([&] { return w.table->GetScrollPosition().v == 2 && UI::GetScrollBarValue(vertical) == 2; }))
+        << w.table->GetScrollPosition().v;
     // The vertical thumb starts at the top: drag it down.
     WidgetTest::Xdotool(w.title, "mousemove --window %1 212 20 mousedown 1 mousemove --window %1 212 40 sleep 0.2 "
                                  "mousemove --window %1 212 60 sleep 0.2 mouseup 1");
