@@ -156,17 +156,26 @@ void CHeaderView::TrackButtonClick(const STableCell& cell, const SPoint32& local
     RefreshCell(cell);
     bool inside = true;
     SPoint32 where = local;
-    for (SPaneTrack step = Track();; step = Track()) {
-        where = step.where;
+    auto follow = [&](const SPoint32& at) {
+        where = at;
         const bool now = Inside(rect, where);
         if (now != inside) {
             inside = now;
             mPressed = now ? cell : STableCell{};
             RefreshCell(cell);
         }
-        if (step.released) break;
+    };
+    if (sTracker) {
+        for (SPaneTrack step = Track();; step = Track()) {
+            follow(step.where);
+            if (step.released) break;
+        }
+    } else if (GetWidget()) {
+        double rx = local.h, ry = local.v;
+        Platform::Ui::TrackPointer(
+            GetWidget(), [&](double x, double y) { follow({SInt32(x), SInt32(y)}); }, rx, ry);
+        follow({SInt32(rx), SInt32(ry)});
     }
-    if (sTracker == nullptr) where = local;
     mPressed = {};
     if (Inside(rect, where)) {
         if (mClickMode == kClickPushButtons) {

@@ -201,4 +201,20 @@ TEST(PaneWindow, TheResizeLineShowsWhileAHeaderEdgeIsDragged) {
     EXPECT_FALSE(UI::GetSplitLine(w.header->GetWidget(), after));
 }
 
+TEST(PaneWindow, AHeaderClickSelectsItsCellOnlyWhenReleasedOverIt) {
+    QX_NEED_DISPLAY();
+    if (!WidgetTest::HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    SScrolledPanes w;
+    ASSERT_TRUE(w.Ready());
+    // Pressed on the third cell, let go over the first: nothing is selected.
+    WidgetTest::Xdotool(w.title, "mousemove --window %1 150 10 mousedown 1 mousemove --window %1 160 10 sleep 0.2 "
+                                 "mousemove --window %1 20 10 sleep 0.2 mouseup 1");
+    WidgetTest::WaitFor([] { return false; }, 2);
+    EXPECT_EQ(w.header->GetValue(), 0);
+    EXPECT_EQ(w.header->PressedCell(), STableCell{});
+    WidgetTest::Xdotool(w.title, "mousemove --window %1 90 10 click 1");
+    ASSERT_TRUE(WidgetTest::WaitFor([&] { return w.header->GetValue() == 2; }));
+    WidgetTest::Screenshot(w.title, "panes-selected");
+}
+
 }  // namespace
