@@ -117,8 +117,9 @@ CPaneWindow::~CPaneWindow() { Disconnect(); }
 
 void CPaneWindow::Disconnect() {
     for (auto& view : mViews) UI::WatchView(view.Get(), nullptr);
-    mViews.clear();
+    // The panes go while their views still exist.
     mPanes.clear();
+    mViews.clear();
 }
 
 void CPaneWindow::Connect(CPane& pane) {
