@@ -47,6 +47,7 @@ struct SWidgetSignal {
         ScrollTo,       // a scroll bar moved: x, y is the new origin
         Insert,         // text (UTF-8) is about to go into an entry; `replacement` takes what goes in
         Changed,        // an entry's text changed
+        Wheel,          // x, y; wheelAxis (0 across, 1 up and down), wheelDelta (+1 up or left)
     };
     EKind kind = Draw;
     cairo_t* context = nullptr;
@@ -66,6 +67,8 @@ struct SWidgetSignal {
     double height = 0;
     SScrollInfo* scroll = nullptr;
     std::string* replacement = nullptr;
+    int wheelAxis = 0;
+    int wheelDelta = 0;
 };
 
 struct SWidgetClassHooks {

@@ -162,12 +162,13 @@ void ViewPreferred(GtkWidget*, gint* minimum, gint* natural) {
 
 gboolean ViewDraw(GtkWidget* widget, cairo_t* cr) {
     SWidgetData* data = FindData(widget);
-    if (data && data->hooks) {
+    if (data && (data->hooks || data->watcher)) {
         SWidgetSignal signal;
         signal.kind = SWidgetSignal::Draw;
         signal.context = cr;
         cairo_save(cr);
-        DeliverSignal(R(widget), signal);
+        if (data->hooks) DeliverSignal(R(widget), signal);
+        else RunGuardedFor(false, [&] { return data->watcher(signal); });
         cairo_restore(cr);
     }
     return GTK_WIDGET_CLASS(qx_view_parent_class)->draw(widget, cr);
@@ -175,6 +176,11 @@ gboolean ViewDraw(GtkWidget* widget, cairo_t* cr) {
 
 bool Deliver(GtkWidget* widget, const SWidgetSignal& signal) {
     SWidgetData* data = FindData(widget);
+    if (data && !data->hooks && data->watcher) {
+        // A copy: the handler may stop watching while it runs.
+        const auto watcher = data->watcher;
+        return RunGuardedFor(false, [&] { return watcher(signal); });
+    }
     return data && data->hooks && DeliverSignal(R(widget), signal);
 }
 
@@ -230,6 +236,24 @@ gboolean ViewMotion(GtkWidget* widget, GdkEventMotion* event) {
     signal.x = event->x;
     signal.y = event->y;
     signal.modifiers = Modifiers(event->state);
+    return Deliver(widget, signal);
+}
+
+// The wheel goes only to panes that watch it; anything else passes it up as before.
+gboolean ViewScroll(GtkWidget* widget, GdkEventScroll* event) {
+    SWidgetData* data = FindData(widget);
+    if (!data || data->hooks || !data->watcher) return FALSE;
+    SWidgetSignal signal;
+    signal.kind = SWidgetSignal::Wheel;
+    signal.x = event->x;
+    signal.y = event->y;
+    switch (event->direction) {
+    case GDK_SCROLL_UP: signal.wheelAxis = 1; signal.wheelDelta = 1; break;
+    case GDK_SCROLL_DOWN: signal.wheelAxis = 1; signal.wheelDelta = -1; break;
+    case GDK_SCROLL_LEFT: signal.wheelAxis = 0; signal.wheelDelta = 1; break;
+    case GDK_SCROLL_RIGHT: signal.wheelAxis = 0; signal.wheelDelta = -1; break;
+    default: return FALSE;
+    }
     return Deliver(widget, signal);
 }
 
@@ -326,6 +350,7 @@ void qx_view_class_init(QxViewClass* klass) {
     widgetClass->button_release_event = ViewButtonRelease;
     widgetClass->motion_notify_event = ViewMotion;
     widgetClass->key_press_event = ViewKeyPress;
+    widgetClass->scroll_event = ViewScroll;
     widgetClass->focus_in_event = ViewFocus;
     widgetClass->focus_out_event = ViewFocus;
     GtkContainerClass* containerClass = GTK_CONTAINER_CLASS(klass);

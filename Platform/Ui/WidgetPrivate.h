@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,6 +36,10 @@ struct SWidgetData {
     const SWidgetClassHooks* hooks = nullptr;
     void* object = nullptr;
     bool destructed = false;
+    // A view that is no instance (a pane of an interface file) watched by the program.
+    std::function<bool(const SWidgetSignal&)> watcher;
+    // A scroll bar's parts and thumb, for whoever watches it.
+    std::function<void(int part, double value)> scrollWatcher;
 };
 
 inline GtkWidget* W(WidgetRef widget) { return reinterpret_cast<GtkWidget*>(widget); }

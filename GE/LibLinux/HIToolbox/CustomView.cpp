@@ -62,7 +62,8 @@ CCarbonEvent RecordOf(const UI::SWidgetSignal& s, HIObjectRef instance) {
     case K::Resized: e.Create(kEventClassControl, kEventControlBoundsChanged); break;
     case K::Activated: e.Create(kEventClassControl, kEventControlActivate); break;
     case K::Deactivated: e.Create(kEventClassControl, kEventControlDeactivate); break;
-    case K::Closed: break;
+    case K::Closed:
+    case K::Wheel: break;
     case K::ScrollInfo: e.Create(kEventClassScrollable, kEventScrollableGetInfo); break;
     case K::Insert:
         e.Create(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent);

@@ -1,6 +1,8 @@
 #include "GE/LibLinux/HIToolbox/HeaderView.h"
 
 #include "Platform/Draw/ShiftJis.h"
+#include "Platform/Ui/WidgetPane.h"
+#include "Platform/Ui/WidgetTheme.h"
 
 PaneTracker CHeaderView::sTracker;
 
@@ -154,17 +156,26 @@ void CHeaderView::TrackButtonClick(const STableCell& cell, const SPoint32& local
     RefreshCell(cell);
     bool inside = true;
     SPoint32 where = local;
-    for (SPaneTrack step = Track();; step = Track()) {
-        where = step.where;
+    auto follow = [&](const SPoint32& at) {
+        where = at;
         const bool now = Inside(rect, where);
         if (now != inside) {
             inside = now;
             mPressed = now ? cell : STableCell{};
             RefreshCell(cell);
         }
-        if (step.released) break;
+    };
+    if (sTracker) {
+        for (SPaneTrack step = Track();; step = Track()) {
+            follow(step.where);
+            if (step.released) break;
+        }
+    } else if (GetWidget()) {
+        double rx = local.h, ry = local.v;
+        Platform::Ui::TrackPointer(
+            GetWidget(), [&](double x, double y) { follow({SInt32(x), SInt32(y)}); }, rx, ry);
+        follow({SInt32(rx), SInt32(ry)});
     }
-    if (sTracker == nullptr) where = local;
     mPressed = {};
     if (Inside(rect, where)) {
         if (mClickMode == kClickPushButtons) {
@@ -198,19 +209,40 @@ bool CHeaderView::TrackResizing(const STableCell& cell, const SPoint32& local) {
     SInt32 line = mRowHeader ? local.v : local.h;
     // The line starts at the click; a click inside the limits counts as a move inside.
     bool movedInside = line >= low && line < high;
-    for (SPaneTrack step = Track(); sTracker; step = Track()) {
-        const SInt32 at = mRowHeader ? step.where.v : step.where.h;
-        if (at != line || step.released) {
-            if (at >= low && at < high) {
-                line = at;
-                movedInside = true;
-            } else if (movedInside) {
-                line = at < low ? low : high - 1;
-                movedInside = false;
-            }
-        }
-        if (step.released) break;
+    // The line runs across the header and its table.
+    SInt32 across = mRowHeader ? Width() : Height();
+    if (mTable) {
+        const Rect own = GetFrame(), table = mTable->GetFrame();
+        across = mRowHeader ? std::max<SInt32>(own.right, table.right) - own.left
+                            : std::max<SInt32>(own.bottom, table.bottom) - own.top;
     }
+    auto showLine = [&] {
+        if (GetWidget()) Platform::Ui::ShowSplitLine(GetWidget(), !mRowHeader, line, 0, across);
+    };
+    auto step = [&](SInt32 at, bool released) {
+        if (at == line && !released) return;
+        if (at >= low && at < high) {
+            line = at;
+            movedInside = true;
+        } else if (movedInside) {
+            line = at < low ? low : high - 1;
+            movedInside = false;
+        }
+        showLine();
+    };
+    showLine();
+    if (sTracker) {
+        for (SPaneTrack s = Track();; s = Track()) {
+            step(mRowHeader ? s.where.v : s.where.h, s.released);
+            if (s.released) break;
+        }
+    } else if (GetWidget()) {
+        double rx = 0, ry = 0;
+        Platform::Ui::TrackPointer(
+            GetWidget(), [&](double x, double y) { step(SInt32(mRowHeader ? y : x), false); }, rx, ry);
+        step(SInt32(mRowHeader ? ry : rx), true);
+    }
+    if (GetWidget()) Platform::Ui::HideSplitLine(GetWidget());
     const SInt32 edge = std::clamp<SInt32>(line, low, high - 1);
     const SInt32 size = edge - (mRowHeader ? rect.top : rect.left);
     const SInt32 current = mRowHeader ? GetRowHeight(cell.row) : GetColWidth(cell.col);
@@ -218,6 +250,44 @@ bool CHeaderView::TrackResizing(const STableCell& cell, const SPoint32& local) {
     if (mRowHeader) SetRowHeight(UInt16(size), cell.row, cell.row);
     else SetColWidth(UInt16(size), cell.col, cell.col);
     return true;
+}
+
+namespace {
+
+Platform::Ui::SFrame FrameOf(const Rect& r) {
+    return {double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
+}
+
+}  // namespace
+
+Rect CHeaderView::CalcCellTextBounds(const STableCell&, const Rect& rect) const {
+    return Rect{rect.top, SInt16(rect.left + 5), rect.bottom, SInt16(rect.right - 3)};
+}
+
+void CHeaderView::DrawCell(const STableCell& cell, const Rect& rect) {
+    cairo_t* context = DrawingContext();
+    if (!context) return;
+    const bool enabled = IsActive() && IsEnabled() && CellIsEnabled(cell);
+    const bool on = GetCellFrameState(cell, mPressed == cell) == 1;
+    Platform::Ui::DrawHeaderButton(context, FrameOf(rect), enabled, on, false, false);
+    if (!CellHasText(cell)) return;
+    const std::string text = GetCellText(cell);
+    const Rect box = CalcCellTextBounds(cell, rect);
+    if (text.empty() || box.right <= box.left) return;
+    const auto state = !enabled ? Platform::Ui::ETextState::Inactive
+                       : on     ? Platform::Ui::ETextState::Pressed
+                                : Platform::Ui::ETextState::Active;
+    Platform::Ui::DrawText(context, FrameOf(box), Draw::ShiftJisToUtf8(text), {}, state);
+}
+
+void CHeaderView::DrawEmptyRow(TableIndexT, const Rect& area) {
+    if (mRowHeader || !DrawingContext()) return;
+    Platform::Ui::DrawHeaderButton(DrawingContext(), FrameOf(area), false, false, false, false);
+}
+
+void CHeaderView::DrawEmptyCol(TableIndexT, const Rect& area) {
+    if (!mRowHeader || !DrawingContext()) return;
+    Platform::Ui::DrawHeaderButton(DrawingContext(), FrameOf(area), false, false, false, false);
 }
 
 SInt16 CHeaderView::GetCellFrameState(const STableCell& cell, bool pressed) const {

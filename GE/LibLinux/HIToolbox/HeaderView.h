@@ -30,6 +30,7 @@ public:
     SInt32 GetMaxValue() const { return SInt32(Rows() * Cols()); }
     void SetValue(SInt32 value);
     CTableViewEx* GetTable() const { return mTable; }
+    bool IsResizable() const { return mResizable; }
 
     void InsertCols(UInt32 count, TableIndexT after, const void* data, UInt32 size, bool refresh) override;
     void InsertRows(UInt32 count, TableIndexT after, const void* data, UInt32 size, bool refresh) override;
@@ -50,6 +51,13 @@ public:
     virtual bool CellHasText(const STableCell&) const { return false; }
     // The cell's text in Shift_JIS.
     virtual std::string GetCellText(const STableCell&) const { return {}; }
+    // The text's box in a cell: 5 pixels in from the left, 3 from the right.
+    virtual Rect CalcCellTextBounds(const STableCell& cell, const Rect& rect) const;
+    // Cells as the theme's list header buttons, pressed or selected ones pressed; the area
+    // beyond the last cell as a disabled button.
+    void DrawCell(const STableCell& cell, const Rect& rect) override;
+    void DrawEmptyCol(TableIndexT col, const Rect& area) override;
+    void DrawEmptyRow(TableIndexT row, const Rect& area) override;
     void ActivateSelf() override { RefreshRect(nullptr); }
     void DeactivateSelf() override { RefreshRect(nullptr); }
     void EnableSelf() override { RefreshRect(nullptr); }

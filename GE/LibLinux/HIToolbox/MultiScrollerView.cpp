@@ -1,5 +1,9 @@
 #include "GE/LibLinux/HIToolbox/MultiScrollerView.h"
 
+#include "Platform/Ui/WidgetPane.h"
+
+namespace UI = Platform::Ui;
+
 CMultiScrollerView::CMultiScrollerView(PaneIDT id, PaneIDT scrolling, std::vector<PaneIDT> listed)
     : CPane(id), mScrollingId(scrolling), mListedIds(std::move(listed)) {}
 
@@ -20,6 +24,50 @@ void CMultiScrollerView::AdjustScrollBars() {
     if (!mScrolling) throw CPaneError(FourCC("asrt"));
     const SPoint32 at = mScrolling->GetScrollPosition();
     ForListed([&](CTableViewEx& v) { v.ScrollPinnedImageTo(at.h, at.v, true); });
+    UpdateBars();
+}
+
+CMultiScrollerView::~CMultiScrollerView() {
+    for (auto& bar : mBars) UI::WatchScrollBar(bar.Get(), nullptr);
+}
+
+void CMultiScrollerView::AttachScrollBars(int thickness) {
+    if (!GetWidget()) return;
+    const double w = Width(), h = Height();
+    for (int axis = 0; axis < 2; ++axis) {
+        const bool horizontal = axis == 0;
+        if (!mBars[axis]) {
+            mBars[axis] = UI::CWidgetHandle::Adopt(UI::CreateScrollBar(horizontal));
+            UI::AddChild(GetWidget(), mBars[axis].Get());
+            UI::WatchScrollBar(mBars[axis].Get(), [this, horizontal](int part, double value) {
+                if (part == UI::kScrollThumb) ThumbScroll(horizontal, SInt32(value + 0.5));
+                else if (horizontal) HorizScroll(SInt16(part));
+                else VertScroll(SInt16(part));
+            });
+        }
+        if (horizontal) {
+            UI::SetFrame(mBars[axis].Get(), {0, h - thickness, w - thickness, double(thickness)});
+            UI::SetBindings(mBars[axis].Get(), true, false, true, true);
+        } else {
+            UI::SetFrame(mBars[axis].Get(), {w - thickness, 0, double(thickness), h - thickness});
+            UI::SetBindings(mBars[axis].Get(), false, true, true, true);
+        }
+    }
+    UpdateBars();
+}
+
+void CMultiScrollerView::UpdateBars() {
+    if (!mScrolling) return;
+    const SPoint32 unit = mScrolling->GetScrollUnit(), at = mScrolling->GetScrollPosition();
+    const SPoint32 image = mScrolling->GetImageSize();
+    const SInt32 frame[2] = {mScrolling->Width(), mScrolling->Height()};
+    const SInt32 sizes[2] = {image.h, image.v}, units[2] = {unit.h, unit.v}, origins[2] = {at.h, at.v};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!mBars[axis]) continue;
+        const SInt32 beyond = std::max<SInt32>(0, sizes[axis] - frame[axis]);
+        UI::SetScrollBarRange(mBars[axis].Get(), origins[axis] / units[axis], (beyond + units[axis] - 1) / units[axis],
+                              std::max<SInt32>(1, frame[axis] / units[axis]));
+    }
 }
 
 void CMultiScrollerView::ThumbScroll(bool horizontal, SInt32 value) {
@@ -31,6 +79,7 @@ void CMultiScrollerView::ThumbScroll(bool horizontal, SInt32 value) {
         const SPoint32 own = v.GetScrollPosition();
         v.ScrollPinnedImageTo(horizontal ? value * unit.h : own.h, horizontal ? own.v : value * unit.v, true);
     });
+    UpdateBars();
 }
 
 void CMultiScrollerView::Scroll(bool horizontal, SInt16 part) {
@@ -53,6 +102,7 @@ void CMultiScrollerView::Scroll(bool horizontal, SInt16 part) {
     };
     move(*mScrolling);
     ForListed(move);
+    UpdateBars();
 }
 
 void CMultiScrollerView::VertScroll(SInt16 part) { Scroll(false, part); }
@@ -63,6 +113,7 @@ void CMultiScrollerView::VertScrollBy(SInt32 delta) {
     const SInt32 by = delta * mScrolling->GetScrollUnit().v;
     mScrolling->ScrollPinnedImageBy(0, by, true);
     ForListed([&](CTableViewEx& v) { v.ScrollPinnedImageBy(0, by, true); });
+    UpdateBars();
 }
 
 void CMultiScrollerView::HorizScrollBy(SInt32 delta) {
@@ -70,6 +121,7 @@ void CMultiScrollerView::HorizScrollBy(SInt32 delta) {
     const SInt32 by = delta * mScrolling->GetScrollUnit().h;
     mScrolling->ScrollPinnedImageBy(by, 0, true);
     ForListed([&](CTableViewEx& v) { v.ScrollPinnedImageBy(by, 0, true); });
+    UpdateBars();
 }
 
 bool CMultiScrollerView::MouseWheelMoved(int axis, SInt32 delta) {

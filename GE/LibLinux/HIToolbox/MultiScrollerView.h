@@ -21,7 +21,15 @@ public:
     // Every listed view to the scrolling view's position.
     void AdjustScrollBars();
 
+    // Live scroll bars along the right and bottom edges of the scroller's view, `thickness`
+    // pixels wide; their parts and thumb scroll as above.
+    void AttachScrollBars(int thickness);
+    Platform::Ui::WidgetRef GetScrollBar(bool horizontal) const { return mBars[horizontal ? 0 : 1].Get(); }
+    ~CMultiScrollerView() override;
+
 private:
+    // The bars show the scrolling view's position, image and frame in units.
+    void UpdateBars();
     void Scroll(bool horizontal, SInt16 part);
     template <class F> void ForListed(F f) {
         for (CTableViewEx* v : mListed)
@@ -33,4 +41,5 @@ private:
     CTableViewEx* mScrolling = nullptr;
     std::vector<CTableViewEx*> mListed;
     bool mReady = false;
+    Platform::Ui::CWidgetHandle mBars[2];  // horizontal, vertical
 };

@@ -75,5 +75,10 @@ void CPane::Disable() {
 }
 
 void CPane::RefreshRect(const Rect* rect) {
-    mRefreshes.push_back(rect ? *rect : Rect{0, 0, Height(), Width()});
+    const Rect r = rect ? *rect : Rect{0, 0, Height(), Width()};
+    mRefreshes.push_back(r);
+    if (mWidget) {
+        const Platform::Ui::SFrame frame{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
+        Platform::Ui::QueueDraw(mWidget, &frame);
+    }
 }

@@ -4,6 +4,7 @@
 // broadcasters and listeners of messages.
 
 #include "GE/LibLinux/HIToolbox/ToolboxTypes.h"
+#include "Platform/Ui/WidgetHandle.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -79,6 +80,13 @@ public:
     virtual void EnableSelf() {}
     virtual void DisableSelf() {}
 
+    // The view that shows the pane (null for a pane that is only logic), and the context
+    // the pane draws into while it is drawn.
+    void SetWidget(Platform::Ui::WidgetRef widget) { mWidget = widget; }
+    Platform::Ui::WidgetRef GetWidget() const { return mWidget; }
+    void SetDrawingContext(cairo_t* context) { mContext = context; }
+    cairo_t* DrawingContext() const { return mContext; }
+
     // A redraw of a rectangle in the pane's own coordinates (null: all of it).
     virtual void RefreshRect(const Rect* rect);
     const std::vector<Rect>& Refreshes() const { return mRefreshes; }
@@ -92,4 +100,6 @@ private:
     bool mActive = true;
     bool mEnabled = true;
     std::vector<Rect> mRefreshes;
+    Platform::Ui::WidgetRef mWidget = nullptr;
+    cairo_t* mContext = nullptr;
 };

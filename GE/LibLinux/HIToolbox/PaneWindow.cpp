@@ -4,6 +4,8 @@
 #include "GE/LibLinux/HIToolbox/MultiScrollerView.h"
 #include "GE/LibLinux/HIToolbox/TextTableView.h"
 #include "Platform/Ui/WidgetBuilder.h"
+#include "Platform/Ui/WidgetPane.h"
+#include "Platform/Ui/WidgetTheme.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -98,6 +100,7 @@ void CPaneWindow::Collect(UI::WidgetRef widget, CPane* super, double x, double y
         if (pane) {
             // Frames in the window's content coordinates, as the panes compare them.
             pane->SetFrame(Rect{SInt16(y + f.y), SInt16(x + f.x), SInt16(y + f.y + f.height), SInt16(x + f.x + f.width)});
+            pane->SetWidget(widget);
             super->AddSubPane(pane.get());
             next = pane.get();
             mPanes.push_back(std::move(pane));
@@ -110,16 +113,74 @@ void CPaneWindow::Collect(UI::WidgetRef widget, CPane* super, double x, double y
     for (UI::WidgetRef child : UI::ChildrenOf(widget)) Collect(child, next, UI::KindOf(widget) == UI::EWidgetKind::Window ? 0 : nx, UI::KindOf(widget) == UI::EWidgetKind::Window ? 0 : ny);
 }
 
-bool CPaneWindow::Build(UI::WidgetRef window) {
+CPaneWindow::~CPaneWindow() { Disconnect(); }
+
+void CPaneWindow::Disconnect() {
+    for (auto& view : mViews) UI::WatchView(view.Get(), nullptr);
+    // The panes go while their views still exist.
     mPanes.clear();
+    mViews.clear();
+}
+
+void CPaneWindow::Connect(CPane& pane) {
+    UI::WidgetRef widget = pane.GetWidget();
+    if (!widget) return;
+    mViews.push_back(UI::CWidgetHandle::Share(widget));
+    if (auto* scroller = dynamic_cast<CMultiScrollerView*>(&pane)) {
+        scroller->AttachScrollBars(kScrollBarWidth);
+        scroller->AdjustScrollBars();
+        UI::WatchView(widget, [scroller](const UI::SWidgetSignal& signal) {
+            return signal.kind == UI::SWidgetSignal::Wheel &&
+                   scroller->MouseWheelMoved(signal.wheelAxis, signal.wheelDelta);
+        });
+        return;
+    }
+    auto* table = dynamic_cast<CTableViewEx*>(&pane);
+    if (!table) return;
+    auto* header = dynamic_cast<CHeaderView*>(table);
+    UI::WatchView(widget, [table, header, widget](const UI::SWidgetSignal& signal) {
+        const SPoint32 local{SInt32(signal.x), SInt32(signal.y)};
+        switch (signal.kind) {
+        case UI::SWidgetSignal::Draw: {
+            const Rect frame{0, 0, table->Height(), table->Width()};
+            UI::FillBrush(signal.context, {0, 0, double(frame.right), double(frame.bottom)},
+                          header ? UI::EBrush::WindowBackground : UI::EBrush::ListBackground);
+            table->SetDrawingContext(signal.context);
+            table->DrawSelf(frame);
+            table->SetDrawingContext(nullptr);
+            return true;
+        }
+        case UI::SWidgetSignal::ButtonPress: {
+            if (!header || signal.button != 1) return false;
+            const SPoint32 scroll = header->GetScrollPosition();
+            STableCell cell;
+            header->GetCellHitBy({local.h + scroll.h, local.v + scroll.v}, cell);
+            header->ClickCell(cell, local);
+            return true;
+        }
+        case UI::SWidgetSignal::Motion: {
+            if (!header) return false;
+            STableCell spot;
+            const bool edge = header->IsResizable() && header->PointInResizableSpot(local, spot);
+            UI::SetCursor(widget, edge ? UI::ECursor::ResizeLeftRight : UI::ECursor::Arrow);
+            return true;
+        }
+        default: return false;
+        }
+    });
+}
+
+bool CPaneWindow::Build(UI::WidgetRef window) {
+    Disconnect();
     mRefusal = 0;
     try {
         for (UI::WidgetRef child : UI::ChildrenOf(window)) Collect(child, &mRoot, 0, 0);
         for (auto& pane : mPanes) pane->FinishCreateSelf();
+        for (auto& pane : mPanes) Connect(*pane);
         return true;
     } catch (const CPaneError& refusal) {
         mRefusal = refusal.Code();
-        mPanes.clear();
+        Disconnect();
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "GE/LibLinux/HIToolbox/TextTableView.h"
 
 #include "Platform/Draw/ShiftJis.h"
+#include "Platform/Ui/WidgetTheme.h"
 
 #include <cstring>
 
@@ -28,4 +29,33 @@ unsigned char* CTextTableView::GetCellText(const STableCell& cell, Str255 text) 
     text[0] = static_cast<unsigned char>(length);
     std::memcpy(text + 1, buffer + 1, length);
     return text;
+}
+
+namespace {
+
+Platform::Ui::SFrame FrameOf(const Rect& r) {
+    return {double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
+}
+
+}  // namespace
+
+void CTextTableView::DrawCell(const STableCell& cell, const Rect& rect) {
+    cairo_t* context = DrawingContext();
+    if (!context) return;
+    Platform::Ui::FillBrush(context, FrameOf(rect), Platform::Ui::EBrush::ListBackground);
+    Str255 text;
+    GetCellText(cell, text);
+    if (text[0] == 0) return;
+    const Rect box{rect.top, SInt16(rect.left + 3), rect.bottom, SInt16(rect.right - 3)};
+    if (box.right <= box.left) return;
+    const auto state = IsActive() && IsEnabled() ? Platform::Ui::ETextState::Active : Platform::Ui::ETextState::Inactive;
+    Platform::Ui::DrawText(context, FrameOf(box), Draw::ShiftJisToUtf8(PToString(text)), {}, state);
+}
+
+void CTextTableView::DrawEmptyCol(TableIndexT, const Rect& area) {
+    if (cairo_t* context = DrawingContext()) Platform::Ui::FillBrush(context, FrameOf(area), Platform::Ui::EBrush::ListBackground);
+}
+
+void CTextTableView::DrawEmptyRow(TableIndexT, const Rect& area) {
+    if (cairo_t* context = DrawingContext()) Platform::Ui::FillBrush(context, FrameOf(area), Platform::Ui::EBrush::ListBackground);
 }

@@ -15,6 +15,11 @@ public:
     unsigned char* GetCellText(const STableCell& cell, Str255 text) const;
     UInt8 GetMaxTextLength() const { return mMaxTextLength; }
 
+    // The text on the list background, 3 pixels in from each side, cut with an ellipsis.
+    void DrawCell(const STableCell& cell, const Rect& rect) override;
+    void DrawEmptyCol(TableIndexT col, const Rect& area) override;
+    void DrawEmptyRow(TableIndexT row, const Rect& area) override;
+
 private:
     UInt8 mMaxTextLength;
 };

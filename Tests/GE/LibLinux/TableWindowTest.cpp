@@ -17,21 +17,9 @@ namespace {
 
 namespace UI = Platform::Ui;
 
-bool HaveXdotool() { return std::system("command -v xdotool >/dev/null && command -v import >/dev/null") == 0; }
-
-// Runs an xdotool command against the window named `title`, in the background so that our
-// loop keeps dispatching while it runs.
-void Xdotool(const std::string& title, const std::string& actions) {
-    const std::string command = "xdotool search --sync --onlyvisible --name '" + title + "' " + actions +
-                                " >/dev/null 2>&1 &";
-    std::system(command.c_str());
-}
-
-void Screenshot(const std::string& title, const std::string& name) {
-    const std::string command = "import -window \"$(xdotool search --onlyvisible --name '" + title +
-                                "' | head -1)\" '" QX_BINARY_DIR "/" + name + ".png' >/dev/null 2>&1";
-    std::system(command.c_str());
-}
+using WidgetTest::HaveXdotool;
+using WidgetTest::Screenshot;
+using WidgetTest::Xdotool;
 
 struct STableWindow {
     const std::string title;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace WidgetTest {
 
@@ -36,6 +38,25 @@ inline bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
         Platform::Ui::ProcessPending(100);
     }
     return true;
+}
+
+inline bool HaveXdotool() {
+    return std::system("command -v xdotool >/dev/null && command -v import >/dev/null") == 0;
+}
+
+// Runs an xdotool command against the window named `title`, in the background so that our
+// loop keeps dispatching while it runs.
+inline void Xdotool(const std::string& title, const std::string& actions) {
+    const std::string command = "xdotool search --sync --onlyvisible --name '" + title + "' " + actions +
+                                " >/dev/null 2>&1 &";
+    std::system(command.c_str());
+}
+
+// A screenshot of the window named `title` in the build folder.
+inline void Screenshot(const std::string& title, const std::string& name) {
+    const std::string command = "import -window \"$(xdotool search --onlyvisible --name '" + title +
+                                "' | head -1)\" '" QX_BINARY_DIR "/" + name + ".png' >/dev/null 2>&1";
+    std::system(command.c_str());
 }
 
 }  // namespace WidgetTest
