@@ -7,7 +7,10 @@ build=${QX_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh" "$build" Release -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCHMARKS=OFF
 exe=$build/qx410tr-editor
 if [ ! -x "$exe" ]; then
-  echo "The editor application is not built yet: only its libraries and their tests exist so far." >&2
+  echo "The build did not make $exe." >&2
   exit 1
+fi
+if [ ! -f "$build/Script/QXE/Script.xml" ]; then
+  echo "note: there is no Script/QXE/Script.xml beside the editor yet, so it will say \"Unable to read script.\" and stop." >&2
 fi
 exec "$exe" "$@"

@@ -4,16 +4,31 @@
 
 namespace Platform::Files {
 
+namespace {
+
+// The XDG base folder named by the variable when it holds an absolute path (the base
+// directory rules ignore a relative one), otherwise the default below the home folder.
+std::string XdgFolder(const char* variable, const char* homeRelative)
+{
+    const char* value = g_getenv(variable);
+    if (value && value[0] == '/')
+        return value;
+    const char* home = g_get_home_dir();
+    if (!home || home[0] != '/')
+        return std::string();
+    return std::string(home) + "/" + homeRelative;
+}
+
+} // namespace
+
 std::string UserConfigFolder()
 {
-    const char* folder = g_get_user_config_dir();
-    return folder ? folder : std::string();
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
 std::string UserDataFolder()
 {
-    const char* folder = g_get_user_data_dir();
-    return folder ? folder : std::string();
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
 std::string TemporaryFolder()

@@ -5,9 +5,9 @@
 
 namespace Platform::Files {
 
-// $XDG_CONFIG_HOME (or ~/.config): where preferences live.
+// $XDG_CONFIG_HOME when absolute (or ~/.config): where preferences live.
 std::string UserConfigFolder();
-// $XDG_DATA_HOME (or ~/.local/share): where application data lives.
+// $XDG_DATA_HOME when absolute (or ~/.local/share): where application data lives.
 std::string UserDataFolder();
 // $TMPDIR (or /tmp).
 std::string TemporaryFolder();

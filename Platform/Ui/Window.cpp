@@ -223,6 +223,9 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
         break;
     }
     e.modifiers = Modifiers(state);
+    // The window's menu shortcuts (Ctrl+Q) come first.
+    if (press && gtk_window_activate_key(GTK_WINDOW(impl->window), event))
+        return TRUE;
     Deliver(impl, [&e, press](IWindowListener& listener) { listener.OnKey(e, press); });
     return TRUE;
 }

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 CZul& Zul()
 {
@@ -325,18 +327,39 @@ void CZul::ReadPreference()
 
 void CZul::WritePreference() const
 {
-    std::ofstream out(WindowPositionFileName(), std::ios::binary | std::ios::trunc);
-    if (!out || mViewManager == nullptr) {
+    // Only into the data folder, and through a temporary file, so a failed write never
+    // leaves the old positions cut short.
+    if (mDataFolder.empty())
         return;
-    }
-    for (std::size_t i = 0; i < mViewManager->GetRootPanelCount(); ++i) {
-        if (mViewManager->IsRootPanelOpen(i)) {
-            mViewManager->CloseRootPanel(i);
+    std::ostringstream text;
+    if (mViewManager != nullptr) {
+        for (std::size_t i = 0; i < mViewManager->GetRootPanelCount(); ++i) {
+            if (mViewManager->IsRootPanelOpen(i)) {
+                mViewManager->CloseRootPanel(i);
+            }
+            long x = 0;
+            long y = 0;
+            mViewManager->GetWindowPosition(i, x, y);
+            text << mViewManager->GetRootPanelName(i) << '\n' << x << ',' << y << '\n';
         }
-        long x = 0;
-        long y = 0;
-        mViewManager->GetWindowPosition(i, x, y);
-        out << mViewManager->GetRootPanelName(i) << '\n' << x << ',' << y << '\n';
+    }
+    const std::string target = WindowPositionFileName();
+    const std::string temporary = target + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            return;
+        }
+        out << text.str();
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temporary.c_str());
+            return;
+        }
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
     }
 }
 

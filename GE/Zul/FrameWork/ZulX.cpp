@@ -74,7 +74,11 @@ void CZulX::ReleaseTextOuts()
 
 void CZulX::ShowManual(int code) const
 {
-    GT::OpenByShell(GT::GetModuleDirectoryNameX() + "/" + ZulMessageText(code));
+    // Without a text the path would name the program's folder itself.
+    const std::string relative = ZulMessageText(code);
+    if (relative.empty())
+        return;
+    GT::OpenByShell(GT::GetModuleDirectoryNameX() + "/" + relative);
 }
 
 std::string ZulMessageText(int code)

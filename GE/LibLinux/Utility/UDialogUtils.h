@@ -1,0 +1,20 @@
+#pragma once
+// One standard alert with an icon kind and a button set, and whether such an alert is open.
+
+#include <string>
+
+class UDialogUtils {
+public:
+    enum EAlertIcon { AlertIconNote = 0, AlertIconCaution = 1, AlertIconStop = 2 };
+    // First the default button, then the cancel-position button, then the other.
+    enum EAlertBtn { AlertBtnOk = 0, AlertBtnOkCancel = 1, AlertBtnYesCancelNo = 2, AlertBtnYesNo = 3 };
+
+    // The text is in the system's encoding (Shift_JIS), at most 255 bytes of it are shown.
+    // The button hit: 1 the default, 2 the cancel position (also Escape and a window close),
+    // 3 the other; 2 when no alert can be shown.
+    static short Alert(const std::string& text, EAlertIcon icon, EAlertBtn buttons);
+    static bool IsAlertOpened() { return sIsAlertOpened; }
+
+private:
+    static bool sIsAlertOpened;
+};

@@ -1,0 +1,44 @@
+#include "GE/LibLinux/Utility/UResourceStrings.h"
+
+#include "GE/LibLinux/Utility/UFileUtils.h"
+#include "Platform/Ui/Desktop.h"
+
+#include <fstream>
+
+namespace {
+
+bool Find(const std::string& file, const std::string& key, std::string& text)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=') {
+            text = line.substr(key.size() + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool UResourceStrings::IsJapanese()
+{
+    const std::string language = Platform::Ui::PreferredLanguage();
+    return language.compare(0, 2, "ja") == 0;
+}
+
+std::string UResourceStrings::Get(int list, int item)
+{
+    const std::string folder = UFileUtils::ResourceFolder();
+    if (folder.empty())
+        return std::string();
+    const std::string key = std::to_string(list) + "." + std::to_string(item);
+    std::string text;
+    if (IsJapanese() && Find(folder + "/Strings.ja.txt", key, text))
+        return text;
+    Find(folder + "/Strings.txt", key, text);
+    return text;
+}

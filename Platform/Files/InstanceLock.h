@@ -1,0 +1,25 @@
+#pragma once
+// A lock on a file that only one process holds at a time; the system lets it go when the
+// process ends, however it ends.
+
+#include <string>
+
+namespace Platform::Files {
+
+class CInstanceLock {
+public:
+    CInstanceLock() = default;
+    ~CInstanceLock();
+    CInstanceLock(const CInstanceLock&) = delete;
+    CInstanceLock& operator=(const CInstanceLock&) = delete;
+
+    // True when this process now holds the lock of the file (made when missing); false when
+    // another holds it or the file cannot be made.
+    bool Acquire(const std::string& path);
+    bool IsHeld() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
+
+}  // namespace Platform::Files

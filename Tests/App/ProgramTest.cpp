@@ -1,0 +1,318 @@
+// The whole program under the test display: each test copies the built program, its
+// resources and manuals beside a fixture script into a temporary folder, with HOME and the XDG
+// folders there too, and drives it with xdotool and signals.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kMainTitle = "^QX-410TR Rhythm Editor$";
+const char* const kSplashTitle = "^QX-410TR Rhythm Editor starting$";
+const std::string kPrefsFile = "QX-410TR Rhythm Editor Prefs";
+const std::string kExpectedPrefs = "[General Settings]\r\nPreference Version = 1\r\n\r\n";
+
+bool WaitUntil(const std::function<bool()>& condition, double seconds = 60.0)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// The first visible window whose title matches, or "".
+std::string FindWindow(const char* title)
+{
+    std::string ids = Shell(std::string("xdotool search --onlyvisible --name '") + title + "'");
+    const auto end = ids.find('\n');
+    return end == std::string::npos ? ids : ids.substr(0, end);
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") || Shell("command -v xdotool").empty())
+            GTEST_SKIP() << "needs a display and xdotool";
+        mRoot = fs::temp_directory_path() / ("qx-program-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mRoot);
+        const fs::path build = fs::path(QX_EDITOR_PROGRAM).parent_path();
+        fs::create_directories(App() / "Script" / "QXE");
+        fs::copy_file(QX_EDITOR_PROGRAM, App() / "qx410tr-editor");
+        fs::copy(build / "Resources", App() / "Resources", fs::copy_options::recursive);
+        fs::copy(build / "Manual", App() / "Manual", fs::copy_options::recursive);
+        for (const char* name : {"Script.xml", "main.bmp"})
+            fs::copy_file(fs::path(QX_FIXTURES_DIR) / "Script" / "App" / name, App() / "Script" / "QXE" / name);
+        fs::create_directories(mRoot / "config");
+        fs::create_directories(mRoot / "data");
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : mRunning)
+            ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+        if (!mRoot.empty())
+            fs::remove_all(mRoot);
+    }
+
+    fs::path App() const { return mRoot / "app"; }
+    fs::path Prefs() const { return mRoot / "config" / kPrefsFile; }
+    fs::path DataFolder() const { return mRoot / "data" / "VELT" / "QX-410TR Rhythm Editor"; }
+
+    pid_t Start(const std::vector<std::string>& extraEnvironment = {})
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+                entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0 ||
+                entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANG=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0)
+                continue;
+            env.push_back(entry);
+        }
+        env.push_back("HOME=" + mRoot.string());
+        env.push_back("XDG_CONFIG_HOME=" + (mRoot / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (mRoot / "data").string());
+        env.push_back("LANG=C.UTF-8");
+        // A sanitizer build of the program: the toolkit keeps allocations for the life of the
+        // process, which the leak check at exit would take for ours.
+        env.push_back("LSAN_OPTIONS=detect_leaks=0");
+        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = (App() / "qx410tr-editor").string();
+        char* argv[] = {program.data(), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            return -1;
+        mRunning.push_back(pid);
+        return pid;
+    }
+
+    // The exit status, or -1 when the program is still running after the deadline.
+    int Wait(pid_t pid, double seconds = 60.0)
+    {
+        int status = 0;
+        const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds);
+        if (!ended)
+            return -1;
+        mRunning.erase(std::remove(mRunning.begin(), mRunning.end(), pid), mRunning.end());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string WaitForWindow(const char* title)
+    {
+        std::string id;
+        WaitUntil([&] { return !(id = FindWindow(title)).empty(); });
+        return id;
+    }
+
+    void Keys(const std::string& window, const std::string& keys)
+    {
+        Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
+    }
+
+    fs::path mRoot;
+    std::vector<pid_t> mRunning;
+};
+
+TEST_F(ProgramTest, TheSplashStaysThreeSecondsMainOpensAndCtrlQQuitsSavingPositionsAndPreferences)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        const pid_t pid = Start();
+        ASSERT_FALSE(WaitForWindow(kSplashTitle).empty()) << "the splash shows";
+        const auto seen = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([] { return FindWindow(kSplashTitle).empty(); })) << "the splash goes";
+        const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - seen).count();
+        EXPECT_GE(shown, 2.9) << "from the moment it was first seen";
+        const std::string main = WaitForWindow(kMainTitle);
+        ASSERT_FALSE(main.empty()) << "main opens";
+        Keys(main, "ctrl+q");
+        EXPECT_EQ(Wait(pid), 0);
+        EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
+        const std::string positions = ReadBytes(DataFolder() / "WindowPosition.txt");
+        // The content stays where the script puts it, below the menu bar as without one.
+        EXPECT_EQ(positions, "main\n100,80\n");
+    }
+}
+
+TEST_F(ProgramTest, SigtermQuitsLikeTheMenuAndASecondCopyExitsAtOnce)
+{
+    const pid_t pid = Start();
+    ASSERT_FALSE(WaitForWindow(kMainTitle).empty());
+    const pid_t second = Start();
+    EXPECT_EQ(Wait(second, 30.0), 0) << "the second copy ends by itself";
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
+    EXPECT_TRUE(fs::exists(DataFolder() / "WindowPosition.txt"));
+}
+
+TEST_F(ProgramTest, AQuitAskedForDuringTheStartWaitsUntilTheStartIsOver)
+{
+    const pid_t pid = Start();
+    ASSERT_FALSE(WaitForWindow(kSplashTitle).empty());
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0);
+    // Main was opened and closed again: the start ran to its end before the quit.
+    EXPECT_EQ(ReadBytes(DataFolder() / "WindowPosition.txt"), "main\n100,80\n");
+    EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
+}
+
+TEST_F(ProgramTest, AMissingOrUnreadableScriptShowsItsAlertAndReturnEndsWithStatusOne)
+{
+    struct Case {
+        const char* what;
+        bool folder; // a folder where the script should be
+    };
+    for (const Case& c : {Case{"missing", false}, Case{"unreadable", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mRoot / "config");
+        fs::remove_all(mRoot / "data");
+        const fs::path script = App() / "Script" / "QXE" / "Script.xml";
+        fs::remove_all(script);
+        if (c.folder)
+            fs::create_directories(script);
+        const pid_t pid = Start();
+        const std::string alert = WaitForWindow(kMainTitle);
+        ASSERT_FALSE(alert.empty()) << "the alert, titled with the program's name";
+        Keys(alert, "Return");
+        EXPECT_EQ(Wait(pid), 1);
+        EXPECT_FALSE(fs::exists(DataFolder() / "WindowPosition.txt"));
+        EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
+    }
+}
+
+TEST_F(ProgramTest, AScriptWithoutMainEndsTheStartWithStatusOneAndKeepsTheOldPositions)
+{
+    std::ofstream(App() / "Script" / "QXE" / "Script.xml")
+        << "<script><panelType><type>Other</type><name>other</name><size>50,50</size></panelType>"
+           "<panel><type>Other</type></panel></script>";
+    fs::create_directories(DataFolder());
+    std::ofstream(DataFolder() / "WindowPosition.txt") << "main\n10,20\n";
+    const pid_t pid = Start();
+    EXPECT_EQ(Wait(pid), 1);
+    EXPECT_EQ(ReadBytes(DataFolder() / "WindowPosition.txt"), "main\n10,20\n");
+    EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
+}
+
+class HelpTest : public ProgramTest {
+protected:
+    // A desktop application for PDF files that only records what it is handed.
+    void InstallRecorder()
+    {
+        fs::create_directories(mRoot / "bin");
+        fs::create_directories(mRoot / "data" / "applications");
+        const fs::path recorder = mRoot / "bin" / "record-open";
+        std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << (mRoot / "opened").string() << "'\n";
+        fs::permissions(recorder, fs::perms::owner_all);
+        std::ofstream(mRoot / "data" / "applications" / "qx-recorder.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
+            << " %f\nMimeType=application/pdf;\nNoDisplay=true\n";
+        std::ofstream(mRoot / "config" / "mimeapps.list") << "[Default Applications]\napplication/pdf=qx-recorder.desktop\n";
+    }
+    // An item of the Help menu through the keyboard: F10 opens the menu bar on File.
+    void ChooseHelpItem(const std::string& main, int index)
+    {
+        std::string keys = "F10 Right";
+        for (int i = 0; i <= index; ++i)
+            keys += " Down";
+        Keys(main, keys + " Return");
+    }
+};
+
+TEST_F(HelpTest, HelpHandsTheManualOfTheLanguageToTheDefaultApplication)
+{
+    InstallRecorder();
+    struct Case {
+        const char* language;
+        const char* manual;
+    };
+    for (const Case& c : {Case{"LANGUAGE=en", "Manual/QX-410TRRhythmEditorManualE.pdf"},
+                          Case{"LANGUAGE=ja", "Manual/QX-410TRRhythmEditorManualJ.pdf"}}) {
+        SCOPED_TRACE(c.language);
+        fs::remove(mRoot / "opened");
+        const pid_t pid = Start({c.language});
+        const std::string main = WaitForWindow(kMainTitle);
+        ASSERT_FALSE(main.empty());
+        ChooseHelpItem(main, 0);
+        ASSERT_TRUE(WaitUntil([this] { return fs::exists(mRoot / "opened"); })) << "the recorder was started";
+        std::string opened;
+        WaitUntil([&] { return !(opened = ReadBytes(mRoot / "opened")).empty(); });
+        EXPECT_EQ(opened, (App() / c.manual).string() + "\n");
+        Keys(main, "ctrl+q");
+        EXPECT_EQ(Wait(pid), 0);
+    }
+}
+
+TEST_F(HelpTest, WithoutTheManualsNothingOpensAndNothingIsSaid)
+{
+    InstallRecorder();
+    fs::remove_all(App() / "Manual");
+    const pid_t pid = Start();
+    const std::string main = WaitForWindow(kMainTitle);
+    ASSERT_FALSE(main.empty());
+    ChooseHelpItem(main, 0);
+    // No alert stands in the way: the quit goes through at once.
+    Keys(main, "ctrl+q");
+    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_FALSE(fs::exists(mRoot / "opened"));
+}
+
+TEST_F(HelpTest, TheAboutBoxOpensFromTheHelpMenuAndOkClosesIt)
+{
+    const pid_t pid = Start();
+    const std::string main = WaitForWindow(kMainTitle);
+    ASSERT_FALSE(main.empty());
+    ChooseHelpItem(main, 1);
+    const std::string about = WaitForWindow("^About QX-410TR Rhythm Editor$");
+    ASSERT_FALSE(about.empty());
+    Keys(about, "Return");
+    EXPECT_TRUE(WaitUntil([] { return FindWindow("^About QX-410TR Rhythm Editor$").empty(); }));
+    Keys(main, "ctrl+q");
+    EXPECT_EQ(Wait(pid), 0);
+}
+
+} // namespace
