@@ -2,6 +2,7 @@
 // application from its first event to its quit.
 
 #include "GE/LibLinux/Utility/UPreference.h"
+#include "GE/QXE_Editor/Executable/Linux/DomainA.h"
 #include "GE/QXE_Editor/Executable/Linux/EditorApp.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Platform/Files/InstanceLock.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Platform::Ui::SetApplicationName(CEditorApp::kAppName);
+    SetEditorCore(std::make_unique<CEditorCoreA>());
     // Two copies would share the staged tone file and the device's files.
     const std::string dataFolder = CEditorApp::DataFolder();
     Platform::Files::CInstanceLock lock;
