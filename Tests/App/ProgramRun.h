@@ -150,8 +150,10 @@ public:
     fs::path DataFolder() const { return mRoot / "data" / "VELT" / "QX-410TR Rhythm Editor"; }
 
     // Starts the program with HOME and the XDG folders in the temporary folder, a neutral
-    // locale, and the given variables besides; -1 when it could not be started.
-    pid_t Start(const std::vector<std::string>& extraEnvironment = {})
+    // locale, and the given variables besides; -1 when it could not be started. A launcher
+    // (found on PATH) is given the program's path as its last argument and must exec it, so
+    // that the process id stays the program's.
+    pid_t Start(const std::vector<std::string>& extraEnvironment = {}, std::vector<std::string> launcher = {})
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -166,6 +168,8 @@ public:
         env.push_back("XDG_CONFIG_HOME=" + (mRoot / "config").string());
         env.push_back("XDG_DATA_HOME=" + (mRoot / "data").string());
         env.push_back("LANG=C.UTF-8");
+        // The file chooser keeps its settings in memory: the test display has no session bus.
+        env.push_back("GSETTINGS_BACKEND=memory");
         // A sanitizer build of the program: the toolkit keeps allocations for the life of the
         // process, which the leak check at exit would take for ours.
         env.push_back("LSAN_OPTIONS=detect_leaks=0");
@@ -174,10 +178,13 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string program = (App() / "qx410tr-editor").string();
-        char* argv[] = {program.data(), nullptr};
+        launcher.push_back((App() / "qx410tr-editor").string());
+        std::vector<char*> argv;
+        for (std::string& argument : launcher)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         pid_t pid = 0;
-        if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
             return -1;
         mRunning.push_back(pid);
         return pid;
