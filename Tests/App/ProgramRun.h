@@ -54,6 +54,20 @@ inline std::string Shell(const std::string& command)
     return output;
 }
 
+// Runs a command and hands back its output and errors together, and its exit status.
+inline int RunCommand(const std::string& command, std::string* output)
+{
+    output->clear();
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        *output += buffer;
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // A path or text as one word of a shell command.
 inline std::string Quoted(const std::string& text)
 {
@@ -98,8 +112,11 @@ inline bool Screenshot(const std::string& window, const fs::path& png)
 // -1 when the pictures cannot be compared (a size differs, a file is missing).
 inline long DifferingPixels(const fs::path& a, const fs::path& b, const std::string& fuzz, const fs::path& diff)
 {
-    const std::string out = Shell("compare -metric AE -fuzz " + fuzz + " " + Quoted(a.string()) + " " +
-                                  Quoted(b.string()) + " " + Quoted(diff.string()) + " 2>&1");
+    // compare reports the count on its error output.
+    std::string out;
+    RunCommand("compare -metric AE -fuzz " + fuzz + " " + Quoted(a.string()) + " " + Quoted(b.string()) + " " +
+                   Quoted(diff.string()),
+               &out);
     try {
         std::size_t used = 0;
         const double count = std::stod(out, &used);

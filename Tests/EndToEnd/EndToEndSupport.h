@@ -19,6 +19,7 @@ namespace EndToEnd {
 
 namespace fs = std::filesystem;
 using ProgramRun::Quoted;
+using ProgramRun::RunCommand;
 using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
 
@@ -76,20 +77,6 @@ inline std::string Tool(const std::string& name)
     return Quoted((fs::path(QX_SOURCE_DIR) / "Tests" / name).string());
 }
 
-// Runs a command and hands back its output and errors together with its exit status.
-inline int RunCommand(const std::string& command, std::string* output)
-{
-    output->clear();
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        *output += buffer;
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The red, green and blue (0..255) of one pixel of a picture.
 struct SColor {
     int r = -1, g = -1, b = -1;
@@ -103,6 +90,12 @@ inline SColor Pixel(const fs::path& png, SPoint at)
                                    std::to_string(at.y) + "}.b)]' info:");
     std::istringstream(text) >> color.r >> color.g >> color.b;
     return color;
+}
+
+// The titles of the visible windows, for a failure's message.
+inline std::string WindowList()
+{
+    return Shell("xdotool search --onlyvisible --name . getwindowname %@");
 }
 
 // The session's default sink's monitor, which the program plays into.

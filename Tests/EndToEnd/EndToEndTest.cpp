@@ -98,7 +98,7 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
     // current song's pattern 0 (its first line: "0 'NAME' ts measures tick:length:note:velocity...").
     const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
     ASSERT_FALSE(main.empty()) << "the main window, connected to the card; windows: "
-                               << Shell("xdotool search --onlyvisible --name . getwindowname %@");
+                               << WindowList();
     ParkPointer();
     {
         int shown = 0;
