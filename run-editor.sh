@@ -10,7 +10,4 @@ if [ ! -x "$exe" ]; then
   echo "The build did not make $exe." >&2
   exit 1
 fi
-if [ ! -f "$build/Script/QXE/Script.xml" ]; then
-  echo "note: there is no Script/QXE/Script.xml beside the editor yet, so it will say \"Unable to read script.\" and stop." >&2
-fi
 exec "$exe" "$@"

@@ -39,6 +39,11 @@ function(qx_test name)
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
+  if(QX_TSAN)
+    # A report fails the test; only libpulse's own races are suppressed.
+    list(APPEND properties ENVIRONMENT
+         "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan-suppressions.txt halt_on_error=1 exitcode=66")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
@@ -58,21 +63,26 @@ function(qx_benchmark name)
   target_compile_definitions(${name} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# qx_clang_fuzzer(<target> TEST <test name> LABEL <test program> SEEDS <folder> RUNS <n> MAX_LEN <n>
-#                 COMMENT <text> SOURCES <files>...)
-# A libFuzzer program built with clang beside the main compiler, when clang and its fuzzer
-# runtime are there, and a short run of it as a test. Each run starts from a fresh corpus
-# seeded from SEEDS, so the test does not grow with what earlier runs found.
+# qx_clang_fuzzer(<target> TEST <test name> LABEL <test program> RUNS <n> MAX_LEN <n> COMMENT <text>
+#                 [SEEDS <folder>] [SEED_TOOL <command>...] [ENTRY <function>]
+#                 [LINK_TARGETS <static libraries>...] [LIBRARIES <files or flags>...] SOURCES <files>...)
+# A libFuzzer program built with clang beside the main compiler, whatever that is, and a short
+# run of it as a test (label "fuzz"). Each run starts from a fresh corpus seeded from SEEDS, or
+# from the files SEED_TOOL writes into the folder named by its last argument, so the test does
+# not grow with what earlier runs found. ENTRY names the fuzz function of a source shared with
+# a test program, `int <function>(const std::uint8_t*, std::size_t)`, which cmake/FuzzEntry.cpp
+# hands to libFuzzer; without it a source defines LLVMFuzzerTestOneInput itself. The parts under
+# test are SOURCES, compiled with the fuzzer's coverage; LINK_TARGETS are libraries of this
+# build linked as the main compiler made them, for what the parts under test merely call.
+# Without clang and its fuzzer runtime the programs are left out, unless QX_FUZZ asks for them:
+# then configuring stops with an error.
 function(qx_clang_fuzzer target)
-  cmake_parse_arguments(ARG "" "TEST;LABEL;SEEDS;RUNS;MAX_LEN;COMMENT" "SOURCES" ${ARGN})
-  find_program(QX_CLANGXX NAMES clang++ clang++-14)
-  if(NOT QX_CLANGXX)
-    return()
-  endif()
-  if(NOT DEFINED CACHE{QX_CLANG_FUZZER_WORKS})
+  cmake_parse_arguments(ARG "" "TEST;LABEL;SEEDS;RUNS;MAX_LEN;COMMENT;ENTRY" "SOURCES;SEED_TOOL;LIBRARIES;LINK_TARGETS" ${ARGN})
+  find_program(QX_CLANGXX NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
+  if(QX_CLANGXX AND NOT DEFINED CACHE{QX_CLANG_FUZZER_WORKS})
     set(probe ${CMAKE_BINARY_DIR}/fuzz_probe.cpp)
     file(WRITE ${probe} "#include <cstdint>\n#include <cstddef>\nextern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n")
-    execute_process(COMMAND ${QX_CLANGXX} -fsanitize=fuzzer,address ${probe} -o ${CMAKE_BINARY_DIR}/fuzz_probe
+    execute_process(COMMAND ${QX_CLANGXX} -fsanitize=fuzzer,address,undefined ${probe} -o ${CMAKE_BINARY_DIR}/fuzz_probe
                     RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
     if(probe_result EQUAL 0)
       set(QX_CLANG_FUZZER_WORKS ON CACHE INTERNAL "clang can build libFuzzer programs")
@@ -80,19 +90,43 @@ function(qx_clang_fuzzer target)
       set(QX_CLANG_FUZZER_WORKS OFF CACHE INTERNAL "clang can build libFuzzer programs")
     endif()
   endif()
-  if(NOT QX_CLANG_FUZZER_WORKS)
+  if(NOT QX_CLANGXX OR NOT QX_CLANG_FUZZER_WORKS)
+    if(QX_FUZZ)
+      message(FATAL_ERROR "QX_FUZZ needs clang++ with its libFuzzer runtime (clang and libclang-rt-dev "
+                          "or the clang package of the distribution) to build ${target}; none was found "
+                          "or it could not build a fuzzer")
+    endif()
     return()
   endif()
+  set(sources ${ARG_SOURCES})
+  set(defines)
+  if(ARG_ENTRY)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/cmake/FuzzEntry.cpp)
+    set(defines -DQX_FUZZ_ENTRY=${ARG_ENTRY})
+  endif()
+  set(archives)
+  foreach(library IN LISTS ARG_LINK_TARGETS)
+    list(APPEND archives $<TARGET_FILE:${library}>)
+  endforeach()
   set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${target})
   add_custom_command(OUTPUT ${fuzzer}
     COMMAND ${QX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-            -I${CMAKE_SOURCE_DIR} ${ARG_SOURCES} -o ${fuzzer}
-    DEPENDS ${ARG_SOURCES}
-    COMMENT "${ARG_COMMENT}")
+            ${defines} -DQX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" -DQX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures" -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated
+            ${sources} -Wl,--start-group ${archives} -Wl,--end-group ${ARG_LIBRARIES} -o ${fuzzer}
+    DEPENDS ${sources} ${ARG_LINK_TARGETS}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
   add_custom_target(${target}_build ALL DEPENDS ${fuzzer})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${target}_corpus)
+  set(seeds ${ARG_SEEDS})
+  set(prepare "rm -rf '${corpus}' && mkdir -p '${corpus}'")
+  if(ARG_SEED_TOOL)
+    set(seeds ${CMAKE_CURRENT_BINARY_DIR}/${target}_seeds)
+    list(JOIN ARG_SEED_TOOL "' '" tool)
+    string(APPEND prepare " && rm -rf '${seeds}' && mkdir -p '${seeds}' && '${tool}' '${seeds}' >/dev/null")
+  endif()
   add_test(NAME ${ARG_TEST}
-    COMMAND sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && exec '${fuzzer}' -runs=${ARG_RUNS} -seed=1 -max_len=${ARG_MAX_LEN} -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/' '${corpus}' '${ARG_SEEDS}'"
+    COMMAND sh -c "${prepare} && exec '${fuzzer}' -runs=${ARG_RUNS} -seed=1 -max_len=${ARG_MAX_LEN} -timeout=30 -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/${target}-' '${corpus}' '${seeds}'"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${ARG_TEST} PROPERTIES LABELS "${ARG_LABEL};fuzz" TIMEOUT 300)
 endfunction()

@@ -18,13 +18,17 @@
 #include "Library/SL/Com/SampleAttribute.h"
 #include "Library/SL/Com/SampleIterator.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 template <class T> class CBufferedWaveSample;
+class CWaveInputSampleIterator;
 namespace SL {
 template <int N> class CSampleIteratorEnvelopeDecorator;
 }
@@ -62,6 +66,9 @@ public:
     // The next interleaved value; renders a new block when the last one has been handed out.
     // One thread pulls.
     virtual double Get();
+    // The next count values, as count calls of Get would give them, taken a block at a time: one
+    // lock and one counter update per block.
+    void Read(double* values, long count);
     virtual void Rendering(const GT::IMutex& renderMutex, double* buffer, long frames, long channels) = 0;
     // Called before each block is rendered, with no lock held.
     virtual void PreRendering(long frame, long frames, long channels);
@@ -131,6 +138,11 @@ public:
     void SetPolyphonyLimit(const CModifiedMutexLocker&, long limit) { mPolyphonyLimit = limit; }
     long GetPolyphonyLimit(const CModifiedMutexLocker&) const { return mPolyphonyLimit; }
 
+    // How a voice is mixed: in straight runs of frames (the default), or sample by sample through
+    // its stream, the plain reference the runs are checked against. Both give the same values.
+    enum EMixPath : int { MixPathRuns = 0, MixPathSamples = 1 };
+    void SetMixPath(const CModifiedMutexLocker&, EMixPath path) { mMixPath = path; }
+
     // 0 refused or failed, 1 a voice was added, 2 a sounding voice was updated (mode 0).
     int AddVoice(const CModifiedMutexLocker&, SVoiceSetupInfo& setup, EAddVoiceMode mode);
     // Locks for itself; adds with mode 0 and stops at the first failure (returning 0).
@@ -176,12 +188,15 @@ private:
     SEntry* FindVoiceDescription(const std::string& id);
     static bool SetupFadeout(CState& state);
     void MixVoice(SEntry& entry, double* buffer, long frames, long channels, bool first);
+    void MixVoiceRuns(SEntry& entry, double* buffer, long frames, long channels, bool first);
+    void StoreState(SEntry& entry);
 
     std::unique_ptr<GT::IMutex> mSynthMutex;
     std::vector<SEntry> mVoices;
     double mCurrentVolume = 1.0;
     double mTargetVolume = 1.0;
     long mPolyphonyLimit = 0x7FFFFFFF;
+    EMixPath mMixPath = MixPathRuns;
 };
 
 // A voice: one cached wave played from its beginning through the tone's loop and envelope, with
@@ -230,6 +245,7 @@ private:
     std::shared_ptr<SL::IInputSampleIterator> mSource;
     SL::CSampleIteratorEnvelopeDecorator<SL::CBitDepth::IdFloat64>* mEnvelopeSource = nullptr;
     SL::ITypedInputSampleIterator<SL::CBitDepth::IdFloat64>* mTypedSource = nullptr;
+    CWaveInputSampleIterator* mWaveSource = nullptr;
     long mFrameCount = 0;
     long mChannelCount = 1;
     long mLooped = 0;
@@ -255,13 +271,25 @@ class ASynthSampleIterator<SL::CBitDepth::IdInteger16>
 public:
     explicit ASynthSampleIterator(ASynthWaveGenerator& generator) : mGenerator(generator) {}
 
-    static std::int16_t ToSample(double x);
+    static std::int16_t ToSample(double x)
+    {
+        // Half away from zero: ceil(x - 0.5) below zero, floor(x + 0.5) above. Inside the 16-bit
+        // range (and a little beyond, where the clip takes over) both are the truncation of the
+        // shifted value, which needs no library call and no branch per sample.
+        if (!(x == x)) {
+            return 0; // NaN gives silence
+        }
+        const double inRange = std::min(std::max(x, -32768.0), 32768.0);
+        const int rounded = static_cast<int>(inRange + std::copysign(0.5, inRange));
+        return static_cast<std::int16_t>(std::clamp(rounded, -32767, 32767));
+    }
 
     bool HasNext() override { return true; }
     void Next() override {}
     const SL::CSampleAttribute& GetAttribute() const override { return mGenerator.GetAttribute(); }
     long ToCurrentFrame(long n) const override { return n; }
     std::int16_t Get() override { return ToSample(mGenerator.Get()); }
+    unsigned long ReadValues(std::int16_t* values, unsigned long count) override;
     void SetLocation(long) override {}
     long GetLocation() const override { return 0; }
     long TellLocation(long) const override { return 0; }

@@ -109,6 +109,7 @@ CVoice::CVoice(const CBufferedWaveSample<double>& wave, const CSetupInfo& setup,
 
     auto waveSource = std::make_shared<CWaveInputSampleIterator>(
         wave, mLoop.GetLoopMode() == SL::CLoopMode::OneShot ? nullptr : &mLoop);
+    mWaveSource = waveSource.get();
     auto decorated =
         std::make_shared<SL::CSampleIteratorEnvelopeDecorator<SL::CBitDepth::IdFloat64>>(waveSource, mEnvelope);
     mEnvelopeSource = decorated.get();

@@ -32,10 +32,7 @@ bool CArrangeFile::Read(std::istream& stream, CArranges& arranges) const
     if (!ReadLong(stream, 4, mapCount) || mapCount < kDeviceMapCount) {
         return false;
     }
-    const std::int64_t needed = static_cast<std::int64_t>(arrangeCount) * kRecordSize
-                              + static_cast<std::int64_t>(arrangeCount) * mapCount * kMapRecordSize;
-    const std::int64_t remaining = RemainingBytes(stream);
-    if (remaining < 0 || needed > remaining) {
+    if (!TablesFit(stream, {{{arrangeCount, kRecordSize}}, {{arrangeCount, mapCount, kMapRecordSize}}})) {
         return false;
     }
 

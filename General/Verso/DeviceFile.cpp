@@ -115,7 +115,7 @@ bool UDeviceFile::RewriteInPlace(const std::string& path, const std::vector<unsi
     if (image.size() != original.size()) {
         return false;
     }
-    StFileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    StFileDescriptor file(UFileImage::OpenRegular(path, O_RDWR));
     if (file.Get() < 0) {
         return false;
     }
@@ -134,7 +134,7 @@ bool UDeviceFile::RewriteInPlace(const std::string& path, const std::vector<unsi
         return false;
     }
     // Closing reported an error: look again through a new descriptor.
-    StFileDescriptor again(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    StFileDescriptor again(UFileImage::OpenRegular(path, O_RDWR));
     if (again.Get() >= 0 && !ReadBackEquals(again.Get(), image)) {
         WriteImage(again.Get(), original);
     }
@@ -147,8 +147,10 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
     if (!UFileImage::Read(source, image, kMaxFileSize)) {
         return false;
     }
+    // A link or any other item in the destination's place is left alone: only a regular file
+    // of the folder's own is replaced.
     struct stat status {};
-    const bool existed = ::stat(destination.c_str(), &status) == 0;
+    const bool existed = ::lstat(destination.c_str(), &status) == 0;
     if (existed && !S_ISREG(status.st_mode)) {
         return false;
     }
@@ -156,8 +158,9 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
     if (existed && !UFileImage::Read(destination, previous, kMaxFileSize)) {
         return false;
     }
-    StFileDescriptor file(::open(destination.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (file.Get() < 0) {
+    StFileDescriptor file(existed ? UFileImage::OpenRegular(destination, O_RDWR)
+                                  : ::open(destination.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
         return false;
     }
     bool ok = true;
@@ -169,7 +172,10 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
     }
     ok = ok && WriteImage(file.Get(), image);
     if (ok) {
-        ::fchmod(file.Get(), 0666);
+        // The owner may write the copy, as everywhere in the file layer; nobody else gains.
+        if ((status.st_mode & S_IWUSR) == 0) {
+            ::fchmod(file.Get(), (status.st_mode & 07777) | S_IWUSR);
+        }
         if (file.Close()) {
             return true;
         }
@@ -178,7 +184,7 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
         if (file.Get() >= 0) {
             WriteImage(file.Get(), previous);
         } else {
-            StFileDescriptor again(::open(destination.c_str(), O_RDWR | O_CLOEXEC));
+            StFileDescriptor again(UFileImage::OpenRegular(destination, O_RDWR));
             if (again.Get() >= 0) {
                 WriteImage(again.Get(), previous);
             }

@@ -15,8 +15,8 @@ public:
     static bool RewriteInPlace(const std::string& path, const std::vector<unsigned char>& original,
                                const std::vector<unsigned char>& image);
 
-    // Copies the file source onto destination, replacing it, and makes the copy readable and
-    // writable by everyone. The previous destination is kept in memory and put back when the
+    // Copies the file source onto destination, replacing a regular file there, and lets the
+    // owner write the copy. The previous destination is kept in memory and put back when the
     // copy fails; a new destination that could not be completed is removed.
     static bool ReplaceWithCopy(const std::string& source, const std::string& destination);
 

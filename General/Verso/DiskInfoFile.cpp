@@ -1,5 +1,6 @@
 #include "General/Verso/DiskInfoFile.h"
 
+#include "General/Verso/FileImage.h"
 #include <fstream>
 
 const std::string& CDiskInfoFile::GetBaseName()
@@ -10,8 +11,8 @@ const std::string& CDiskInfoFile::GetBaseName()
 
 bool CDiskInfoFile::Read(const std::string& path, std::string& songId) const
 {
-    std::ifstream stream(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open()) {
+    std::ifstream stream;
+    if (!UFileImage::OpenStream(stream, path)) {
         return false;
     }
     std::string id;

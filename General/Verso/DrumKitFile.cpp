@@ -3,6 +3,7 @@
 #include "General/Com/Song.h"
 #include "General/Verso/FileImage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,14 +26,22 @@ bool CDrumKitFile::Read(std::istream& stream, CDrumKits& kits) const
     if (!ReadReserved(stream, 1) || !ReadLong(stream, 1, first) || !ReadLong(stream, 1, last)) {
         return false;
     }
-    const long recordsPerKit = last - first + 1;
-    if (recordsPerKit < CDrumKit::kNoteCount) {
+    if (last - first + 1 < CDrumKit::kNoteCount) {
         return false;
     }
-    const std::int64_t needed = static_cast<std::int64_t>(kitCount) * (kRecordSize + recordsPerKit * kNoteRecordSize);
-    const std::int64_t remaining = RemainingBytes(stream);
-    if (remaining < 0 || needed > remaining) {
-        return false;
+    // A file that holds the declared range for every kit is read by position, as written.
+    // Otherwise the declared notes are clamped to those a kit has and the file is read as
+    // holding that range, as the device's own files (of its size) always do.
+    long firstIndex = 0;
+    long recordsPerKit = last - first + 1;
+    if (!TablesFit(stream, {{{kitCount, kRecordSize}}, {{kitCount, recordsPerKit, kNoteRecordSize}}})) {
+        const long clampedFirst = std::clamp(first, CDrumKit::kFirstNoteNumber, CDrumKit::kLastNoteNumber);
+        const long clampedLast = std::clamp(last, CDrumKit::kFirstNoteNumber, CDrumKit::kLastNoteNumber);
+        firstIndex = clampedFirst - CDrumKit::kFirstNoteNumber;
+        recordsPerKit = clampedLast - clampedFirst + 1;
+        if (!TablesFit(stream, {{{kitCount, kRecordSize}}, {{kitCount, recordsPerKit, kNoteRecordSize}}})) {
+            return false;
+        }
     }
 
     kits.assign(static_cast<std::size_t>(kitCount), CDrumKit());
@@ -44,7 +53,8 @@ bool CDrumKitFile::Read(std::istream& stream, CDrumKits& kits) const
     for (CDrumKit& kit : kits) {
         CDrumKit::CNotes& notes = kit.GetNotes();
         notes.resize(static_cast<std::size_t>(CDrumKit::kNoteCount));
-        for (long i = 0; i < recordsPerKit; ++i) {
+        for (long record = 0; record < recordsPerKit; ++record) {
+            const long i = firstIndex + record;
             if (i >= CDrumKit::kNoteCount) {
                 if (!ReadReserved(stream, kNoteRecordSize)) {
                     return false;

@@ -33,10 +33,7 @@ bool CPatternFile::Read(std::istream& stream, CPatterns& patterns) const
         return false;
     }
     // A declared table larger than the file is a short file: refused before anything is sized.
-    const std::int64_t needed = static_cast<std::int64_t>(patternCount) * kRecordSize
-                              + static_cast<std::int64_t>(noteCount) * kNoteRecordSize;
-    const std::int64_t remaining = RemainingBytes(stream);
-    if (remaining < 0 || needed > remaining) {
+    if (!TablesFit(stream, {{{patternCount, kRecordSize}}, {{noteCount, kNoteRecordSize}}})) {
         return false;
     }
 

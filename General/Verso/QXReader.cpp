@@ -12,6 +12,7 @@
 #include "Library/GT/Com/PathSplitter.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -26,6 +27,18 @@ struct FSort {
         });
     }
 };
+
+// Reading a song never ends the program: a memory or other failure a reader meets is a
+// failed read like any other.
+template <class TRead>
+bool Guarded(TRead read)
+{
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -67,7 +80,8 @@ bool CQXReader::ReadSongInfos(const std::string& rootPath, CSongInfos& infos, st
         }
         CSong::CInfo info;
         info.SetFolderPath(folder);
-        if (!CSongInfoFile().Read(folder + "/" + CSongInfoFile::GetBaseName() + AQxFile::GetExtensionName(), info)) {
+        const std::string path = folder + "/" + CSongInfoFile::GetBaseName() + AQxFile::GetExtensionName();
+        if (!Guarded([&] { return CSongInfoFile().Read(path, info); })) {
             continue;
         }
         infos.push_back(info);
@@ -91,17 +105,17 @@ bool CQXReader::ReadSongInfos(const std::string& rootPath, CSongInfos& infos, st
 
 bool CQXReader::ReadSongPatterns(std::istream& stream, CPatterns& patterns)
 {
-    return CPatternFile().Read(stream, patterns);
+    return Guarded([&] { return CPatternFile().Read(stream, patterns); });
 }
 
 bool CQXReader::ReadSongArranges(std::istream& stream, CArranges& arranges)
 {
-    return CArrangeFile().Read(stream, arranges);
+    return Guarded([&] { return CArrangeFile().Read(stream, arranges); });
 }
 
 bool CQXReader::ReadSongDrumKits(std::istream& stream, CDrumKits& kits)
 {
-    return CDrumKitFile().Read(stream, kits);
+    return Guarded([&] { return CDrumKitFile().Read(stream, kits); });
 }
 
 bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
@@ -119,7 +133,7 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
         const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
         CTone& tone = freshTones[static_cast<std::size_t>(slot)];
         std::vector<double>& buffer = fresh[static_cast<std::size_t>(slot)];
-        if (!GT::IsFileValid(path) || !CToneFile().Read(path, tone, buffer)) {
+        if (!GT::IsFileValid(path) || !Guarded([&] { return CToneFile().Read(path, tone, buffer); })) {
             // A slot that does not read stays empty; a half-read tone is not kept.
             tone = CTone();
             buffer.clear();

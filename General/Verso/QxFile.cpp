@@ -145,3 +145,21 @@ std::int64_t AQxFile::RemainingBytes(std::istream& stream)
     }
     return static_cast<std::int64_t>(end) - static_cast<std::int64_t>(here);
 }
+
+bool AQxFile::TablesFit(std::istream& stream, std::initializer_list<STable> tables)
+{
+    std::int64_t needed = 0;
+    for (const STable& table : tables) {
+        std::int64_t size = 1;
+        for (const std::int64_t factor : table.mFactors) {
+            if (factor < 0 || __builtin_mul_overflow(size, factor, &size)) {
+                return false;
+            }
+        }
+        if (__builtin_add_overflow(needed, size, &needed)) {
+            return false;
+        }
+    }
+    const std::int64_t remaining = RemainingBytes(stream);
+    return remaining >= 0 && needed <= remaining;
+}

@@ -4,6 +4,7 @@
 // copied as a block of memory. File objects hold no data and live for one call.
 
 #include <cstdint>
+#include <initializer_list>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -40,6 +41,15 @@ public:
     // Bytes left between the read position and the end of the stream; -1 when unknown.
     // Counts read from a file are checked against it before anything is sized.
     static std::int64_t RemainingBytes(std::istream& stream);
+
+    // One table of a file: count records of size bytes each (count may be a product of counts).
+    struct STable {
+        std::initializer_list<std::int64_t> mFactors;
+    };
+    // True when the tables, whose sizes come from counts in the file, fit in what is left of
+    // the stream. Every product and sum is checked, so counts near 2^31 that would overflow
+    // even 64 bits fail like a short file instead of passing the check.
+    static bool TablesFit(std::istream& stream, std::initializer_list<STable> tables);
 
 protected:
     AQxFile() = default;

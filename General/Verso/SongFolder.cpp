@@ -3,6 +3,7 @@
 
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
+#include "General/Verso/FileImage.h"
 #include "General/Verso/QXReader.h"
 #include "General/Verso/QXWriter.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
@@ -27,11 +28,8 @@ std::string CQXCollection::FindDrive(std::vector<std::pair<std::string, std::str
 
 bool CSong::SetupStream(std::ifstream& stream, const std::string& path)
 {
-    stream.open(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open()) {
-        stream.setstate(std::ios::failbit);
-    }
-    return !stream.bad() && !stream.fail();
+    // Only the song's own regular file: never a link's target, never a FIFO waited on.
+    return UFileImage::OpenStream(stream, path) && !stream.bad() && !stream.fail();
 }
 
 bool CSong::ReadFromSong(std::ifstream& stream, CPatterns& patterns)

@@ -1,5 +1,6 @@
 #include "General/Verso/SongInfoFile.h"
 
+#include "General/Verso/FileImage.h"
 #include <fstream>
 
 const std::string& CSongInfoFile::GetBaseName()
@@ -10,8 +11,8 @@ const std::string& CSongInfoFile::GetBaseName()
 
 bool CSongInfoFile::Read(const std::string& path, CSong::CInfo& info) const
 {
-    std::ifstream stream(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open() || !ReadA(stream, info)) {
+    std::ifstream stream;
+    if (!UFileImage::OpenStream(stream, path) || !ReadA(stream, info)) {
         return false;
     }
     stream.close();

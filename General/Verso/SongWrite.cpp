@@ -3,6 +3,7 @@
 // rewritten in place; any failure puts the slot's previous content back.
 
 #include "General/Com/Song.h"
+#include "General/Verso/FileImage.h"
 #include "General/Verso/QXWriter.h"
 #include "General/Verso/QxFile.h"
 #include "General/Verso/ToneFile.h"
@@ -26,9 +27,11 @@ bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int
 }
 
 // The file must let us write it; a volume that refuses goes unnoticed here and fails the
-// write itself.
-bool MakeWritable(const std::string& path)
+// write itself. A tone copy cut off earlier may have left a hidden copy in the folder: each
+// write into the folder clears such leftovers.
+bool MakeWritable(const std::string& folder, const std::string& path)
 {
+    GT::RemoveLeftoverCopies(folder);
     return !GT::IsFileValid(path) || GT::AllowAccessAll(path);
 }
 
@@ -36,12 +39,8 @@ bool MakeWritable(const std::string& path)
 
 bool CSong::SetupStream(std::ofstream& stream, const std::string& path)
 {
-    // For update: an existing file, never truncated, from its start.
-    stream.open(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!stream.is_open()) {
-        stream.setstate(std::ios::failbit);
-    }
-    return !stream.bad() && !stream.fail();
+    // For update: an existing regular file of the song's own, never truncated, from its start.
+    return UFileImage::OpenStream(stream, path) && !stream.bad() && !stream.fail();
 }
 
 std::int64_t CSong::ToFileSizeOnDisk(std::int64_t size)
@@ -97,7 +96,7 @@ bool CSong::WritePattern(int index, const CPattern& pattern)
     const CPattern saved = slot;
     slot = pattern;
     const std::string path = folder + CPatterns::FileName();
-    if (!CheckPatternsDriveCapacity() || !MakeWritable(path) || !CQXWriter::RewriteSongPatterns(path, mPatterns)) {
+    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongPatterns(path, mPatterns)) {
         slot = saved;
         return false;
     }
@@ -115,7 +114,7 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     const CArrange saved = slot;
     slot = arrange;
     const std::string path = folder + CArranges::FileName();
-    if (!CheckArrangesDriveCapacity() || !MakeWritable(path) || !CQXWriter::RewriteSongArranges(path, mArranges)) {
+    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongArranges(path, mArranges)) {
         slot = saved;
         return false;
     }
@@ -155,7 +154,7 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten)
     slot.SetName(savedName);
 
     const std::string path = folder + CDrumKits::FileName();
-    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(path) || !CQXWriter::RewriteSongDrumKits(path, mDrumKits)) {
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongDrumKits(path, mDrumKits)) {
         return restore();
     }
     if (kitWritten != nullptr) {

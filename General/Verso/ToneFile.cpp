@@ -1,5 +1,6 @@
 #include "General/Verso/ToneFile.h"
 
+#include "General/Verso/FileImage.h"
 #include "Library/GT/Com/FormatString.h"
 
 #include <cmath>
@@ -22,8 +23,8 @@ const GT::CPairTable<long, SL::CLoopMode::EId>& CToneFile::LoopTypeTable()
 
 bool CToneFile::Read(const std::string& path, CTone& tone, std::vector<double>& samples) const
 {
-    std::ifstream stream(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open() || !ReadA(stream, tone, samples)) {
+    std::ifstream stream;
+    if (!UFileImage::OpenStream(stream, path) || !ReadA(stream, tone, samples)) {
         return false;
     }
     stream.close();
@@ -72,8 +73,7 @@ bool CToneFile::ReadA(std::istream& stream, CTone& tone, std::vector<double>& sa
     if (end < start || frames < kMinFrameCount) {
         return false;
     }
-    const std::int64_t remaining = RemainingBytes(stream);
-    if (remaining < 0 || frames > remaining / 2) {
+    if (!TablesFit(stream, {{{frames, 2}}})) {
         return false;
     }
     samples.assign(static_cast<std::size_t>(frames), 0.0);

@@ -6,10 +6,14 @@
 #include "Library/GT/Com/FileSystemAbstract.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vector<double>& samples)
 {
-    if (GT::IsFileValid(path) && !GT::AllowAccessAll(path)) {
+    // Only a regular file of the song's own is replaced: a link or a special file in its place
+    // fails the write and stays as it is.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || !GT::AllowAccessAll(path))) {
         return false;
     }
     const std::string& dataFolder = Zul().mDataFolder;

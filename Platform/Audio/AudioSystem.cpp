@@ -70,6 +70,9 @@ struct SIoRegistration {
     bool mStarted = false;
     std::uint32_t mChannels = 0;
     std::uint32_t mFrameBytes = 0;
+    pa_sample_spec mSpec{};
+    // The request for a longer buffer while the server has not answered it.
+    pa_operation* mLatencyChange = nullptr;
     SStreamStatistics mStatistics;
 };
 
@@ -285,18 +288,14 @@ public:
         registration->mStream = stream;
         registration->mChannels = spec.channels;
         registration->mFrameBytes = static_cast<std::uint32_t>(pa_frame_size(&spec));
+        registration->mSpec = spec;
         registration->mStatistics = SStreamStatistics();
         registration->mStatistics.mTargetLatencyMicroseconds = kTargetLatencyMicroseconds;
         pa_stream_set_state_callback(stream, &CSystem::OnStreamState, registration);
         pa_stream_set_write_callback(stream, &CSystem::OnWrite, registration);
         pa_stream_set_underflow_callback(stream, &CSystem::OnUnderflow, registration);
 
-        pa_buffer_attr attributes;
-        attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyMicroseconds, &spec));
-        attributes.prebuf = static_cast<std::uint32_t>(-1);
-        attributes.minreq = static_cast<std::uint32_t>(-1);
-        attributes.fragsize = static_cast<std::uint32_t>(-1);
+        const pa_buffer_attr attributes = BufferAttributes(kTargetLatencyMicroseconds, spec);
         // A stream whose sink goes away ends rather than moving elsewhere: the
         // device it was started on is gone.
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE
@@ -400,9 +399,56 @@ private:
         return nullptr;
     }
 
+    // The buffer for a latency: the server picks everything but its length.
+    static pa_buffer_attr BufferAttributes(std::uint64_t latencyMicroseconds, const pa_sample_spec& spec)
+    {
+        pa_buffer_attr attributes;
+        attributes.maxlength = static_cast<std::uint32_t>(-1);
+        attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(latencyMicroseconds, &spec));
+        attributes.prebuf = static_cast<std::uint32_t>(-1);
+        attributes.minreq = static_cast<std::uint32_t>(-1);
+        attributes.fragsize = static_cast<std::uint32_t>(-1);
+        return attributes;
+    }
+
+    // On the loop's thread, after an underrun: asks for one step more latency, unless the last
+    // request is still unanswered (the underruns while it is pending are the same trouble) or the
+    // maximum has been reached.
+    static void RaiseLatency(SIoRegistration& registration)
+    {
+        SStreamStatistics& statistics = registration.mStatistics;
+        if (!registration.mStream || registration.mLatencyChange
+            || statistics.mTargetLatencyMicroseconds >= kMaximumLatencyMicroseconds)
+            return;
+        const std::uint64_t target = std::min<std::uint64_t>(
+            statistics.mTargetLatencyMicroseconds + kLatencyStepMicroseconds, kMaximumLatencyMicroseconds);
+        const pa_buffer_attr attributes = BufferAttributes(target, registration.mSpec);
+        registration.mLatencyChange
+            = pa_stream_set_buffer_attr(registration.mStream, &attributes, &CSystem::OnLatencyChanged, &registration);
+        if (registration.mLatencyChange)
+            statistics.mTargetLatencyMicroseconds = target;
+    }
+
+    static void OnLatencyChanged(pa_stream* stream, int, void* user)
+    {
+        auto* registration = static_cast<SIoRegistration*>(user);
+        if (registration->mLatencyChange) {
+            pa_operation_unref(registration->mLatencyChange);
+            registration->mLatencyChange = nullptr;
+        }
+        if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream))
+            registration->mStatistics.mGrantedLatencyMicroseconds = pa_bytes_to_usec(granted->tlength,
+                                                                                     &registration->mSpec);
+    }
+
     // Under the loop's lock. No callback of the stream runs after this.
     void CloseStream(SIoRegistration& registration)
     {
+        if (registration.mLatencyChange) {
+            pa_operation_cancel(registration.mLatencyChange);
+            pa_operation_unref(registration.mLatencyChange);
+            registration.mLatencyChange = nullptr;
+        }
         if (registration.mStream) {
             pa_stream_set_state_callback(registration.mStream, nullptr, nullptr);
             pa_stream_set_write_callback(registration.mStream, nullptr, nullptr);
@@ -627,7 +673,9 @@ private:
 
     static void OnUnderflow(pa_stream*, void* user)
     {
-        ++static_cast<SIoRegistration*>(user)->mStatistics.mUnderruns;
+        auto* registration = static_cast<SIoRegistration*>(user);
+        ++registration->mStatistics.mUnderruns;
+        RaiseLatency(*registration);
     }
 
     // The IO thread. Everything the request needs was set up when the stream

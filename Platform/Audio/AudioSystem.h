@@ -69,15 +69,19 @@ struct SStreamStatistics {
     std::uint64_t mRequests = 0;           // write requests served
     std::uint64_t mFramesWritten = 0;
     std::uint64_t mWorstRequestMicroseconds = 0;   // time spent in one request, IO procedure included
-    std::uint64_t mTargetLatencyMicroseconds = 0;  // what was asked for
-    std::uint64_t mGrantedLatencyMicroseconds = 0; // the buffer the server granted
+    std::uint64_t mTargetLatencyMicroseconds = 0;  // what is asked for now (raised after underruns)
+    std::uint64_t mGrantedLatencyMicroseconds = 0; // the buffer the server granted for it
     std::uint64_t mMeasuredLatencyMicroseconds = 0;// the server's latency estimate, last read
     bool mFailed = false;                   // the server ended the stream (its sink went away)
 };
 SStreamStatistics GetStreamStatistics(DeviceId device, IOProc proc);
 
-// The latency asked of the server for every stream: short enough for pads
+// The latency asked of the server when a stream starts: short enough for pads
 // played live.
 constexpr std::uint32_t kTargetLatencyMicroseconds = 20000;
+// After an underrun the stream asks for this much more, up to the maximum: a
+// busy machine trades a little latency for a sound without gaps.
+constexpr std::uint32_t kLatencyStepMicroseconds = 10000;
+constexpr std::uint32_t kMaximumLatencyMicroseconds = 60000;
 
 } // namespace Platform::Audio

@@ -11,6 +11,10 @@ std::function<void()>& PostStepHook() {
     static std::function<void()> hook;
     return hook;
 }
+std::function<void(const std::function<void()>&)>& HandlerScope() {
+    static std::function<void(const std::function<void()>&)> scope;
+    return scope;
+}
 std::function<void(const std::string&)>& Reporter() {
     static std::function<void(const std::string&)> reporter;
     return reporter;
@@ -44,13 +48,22 @@ bool Contain(const std::function<void()>& step) {
 
 void SetPostStepHook(std::function<void()> hook) { PostStepHook() = std::move(hook); }
 
+void SetHandlerScope(std::function<void(const std::function<void()>&)> scope) { HandlerScope() = std::move(scope); }
+
 void SetExceptionReporter(std::function<void(const std::string&)> reporter) { Reporter() = std::move(reporter); }
 
 int HandlerDepth() { return sDepth; }
 
 bool RunGuarded(const std::function<void()>& handler) {
     ++sDepth;
-    const bool ok = Contain(handler);
+    bool ok = true;
+    if (HandlerScope()) {
+        // A copy: the handler may replace or remove the scope.
+        const auto scope = HandlerScope();
+        ok = Contain([&] { scope(handler); });
+    } else {
+        ok = Contain(handler);
+    }
     if (sDepth == 1 && PostStepHook()) {
         // Still at depth 1: handlers the step dispatches (an alert's) nest under it.
         const auto hook = PostStepHook();

@@ -11,6 +11,10 @@ namespace Platform::Ui {
 
 // The step run after the outermost handler returns (the host's post-event step).
 void SetPostStepHook(std::function<void()> hook);
+// What every handler runs inside when set: it calls the handler it is given once (the host's
+// dispatch scope, so what a handler lets go outlives the handler). The post-step hook runs
+// outside it.
+void SetHandlerScope(std::function<void(const std::function<void()>& handler)> scope);
 // Where an exception escaping a handler is reported; by default it goes to stderr.
 void SetExceptionReporter(std::function<void(const std::string& what)> reporter);
 

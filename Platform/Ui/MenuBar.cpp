@@ -4,6 +4,7 @@
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/Window.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 namespace Platform::Ui {
@@ -25,6 +26,23 @@ void OnActivate(GtkMenuItem*, gpointer data)
             return false;
         });
     });
+}
+
+// The toolkit's window behind one of ours, found by its X window id.
+GtkWidget* ToplevelOf(const CWindow& window)
+{
+    const unsigned long id = window.NativeId();
+    if (id == 0)
+        return nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* t = toplevels; t && !found; t = t->next) {
+        GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(t->data));
+        if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow) && gdk_x11_window_get_xid(gdkWindow) == id)
+            found = GTK_WIDGET(t->data);
+    }
+    g_list_free(toplevels);
+    return found;
 }
 
 GtkWidget* FindItem(GtkWidget* shell, const std::string& text)
@@ -50,9 +68,9 @@ GtkWidget* FindItem(GtkWidget* shell, const std::string& text)
 
 bool AttachMenuBar(CWindow& window, const std::vector<SMenuBarMenu>& menus)
 {
-    auto* toplevel = static_cast<GtkWidget*>(window.ToolkitWindow());
-    auto* box = static_cast<GtkWidget*>(window.ToolkitBox());
-    if (!toplevel || !box || g_object_get_data(G_OBJECT(toplevel), "qx-menu-bar"))
+    GtkWidget* toplevel = ToplevelOf(window);
+    GtkWidget* content = toplevel ? gtk_bin_get_child(GTK_BIN(toplevel)) : nullptr;
+    if (!content || g_object_get_data(G_OBJECT(toplevel), "qx-menu-bar"))
         return false;
     GtkAccelGroup* accelerators = gtk_accel_group_new();
     gtk_window_add_accel_group(GTK_WINDOW(toplevel), accelerators);
@@ -83,26 +101,37 @@ bool AttachMenuBar(CWindow& window, const std::vector<SMenuBarMenu>& menus)
     int x = 0;
     int y = 0;
     const bool shown = window.Origin(x, y);
+    g_object_ref(content);
+    gtk_container_remove(GTK_CONTAINER(toplevel), content);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-    gtk_widget_show_all(bar);
+    gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
+    g_object_unref(content);
+    gtk_container_add(GTK_CONTAINER(toplevel), box);
+    gtk_widget_show_all(box);
+    gtk_widget_grab_focus(content);
     g_object_set_data(G_OBJECT(toplevel), "qx-menu-bar", bar);
     for (int i = 0; shown && i < 100; ++i) {
         ProcessPending(100);
         gdk_display_sync(gdk_display_get_default());
         int nowX = 0;
         int nowY = 0;
-        if (gtk_widget_get_allocated_height(bar) <= 1 || !window.Origin(nowX, nowY))
+        int dx = 0;
+        int dy = 0;
+        if (gtk_widget_get_allocated_height(bar) <= 1 || !window.Origin(nowX, nowY) ||
+            !gtk_widget_translate_coordinates(content, toplevel, 0, 0, &dx, &dy))
             continue;
         if (nowX == x && nowY == y)
             break;
-        window.Move(x, y);
+        gtk_window_move(GTK_WINDOW(toplevel), x - dx, y - dy);
     }
     return true;
 }
 
 bool ChooseMenuItem(CWindow& window, const std::string& text)
 {
-    auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window.ToolkitWindow()), "qx-menu-bar"));
+    GtkWidget* toplevel = ToplevelOf(window);
+    auto* bar = toplevel ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(toplevel), "qx-menu-bar")) : nullptr;
     GtkWidget* item = bar ? FindItem(bar, text) : nullptr;
     if (!item)
         return false;

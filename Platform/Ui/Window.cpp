@@ -29,11 +29,6 @@ struct CWindow::SImpl {
     int dragX = 0;
     int dragY = 0;
     bool focusOnMap = false;
-    GtkWidget* box = nullptr;
-    // Where the content's top-left should go, kept until the window is laid out and shown.
-    int wantX = 0;
-    int wantY = 0;
-    bool placing = false;
 };
 
 namespace {
@@ -357,29 +352,9 @@ void TakeFocus(CWindow::SImpl* impl)
         gdk_window_focus(window, gdk_x11_get_server_time(window));
 }
 
-// The window is moved so that its content, not anything above it, lands at the place wanted.
-void PlaceContent(CWindow::SImpl* impl)
-{
-    int dx = 0, dy = 0;
-    gtk_widget_translate_coordinates(impl->area, impl->window, 0, 0, &dx, &dy);
-    gtk_window_move(GTK_WINDOW(impl->window), impl->wantX - std::max(dx, 0), impl->wantY - std::max(dy, 0));
-}
-
-void OnAllocate(GtkWidget*, GdkRectangle*, gpointer data)
-{
-    auto* impl = static_cast<CWindow::SImpl*>(data);
-    if (impl->placing)
-        PlaceContent(impl);
-}
-
-// Once on the screen the window is placed again, now that the content's offset is known.
 gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
-    if (impl->placing) {
-        PlaceContent(impl);
-        impl->placing = false;
-    }
     if (impl->focusOnMap) {
         impl->focusOnMap = false;
         TakeFocus(impl);
@@ -426,14 +401,8 @@ CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mIm
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK
                                     | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK
                                     | GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK);
-    // The content sits in a box, so that a menu bar may be packed above it.
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    mImpl->box = box;
-    gtk_box_pack_end(GTK_BOX(box), area, TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window), box);
-    gtk_widget_show(box);
-    g_signal_connect(area, "size-allocate", G_CALLBACK(OnAllocate), mImpl);
-    Move(options.x, options.y);
+    gtk_container_add(GTK_CONTAINER(window), area);
+    gtk_window_move(GTK_WINDOW(window), options.x, options.y);
 
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), mImpl);
     g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), mImpl);
@@ -538,20 +507,7 @@ void CWindow::Resize(int width, int height)
 
 void CWindow::Move(int x, int y)
 {
-    mImpl->wantX = x;
-    mImpl->wantY = y;
-    mImpl->placing = !gtk_widget_get_mapped(mImpl->window);
-    PlaceContent(mImpl);
-}
-
-void* CWindow::ToolkitWindow() const
-{
-    return mImpl->window;
-}
-
-void* CWindow::ToolkitBox() const
-{
-    return mImpl->box;
+    gtk_window_move(GTK_WINDOW(mImpl->window), x, y);
 }
 
 bool CWindow::Origin(int& x, int& y) const

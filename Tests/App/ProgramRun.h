@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -134,15 +135,16 @@ inline std::string ImageSize(const fs::path& png)
 // One temporary home for the program and its settings, removed with every program it started.
 class CProgram {
 public:
-    // `scriptFiles` are copied into Script/QXE/ beside the program; an empty list copies the
-    // whole script folder the build made.
-    explicit CProgram(const std::string& name, const fs::path& scriptFolder, const std::vector<std::string>& scriptFiles = {})
+    // `program` is a built program; `scriptFiles` are copied into Script/QXE/ beside it, an empty
+    // list copies the whole script folder.
+    CProgram(const std::string& name, const fs::path& program, const fs::path& scriptFolder,
+             const std::vector<std::string>& scriptFiles = {})
         : mRoot(fs::temp_directory_path() / ("qx-program-" + std::to_string(::getpid()) + "-" + name))
     {
         fs::remove_all(mRoot);
-        const fs::path build = fs::path(QX_EDITOR_PROGRAM).parent_path();
+        const fs::path build = program.parent_path();
         fs::create_directories(App() / "Script" / "QXE");
-        fs::copy_file(QX_EDITOR_PROGRAM, App() / "qx410tr-editor");
+        fs::copy_file(program, App() / "qx410tr-editor");
         fs::copy(build / "Resources", App() / "Resources", fs::copy_options::recursive);
         fs::copy(build / "Manual", App() / "Manual", fs::copy_options::recursive);
         if (scriptFiles.empty())
@@ -185,6 +187,8 @@ public:
         env.push_back("XDG_CONFIG_HOME=" + (mRoot / "config").string());
         env.push_back("XDG_DATA_HOME=" + (mRoot / "data").string());
         env.push_back("LANG=C.UTF-8");
+        // No accessibility bus to wait for on the test display.
+        env.push_back("NO_AT_BRIDGE=1");
         // The file chooser keeps its settings in memory: the test display has no session bus.
         env.push_back("GSETTINGS_BACKEND=memory");
         // A sanitizer build of the program: the toolkit keeps allocations for the life of the
@@ -200,8 +204,16 @@ public:
         for (std::string& argument : launcher)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // What the program says goes to a log of its own, shown when a test fails.
+        const std::string log = (mRoot / ("program-" + std::to_string(mRuns++) + ".log")).string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = 0;
-        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
             return -1;
         mRunning.push_back(pid);
         return pid;
@@ -216,6 +228,13 @@ public:
             return -1;
         mRunning.erase(std::remove(mRunning.begin(), mRunning.end(), pid), mRunning.end());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    void PrintLogs() const
+    {
+        for (int i = 0; i < mRuns; ++i)
+            std::fprintf(stderr, "--- program run %d:\n%s", i,
+                         ReadBytes(mRoot / ("program-" + std::to_string(i) + ".log")).c_str());
     }
 
     bool IsRunning(pid_t pid) const { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -250,6 +269,7 @@ public:
 private:
     fs::path mRoot;
     std::vector<pid_t> mRunning;
+    int mRuns = 0;
 };
 
 } // namespace ProgramRun

@@ -32,12 +32,19 @@ protected:
     {
         if (!std::getenv("DISPLAY") || Shell("command -v xdotool").empty())
             GTEST_SKIP() << "needs a display and xdotool";
+        // The host apart from the editor, whose start (the card's look-up and its alerts) the
+        // whole-program tests cover.
         mProgram = std::make_unique<ProgramRun::CProgram>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name(), fs::path(QX_FIXTURES_DIR) / "Script" / "App",
-            std::vector<std::string>{"Script.xml", "main.bmp"});
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), QX_HOST_PROGRAM,
+            fs::path(QX_FIXTURES_DIR) / "Script" / "App", std::vector<std::string>{"Script.xml", "main.bmp"});
         mRoot = mProgram->Root();
     }
-    void TearDown() override { mProgram.reset(); }
+    void TearDown() override
+    {
+        if (HasFailure() && mProgram)
+            mProgram->PrintLogs();
+        mProgram.reset();
+    }
 
     fs::path App() const { return mProgram->App(); }
     fs::path Prefs() const { return mProgram->Prefs(); }

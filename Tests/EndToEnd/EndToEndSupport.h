@@ -119,7 +119,8 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs a display; run the tests through scripts/with-test-services.sh";
         mProgram = std::make_unique<ProgramRun::CProgram>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name(), fs::path(QX_BINARY_DIR) / "Script" / "QXE");
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), QX_EDITOR_PROGRAM,
+            fs::path(QX_BINARY_DIR) / "Script" / "QXE");
         // The main window at the screen's left edge, so that the test display shows all of it.
         fs::create_directories(mProgram->DataFolder());
         std::ofstream(mProgram->DataFolder() / "WindowPosition.txt") << "main\n0,30\n";
@@ -133,7 +134,12 @@ protected:
                        &output) != 0)
             GTEST_SKIP() << "mounting a tmpfs in a mount namespace of its own is refused here: " << output;
     }
-    void TearDown() override { mProgram.reset(); }
+    void TearDown() override
+    {
+        if (HasFailure() && mProgram)
+            mProgram->PrintLogs();
+        mProgram.reset();
+    }
 
     // Starts the program on a fresh tmpfs holding a copy of the original device folder.
     pid_t StartOnCard(const std::vector<std::string>& environment = {})

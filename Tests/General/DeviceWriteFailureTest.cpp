@@ -160,11 +160,16 @@ TEST_F(DeviceWriteFailure, ToneCopyOntoAFullVolumeKeepsThePreviousFile)
     EXPECT_FALSE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
     EXPECT_EQ(ReadBytes(destination), previous);
 
-    // With room, the copy replaces the file and everyone may write it.
+    // With room, the copy replaces the file; its owner may write it and nobody else gains.
+    ::chmod(destination.c_str(), 0604);
     EXPECT_TRUE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
     EXPECT_EQ(ReadBytes(destination), ReadBytes(staged));
     struct stat status {};
     ASSERT_EQ(::stat(destination.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0666u);
+    EXPECT_EQ(status.st_mode & 0777, 0604u);
+    ::chmod(destination.c_str(), 0404);
+    EXPECT_TRUE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
+    ASSERT_EQ(::stat(destination.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0604u);
     EXPECT_FALSE(UDeviceFile::ReplaceWithCopy((mTemp.Path() / "missing").string(), destination.string()));
 }

@@ -50,6 +50,18 @@ public:
             mPulledFrames.fetch_add(1);
         }
     }
+    // The same frames taken through the stream's block read.
+    void PullValues(long frames, std::vector<std::int16_t>& out)
+    {
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(frames) * 2);
+        PullValues(frames, out.data() + at);
+    }
+    void PullValues(long frames, std::int16_t* out)
+    {
+        mStream.ReadValues(out, static_cast<unsigned long>(frames) * 2);
+        mPulledFrames.fetch_add(frames);
+    }
     long PulledFrames() const { return mPulledFrames.load(); }
 
     CGenerator mSynth;

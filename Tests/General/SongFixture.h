@@ -50,7 +50,9 @@ private:
 // test leaves the cache as other tests expect it.
 class StWaveCacheCleaner {
 public:
-    StWaveCacheCleaner() = default;
+    // Provided, not defaulted: fixtures hold one as a const member, which every compiler then
+    // accepts default-initialised.
+    StWaveCacheCleaner() {}
     StWaveCacheCleaner(const StWaveCacheCleaner&) = delete;
     StWaveCacheCleaner& operator=(const StWaveCacheCleaner&) = delete;
     ~StWaveCacheCleaner();

@@ -70,6 +70,9 @@ bool MakeDirectory(const std::string& name, bool allowAccessAll);
 // the destination and renamed over it, so on failure the destination keeps its
 // old bytes and no partial copy is left behind.
 bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, bool allowAccessAll);
+// Removes the hidden copies that copies into the folder cut off by a kill or a pulled card
+// left behind; copies still in the making, and every other item, stay.
+void RemoveLeftoverCopies(const std::string& folderName);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
 

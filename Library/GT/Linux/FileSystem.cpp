@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,24 +31,29 @@ std::string JoinPath(const std::string& folder, const char* item)
     return TerminateDirectoryName(folder, '/') + item;
 }
 
-// The owner may write the item; nothing else changes. Inside folders links are
-// not followed, so the walk never leaves the tree it was given.
-bool GrantOwnerWrite(const std::string& path, bool followLink)
+// The owner may write the item; nothing else changes. No link is ever followed: a link
+// given as the item fails, and links inside folders are left as they are, so the change
+// never reaches outside the tree it was given.
+bool GrantOwnerWrite(const std::string& path, bool topLevel)
 {
     struct stat info {};
-    if ((followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
+    if (::lstat(path.c_str(), &info) != 0)
         return false;
     if (S_ISLNK(info.st_mode))
-        return true;
+        return !topLevel;
     bool ok = true;
     if ((info.st_mode & S_IWUSR) == 0 &&
-        ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
+        ::fchmodat(AT_FDCWD, path.c_str(), (info.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
         ok = false;
     if (!S_ISDIR(info.st_mode))
         return ok;
-    DIR* folder = ::opendir(path.c_str());
-    if (!folder)
+    const int folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* folder = folderFd < 0 ? nullptr : ::fdopendir(folderFd);
+    if (!folder) {
+        if (folderFd >= 0)
+            ::close(folderFd);
         return false;
+    }
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(folder);
@@ -103,29 +110,86 @@ std::string ParentFolder(const std::string& path)
     return parent.empty() ? std::string(".") : parent.string();
 }
 
-// Copies a file's bytes into a new hidden file in `folder`; returns its path or "".
-std::string CopyToTemporary(const std::string& source, const std::string& folder, mode_t mode)
+// Hidden copies in the making are named so; a copy cut off by a kill or a pulled card
+// leaves one behind, which a later copy into the folder removes.
+constexpr char kCopyPrefix[] = ".qx-copy-";
+constexpr std::size_t kCopyNameLength = sizeof kCopyPrefix - 1 + 6; // mkstemp's six letters
+
+// A copy in the making, held locked from its creation until it has been renamed into place,
+// so that no sweep takes it for a leftover.
+struct SCopy {
+    std::string mPath;
+    int mFd = -1;
+};
+
+// Copies a file's bytes into a new hidden file in `folder`; an empty path on failure.
+SCopy CopyToTemporary(const std::string& source, const std::string& folder, mode_t mode)
 {
-    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a FIFO or device named as the source.
+    const int from = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (from < 0)
-        return std::string();
-    std::string pattern = JoinPath(folder, ".qx-copy-XXXXXX");
-    const int to = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (to < 0) {
+        return SCopy();
+    struct stat info {};
+    if (::fstat(from, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(from);
-        return std::string();
+        return SCopy();
     }
-    bool ok = CopyBytes(from, to);
+    ::fcntl(from, F_SETFL, ::fcntl(from, F_GETFL) & ~O_NONBLOCK);
+    SCopy copy{JoinPath(folder, kCopyPrefix) + "XXXXXX", -1};
+    copy.mFd = ::mkostemp(copy.mPath.data(), O_CLOEXEC);
+    if (copy.mFd < 0) {
+        ::close(from);
+        return SCopy();
+    }
+    ::flock(copy.mFd, LOCK_EX);
+    bool ok = CopyBytes(from, copy.mFd);
     // Some volumes (FAT) keep no modes; a refused mode does not spoil the copy.
-    (void)::fchmod(to, mode);
-    ok = ::fsync(to) == 0 && ok;
-    ok = ::close(to) == 0 && ok;
+    (void)::fchmod(copy.mFd, mode);
+    ok = ::fsync(copy.mFd) == 0 && ok;
     ::close(from);
     if (!ok) {
-        ::unlink(pattern.c_str());
-        return std::string();
+        ::unlink(copy.mPath.c_str());
+        ::close(copy.mFd);
+        return SCopy();
     }
-    return pattern;
+    return copy;
+}
+
+bool IsCopyName(const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    return length == kCopyNameLength && std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
+}
+
+// Removes the hidden copies of ours that nothing is making any more: regular files of our
+// naming that no living copy holds locked. Nothing else in the folder is touched.
+void SweepLeftoverCopies(const std::string& folderPath)
+{
+    DIR* folder = ::opendir(folderPath.c_str());
+    if (!folder)
+        return;
+    std::vector<std::string> names;
+    try {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (IsCopyName(entry->d_name))
+                names.emplace_back(entry->d_name);
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    ::closedir(folder);
+    for (const std::string& name : names) {
+        const std::string path = JoinPath(folderPath, name.c_str());
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        // Still the same regular file under that name once we hold its lock.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 std::string& ModuleFileName()
@@ -241,10 +305,7 @@ bool ScanDirectory(const std::string& directoryName, std::vector<std::string>& s
 
 bool AllowAccessAll(const std::string& name)
 {
-    struct stat info {};
-    if (!StatOf(name, info))
-        return false;
-    return GrantOwnerWrite(name, true);
+    return !name.empty() && GrantOwnerWrite(name, true);
 }
 
 bool MakeDirectory(const std::string& name, bool allowAccessAll)
@@ -268,7 +329,7 @@ bool MakeDirectory(const std::string& name, bool allowAccessAll)
             continue;
         }
         if (allowAccessAll)
-            GrantOwnerWrite(prefix.string(), true);
+            GrantOwnerWrite(prefix.string(), false);
     }
     return IsDirectoryValid(name);
 }
@@ -284,14 +345,22 @@ bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, 
     mode_t mode = source.st_mode & 0777;
     if (allowAccessAll)
         mode |= S_IWUSR;
-    const std::string temporary = CopyToTemporary(srcFileName, folder, mode);
-    if (temporary.empty())
+    SweepLeftoverCopies(folder);
+    const SCopy copy = CopyToTemporary(srcFileName, folder, mode);
+    if (copy.mPath.empty())
         return false;
-    if (::rename(temporary.c_str(), copyFileName.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    const bool renamed = ::rename(copy.mPath.c_str(), copyFileName.c_str()) == 0;
+    if (!renamed)
+        ::unlink(copy.mPath.c_str());
+    // The bytes reached the device before the rename (fsync); closing only drops the lock.
+    ::close(copy.mFd);
+    return renamed;
+}
+
+void RemoveLeftoverCopies(const std::string& folderPath)
+{
+    if (IsDirectoryValid(folderPath))
+        SweepLeftoverCopies(folderPath);
 }
 
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll)
@@ -340,7 +409,7 @@ bool CopyDirectory(const std::string& sourceName, const std::string& copyName, b
     if (!aside.empty())
         fs::remove_all(aside, error);
     if (allowAccessAll)
-        GrantOwnerWrite(copyName, true);
+        GrantOwnerWrite(copyName, false);
     return true;
 }
 

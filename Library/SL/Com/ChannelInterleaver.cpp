@@ -3,6 +3,7 @@
 #include "Library/SL/Com/Channel.h"
 #include "Library/SL/Com/ChannelUtility.h"
 #include "Library/SL/Com/InterleavedBuffer.h"
+#include "Library/SL/Com/SampleBitDepthConverter.h"
 
 #include <algorithm>
 
@@ -20,13 +21,58 @@ using TSample = typename CSampleTraits<N>::CSample;
 // converted to D, one per frame from out on. Only this loop depends on both
 // formats; everything around it is built once per format, which keeps the
 // hundred format pairs cheap to compile.
+//
+// A tight loop over the bytes in memory: the byte order is fixed outside it, so that each sample
+// is a load and a conversion, the same ones the interleaved buffer's iterators make.
+template <int S, int D, GT::CEndianness::EEndian kOrder>
+void ReadChannelIn(const unsigned char* p, std::size_t frames, std::size_t stride, TSample<D>* out)
+{
+    using CConvert = CSampleBitDepthConverter<S, D, false>;
+    if constexpr (S == CBitDepth::IdInteger16 && D == CBitDepth::IdFloat64) {
+        // The commonest case, 16-bit files read as doubles, looks each value up in a table of the
+        // converter's own results: no division per sample.
+        // Static storage, not the heap: what a file makes the reader allocate stays bounded by it.
+        static const struct STable {
+            STable()
+            {
+                for (int v = -32768; v < 32768; ++v) {
+                    mValues[v + 32768] = CConvert::Convert(static_cast<std::int16_t>(v));
+                }
+            }
+            double mValues[65536];
+        } table;
+        const double* zero = table.mValues + 32768;
+        for (std::size_t f = 0; f < frames; ++f, p += stride) {
+            out[f] = zero[Private::CSampleLayout<S>::Read(p, kOrder)];
+        }
+        return;
+    }
+    std::size_t f = 0;
+    // Two frames per step, written side by side, so that the compiler can pair their arithmetic.
+    for (; f + 2 <= frames; f += 2, p += 2 * stride) {
+        const TSample<D> a = CConvert::Convert(Private::CSampleLayout<S>::Read(p, kOrder));
+        const TSample<D> b = CConvert::Convert(Private::CSampleLayout<S>::Read(p + stride, kOrder));
+        out[f] = a;
+        out[f + 1] = b;
+    }
+    for (; f < frames; ++f, p += stride) {
+        out[f] = CConvert::Convert(Private::CSampleLayout<S>::Read(p, kOrder));
+    }
+}
+
 template <int S, int D>
 void ReadChannel(unsigned char* first, unsigned char* last, GT::CEndianness::EEndian byteOrder, int channels, int c,
                  TSample<D>* out)
 {
-    CInterleavedBuffer<S> view(byteOrder, first, last, channels);
-    const GT::CRange<int> run(c, c + 1);
-    Private::ReadInterleaved<S, D>(view.InputBegin(run), view.InputEnd(run), out);
+    constexpr std::size_t B = static_cast<std::size_t>(Private::BytesPerSample(S));
+    const std::size_t stride = B * static_cast<std::size_t>(channels);
+    const std::size_t frames = static_cast<std::size_t>(last - first) / stride;
+    const unsigned char* p = first + static_cast<std::size_t>(c) * B;
+    if (byteOrder == GT::CEndianness::EndianBig) {
+        ReadChannelIn<S, D, GT::CEndianness::EndianBig>(p, frames, stride, out);
+    } else {
+        ReadChannelIn<S, D, GT::CEndianness::EndianLittle>(p, frames, stride, out);
+    }
 }
 
 // Every frame of the bytes for every channel, converted from source to D.
@@ -47,25 +93,43 @@ std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& form
         return collection;
     }
     auto* first = const_cast<unsigned char*>(bytes.data());
-    auto* last = first + frames * channels * B;
-    for (int c = 0; c < channels; ++c) {
-        CChannel<D>& channel = (*collection)[static_cast<std::uint32_t>(c)];
-        if (frames > 0) {
+    // Piece by piece, every channel of a piece of frames after the other, so that the bytes and the
+    // values are still in the cache when the peak level takes its look at them.
+    constexpr std::size_t kPieceFrames = 4096;
+    std::vector<double> largestKeys(static_cast<std::size_t>(channels), 0.0);
+    for (std::size_t at = 0; at < frames; at += kPieceFrames) {
+        const std::size_t n = std::min(kPieceFrames, frames - at);
+        unsigned char* pieceFirst = first + at * static_cast<std::size_t>(channels) * B;
+        unsigned char* pieceLast = pieceFirst + n * static_cast<std::size_t>(channels) * B;
+        for (int c = 0; c < channels; ++c) {
+            TSample<D>* out = (*collection)[static_cast<std::uint32_t>(c)].Begin() + at;
             Private::DispatchFormat(
                 source.GetValue(),
                 [&](auto s) {
                     constexpr int S = decltype(s)::value;
                     if constexpr (Private::kConvertsToValue<S, D>) {
-                        ReadChannel<S, D>(first, last, byteOrder, channels, c, channel.Begin());
+                        ReadChannel<S, D>(pieceFirst, pieceLast, byteOrder, channels, c, out);
                     } else {
                         // Every sample converts to the destination's zero.
-                        std::fill_n(channel.Begin(), frames, TSample<D>{});
+                        std::fill_n(out, n, TSample<D>{});
                     }
                     return true;
                 },
                 false);
+            if constexpr (CChannelUtility<D>::kPlain) {
+                double& largest = largestKeys[static_cast<std::size_t>(c)];
+                largest = std::max(largest, CChannelUtility<D>::LargestKey(out, static_cast<long>(n)));
+            }
         }
-        CChannelUtility<D>(channel).SetPeakLevel();
+    }
+    for (int c = 0; c < channels; ++c) {
+        CChannel<D>& channel = (*collection)[static_cast<std::uint32_t>(c)];
+        if constexpr (CChannelUtility<D>::kPlain) {
+            channel.SetPeakLevel(CChannelUtility<D>::PeakOfLargestKey(largestKeys[static_cast<std::size_t>(c)],
+                                                                       channel.Begin(), static_cast<long>(frames)));
+        } else {
+            CChannelUtility<D>(channel).SetPeakLevel();
+        }
     }
     return collection;
 }

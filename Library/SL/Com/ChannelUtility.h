@@ -36,6 +36,12 @@ public:
     // The normalised magnitude of the loudest sample (the first of equals).
     void SetPeakLevel() override
     {
+        if constexpr (kPlain) {
+            const long size = Size();
+            const CSample* samples = size == 0 ? nullptr : &mChannel[0];
+            mChannel.SetPeakLevel(PeakOfLargestKey(LargestKey(samples, size), samples, size));
+            return;
+        }
         const long size = Size();
         double best = 0.0;
         long bestFrame = 0;
@@ -47,6 +53,48 @@ public:
             }
         }
         mChannel.SetPeakLevel(size == 0 ? 0.0 : Magnitude(mChannel[bestFrame]));
+    }
+
+    // Plain samples (integer and float) have a peak that depends on the largest key alone; the two
+    // helpers below serve them only.
+    static constexpr bool kPlain =
+        N != CBitDepth::IdComplex32 && N != CBitDepth::IdComplex64 && N != CBitDepth::IdPoint64;
+
+    // The largest key of the samples, 0.0 when none is above zero. Four independent lanes, so that
+    // no sample waits for the one before; a reader can take it piece by piece while the samples
+    // are still in the cache, the largest of the pieces' being the whole's.
+    static double LargestKey(const CSample* samples, long size)
+    {
+        double best[4] = {0.0, 0.0, 0.0, 0.0};
+        if constexpr (kPlain) {
+            long f = 0;
+            for (; f + 4 <= size; f += 4) {
+                for (int lane = 0; lane < 4; ++lane) {
+                    const double key = Key(samples[f + lane]);
+                    best[lane] = key > best[lane] ? key : best[lane];
+                }
+            }
+            for (; f < size; ++f) {
+                const double key = Key(samples[f]);
+                best[0] = key > best[0] ? key : best[0];
+            }
+        }
+        return std::max(std::max(best[0], best[1]), std::max(best[2], best[3]));
+    }
+
+    // The peak level from the largest key: the normalised magnitude of the loudest sample, or with
+    // nothing above zero the first sample's, as the scan for the loudest frame gives it.
+    static double PeakOfLargestKey(double top, const CSample* samples, long size)
+    {
+        if (top == 0.0) {
+            return size == 0 ? 0.0 : Magnitude(samples[0]);
+        }
+        if constexpr (N == CBitDepth::IdFloat32 || N == CBitDepth::IdFloat64 || !kPlain) {
+            return top;
+        } else {
+            const double mid = static_cast<double>(CTraits::sMidpointValue);
+            return top / (static_cast<double>(CTraits::sMaximumValue) - mid);
+        }
     }
 
     long GetMaximumFrame(const GT::CRange<long>& range) override

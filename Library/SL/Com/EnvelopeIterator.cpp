@@ -28,16 +28,7 @@ void CEnvelopeIterator::SetX(double x)
 
 void CEnvelopeIterator::Increment()
 {
-    mX += 1.0;
-    if (mPair.first == nullptr) {
-        return;
-    }
-    while (mPair.first != mLast && !(mPair.second->x > mX)) {
-        mPair.first = mPair.second;
-        if (mPair.second != mLast) {
-            ++mPair.second;
-        }
-    }
+    Advance(1);
 }
 
 void CEnvelopeIterator::Decrement()

@@ -16,6 +16,20 @@ public:
     void Initialize();
     void SetX(double x);
     void Increment();
+    // steps increments at once (x counts whole frames, so the sum is exact).
+    void Advance(long steps)
+    {
+        mX += static_cast<double>(steps);
+        if (mPair.first == nullptr) {
+            return;
+        }
+        while (mPair.first != mLast && !(mPair.second->x > mX)) {
+            mPair.first = mPair.second;
+            if (mPair.second != mLast) {
+                ++mPair.second;
+            }
+        }
+    }
     void Decrement();
 
     double GetX() const { return mX; }

@@ -21,6 +21,33 @@ public:
 
     void Increment();
     void Decrement();
+    // How many of the next increments move the real frame by exactly the direction each, with no
+    // turn or hold: a block reader walks those frames as one straight stretch.
+    long StraightSteps() const
+    {
+        switch (mBinding) {
+        case BindingForward:
+            // A turn can only come once the real frame leaves the loop's end behind.
+            return mEntrySide > 0 && mRealFrame <= mLoopEnd ? mLoopEnd - mRealFrame : 0;
+        case BindingAlternate:
+            if (mEntrySide <= 0) {
+                return 0;
+            }
+            if (mDirection > 0) {
+                return mRealFrame <= mLoopEnd ? mLoopEnd - mRealFrame : 0;
+            }
+            return mRealFrame >= mLoopStart ? mRealFrame - mLoopStart : 0;
+        case BindingHold:
+            return mEntrySide > 0 && mPosition + 1 < mLoopEnd ? mLoopEnd - 1 - mPosition : 0;
+        default: return 0x7FFFFFFF;
+        }
+    }
+    // Takes steps increments at once; steps must not exceed StraightSteps().
+    void StepStraight(long steps)
+    {
+        mPosition += steps;
+        mRealFrame += mDirection * steps;
+    }
     // Moves the running position and maps it afresh.
     void SetPosition(long position);
 

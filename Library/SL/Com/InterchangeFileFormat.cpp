@@ -403,10 +403,10 @@ bool CStreamableData::Read(std::istream& is)
             is.read(reinterpret_cast<char*>(mData->data()), static_cast<std::streamsize>(size));
         }
     } else {
-        mSize = static_cast<std::uint32_t>(size);
-        // A body cut short by the end of the file is skipped to that end: its
-        // readers find out how much of it is really there.
+        // A body cut short by the end of the file is skipped to that end, and measured as
+        // what is really there: a declared size is never believed beyond the file.
         const std::int64_t left = Private::StreamBytesLeft(is);
+        mSize = static_cast<std::uint32_t>(left >= 0 && left < size ? left : size);
         if (left >= 0 && left < size) {
             is.seekg(0, std::ios_base::end);
         } else {

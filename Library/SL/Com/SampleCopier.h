@@ -15,6 +15,7 @@
 #include "Library/SL/Com/SampleByteLayout.h"
 #include "Library/SL/Com/SampleIterator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -46,11 +47,18 @@ public:
         auto* bytes = static_cast<unsigned char*>(block);
         const unsigned long room = byteCount / sBytes;
         const GT::CEndianness::EEndian endian = attribute.GetEndian();
+        typename CSampleTraits<N>::CSample values[256];
         unsigned long n = 0;
-        while (typed->HasNext() && n < room) {
-            Private::CSampleLayout<N>::Write(bytes + n * sBytes, endian, typed->Get());
-            ++n;
-            typed->Next();
+        while (n < room) {
+            const unsigned long want = std::min<unsigned long>(room - n, 256);
+            const unsigned long got = typed->ReadValues(values, want);
+            for (unsigned long i = 0; i < got; ++i) {
+                Private::CSampleLayout<N>::Write(bytes + (n + i) * sBytes, endian, values[i]);
+            }
+            n += got;
+            if (got < want) {
+                break;
+            }
         }
         return Count(n, attribute.mChannelCount, byteCount);
     }

@@ -50,6 +50,19 @@ class ITypedInputSampleIterator : public GT::IInputIterator<typename CSampleTrai
     static_assert(N == CBitDepth::IdInteger8 || N == CBitDepth::IdInteger16 || N == CBitDepth::IdInteger24 ||
                       N == CBitDepth::IdInteger32 || N == CBitDepth::IdFloat32 || N == CBitDepth::IdFloat64,
                   "no stream interface for this format");
+
+public:
+    // Up to count values, stopping where HasNext turns false: what HasNext, Get and Next one value
+    // at a time give. Streams that produce values in blocks hand a block out at once.
+    virtual unsigned long ReadValues(typename CSampleTraits<N>::CSample* values, unsigned long count)
+    {
+        unsigned long n = 0;
+        while (n < count && this->HasNext()) {
+            values[n++] = this->Get();
+            this->Next();
+        }
+        return n;
+    }
 };
 
 template <int N>

@@ -1,5 +1,7 @@
 #include "Library/SL/Linux/AudioDeviceBase.h"
 
+#include <utility>
+
 #include "Library/GT/Linux/ThreadFactory.h"
 #include "Library/GT/Linux/Time.h"
 #include "Library/SL/Com/SampleIterator.h"
@@ -67,6 +69,27 @@ CAudioDeviceBase::~CAudioDeviceBase()
     mRunner.reset();
 }
 
+std::shared_ptr<CAudioDeviceBase::ITransaction> CAudioDeviceBase::GetTransaction() const
+{
+    std::lock_guard<std::mutex> lock(mTransactionMutex);
+    return mTransaction;
+}
+
+void CAudioDeviceBase::SetTransaction(std::shared_ptr<ITransaction> transaction)
+{
+    {
+        std::lock_guard<std::mutex> lock(mTransactionMutex);
+        mTransaction.swap(transaction);
+    }
+    // The one it replaced ends here, outside the lock.
+}
+
+std::shared_ptr<CAudioDeviceBase::ITransaction> CAudioDeviceBase::TakeTransaction()
+{
+    std::lock_guard<std::mutex> lock(mTransactionMutex);
+    return std::exchange(mTransaction, nullptr);
+}
+
 std::string CAudioDeviceBase::GetName() const
 {
     std::lock_guard<std::mutex> lock(mNameMutex);
@@ -81,7 +104,7 @@ void CAudioDeviceBase::SetName(const std::string& name)
 
 std::int32_t CAudioDeviceBase::GetCurrentFrame() const
 {
-    const std::shared_ptr<ITransaction> transaction = mTransaction.load();
+    const std::shared_ptr<ITransaction> transaction = GetTransaction();
     if (!transaction)
         return 0;
     StoreTotalFrame();
@@ -123,11 +146,14 @@ void CAudioDeviceBase::FireAudioDeviceEvent(CAudioDeviceEvent::EType type, ISamp
 void CAudioDeviceBase::RunTransactionDeleter()
 {
     while (!mReleaseThread->GetTerminationFlag()) {
-        std::shared_ptr<ITransaction> transaction = mTransaction.load();
+        std::shared_ptr<ITransaction> transaction = GetTransaction();
         if (transaction && transaction->HasExhausted()) {
             // Whoever empties the slot first owns the last reference.
-            mTransaction.compare_exchange_strong(transaction, nullptr);
+            std::lock_guard<std::mutex> lock(mTransactionMutex);
+            if (mTransaction == transaction)
+                mTransaction.reset();
         }
+        // The last reference, when it was ours, goes outside the lock.
         transaction.reset();
         GT::Sleep(10);
     }

@@ -95,10 +95,11 @@ protected:
     std::string GetName() const;
     void SetName(const std::string& name);
 
-    std::shared_ptr<ITransaction> GetTransaction() const { return mTransaction.load(); }
-    void SetTransaction(std::shared_ptr<ITransaction> transaction) { mTransaction.store(std::move(transaction)); }
+    // The slot is used by the main and the notification threads, never by the IO thread.
+    std::shared_ptr<ITransaction> GetTransaction() const;
+    void SetTransaction(std::shared_ptr<ITransaction> transaction);
     // Takes the transaction out of the slot; only one caller gets it.
-    std::shared_ptr<ITransaction> TakeTransaction() { return mTransaction.exchange(nullptr); }
+    std::shared_ptr<ITransaction> TakeTransaction();
     std::shared_ptr<ASampleBufferFactory> GetBufferFactory() const { return mBufferFactory; }
 
 private:
@@ -115,7 +116,9 @@ private:
     std::string mName;
     IAudioDeviceFacade& mFacade;
     std::shared_ptr<ASampleBufferFactory> mBufferFactory;
-    std::atomic<std::shared_ptr<ITransaction>> mTransaction;
+    // A plain lock: its critical sections only copy a pointer, and a checker sees its order.
+    mutable std::mutex mTransactionMutex;
+    std::shared_ptr<ITransaction> mTransaction;
     // The IO thread only tries this lock, so adding a listener never holds it up.
     std::mutex mListenerMutex;
     GT::CSafeReferenceSet<IAudioDeviceEventListener> mListeners;

@@ -24,6 +24,13 @@ CCaAudioListeningDevice::CCaAudioListeningDevice(const std::string& name, IAudio
 
 void CCaAudioListeningDevice::StopListening()
 {
+    // Hardware notices first, drained before anything goes: one in delivery may be following
+    // the default device, which uses the device listener. The listeners are dropped only once
+    // no notice can reach them.
+    if (mHardwareListener)
+        mHardwareListener->Close();
+    if (mDeviceListener)
+        mDeviceListener->Close();
     mDeviceListener.reset();
     mHardwareListener.reset();
 }

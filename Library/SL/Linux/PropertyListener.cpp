@@ -40,6 +40,11 @@ CHardwarePropertyListener::CHardwarePropertyListener(Procedure procedure, void* 
 
 CHardwarePropertyListener::~CHardwarePropertyListener()
 {
+    Close();
+}
+
+void CHardwarePropertyListener::Close()
+{
     {
         CMutex::CLock lock(sMutex);
         for (CHardwarePropertyListener** link = &sListenerList; *link; link = &(*link)->mNextListener) {
@@ -195,6 +200,11 @@ CDevicePropertyListener::CDevicePropertyListener(Procedure procedure, void* clie
 }
 
 CDevicePropertyListener::~CDevicePropertyListener()
+{
+    Close();
+}
+
+void CDevicePropertyListener::Close()
 {
     {
         CMutex::CLock lock(sMutex);

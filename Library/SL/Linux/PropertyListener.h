@@ -18,6 +18,9 @@ public:
     CHardwarePropertyListener(Procedure procedure, void* client);
     // Once it returns, no notice is being delivered to this listener.
     ~CHardwarePropertyListener();
+    // Ends every notice as the destructor does, while the object stays: once it returns no
+    // notice is delivered to this listener, now or later.
+    void Close();
     CHardwarePropertyListener(const CHardwarePropertyListener&) = delete;
     CHardwarePropertyListener& operator=(const CHardwarePropertyListener&) = delete;
 
@@ -59,6 +62,8 @@ public:
 
     CDevicePropertyListener(Procedure procedure, void* client);
     ~CDevicePropertyListener();
+    // As CHardwarePropertyListener::Close.
+    void Close();
     CDevicePropertyListener(const CDevicePropertyListener&) = delete;
     CDevicePropertyListener& operator=(const CDevicePropertyListener&) = delete;
 

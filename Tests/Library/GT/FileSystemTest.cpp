@@ -293,6 +293,10 @@ TEST_F(FileSystemTest, AllowAccessAllGrantsOwnerWriteOnly)
     EXPECT_TRUE(GT::AllowAccessAll(single));
     EXPECT_EQ(Mode(single), 0600u);
     EXPECT_FALSE(GT::AllowAccessAll(Path("missing")));
+
+    // A link given as the item is not followed either: it fails and its target keeps its mode.
+    EXPECT_FALSE(GT::AllowAccessAll(Path("tree/link")));
+    EXPECT_EQ(Mode(outside), 0444u);
 }
 
 TEST_F(FileSystemTest, CopyFileXReplacesOrLeavesEverythingAsItWas)
@@ -314,7 +318,10 @@ TEST_F(FileSystemTest, CopyFileXReplacesOrLeavesEverythingAsItWas)
         std::string to;
     };
     fs::create_directory(Path("folder"));
+    // Never waited on: nothing writes into it.
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
     const Case failures[] = {
+        {"FIFO source", Path("fifo"), target},
         {"missing source", Path("missing"), target},
         {"folder source", Path("folder"), target},
         {"missing parent", source, Path("nowhere/target.bin")},

@@ -1,9 +1,14 @@
 // Loading a 60-second 16-bit stereo WAV file into a FLOAT64 wave, as the tone
-// importer does.
+// importer does, and (when the benchmark is built with libsndfile) the same file read
+// into doubles by libsndfile as the yardstick.
 
 #include "Library/SL/Com/WaveFileIo.h"
 
 #include <benchmark/benchmark.h>
+
+#if defined(QX_BENCH_SNDFILE)
+#include <sndfile.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -55,9 +60,19 @@ std::string MakeFile()
     return path;
 }
 
+// One file for every benchmark of the run, removed at exit.
+const std::string& SharedFile()
+{
+    static const struct SFile {
+        std::string mPath = MakeFile();
+        ~SFile() { std::filesystem::remove(mPath); }
+    } file;
+    return file.mPath;
+}
+
 void BM_LoadSixtySecondStereoWavAsFloat64(benchmark::State& state)
 {
-    const std::string path = MakeFile();
+    const std::string& path = SharedFile();
     for (auto _ : state) {
         SL::CWaveFileIo io(true);
         auto wave = io.Load(path, true, SL::CBitDepth::Float64);
@@ -68,9 +83,35 @@ void BM_LoadSixtySecondStereoWavAsFloat64(benchmark::State& state)
         benchmark::DoNotOptimize(wave.get());
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(44100) * 60 * 4);
-    std::filesystem::remove(path);
 }
+
+#if defined(QX_BENCH_SNDFILE)
+void BM_LoadSixtySecondStereoWavWithSndfile(benchmark::State& state)
+{
+    const std::string& path = SharedFile();
+    for (auto _ : state) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (file == nullptr) {
+            state.SkipWithError("libsndfile did not open the file");
+            break;
+        }
+        std::vector<double> samples(static_cast<std::size_t>(info.frames * info.channels));
+        const sf_count_t read = sf_readf_double(file, samples.data(), info.frames);
+        sf_close(file);
+        if (read != info.frames) {
+            state.SkipWithError("libsndfile did not read every frame");
+            break;
+        }
+        benchmark::DoNotOptimize(samples.data());
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(44100) * 60 * 4);
+}
+#endif
 
 } // namespace
 
 BENCHMARK(BM_LoadSixtySecondStereoWavAsFloat64)->Unit(benchmark::kMillisecond);
+#if defined(QX_BENCH_SNDFILE)
+BENCHMARK(BM_LoadSixtySecondStereoWavWithSndfile)->Unit(benchmark::kMillisecond);
+#endif

@@ -162,6 +162,10 @@ TEST(HostileFile, LiesFailCleanlyWithinTheFileSize)
         if (wave) {
             EXPECT_GE(wave->GetLocation().begin, 0);
         }
+        // Read without its sample bytes, the wave is no longer than the file could hold.
+        if (auto header = SL::CWaveFileIo(false).Load(path, false, CBitDepth::Float64)) {
+            EXPECT_LE(std::size_t(header->GetLocation().end), c.file.size());
+        }
         if (auto it = SL::CFileSampleIteratorFactory().Create(path)) {
             EXPECT_GE(it->GetAttribute().mFrameCount, 0);
             EXPECT_LE(std::size_t(it->GetAttribute().mFrameCount), c.file.size());

@@ -1,4 +1,7 @@
 #include "Library/SL/Com/ChannelInterleaver.h"
+#include "Library/SL/Com/ChannelUtility.h"
+#include "Library/SL/Com/SampleBitDepthConverter.h"
+#include "Library/SL/Com/TypedChannelCollection.h"
 #include "Library/SL/Com/LoopInterface.h"
 #include "Library/SL/Com/Wave.h"
 #include "Library/SL/Com/WaveFileIo.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -94,6 +98,79 @@ TEST(ChannelInterleaver, BytesToChannels)
               nullptr);
     EXPECT_EQ(SL::CChannelInterleaver::Convert(SL::CWaveFormat::Wave, bytes, CBitDepth::Float64, CBitDepth::None, kLittle, 1),
               nullptr);
+}
+
+namespace {
+
+// Converts pseudo-random bytes of format S into channels of format D and checks every value, bit
+// for bit, against the one-sample layout and converter, and the peak level against a scan for the
+// first loudest sample; enough frames that the reader's pieces and their ends are crossed.
+template <int S, int D>
+void ExpectBytesToChannelsAsSampleBySample(GT::CEndianness::EEndian order, int channels)
+{
+    constexpr std::size_t B = SL::Private::BytesPerSample(S);
+    std::uint32_t seed = 12345u + static_cast<std::uint32_t>(S) * 7u + static_cast<std::uint32_t>(D) +
+                         static_cast<std::uint32_t>(channels) * 131u + static_cast<std::uint32_t>(order);
+    Bytes bytes((4096 * 2 + 5) * static_cast<std::size_t>(channels) * B + 1);
+    for (unsigned char& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(seed >> 24);
+    }
+    auto collection = SL::CChannelInterleaver::Convert(SL::CWaveFormat::Wave, bytes, CBitDepth(D), CBitDepth(S), order,
+                                                       channels);
+    ASSERT_NE(collection, nullptr);
+    SL::CTypedChannelCollection<D> typed(collection);
+    const std::size_t frames = bytes.size() / B / static_cast<std::size_t>(channels);
+    using CValue = typename SL::CSampleTraits<D>::CSample;
+    using CUtility = SL::CChannelUtility<D>;
+    for (int c = 0; c < channels; ++c) {
+        auto& channel = typed[static_cast<std::uint32_t>(c)];
+        ASSERT_EQ(channel.size(), frames);
+        std::size_t differing = 0;
+        double best = 0.0;
+        std::size_t bestFrame = 0;
+        for (std::size_t f = 0; f < frames; ++f) {
+            const unsigned char* p = bytes.data() + (f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * B;
+            const CValue expected =
+                SL::CSampleBitDepthConverter<S, D, false>::Convert(SL::Private::CSampleLayout<S>::Read(p, order));
+            differing += std::memcmp(&expected, &channel[f], sizeof expected) != 0 ? 1 : 0;
+            const double key = CUtility::Key(channel[f]);
+            if (key > best) {
+                best = key;
+                bestFrame = f;
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "channel " << c;
+        const double peak = CUtility::Magnitude(channel[bestFrame]);
+        const double got = channel.GetPeakLevel();
+        EXPECT_EQ(std::memcmp(&peak, &got, sizeof peak), 0) << "channel " << c << ": " << got << " for " << peak;
+    }
+}
+
+template <int S>
+void ExpectBytesToChannelsForEveryTarget()
+{
+    for (const auto order : {kLittle, kBig}) {
+        for (int channels : {1, 2, 3}) {
+            SCOPED_TRACE(::testing::Message() << "source " << S << ", order " << order << ", " << channels << " channels");
+            ExpectBytesToChannelsAsSampleBySample<S, CBitDepth::IdFloat64>(order, channels);
+            ExpectBytesToChannelsAsSampleBySample<S, CBitDepth::IdFloat32>(order, channels);
+            ExpectBytesToChannelsAsSampleBySample<S, CBitDepth::IdInteger16>(order, channels);
+        }
+    }
+}
+
+} // namespace
+
+TEST(ChannelInterleaver, BytesToChannelsInPiecesAsSampleBySample)
+{
+    ExpectBytesToChannelsForEveryTarget<CBitDepth::IdInteger8>();
+    ExpectBytesToChannelsForEveryTarget<CBitDepth::IdInteger8S>();
+    ExpectBytesToChannelsForEveryTarget<CBitDepth::IdInteger16>();
+    ExpectBytesToChannelsForEveryTarget<CBitDepth::IdInteger24>();
+    ExpectBytesToChannelsForEveryTarget<CBitDepth::IdInteger32>();
+    ExpectBytesToChannelsForEveryTarget<CBitDepth::IdFloat32>();
+    ExpectBytesToChannelsForEveryTarget<CBitDepth::IdFloat64>();
 }
 
 TEST(ChannelInterleaver, ChannelsToBytesWithSilenceAround)

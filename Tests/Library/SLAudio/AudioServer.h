@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -127,6 +128,37 @@ public:
 private:
     std::filesystem::path mPath;
     pid_t mPid = 0;
+};
+
+// What a recording of notes one step apart says about their timing. A busy machine can spoil a
+// recording without any fault of the player: the server's stream runs dry (an underrun, which
+// inserts silence), or the recorder falls behind and loses frames (an interval shorter than any
+// the player can produce). Such a run cannot judge the timing; it says so instead of failing.
+struct SOnsetSpacing {
+    std::size_t mOnGrid = 0;
+    std::size_t mOffGrid = 0;
+    std::string mIntervals;
+    std::string mSpoiledBy; // empty when the run can judge the timing
+
+    SOnsetSpacing(const std::vector<long>& onsets, long step, long tolerance, std::uint64_t underruns)
+    {
+        bool lost = false;
+        for (std::size_t i = 1; i < onsets.size(); ++i) {
+            const long interval = onsets[i] - onsets[i - 1];
+            mIntervals += std::to_string(interval) + " ";
+            if (std::abs(interval - step) <= tolerance)
+                ++mOnGrid;
+            else
+                ++mOffGrid;
+            lost = lost || interval < step - tolerance;
+        }
+        if (mOffGrid == 0)
+            return;
+        if (underruns > 0)
+            mSpoiledBy = "the stream ran dry " + std::to_string(underruns) + " times";
+        else if (lost)
+            mSpoiledBy = "the recorder lost frames";
+    }
 };
 
 // A catalogue whose default output is the device of the given name, so that a

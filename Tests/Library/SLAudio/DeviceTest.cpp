@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "Library/SL/Linux/CaAudioDeviceFacade.h"
 #include "Library/SL/Linux/CaAudioOutDevice.h"
@@ -220,6 +223,37 @@ TEST_F(AudioDevice, DefaultDeviceFollowsTheServersDefaultWhileStreaming)
     EXPECT_TRUE(flowing);
     EXPECT_TRUE(statistics.mRunning);
     device->Stop();
+}
+
+TEST_F(AudioDevice, DefaultDeviceQuitsWhileTheDefaultChanges)
+{
+    // Default-output notices keep arriving while devices that follow the default are made and
+    // dropped: a notice in delivery must never meet a device half torn down.
+    const std::string previous = AudioTest::Run("pactl get-default-sink");
+    ASSERT_FALSE(previous.empty());
+    CNullSink other("qx_device_test_quit", 48000);
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(other.Name(), false) != 0; }));
+    std::atomic<bool> stop{false};
+    std::atomic<int> switches{0};
+    std::thread switcher([&] {
+        for (bool toOther = true; !stop.load(); toOther = !toOther) {
+            AudioTest::Run("pactl set-default-sink " + (toOther ? other.Name() : previous));
+            ++switches;
+        }
+    });
+    for (int round = 0; round < 40 || switches.load() < 10; ++round) {
+        auto device = mFacade.CreateDefaultOutDevice();
+        if (round % 2 == 0)
+            device->Play(std::make_shared<CGeneratedSource<kFloat32>>(2, -1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 5));
+        device.reset();
+        if (round > 400)
+            break;
+    }
+    stop = true;
+    switcher.join();
+    AudioTest::Run("pactl set-default-sink " + previous);
+    EXPECT_GE(switches.load(), 10);
 }
 
 TEST(DeviceIO, TwoObjectsShareOneDeviceUntilTheLastStops)

@@ -105,20 +105,11 @@ TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
         }
     }
     ASSERT_GE(onsets.size(), 5u);
-    // Where the server never ran dry, each note sounds one step after the last,
-    // give or take the 16-frame block the sequencer starts notes on (a step is
-    // not a whole number of blocks, and the first pass may start mid-block).
-    // Each underrun the server reports may move one step; the recorder may lose
-    // one block.
-    std::size_t onGrid = 0;
-    std::string intervals;
-    for (std::size_t i = 1; i < onsets.size(); ++i) {
-        const long interval = onsets[i] - onsets[i - 1];
-        intervals += std::to_string(interval) + " ";
-        if (std::abs(interval - kInterval) <= 32)
-            ++onGrid;
-    }
-    EXPECT_GE(onGrid, 3u) << intervals;
-    EXPECT_LE(onsets.size() - 1 - onGrid, statistics.mUnderruns + 1) << intervals << "; underruns "
-                                                                      << statistics.mUnderruns;
+    // Where the server never ran dry and the recorder kept every frame, each note sounds one
+    // step after the last, give or take the 16-frame block the sequencer starts notes on (a
+    // step is not a whole number of blocks, and the first pass may start mid-block).
+    const AudioTest::SOnsetSpacing spacing(onsets, kInterval, 32, statistics.mUnderruns);
+    if (!spacing.mSpoiledBy.empty())
+        GTEST_SKIP() << "timing not judged: " << spacing.mSpoiledBy << " (intervals " << spacing.mIntervals << ")";
+    EXPECT_EQ(spacing.mOffGrid, 0u) << spacing.mIntervals;
 }

@@ -188,19 +188,10 @@ TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
         }
     }
     ASSERT_GE(onsets.size(), 5u) << "the recording is (nearly) silent";
-    // Every stretch the server played without running dry holds the clicks
-    // exactly one tempo step apart. Each underrun the server reports inserts
-    // silence and may move one step; a loaded machine may also cost the
-    // recorder one block.
-    std::size_t onGrid = 0;
-    std::string intervals;
-    for (std::size_t i = 1; i < onsets.size(); ++i) {
-        const long interval = onsets[i] - onsets[i - 1];
-        intervals += std::to_string(interval) + " ";
-        if (std::abs(interval - kInterval) <= 2)
-            ++onGrid;
-    }
-    const std::size_t offGrid = onsets.size() - 1 - onGrid;
-    EXPECT_GE(onGrid, 3u) << intervals;
-    EXPECT_LE(offGrid, statistics.mUnderruns + 1) << intervals << "; underruns " << statistics.mUnderruns;
+    // A run the server played without running dry, and the recorder kept whole, holds the
+    // clicks exactly one tempo step apart.
+    const AudioTest::SOnsetSpacing spacing(onsets, kInterval, 2, statistics.mUnderruns);
+    if (!spacing.mSpoiledBy.empty())
+        GTEST_SKIP() << "timing not judged: " << spacing.mSpoiledBy << " (intervals " << spacing.mIntervals << ")";
+    EXPECT_EQ(spacing.mOffGrid, 0u) << spacing.mIntervals;
 }

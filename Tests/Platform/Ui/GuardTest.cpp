@@ -14,6 +14,7 @@ struct HookScope {
     ~HookScope() {
         SetPostStepHook(nullptr);
         SetExceptionReporter(nullptr);
+        SetHandlerScope(nullptr);
     }
 };
 
@@ -49,6 +50,26 @@ TEST(Guard, ExceptionsAreReportedAndNeverEscape) {
     EXPECT_EQ(steps, 3);
     ASSERT_EQ(reports.size(), 5u);
     EXPECT_EQ(reports[0], "handler failed");
+    EXPECT_EQ(HandlerDepth(), 0);
+}
+
+TEST(Guard, EveryHandlerRunsInsideTheScopeAndTheStepOutsideIt) {
+    HookScope scope;
+    std::vector<std::string> log;
+    SetHandlerScope([&](const std::function<void()>& handler) {
+        log.push_back("enter");
+        handler();
+        log.push_back("leave");
+    });
+    SetPostStepHook([&] { log.push_back("step"); });
+    SetExceptionReporter([](const std::string&) {});
+    RunGuarded([&] {
+        RunGuarded([&] { log.push_back("inner"); });
+    });
+    // A handler that throws still leaves its scope's caller standing.
+    EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("thrown"); }));
+    const std::vector<std::string> expected = {"enter", "enter", "inner", "leave", "leave", "step", "enter", "step"};
+    EXPECT_EQ(log, expected);
     EXPECT_EQ(HandlerDepth(), 0);
 }
 

@@ -531,6 +531,15 @@ void CCache::DrawFeedbackBar(UL::ADrawInfo* drawInfo, long x, bool)
     const GT::CRectT<long> onControl = ContentsToControl(bar);
     if (U::IsContainRect(mVisibleGrid, bar, false) && U::IsContainRect(list, onControl, false)) {
         mMaskCurrentPicture.UniversalDraw(drawInfo, onControl, 0);
+        // The bar's picture is opaque: the notes in its column are drawn again over it, so the
+        // column where play starts or stands still shows its notes.
+        for (const auto& item : GetItems()) {
+            SChippedInfo chipped;
+            const GT::CRectT<long> r = CheckedContainRect(item->GetRect(), chipped, item.get());
+            if (!U::IsNone(r) && r.left < onControl.right && r.right > onControl.left) {
+                DrawItem(drawInfo, true, {item.get(), DRAW_STATE_NORMAL, r, chipped}, false);
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "GE/QXE_Editor/Executable/Com/DeviceChangeHandler.h"
 #include "GE/QXE_Editor/Executable/Linux/DefaultLocation.h"
 #include "GE/Zul/FrameWork/Linux/BaseZulWindow.h"
+#include "GE/Zul/FrameWork/Linux/MacTextOuts.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ bool CDomainA::LoadDefaultLocation(const std::string& section, std::string& fold
 
 void CDomainA::SaveDefaultLocation(const std::string& section, const std::string& folder)
 {
-    ::SaveDefaultLocation(GT::FSSpec{folder}, section);
+    // Stored as the host's own dialogs store a folder: without a closing "/".
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    ::SaveDefaultLocation(GT::FSSpec{path}, section);
 }
 
 void CDomainA::UpdateMainPanelTitle(const std::string& title)
@@ -49,7 +54,8 @@ void CDomainA::UpdateMainPanelTitle(const std::string& title)
 
 bool CDomainA::IsAlertOnScreen() const
 {
-    return UDialogUtils::IsAlertOpened();
+    // The framework's error output and the host's own alerts each keep their flag.
+    return UDialogUtils::IsAlertOpened() || CMacErrorOut::IsAlertOpened();
 }
 
 CEditorCoreA::CEditorCoreA()

@@ -137,6 +137,12 @@ void CMacZul::InitializeZul()
         CZulPanelFactory::sInstance = PanelFactoryA();
     if (CZulPopupEdit::sInstance == nullptr)
         CZulPopupEdit::sInstance = PopupEditA();
+    // Menus, timers and idles, not only the windows' records: panels and actions a handler
+    // lets go wait until the outermost handler has returned.
+    Platform::Ui::SetHandlerScope([](const std::function<void()>& handler) {
+        const CZulViewManager::CDispatchScope scope;
+        handler();
+    });
     mZulInitialized = true;
 }
 
@@ -181,6 +187,7 @@ void CMacZul::AbortStart()
 
 void CMacZul::UninitializeZul(bool writePositions)
 {
+    Platform::Ui::SetHandlerScope(nullptr);
     if (mZulInitialized) {
         if (writePositions)
             Zul().WritePreference();

@@ -1,8 +1,8 @@
 // libFuzzer target over the script reader, the parameter-tree builder, value references and
 // the expression evaluator: any bytes must end in a clean answer, never a crash. Built only
-// with QX_FUZZ (clang); in the test program this file is empty.
+// into the libFuzzer program; in the test program this file is empty.
 
-#ifdef QX_FUZZ_TARGET
+#ifdef QX_FUZZ_ENTRY
 
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulExpression.h"
@@ -53,7 +53,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int QxFuzzZulScript(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CZul zul;

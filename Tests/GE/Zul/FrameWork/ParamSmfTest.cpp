@@ -19,18 +19,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-const char kParamScript[] =
-    "<structType><type>A</type><name>a</name><address>00 00 00 00</address>"
-    "<value><type>int1x7</type><name>x</name><default>5</default></value>"
-    "<value><type>int2x7</type><name>y</name><range>0,16383</range><default>300</default></value></structType>"
-    "<structType><type>B</type><name>b</name><address>00 00 01 00</address>"
-    "<value><type>string</type><name>s</name><size>10</size><default>Hello</default></value></structType>"
-    "<structType><type>P</type><name>p</name><address>10 00 00 00</address>"
-    "<struct><type>A</type></struct><struct><type>B</type></struct></structType>"
-    "<struct><type>P</type></struct>"
-    "<midiOut><name>out</name><modelID>42</modelID><rootStructRef>p</rootStructRef></midiOut>"
-    "<midiIn><name>in</name><modelID>42</modelID><rootStructRef>p</rootStructRef></midiIn>";
-
 Bytes ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,31 @@
+#include "GE/LibLinux/HIToolbox/TextTableView.h"
+
+#include "Platform/Draw/ShiftJis.h"
+
+#include <cstring>
+
+CTextTableView::CTextTableView(PaneIDT id, UInt8 maxTextLength) : CTableViewEx(id), mMaxTextLength(maxTextLength) {
+    // A maximum of 0 stores texts of any length.
+    SetItemSize(maxTextLength ? UInt32(maxTextLength) + 1 : 0);
+}
+
+void CTextTableView::SetCellText(const STableCell& cell, ConstStr255Param text) {
+    const std::string bytes = PToString(text);
+    const std::size_t limit = mMaxTextLength ? mMaxTextLength : 255;
+    const std::size_t kept = Draw::ShiftJisCut(bytes, limit);
+    std::string stored(1, char(kept));
+    stored.append(bytes, 0, kept);
+    SetCellData(cell, stored.data(), UInt32(stored.size()));
+}
+
+unsigned char* CTextTableView::GetCellText(const STableCell& cell, Str255 text) const {
+    text[0] = 0;
+    unsigned char buffer[256] = {};
+    const UInt32 n = GetCellData(cell, buffer, mMaxTextLength ? UInt32(mMaxTextLength) + 1 : 256);
+    if (n == 0) return text;
+    // The length byte never claims more than was stored.
+    const std::size_t length = std::min<std::size_t>(buffer[0], n - 1);
+    text[0] = static_cast<unsigned char>(length);
+    std::memcpy(text + 1, buffer + 1, length);
+    return text;
+}
