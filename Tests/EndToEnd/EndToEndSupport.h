@@ -231,7 +231,8 @@ protected:
         ParkPointer();
     }
     // The pointer away from the program's windows, so that nothing stays highlighted under it.
-    static void ParkPointer() { Shell("xdotool mousemove --sync 1270 1010"); }
+    // (Without --sync: xdotool waits for a move that never comes when the pointer is there already.)
+    static void ParkPointer() { Shell("xdotool mousemove 1270 1010"); }
     // A shot of the main window, and whether a note shows at a cell of the grid in it.
     fs::path ShotOfMain(const std::string& main, const std::string& name)
     {

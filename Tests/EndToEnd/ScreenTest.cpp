@@ -88,9 +88,8 @@ TEST_F(ScreenTest, TheMainWindowAtStartLooksLikeItsReference)
         EXPECT_LE(changed, kMostChangedPixels) << "the layout changed; the differences are marked in " << diff;
         if (::testing::Test::HasFailure())
             fs::copy_file(diff, fs::temp_directory_path() / (name + "-diff.png"), fs::copy_options::overwrite_existing);
+        // Nothing was edited: the program quits without a question.
         mProgram->Keys(main, "ctrl+q");
-        if (const std::string question = WaitForAlert(10.0); !question.empty())
-            mProgram->Keys(question, "Return");
         EXPECT_EQ(mProgram->Wait(mPid), 0);
     }
 }
