@@ -2,71 +2,29 @@
 // resources and manuals beside a fixture script into a temporary folder, with HOME and the XDG
 // folders there too, and drives it with xdotool and signals.
 
+#include "Tests/App/ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
-#include <fcntl.h>
-#include <spawn.h>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using ProgramRun::FindWindow;
+using ProgramRun::kSplashTitle;
+using ProgramRun::ReadBytes;
+using ProgramRun::Shell;
+using ProgramRun::WaitUntil;
 
 const char* const kMainTitle = "^QX-410TR Rhythm Editor$";
-const char* const kSplashTitle = "^QX-410TR Rhythm Editor starting$";
-const std::string kPrefsFile = "QX-410TR Rhythm Editor Prefs";
 const std::string kExpectedPrefs = "[General Settings]\r\nPreference Version = 1\r\n\r\n";
-
-bool WaitUntil(const std::function<bool()>& condition, double seconds = 60.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-std::string Shell(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        ::pclose(pipe);
-    }
-    return output;
-}
-
-// The first visible window whose title matches, or "".
-std::string FindWindow(const char* title)
-{
-    std::string ids = Shell(std::string("xdotool search --onlyvisible --name '") + title + "'");
-    const auto end = ids.find('\n');
-    return end == std::string::npos ? ids : ids.substr(0, end);
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -74,103 +32,30 @@ protected:
     {
         if (!std::getenv("DISPLAY") || Shell("command -v xdotool").empty())
             GTEST_SKIP() << "needs a display and xdotool";
-        mRoot = fs::temp_directory_path() / ("qx-program-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mRoot);
-        const fs::path build = fs::path(QX_HOST_PROGRAM).parent_path();
-        fs::create_directories(App() / "Script" / "QXE");
-        fs::copy_file(QX_HOST_PROGRAM, App() / "qx410tr-editor");
-        fs::copy(build / "Resources", App() / "Resources", fs::copy_options::recursive);
-        fs::copy(build / "Manual", App() / "Manual", fs::copy_options::recursive);
-        for (const char* name : {"Script.xml", "main.bmp"})
-            fs::copy_file(fs::path(QX_FIXTURES_DIR) / "Script" / "App" / name, App() / "Script" / "QXE" / name);
-        fs::create_directories(mRoot / "config");
-        fs::create_directories(mRoot / "data");
+        // The host apart from the editor, whose start (the card's look-up and its alerts) the
+        // whole-program tests cover.
+        mProgram = std::make_unique<ProgramRun::CProgram>(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), QX_HOST_PROGRAM,
+            fs::path(QX_FIXTURES_DIR) / "Script" / "App", std::vector<std::string>{"Script.xml", "main.bmp"});
+        mRoot = mProgram->Root();
     }
     void TearDown() override
     {
-        if (HasFailure() && !mRoot.empty()) {
-            for (int i = 0; i < mRuns; ++i)
-                std::fprintf(stderr, "--- program run %d:\n%s", i, ReadBytes(mRoot / ("program-" + std::to_string(i) + ".log")).c_str());
-        }
-        for (pid_t pid : mRunning)
-            ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
-        if (!mRoot.empty())
-            fs::remove_all(mRoot);
+        if (HasFailure() && mProgram)
+            mProgram->PrintLogs();
+        mProgram.reset();
     }
 
-    fs::path App() const { return mRoot / "app"; }
-    fs::path Prefs() const { return mRoot / "config" / kPrefsFile; }
-    fs::path DataFolder() const { return mRoot / "data" / "VELT" / "QX-410TR Rhythm Editor"; }
+    fs::path App() const { return mProgram->App(); }
+    fs::path Prefs() const { return mProgram->Prefs(); }
+    fs::path DataFolder() const { return mProgram->DataFolder(); }
+    pid_t Start(const std::vector<std::string>& extraEnvironment = {}) { return mProgram->Start(extraEnvironment); }
+    int Wait(pid_t pid, double seconds = 60.0) { return mProgram->Wait(pid, seconds); }
+    std::string WaitForWindow(const char* title) { return mProgram->WaitForWindow(title); }
+    void Keys(const std::string& window, const std::string& keys) { mProgram->Keys(window, keys); }
 
-    pid_t Start(const std::vector<std::string>& extraEnvironment = {})
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-                entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0 ||
-                entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANG=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0)
-                continue;
-            env.push_back(entry);
-        }
-        env.push_back("HOME=" + mRoot.string());
-        env.push_back("XDG_CONFIG_HOME=" + (mRoot / "config").string());
-        env.push_back("XDG_DATA_HOME=" + (mRoot / "data").string());
-        env.push_back("LANG=C.UTF-8");
-        // A sanitizer build of the program: the toolkit keeps allocations for the life of the
-        // process, which the leak check at exit would take for ours.
-        env.push_back("LSAN_OPTIONS=detect_leaks=0");
-        // No accessibility bus to wait for on the test display.
-        env.push_back("NO_AT_BRIDGE=1");
-        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = (App() / "qx410tr-editor").string();
-        char* argv[] = {program.data(), nullptr};
-        // What the program says goes to a log of its own, shown when a test fails.
-        const std::string log = (mRoot / ("program-" + std::to_string(mRuns++) + ".log")).string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        mRunning.push_back(pid);
-        return pid;
-    }
-
-    // The exit status, or -1 when the program is still running after the deadline.
-    int Wait(pid_t pid, double seconds = 60.0)
-    {
-        int status = 0;
-        const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds);
-        if (!ended)
-            return -1;
-        mRunning.erase(std::remove(mRunning.begin(), mRunning.end(), pid), mRunning.end());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::string WaitForWindow(const char* title)
-    {
-        std::string id;
-        WaitUntil([&] { return !(id = FindWindow(title)).empty(); });
-        return id;
-    }
-
-    void Keys(const std::string& window, const std::string& keys)
-    {
-        Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
-    }
-
+    std::unique_ptr<ProgramRun::CProgram> mProgram;
     fs::path mRoot;
-    std::vector<pid_t> mRunning;
-    int mRuns = 0;
 };
 
 TEST_F(ProgramTest, TheSplashStaysThreeSecondsMainOpensAndCtrlQQuitsSavingPositionsAndPreferences)

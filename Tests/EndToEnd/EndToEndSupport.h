@@ -1,0 +1,296 @@
+#pragma once
+// The whole program as a musician drives it, nothing mocked: the built program with the build's
+// script, a device folder made by the fixture tool on a tmpfs mounted in a mount namespace of the
+// program's own (so that no other program on the machine sees the card, and the card goes with
+// the program), the main window's controls clicked where the script places them.
+
+#include "Tests/App/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace EndToEnd {
+
+namespace fs = std::filesystem;
+using ProgramRun::Quoted;
+using ProgramRun::RunCommand;
+using ProgramRun::Shell;
+using ProgramRun::WaitUntil;
+
+// The main panel's content size in the script; the window adds the menu bar above it.
+constexpr int kMainWidth = 1280;
+constexpr int kMainHeight = 660;
+
+// The step grid as the script lays it out at its first zoom: step k (from 1) of the first
+// measure at 1/16, and the drum rows from the top.
+constexpr int kGridStepLeft = 113;
+constexpr int kGridStepWidth = 20;
+constexpr int kGridRowTop = 131;
+constexpr int kGridRowHeight = 18;
+inline const std::vector<int> kGridRowNotes = {41, 45, 48, 50, 56, 31, 51, 49, 46, 42, 38, 36};
+
+struct SPoint {
+    int x;
+    int y;
+};
+
+// The centre of the cell of a note number at a tick (1/16 steps, 96 ticks a beat).
+inline SPoint GridCell(int note, int tick)
+{
+    int row = 0;
+    while (row < static_cast<int>(kGridRowNotes.size()) && kGridRowNotes[static_cast<std::size_t>(row)] != note)
+        ++row;
+    return {kGridStepLeft + kGridStepWidth * (tick / 24) + kGridStepWidth / 2, kGridRowTop + kGridRowHeight * row + kGridRowHeight / 2};
+}
+
+// Controls of the main panel, at their centres.
+inline constexpr SPoint kConnect{67, 22};
+inline constexpr SPoint kReadSong{178, 22};
+inline constexpr SPoint kPatternPlay{28, 385};
+inline constexpr SPoint kPatternStop{58, 385};
+inline constexpr SPoint kImportSmf{520, 385};
+inline constexpr SPoint kWritePattern{678, 385};
+inline constexpr SPoint kWriteArrange{678, 637};
+inline constexpr SPoint kToneLoad{916, 439};
+inline constexpr SPoint kToneCopy{1014, 439};
+inline constexpr SPoint kWriteDrumKit{1224, 439};
+// In every modal panel: the list's first row, the row pitch, and the two buttons.
+inline constexpr SPoint kPanelFirstRow{60, 69};
+constexpr int kPanelRowHeight = 18;
+inline constexpr SPoint kPanelCancel{280, 345};
+inline constexpr SPoint kPanelOk{376, 345};
+
+inline std::string Python()
+{
+    // The distribution's interpreter has the distribution's modules (mido).
+    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+inline std::string Tool(const std::string& name)
+{
+    return Quoted((fs::path(QX_SOURCE_DIR) / "Tests" / name).string());
+}
+
+// The red, green and blue (0..255) of one pixel of a picture.
+struct SColor {
+    int r = -1, g = -1, b = -1;
+};
+inline SColor Pixel(const fs::path& png, SPoint at)
+{
+    SColor color;
+    const std::string text = Shell("convert " + Quoted(png.string()) + " -format '%[fx:int(255*p{" + std::to_string(at.x) +
+                                   "," + std::to_string(at.y) + "}.r)] %[fx:int(255*p{" + std::to_string(at.x) + "," +
+                                   std::to_string(at.y) + "}.g)] %[fx:int(255*p{" + std::to_string(at.x) + "," +
+                                   std::to_string(at.y) + "}.b)]' info:");
+    std::istringstream(text) >> color.r >> color.g >> color.b;
+    return color;
+}
+
+// The titles of the visible windows, for a failure's message.
+inline std::string WindowList()
+{
+    return Shell("xdotool search --onlyvisible --name . getwindowname %@");
+}
+
+// The session's default sink's monitor, which the program plays into.
+inline std::string DefaultMonitor()
+{
+    std::istringstream info(Shell("pactl info"));
+    std::string line;
+    while (std::getline(info, line))
+        if (line.rfind("Default Sink: ", 0) == 0)
+            return line.substr(14) + ".monitor";
+    return "";
+}
+
+class CEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"xdotool", "import", "compare", "convert", "unshare", "nsenter", "sox", "parec", "pactl"})
+            if (Shell(std::string("command -v ") + tool).empty())
+                GTEST_SKIP() << "needs " << tool;
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display; run the tests through scripts/with-test-services.sh";
+        mProgram = std::make_unique<ProgramRun::CProgram>(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), QX_EDITOR_PROGRAM,
+            fs::path(QX_BINARY_DIR) / "Script" / "QXE");
+        // The main window at the screen's left edge, so that the test display shows all of it.
+        fs::create_directories(mProgram->DataFolder());
+        std::ofstream(mProgram->DataFolder() / "WindowPosition.txt") << "main\n0,30\n";
+        mCard = mProgram->Root() / "QXCARD";
+        fs::create_directories(mCard);
+        mOriginal = mProgram->Root() / "original";
+        std::string output;
+        ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " + Quoted(mOriginal.string()), &output), 0)
+            << output;
+        if (RunCommand("unshare --mount --propagation private -- mount -t tmpfs -o size=1m qxprobe " + Quoted(mCard.string()),
+                       &output) != 0)
+            GTEST_SKIP() << "mounting a tmpfs in a mount namespace of its own is refused here: " << output;
+    }
+    void TearDown() override
+    {
+        if (HasFailure() && mProgram)
+            mProgram->PrintLogs();
+        mProgram.reset();
+    }
+
+    // Starts the program on a fresh tmpfs holding a copy of the original device folder.
+    pid_t StartOnCard(const std::vector<std::string>& environment = {})
+    {
+        mPid = mProgram->Start(environment,
+                               {"unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
+                                "mount -t tmpfs -o size=64m qxcard \"$0\" && cp -a \"$1\"/. \"$0\"/ && exec \"$2\"",
+                                mCard.string(), mOriginal.string()});
+        return mPid;
+    }
+    // Starts the program with no card anywhere.
+    pid_t StartWithoutCard(const std::vector<std::string>& environment = {})
+    {
+        mPid = mProgram->Start(environment);
+        return mPid;
+    }
+
+    // A command run in the program's mount namespace, where the card is.
+    int OnCard(const std::string& command, std::string* output)
+    {
+        return RunCommand("nsenter -t " + std::to_string(mPid) + " -m -- " + command, output);
+    }
+    fs::path SongFolder(const fs::path& root, const std::string& song) const
+    {
+        return root / "CORVAN" / "QX0" / song;
+    }
+    // A copy of the card as it is now, outside the program's namespace.
+    fs::path CopyOfCard(const std::string& name)
+    {
+        const fs::path copy = mProgram->Root() / name;
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        std::string output;
+        EXPECT_EQ(OnCard("cp -a " + Quoted(mCard.string() + "/.") + " " + Quoted(copy.string()), &output), 0) << output;
+        return copy;
+    }
+
+    std::string MainTitleOnCard() const { return "QX-410TR Rhythm Editor - " + mCard.string() + "/CORVAN/QX0/"; }
+
+    // The main window: the largest visible window of the program's name.
+    std::string MainWindow()
+    {
+        std::string best;
+        long bestArea = 0;
+        std::istringstream ids(Shell("xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor'"));
+        std::string id;
+        while (ids >> id) {
+            const auto [width, height] = Size(id);
+            if (static_cast<long>(width) * height > bestArea && width >= kMainWidth - 100)
+                best = id, bestArea = static_cast<long>(width) * height;
+        }
+        return best;
+    }
+    static std::pair<int, int> Size(const std::string& window)
+    {
+        int width = 0, height = 0;
+        std::istringstream shell(Shell("xdotool getwindowgeometry --shell " + window));
+        std::string line;
+        while (std::getline(shell, line)) {
+            if (line.rfind("WIDTH=", 0) == 0)
+                width = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0)
+                height = std::atoi(line.c_str() + 7);
+        }
+        return {width, height};
+    }
+    // A small window of the program's name that is not the main window: an alert or a question.
+    std::string WaitForAlert(double seconds = 60.0)
+    {
+        std::string alert;
+        WaitUntil(
+            [&] {
+                std::istringstream ids(Shell("xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor$'"));
+                std::string id;
+                while (ids >> id)
+                    if (Size(id).second < 200)
+                        return !(alert = id).empty();
+                return false;
+            },
+            seconds);
+        return alert;
+    }
+    // The height of the menu bar above the content.
+    int ContentTop(const std::string& main) { return Size(main).second - kMainHeight; }
+    void ClickMain(const std::string& main, SPoint at, int clicks = 1)
+    {
+        Shell("xdotool mousemove --window " + main + " --sync " + std::to_string(at.x) + " " +
+              std::to_string(at.y + ContentTop(main)) + " click --repeat " + std::to_string(clicks) + " 1");
+        ParkPointer();
+    }
+    // The pointer away from the program's windows, so that nothing stays highlighted under it.
+    // (Without --sync: xdotool waits for a move that never comes when the pointer is there already.)
+    static void ParkPointer() { Shell("xdotool mousemove 1270 1010"); }
+    // A shot of the main window, and whether a note shows at a cell of the grid in it.
+    fs::path ShotOfMain(const std::string& main, const std::string& name)
+    {
+        const fs::path png = mProgram->Root() / (name + ".png");
+        EXPECT_TRUE(ProgramRun::Screenshot(main, png));
+        return png;
+    }
+    bool NoteShows(const fs::path& shot, const std::string& main, int note, int tick)
+    {
+        SPoint cell = GridCell(note, tick);
+        cell.y += ContentTop(main);
+        // Empty cells are near white or the pale orange of a highlighted row; notes are dark.
+        return Pixel(shot, cell).g < 160;
+    }
+    // Waits until the main window shows the note (or, with `shows` false, no longer does).
+    bool WaitForNote(const std::string& main, int note, int tick, bool shows = true)
+    {
+        return WaitUntil([&] { return NoteShows(ShotOfMain(main, "grid"), main, note, tick) == shows; }, 30.0);
+    }
+
+    // The window of a modal panel, titled with the panel's name.
+    std::string WaitForPanel(const std::string& name) { return mProgram->WaitForWindow("^" + name + "$"); }
+    void ClickPanel(const std::string& panel, SPoint at)
+    {
+        Shell("xdotool mousemove --window " + panel + " --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +
+              " click 1");
+    }
+    // The file chooser the program opens: the path typed into its location field.
+    bool ChooseFile(const fs::path& file)
+    {
+        std::string chooser;
+        const bool shown = WaitUntil([&] {
+            std::istringstream ids(Shell("xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor$'"));
+            std::string id;
+            while (ids >> id)
+                if (Size(id).second >= 300 && Size(id).first < kMainWidth - 100)
+                    return !(chooser = id).empty();
+            return false;
+        });
+        if (!shown)
+            return false;
+        // Keys that come before the chooser is ready for them are lost, so the path is given
+        // again until the chooser goes.
+        const auto gone = [&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + chooser).empty(); };
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Shell("xdotool windowfocus --sync " + chooser + " key --clearmodifiers ctrl+l ctrl+a");
+            Shell("xdotool windowfocus --sync " + chooser + " type --clearmodifiers " + Quoted(file.string()));
+            Shell("xdotool windowfocus --sync " + chooser + " key --clearmodifiers Return");
+            if (WaitUntil(gone, 6.0))
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<ProgramRun::CProgram> mProgram;
+    fs::path mCard;
+    fs::path mOriginal;
+    pid_t mPid = -1;
+};
+
+} // namespace EndToEnd

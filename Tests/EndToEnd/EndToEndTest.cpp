@@ -1,0 +1,261 @@
+// The editor used as a musician uses it, from its start on a card to its quit: every step goes
+// through the program's own windows, and every file it writes is judged by the project's tools.
+
+#include "Tests/EndToEnd/EndToEndSupport.h"
+#include "Tests/Library/SLAudio/AudioServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace EndToEnd;
+using ProgramRun::Quoted;
+using ProgramRun::ReadBytes;
+using ProgramRun::Shell;
+using ProgramRun::WaitUntil;
+using ProgramRun::WindowTitle;
+
+constexpr int kSnare = 38;
+constexpr int kKick = 36;
+
+// The lines of song_patterns.py for a song folder.
+std::vector<std::string> Patterns(const fs::path& song)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
+        << output;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The (tick, note) of each note of a song_patterns.py line.
+std::vector<std::pair<int, int>> Notes(const std::string& line)
+{
+    std::vector<std::pair<int, int>> notes;
+    std::istringstream in(line.substr(line.rfind('\'') + 1));
+    int ts = 0, measures = 0;
+    in >> ts >> measures;
+    for (std::string note; in >> note;) {
+        int tick = 0, length = 0, number = 0, velocity = 0;
+        if (std::sscanf(note.c_str(), "%d:%d:%d:%d", &tick, &length, &number, &velocity) == 4)
+            notes.emplace_back(tick, number);
+    }
+    return notes;
+}
+
+std::set<std::string> ToneFiles(const fs::path& song)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(song))
+        if (entry.path().filename().string().rfind("SOUND", 0) == 0)
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The loudest sample of the last `frames` recorded.
+int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
+{
+    int peak = 0;
+    for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return peak;
+}
+
+std::vector<std::int16_t> LeftChannel(const fs::path& raw)
+{
+    std::vector<std::int16_t> left;
+    std::ifstream in(raw, std::ios::binary);
+    std::int16_t frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        left.push_back(frame[0]);
+    return left;
+}
+
+class EndToEndTest : public CEndToEndTest {};
+
+TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    const std::string monitor = DefaultMonitor();
+    ASSERT_FALSE(monitor.empty()) << "the sound server names a default sink";
+    const fs::path originalSong = SongFolder(mOriginal, "SONG0002.QX0");
+    const std::vector<std::string> before = Patterns(originalSong);
+    ASSERT_EQ(before.size(), 100u);
+
+    const pid_t pid = StartOnCard();
+    ASSERT_GT(pid, 0);
+
+    // It connects by itself: the title names the card's device folder, and the grid shows the
+    // current song's pattern 0 (its first line: "0 'NAME' ts measures tick:length:note:velocity...").
+    const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+    ASSERT_FALSE(main.empty()) << "the main window, connected to the card; windows: "
+                               << WindowList();
+    ParkPointer();
+    {
+        int shown = 0;
+        for (const auto& [tick, note] : Notes(before[0])) {
+            // The first step lies under the play column; the grid shows the first measure.
+            if (tick < 24 || tick >= 384 ||
+                std::find(kGridRowNotes.begin(), kGridRowNotes.end(), note) == kGridRowNotes.end())
+                continue;
+            EXPECT_TRUE(WaitForNote(main, note, tick)) << "pattern 0's note " << note << " at " << tick;
+            ++shown;
+        }
+        EXPECT_GT(shown, 0) << "the fixture's pattern 0 has a note to see: " << before[0];
+        EXPECT_FALSE(NoteShows(ShotOfMain(main, "start"), main, kSnare, 48)) << "nothing where the test adds one";
+    }
+
+    // A note added on the grid.
+    ClickMain(main, GridCell(kSnare, 48), 2);
+    ASSERT_TRUE(WaitForNote(main, kSnare, 48)) << "the added note shows";
+
+    // Played: the monitor sounds while it plays and falls silent after stop.
+    {
+        const fs::path raw = mProgram->Root() / "monitor.raw";
+        AudioTest::CRecorder recorder(monitor, raw);
+        ASSERT_TRUE(recorder.IsRunning());
+        ClickMain(main, kPatternPlay);
+        EXPECT_TRUE(WaitUntil([&] { return PeakOfLast(LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
+            << "sound on the monitor while the pattern plays";
+        ClickMain(main, kPatternStop);
+        const std::size_t atStop = LeftChannel(raw).size();
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto samples = LeftChannel(raw);
+                return samples.size() > atStop + 44100 && PeakOfLast(samples, 22050) < 64;
+            },
+            30.0))
+            << "the monitor silent after stop";
+    }
+
+    // Written into slot 5 through the write panel.
+    ClickMain(main, kWritePattern);
+    std::string panel = WaitForPanel("writePattern");
+    ASSERT_FALSE(panel.empty()) << "the write panel opens";
+    ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
+    ClickPanel(panel, kPanelOk);
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^writePattern$"));
+    fs::path card;
+    std::vector<std::string> after;
+    ASSERT_TRUE(WaitUntil([&] {
+        card = CopyOfCard("after-pattern");
+        after = Patterns(SongFolder(card, "SONG0002.QX0"));
+        return after.size() == before.size() && after[4] != before[4];
+    })) << "slot 5 written";
+    {
+        std::string output;
+        EXPECT_EQ(RunCommand(Python() + " " + Tool("General/Tools/check_song_files.py") + " " +
+                                 Quoted(SongFolder(card, "SONG0002.QX0").string()) + " --original " +
+                                 Quoted(originalSong.string()),
+                             &output),
+                  0)
+            << output;
+        for (std::size_t p = 0; p < before.size(); ++p)
+            if (p != 4)
+                EXPECT_EQ(after[p], before[p]) << "only slot 5 changed";
+        // Read afresh from the file: slot 5 holds the working pattern, the added note with it.
+        EXPECT_NE(after[4].find(" 48:"), std::string::npos) << after[4];
+        EXPECT_NE(after[4].find(":" + std::to_string(kSnare) + ":100"), std::string::npos) << after[4];
+        EXPECT_EQ(Notes(after[4]).size(), Notes(before[0]).size() + 1) << "pattern 0's notes and the added one";
+    }
+
+    // A mido-made SMF imported as the working pattern: its kicks replace the grid.
+    const fs::path smf = mProgram->Root() / "kicks.mid";
+    {
+        std::string output;
+        ASSERT_EQ(RunCommand(Python() + " -c " + Quoted("import mido,sys\n"
+                                                         "m=mido.MidiFile(ticks_per_beat=96); t=mido.MidiTrack(); m.tracks.append(t)\n"
+                                                         "t.append(mido.MetaMessage('time_signature',numerator=4,denominator=4))\n"
+                                                         "for i in range(4):\n"
+                                                         "  t.append(mido.Message('note_on',channel=9,note=36,velocity=110,time=0 if i==0 else 72))\n"
+                                                         "  t.append(mido.Message('note_off',channel=9,note=36,velocity=0,time=24))\n"
+                                                         "m.save(sys.argv[1])\n") +
+                                 " " + Quoted(smf.string()),
+                             &output),
+                  0)
+            << "mido: " << output;
+    }
+    ClickMain(main, kImportSmf);
+    ASSERT_TRUE(ChooseFile(smf)) << "the SMF chosen in the file chooser";
+    EXPECT_TRUE(WaitForNote(main, kKick, 96)) << "the imported kicks show";
+    const fs::path imported = ShotOfMain(main, "imported");
+    EXPECT_TRUE(NoteShows(imported, main, kKick, 192));
+    EXPECT_TRUE(NoteShows(imported, main, kKick, 288));
+    EXPECT_FALSE(NoteShows(imported, main, kSnare, 48)) << "the working pattern was replaced";
+
+    // A sox-made WAV loaded as the current note's tone, and the kit written into its first slot.
+    const fs::path wav = mProgram->Root() / "tone.wav";
+    {
+        std::string output;
+        ASSERT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine 440 fade 0 0.3 0.25",
+                             &output),
+                  0)
+            << output;
+    }
+    const std::set<std::string> tonesBefore = ToneFiles(SongFolder(card, "SONG0002.QX0"));
+    ClickMain(main, kToneLoad);
+    ASSERT_TRUE(ChooseFile(wav)) << "the WAV chosen in the file chooser";
+    ClickMain(main, kWriteDrumKit);
+    panel = WaitForPanel("writeDrumKit");
+    ASSERT_FALSE(panel.empty()) << "the kit's write panel opens (the kit is edited)";
+    ClickPanel(panel, kPanelFirstRow);
+    ClickPanel(panel, kPanelOk);
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^writeDrumKit$"));
+    std::vector<std::string> newTones;
+    ASSERT_TRUE(WaitUntil([&] {
+        card = CopyOfCard("after-kit");
+        newTones.clear();
+        for (const std::string& name : ToneFiles(SongFolder(card, "SONG0002.QX0")))
+            if (!tonesBefore.count(name))
+                newTones.push_back(name);
+        return !newTones.empty();
+    })) << "the kit's new tone written";
+    {
+        std::string command = Python() + " " + Tool("General/Tools/check_song_files.py") + " " +
+                              Quoted(SongFolder(card, "SONG0002.QX0").string()) + " --original " + Quoted(originalSong.string());
+        for (const std::string& tone : newTones)
+            command += " --tone " + tone;
+        std::string output;
+        EXPECT_EQ(RunCommand(command, &output), 0) << output;
+    }
+
+    // Quit through the quit question.
+    mProgram->Keys(main, "ctrl+q");
+    const std::string question = WaitForAlert();
+    ASSERT_FALSE(question.empty()) << "the quit question";
+    const auto [width, height] = Size(question);
+    ClickPanel(question, {width / 4, height - 19});
+    EXPECT_EQ(mProgram->Wait(pid), 0);
+}
+
+TEST_F(EndToEndTest, UnmountingTheCardWhileConnectedDisconnectsAndKeepsTheWorkingPattern)
+{
+    const pid_t pid = StartOnCard();
+    ASSERT_GT(pid, 0);
+    const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+    ASSERT_FALSE(main.empty());
+    ParkPointer();
+    ClickMain(main, GridCell(kSnare, 48), 2);
+    ASSERT_TRUE(WaitForNote(main, kSnare, 48));
+
+    std::string output;
+    ASSERT_EQ(OnCard("umount -l " + Quoted(mCard.string()), &output), 0) << output;
+    EXPECT_TRUE(WaitUntil([&] { return WindowTitle(main) == "QX-410TR Rhythm Editor"; }))
+        << "disconnected: the title no longer names the card (" << WindowTitle(main) << ")";
+    // Whatever the program says about it is answered, and the working pattern is still there.
+    if (const std::string alert = WaitForAlert(5.0); !alert.empty())
+        mProgram->Keys(alert, "Return");
+    EXPECT_TRUE(WaitForNote(main, kSnare, 48)) << "the working pattern kept";
+    EXPECT_TRUE(mProgram->IsRunning(pid));
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// The program's look: the main window at start compared with its committed reference, and every
+// modal panel opened and closed, in English and in Japanese. With QX_UPDATE_SCREENS set to a
+// folder, the shots taken are copied there under the references' names, so that a change of
+// layout meant is recorded by running these tests once.
+
+#include "Tests/EndToEnd/EndToEndSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace EndToEnd;
+using ProgramRun::DifferingPixels;
+using ProgramRun::ImageSize;
+
+// Pixels whose colour moves by more than the fuzz count as changed; a moved or missing control
+// changes many hundreds (a button blanked out: 700), the antialiasing of a text drawn on another
+// machine far fewer.
+const char* const kFuzz = "15%";
+constexpr long kMostChangedPixels = 300;
+
+const fs::path kReferences = fs::path(QX_FIXTURES_DIR) / "Screens";
+
+struct SLanguage {
+    const char* suffix;
+    const char* variable;
+};
+const SLanguage kLanguages[] = {{"en", "LANGUAGE=en"}, {"ja", "LANGUAGE=ja"}};
+
+class ScreenTest : public CEndToEndTest {
+protected:
+    // A shot of the window once two shots in a row are the same: drawing has finished.
+    fs::path SettledShot(const std::string& window, const std::string& name)
+    {
+        const fs::path shot = mProgram->Root() / (name + ".png");
+        const fs::path previous = mProgram->Root() / (name + "-previous.png");
+        const fs::path diff = mProgram->Root() / "diff.png";
+        long changing = -1;
+        const bool settled = WaitUntil(
+            [&] {
+                ProgramRun::Screenshot(window, previous);
+                ProgramRun::Screenshot(window, shot);
+                return (changing = DifferingPixels(previous, shot, "0%", diff)) == 0;
+            },
+            15.0);
+        if (!settled)
+            std::fprintf(stderr, "%s: still changing in %ld pixels\n", name.c_str(), changing);
+        if (const char* update = std::getenv("QX_UPDATE_SCREENS"); update && *update)
+            fs::copy_file(shot, fs::path(update) / shot.filename(), fs::copy_options::overwrite_existing);
+        return shot;
+    }
+
+    // The main window at start without a card, once the alert that says so is answered.
+    std::string MainWithoutCard(const SLanguage& language)
+    {
+        mPid = StartWithoutCard({language.variable});
+        const std::string main = mProgram->WaitForWindow("^QX-410TR Rhythm Editor$", 90.0);
+        if (main.empty())
+            return main;
+        const std::string alert = WaitForAlert();
+        EXPECT_FALSE(alert.empty()) << "without a card the program says so";
+        if (!alert.empty()) {
+            mProgram->Keys(alert, "Return");
+            EXPECT_TRUE(WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + alert).empty(); }));
+        }
+        ParkPointer();
+        return MainWindow();
+    }
+};
+
+TEST_F(ScreenTest, TheMainWindowAtStartLooksLikeItsReference)
+{
+    for (const SLanguage& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        const std::string main = MainWithoutCard(language);
+        ASSERT_FALSE(main.empty()) << "the main window";
+        const std::string name = std::string("main-") + language.suffix;
+        const fs::path shot = SettledShot(main, name);
+        const fs::path reference = kReferences / (name + ".png");
+        ASSERT_TRUE(fs::exists(reference)) << "no reference " << reference << "; make it with QX_UPDATE_SCREENS";
+        ASSERT_EQ(ImageSize(shot), ImageSize(reference)) << "the window's size changed";
+        const fs::path diff = mProgram->Root() / (name + "-diff.png");
+        const long changed = DifferingPixels(reference, shot, kFuzz, diff);
+        EXPECT_GE(changed, 0);
+        EXPECT_LE(changed, kMostChangedPixels) << "the layout changed; the differences are marked in " << diff;
+        if (::testing::Test::HasFailure())
+            fs::copy_file(diff, fs::temp_directory_path() / (name + "-diff.png"), fs::copy_options::overwrite_existing);
+        // Nothing was edited: the program quits without a question.
+        mProgram->Keys(main, "ctrl+q");
+        EXPECT_EQ(mProgram->Wait(mPid), 0);
+    }
+}
+
+TEST_F(ScreenTest, EveryModalPanelOpensFromItsButtonAndCancelClosesIt)
+{
+    struct SPanel {
+        const char* name;
+        SPoint button;
+    };
+    const SPanel panels[] = {{"readSong", kReadSong},
+                             {"writePattern", kWritePattern},
+                             {"writeArrange", kWriteArrange},
+                             {"writeDrumKit", kWriteDrumKit},
+                             {"toneCopy", kToneCopy}};
+    for (const SLanguage& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        const pid_t pid = StartOnCard({language.variable});
+        const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+        ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+        ParkPointer();
+        SettledShot(main, std::string("main-card-") + language.suffix);
+        for (const SPanel& panel : panels) {
+            SCOPED_TRACE(panel.name);
+            ClickMain(main, panel.button);
+            const std::string window = WaitForPanel(panel.name);
+            ASSERT_FALSE(window.empty()) << "the panel opens";
+            ParkPointer();
+            SettledShot(window, std::string(panel.name) + "-" + language.suffix);
+            ClickPanel(window, kPanelCancel);
+            ASSERT_TRUE(mProgram->WaitForWindowGone("^" + std::string(panel.name) + "$")) << "Cancel closes it";
+        }
+        ::kill(pid, SIGKILL);
+        mProgram->Wait(pid);
+    }
+}
+
+} // namespace
