@@ -37,7 +37,7 @@ namespace U {
 // Every function taking a buffer manager works on the framework's own when it is null.
 // "Refreshing the views" is UpdateView then ClearModifiedValues on that manager.
 
-// Stores n's index (n clamped into the spec's bounds first when limit is set).
+// Stores n's index (n clamped into its value spec's bounds first when limit is set).
 void ModifyIntegerValue(CZulValue* value, long n, CZulBufferManager* buffers = nullptr, bool limit = false,
                         bool update = false);
 // Stores the text cut or blank-padded to exactly length characters; an embedded NUL and
