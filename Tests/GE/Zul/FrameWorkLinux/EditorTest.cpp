@@ -44,7 +44,9 @@ protected:
             beside.get();
         return accepted;
     }
-    // One xdotool run per argument list ("type" takes every argument after it as text).
+    // One xdotool run per argument list ("type" takes every argument after it as text). Characters
+    // outside the keymap go through a keycode xdotool remaps for each: typed one run each, with a
+    // delay, so the toolkit has read one mapping before the next replaces it.
     static std::function<void()> Xdo(const std::vector<std::string>& runs)
     {
         return [runs] {
@@ -64,7 +66,8 @@ TEST_F(Editor, ReturnGivesTheTypedTextInShiftJis)
     EXPECT_TRUE(Edit(text, "old", Xdo({"type abc12", "key Return"})));
     EXPECT_EQ(text, "abc12") << Records().Text();
     // Japanese comes back as Shift_JIS; keypad Enter accepts too.
-    EXPECT_TRUE(Edit(text, "", Xdo({"type \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "key KP_Enter"})));
+    EXPECT_TRUE(Edit(text, "", Xdo({"type --delay 80 \xE3\x83\x86", "type --delay 80 \xE3\x82\xB9",
+                                      "type --delay 80 \xE3\x83\x88", "key KP_Enter"})));
     EXPECT_EQ(text, "\x83\x65\x83\x58\x83\x67");
     // The initial text stays when nothing is typed.
     EXPECT_TRUE(Edit(text, "\x83\x65", Xdo({"key Return"})));
@@ -106,7 +109,8 @@ TEST_F(Editor, TheLimitCountsShiftJisBytesAndRefusesWhatShiftJisLacks)
             return true;
         // Two double-byte characters fill it; the third, a letter and an emoji are refused.
         beside = std::async(std::launch::async, [] {
-            std::system("xdotool type \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88" "a");
+            for (const char* character : {"\xE3\x83\x86", "\xE3\x82\xB9", "\xE3\x83\x88", "a"})
+                std::system((std::string("xdotool type --delay 80 ") + character).c_str());
             std::system("xdotool key Return");
         });
         return false;
