@@ -2,6 +2,7 @@
 
 #include "General/Verso/FileImage.h"
 #include "Library/GT/Com/FormatString.h"
+#include "Library/SL/Com/Int16Samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,35 @@ const GT::CPairTable<long, SL::CLoopMode::EId>& CToneFile::LoopTypeTable()
     static const GT::CPairTable<long, EId> table(pairs, 4, std::pair<long, EId>(-1, static_cast<EId>(-1)));
     return table;
 }
+
+namespace {
+
+// count 16-bit values from the stream appended to values as doubles (the same ones ReadWaveData
+// makes), zeros in place of any the stream runs out of. Read a piece at a time through a buffer
+// that stays in the cache, and the values grown as they are made, so that a second of wave is
+// neither 88,200 stream calls nor cleared memory overwritten afterwards.
+bool ReadWaveValues(std::istream& stream, std::size_t count, std::vector<double>& values)
+{
+    constexpr std::size_t kPiece = 8192;
+    unsigned char bytes[2 * kPiece];
+    const std::size_t first = values.size();
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t wanted = std::min(kPiece, count - done);
+        stream.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(2 * wanted));
+        const std::size_t got = static_cast<std::size_t>(stream.gcount()) / 2;
+        values.resize(first + done + got);
+        SL::Int16ToDouble(bytes, got, 2, false, values.data() + first + done);
+        done += got;
+        if (got < wanted) {
+            break;
+        }
+    }
+    values.resize(first + count, 0.0);
+    return done == count;
+}
+
+} // namespace
 
 bool CToneFile::Read(const std::string& path, CTone& tone, std::vector<double>& samples) const
 {
@@ -78,31 +108,16 @@ bool CToneFile::ReadA(std::istream& stream, CTone& tone, std::vector<double>& sa
     if (!TablesFit(stream, {{{frames, 2}}})) {
         return false;
     }
-    samples.assign(static_cast<std::size_t>(frames), 0.0);
-    return ReadWaveBlock(stream, samples);
+    samples.clear();
+    samples.reserve(static_cast<std::size_t>(frames));
+    return ReadWaveValues(stream, static_cast<std::size_t>(frames), samples);
 }
 
 bool CToneFile::ReadWaveBlock(std::istream& stream, std::vector<double>& values)
 {
-    // Every 16-bit value's double, made once: the same division as ReadWaveData's, looked up.
-    static const std::vector<double> table = [] {
-        std::vector<double> made(65536);
-        for (std::size_t bits = 0; bits < made.size(); ++bits) {
-            made[bits] = static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(bits))) / 32767.0;
-        }
-        return made;
-    }();
-    // The body is read in one call into the front quarter of the doubles' own storage and
-    // decoded from the back, so each value is read before its double covers it; a second of
-    // wave would otherwise be 88,200 stream calls and a second buffer.
-    auto* bytes = reinterpret_cast<unsigned char*>(values.data());
-    stream.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(2 * values.size()));
-    const std::size_t got = static_cast<std::size_t>(stream.gcount()) / 2;
-    for (std::size_t i = got; i-- > 0;) {
-        values[i] = table[static_cast<std::size_t>(bytes[2 * i]) | static_cast<std::size_t>(bytes[2 * i + 1]) << 8];
-    }
-    std::fill(values.begin() + static_cast<std::ptrdiff_t>(got), values.end(), 0.0);
-    return got == values.size();
+    const std::size_t count = values.size();
+    values.clear();
+    return ReadWaveValues(stream, count, values);
 }
 
 bool CToneFile::WriteA(std::ostream& stream, const CTone& tone, const std::vector<double>& samples) const

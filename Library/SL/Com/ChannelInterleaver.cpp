@@ -3,6 +3,7 @@
 #include "Library/SL/Com/Channel.h"
 #include "Library/SL/Com/ChannelUtility.h"
 #include "Library/SL/Com/InterleavedBuffer.h"
+#include "Library/SL/Com/Int16Samples.h"
 #include "Library/SL/Com/SampleBitDepthConverter.h"
 
 #include <algorithm>
@@ -29,22 +30,8 @@ void ReadChannelIn(const unsigned char* p, std::size_t frames, std::size_t strid
 {
     using CConvert = CSampleBitDepthConverter<S, D, false>;
     if constexpr (S == CBitDepth::IdInteger16 && D == CBitDepth::IdFloat64) {
-        // The commonest case, 16-bit files read as doubles, looks each value up in a table of the
-        // converter's own results: no division per sample.
-        // Static storage, not the heap: what a file makes the reader allocate stays bounded by it.
-        static const struct STable {
-            STable()
-            {
-                for (int v = -32768; v < 32768; ++v) {
-                    mValues[v + 32768] = CConvert::Convert(static_cast<std::int16_t>(v));
-                }
-            }
-            double mValues[65536];
-        } table;
-        const double* zero = table.mValues + 32768;
-        for (std::size_t f = 0; f < frames; ++f, p += stride) {
-            out[f] = zero[Private::CSampleLayout<S>::Read(p, kOrder)];
-        }
+        // The commonest case, 16-bit files read as doubles, in the one bulk loop.
+        Int16ToDouble(p, frames, stride, kOrder == GT::CEndianness::EndianBig, out);
         return;
     }
     std::size_t f = 0;
@@ -88,9 +75,14 @@ std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& form
     }
     const std::size_t frames = (bytes.size() / B) / static_cast<std::size_t>(channels);
     collection->Initialize(channels);
-    collection->SetLocation(GT::CRange<long>(0, static_cast<long>(frames)));
-    if (bytes.empty()) {
+    if (frames == 0) {
         return collection;
+    }
+    // Channels grow piece by piece as they are written: silence filled into a whole channel
+    // first would be a second pass over memory the size of the wave, only to be overwritten.
+    for (int c = 0; c < channels; ++c) {
+        CChannel<D>& channel = (*collection)[static_cast<std::uint32_t>(c)];
+        channel.reserve(frames);
     }
     auto* first = const_cast<unsigned char*>(bytes.data());
     // Piece by piece, every channel of a piece of frames after the other, so that the bytes and the
@@ -102,7 +94,9 @@ std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& form
         unsigned char* pieceFirst = first + at * static_cast<std::size_t>(channels) * B;
         unsigned char* pieceLast = pieceFirst + n * static_cast<std::size_t>(channels) * B;
         for (int c = 0; c < channels; ++c) {
-            TSample<D>* out = (*collection)[static_cast<std::uint32_t>(c)].Begin() + at;
+            CChannel<D>& channel = (*collection)[static_cast<std::uint32_t>(c)];
+            channel.SetLocation(GT::CRange<long>(0, static_cast<long>(at + n)));
+            TSample<D>* out = channel.Begin() + at;
             Private::DispatchFormat(
                 source.GetValue(),
                 [&](auto s) {

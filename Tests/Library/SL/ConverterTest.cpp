@@ -1,9 +1,13 @@
 #include "Library/SL/Com/InterleavedBuffer.h"
+#include "Library/SL/Com/Int16Samples.h"
 #include "Library/SL/Com/SampleBitDepthConverter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -47,6 +51,49 @@ TEST(SampleBitDepthConverter, IntegerToFloatAndBack)
         ASSERT_EQ((Conv<F64, I8>::Convert(Conv<I8, F64>::Convert(static_cast<std::uint8_t>(v)))), v);
     }
     EXPECT_EQ((Conv<F64, I8>::Convert(Conv<I8, F64>::Convert(0))), 1);
+}
+
+// The bulk loops stand in for the converter on every 16-bit file read as doubles: each of the
+// 65,536 values, in both byte orders and at the strides of mono, stereo and a wider layout, must
+// come out bit for bit as the converter's own, whichever loop the machine runs.
+TEST(SampleBitDepthConverter, BulkSixteenBitLoopsGiveTheConvertersValues)
+{
+    using CLoop = void (*)(const unsigned char*, std::size_t, std::size_t, bool, double*);
+    std::vector<std::pair<const char*, CLoop>> loops = {
+        {"chosen", SL::Int16ToDouble},
+        {"table", SL::Private::Int16ToDoubleByTable},
+    };
+    const unsigned char probe[2] = {0, 0};
+    double ignored = 0.0;
+    if (SL::Private::Int16ToDoubleByFusedMultiply(probe, 1, 2, false, &ignored)) {
+        loops.emplace_back("fused", [](const unsigned char* first, std::size_t count, std::size_t stride, bool big,
+                                       double* out) {
+            SL::Private::Int16ToDoubleByFusedMultiply(first, count, stride, big, out);
+        });
+    } else {
+        std::printf("this processor has no fused multiply-add: its loop is not checked here\n");
+    }
+    for (const bool big : {false, true}) {
+        for (const std::size_t stride : {std::size_t(2), std::size_t(4), std::size_t(6)}) {
+            // Each value at the front of its frame, the rest of the frame filled with other bytes.
+            std::vector<unsigned char> bytes(65536 * stride, 0xA5);
+            for (std::size_t i = 0; i < 65536; ++i) {
+                const auto bits = static_cast<std::uint16_t>(i);
+                bytes[i * stride] = static_cast<unsigned char>(big ? bits >> 8 : bits & 0xFF);
+                bytes[i * stride + 1] = static_cast<unsigned char>(big ? bits & 0xFF : bits >> 8);
+            }
+            for (const auto& [name, loop] : loops) {
+                std::vector<double> out(65536, 7.0);
+                loop(bytes.data(), out.size(), stride, big, out.data());
+                long differing = 0;
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    const double expected = Conv<I16, F64>::Convert(static_cast<std::int16_t>(static_cast<std::uint16_t>(i)));
+                    differing += std::memcmp(&out[i], &expected, sizeof(double)) == 0 ? 0 : 1;
+                }
+                EXPECT_EQ(differing, 0) << name << (big ? " big" : " little") << "-endian, stride " << stride;
+            }
+        }
+    }
 }
 
 TEST(SampleBitDepthConverter, FloatToIntegerRoundsAndClips)
