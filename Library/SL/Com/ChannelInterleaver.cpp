@@ -7,6 +7,7 @@
 #include "Library/SL/Com/SampleBitDepthConverter.h"
 
 #include <algorithm>
+#include <istream>
 
 // Bytes to channels; channels to bytes are in ChannelInterleaverOutput.cpp, so
 // that the two halves of the format pairs compile side by side.
@@ -62,10 +63,46 @@ void ReadChannel(unsigned char* first, unsigned char* last, GT::CEndianness::EEn
     }
 }
 
-// Every frame of the bytes for every channel, converted from source to D.
-template <int D>
-std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& format,
-                                                          const std::vector<unsigned char>& bytes, CBitDepth source,
+// The interleaved bytes in memory, handed out piece after piece.
+class CBytesInMemory {
+public:
+    explicit CBytesInMemory(const std::vector<unsigned char>& bytes) : mBytes(bytes) {}
+    std::size_t Size() const { return mBytes.size(); }
+    const unsigned char* Next(std::size_t n)
+    {
+        const unsigned char* piece = mBytes.data() + mAt;
+        mAt += n;
+        return piece;
+    }
+
+private:
+    const std::vector<unsigned char>& mBytes;
+    std::size_t mAt = 0;
+};
+
+// The interleaved bytes read from a stream a piece at a time into one small buffer, so that a
+// body of megabytes is never held in memory beside the channels made from it.
+class CBytesInStream {
+public:
+    CBytesInStream(std::istream& is, std::size_t size) : mStream(is), mSize(size) {}
+    std::size_t Size() const { return mSize; }
+    const unsigned char* Next(std::size_t n)
+    {
+        mPiece.resize(n);
+        mStream.read(reinterpret_cast<char*>(mPiece.data()), static_cast<std::streamsize>(n));
+        return static_cast<std::size_t>(mStream.gcount()) == n ? mPiece.data() : nullptr;
+    }
+
+private:
+    std::istream& mStream;
+    std::size_t mSize;
+    std::vector<unsigned char> mPiece;
+};
+
+// Every frame of the bytes for every channel, converted from source to D; null when the bytes
+// run out before their stated size.
+template <int D, class TBytes>
+std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& format, TBytes& bytes, CBitDepth source,
                                                           GT::CEndianness::EEndian byteOrder, int channels)
 {
     const std::size_t B = static_cast<std::size_t>(Private::BytesPerSample(source.GetValue()));
@@ -73,7 +110,7 @@ std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& form
     if (channels < 1) {
         return collection;
     }
-    const std::size_t frames = (bytes.size() / B) / static_cast<std::size_t>(channels);
+    const std::size_t frames = (bytes.Size() / B) / static_cast<std::size_t>(channels);
     collection->Initialize(channels);
     if (frames == 0) {
         return collection;
@@ -84,15 +121,18 @@ std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& form
         CChannel<D>& channel = (*collection)[static_cast<std::uint32_t>(c)];
         channel.reserve(frames);
     }
-    auto* first = const_cast<unsigned char*>(bytes.data());
     // Piece by piece, every channel of a piece of frames after the other, so that the bytes and the
     // values are still in the cache when the peak level takes its look at them.
     constexpr std::size_t kPieceFrames = 4096;
     std::vector<double> largestKeys(static_cast<std::size_t>(channels), 0.0);
     for (std::size_t at = 0; at < frames; at += kPieceFrames) {
         const std::size_t n = std::min(kPieceFrames, frames - at);
-        unsigned char* pieceFirst = first + at * static_cast<std::size_t>(channels) * B;
-        unsigned char* pieceLast = pieceFirst + n * static_cast<std::size_t>(channels) * B;
+        const std::size_t pieceBytes = n * static_cast<std::size_t>(channels) * B;
+        auto* pieceFirst = const_cast<unsigned char*>(bytes.Next(pieceBytes));
+        if (pieceFirst == nullptr) {
+            return nullptr;
+        }
+        unsigned char* pieceLast = pieceFirst + pieceBytes;
         for (int c = 0; c < channels; ++c) {
             CChannel<D>& channel = (*collection)[static_cast<std::uint32_t>(c)];
             channel.SetLocation(GT::CRange<long>(0, static_cast<long>(at + n)));
@@ -128,6 +168,20 @@ std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& form
     return collection;
 }
 
+template <class TBytes>
+std::shared_ptr<CChannelCollection> Deinterleave(const CWaveFormat& format, TBytes& bytes, CBitDepth destination,
+                                                 CBitDepth source, GT::CEndianness::EEndian byteOrder, int channels)
+{
+    return Private::DispatchFormat(
+        destination.GetValue(),
+        [&](auto d) {
+            constexpr int D = decltype(d)::value;
+            auto typed = Deinterleave<D>(format, bytes, source, byteOrder, channels);
+            return typed ? CChannelInterleaver::CCreator<D>::Create(typed) : std::shared_ptr<CChannelCollection>();
+        },
+        std::shared_ptr<CChannelCollection>());
+}
+
 } // namespace
 
 std::shared_ptr<CChannelCollection> CChannelInterleaver::Convert(const CWaveFormat& format,
@@ -138,13 +192,25 @@ std::shared_ptr<CChannelCollection> CChannelInterleaver::Convert(const CWaveForm
     if (!Private::IsSampleFormat(source.GetValue())) {
         return nullptr;
     }
-    return Private::DispatchFormat(
-        destination.GetValue(),
-        [&](auto d) {
-            constexpr int D = decltype(d)::value;
-            return CCreator<D>::Create(Deinterleave<D>(format, bytes, source, byteOrder, channels));
-        },
-        std::shared_ptr<CChannelCollection>());
+    CBytesInMemory inMemory(bytes);
+    return Deinterleave(format, inMemory, destination, source, byteOrder, channels);
+}
+
+std::shared_ptr<CChannelCollection> CChannelInterleaver::Convert(const CWaveFormat& format, std::istream& is,
+                                                                 std::int64_t offset, std::int64_t size,
+                                                                 CBitDepth destination, CBitDepth source,
+                                                                 GT::CEndianness::EEndian byteOrder, int channels)
+{
+    if (!Private::IsSampleFormat(source.GetValue()) || offset < 0 || size < 0) {
+        return nullptr;
+    }
+    is.clear();
+    is.seekg(static_cast<std::streamoff>(offset));
+    if (is.fail()) {
+        return nullptr;
+    }
+    CBytesInStream inStream(is, static_cast<std::size_t>(size));
+    return Deinterleave(format, inStream, destination, source, byteOrder, channels);
 }
 
 } // namespace SL

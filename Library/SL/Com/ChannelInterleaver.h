@@ -11,6 +11,8 @@
 #include "Library/SL/Com/TypedChannelCollection.h"
 #include "Library/SL/Com/WaveFormat.h"
 
+#include <cstdint>
+#include <istream>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,12 @@ public:
     // Only whole frames are read.
     static std::shared_ptr<CChannelCollection> Convert(const CWaveFormat& format, const std::vector<unsigned char>& bytes,
                                                        CBitDepth destination, CBitDepth source,
+                                                       GT::CEndianness::EEndian byteOrder, int channels);
+
+    // Bytes to channels as above, the bytes being size bytes of the stream from offset on,
+    // read a piece at a time. Empty also when the stream cannot give them all.
+    static std::shared_ptr<CChannelCollection> Convert(const CWaveFormat& format, std::istream& is, std::int64_t offset,
+                                                       std::int64_t size, CBitDepth destination, CBitDepth source,
                                                        GT::CEndianness::EEndian byteOrder, int channels);
 
     // Channels to bytes over the frame range [begin, end): silence where the

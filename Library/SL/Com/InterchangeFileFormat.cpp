@@ -391,6 +391,7 @@ bool CStreamableData::Read(std::istream& is)
         is.setstate(std::ios_base::failbit);
         return false;
     }
+    mBodyOffset = TellGet(is);
     if (mLoad) {
         // Never size a buffer from a field the file does not back with bytes.
         const std::int64_t left = Private::StreamBytesLeft(is);

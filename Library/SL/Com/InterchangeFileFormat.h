@@ -172,6 +172,9 @@ public:
     virtual std::int64_t GetReadSize() const = 0;
 
     bool IsLoad() const { return mLoad; }
+    // Where the body began in the stream it was read from (-1 before a read, or when the stream
+    // could not tell), so that a reader can come back for bytes it did not load.
+    std::int64_t GetBodyOffset() const { return mBodyOffset; }
     std::uint32_t GetSize() const;
     void SetSize(std::uint32_t size);
     const std::shared_ptr<std::vector<unsigned char>>& GetData() const { return mData; }
@@ -180,6 +183,7 @@ public:
 private:
     bool mLoad;
     std::uint32_t mSize = 0;
+    std::int64_t mBodyOffset = -1;
     std::shared_ptr<std::vector<unsigned char>> mData;
 };
 

@@ -60,25 +60,28 @@ std::shared_ptr<IWave> CWaveFileIo::Load(const std::string& path, bool normalize
 std::pair<bool, std::shared_ptr<IWave>> CWaveFileIo::Read(const CWaveFileFormat& format, const CBitDepth& requested,
                                                           std::istream& is)
 {
+    // The sample bytes are not loaded with the file's chunks but read from the stream afterwards,
+    // straight into the channels: a body of megabytes is never held twice.
+    std::istream* samples = mKeepSampleBytes ? &is : nullptr;
     if (format == CWaveFileFormat::RiffWave) {
         if (!CRiffWaveDto(std::make_shared<CRiffWaveFileChunks::CRiffWaveChunk::CDefaultChunkFactory>(true)).CanRead(is)) {
             return {false, nullptr};
         }
-        CRiffWaveDto file(std::make_shared<CRiffWaveFileChunks::CRiffWaveChunk::CDefaultChunkFactory>(mKeepSampleBytes));
+        CRiffWaveDto file(std::make_shared<CRiffWaveFileChunks::CRiffWaveChunk::CDefaultChunkFactory>(false));
         if (!file.Read(is)) {
             return {true, nullptr};
         }
-        return {true, std::shared_ptr<IWave>(CWaveMarshallerX().Unmarshall(file, requested))};
+        return {true, std::shared_ptr<IWave>(CWaveMarshallerX().Unmarshall(file, requested, samples))};
     }
     if (format == CWaveFileFormat::FormAiff) {
         if (!CFormAiffDto(std::make_shared<CFormAiffFileChunks::CFormAiffChunk::CDefaultChunkFactory>(true)).CanRead(is)) {
             return {false, nullptr};
         }
-        CFormAiffDto file(std::make_shared<CFormAiffFileChunks::CFormAiffChunk::CDefaultChunkFactory>(mKeepSampleBytes));
+        CFormAiffDto file(std::make_shared<CFormAiffFileChunks::CFormAiffChunk::CDefaultChunkFactory>(false));
         if (!file.Read(is)) {
             return {true, nullptr};
         }
-        return {true, std::shared_ptr<IWave>(CWaveMarshallerX().Unmarshall(file, requested))};
+        return {true, std::shared_ptr<IWave>(CWaveMarshallerX().Unmarshall(file, requested, samples))};
     }
     return {false, nullptr};
 }

@@ -9,6 +9,7 @@
 #include "Library/SL/Com/RiffWaveFileChunks.h"
 #include "Library/SL/Com/WaveInterface.h"
 
+#include <istream>
 #include <memory>
 
 namespace SL {
@@ -17,15 +18,18 @@ namespace Private {
 
 class CWaveMarshallerToRiffWaveDtoX {
 public:
-    // NONE asks for the file's own format.
-    std::unique_ptr<IWave> Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested);
+    // NONE asks for the file's own format. A file read without its sample bytes takes them
+    // from samples, the stream it was read from, when one is given.
+    std::unique_ptr<IWave> Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested,
+                                      std::istream* samples = nullptr);
     // NONE writes the wave's record format.
     std::unique_ptr<CRiffWaveDto> Marshall(const IWave& wave, const CBitDepth& requested);
 };
 
 class CWaveMarshallerToFormAiffDtoX {
 public:
-    std::unique_ptr<IWave> Unmarshall(const CFormAiffDto& file, const CBitDepth& requested);
+    std::unique_ptr<IWave> Unmarshall(const CFormAiffDto& file, const CBitDepth& requested,
+                                      std::istream* samples = nullptr);
     std::unique_ptr<CFormAiffDto> Marshall(const IWave& wave, const CBitDepth& requested);
 };
 
@@ -37,13 +41,15 @@ bool IsUsableStreamShape(long channels, double rate);
 
 class CWaveMarshallerX {
 public:
-    std::unique_ptr<IWave> Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested)
+    std::unique_ptr<IWave> Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested,
+                                      std::istream* samples = nullptr)
     {
-        return Private::CWaveMarshallerToRiffWaveDtoX().Unmarshall(file, requested);
+        return Private::CWaveMarshallerToRiffWaveDtoX().Unmarshall(file, requested, samples);
     }
-    std::unique_ptr<IWave> Unmarshall(const CFormAiffDto& file, const CBitDepth& requested)
+    std::unique_ptr<IWave> Unmarshall(const CFormAiffDto& file, const CBitDepth& requested,
+                                      std::istream* samples = nullptr)
     {
-        return Private::CWaveMarshallerToFormAiffDtoX().Unmarshall(file, requested);
+        return Private::CWaveMarshallerToFormAiffDtoX().Unmarshall(file, requested, samples);
     }
     std::unique_ptr<CRiffWaveDto> MarshallToRiffWaveDto(const IWave& wave, const CBitDepth& requested)
     {

@@ -24,7 +24,8 @@ std::uint32_t NonNegative(long frame)
 
 namespace Private {
 
-std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiffDto& file, const CBitDepth& requested)
+std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiffDto& file, const CBitDepth& requested,
+                                                                  std::istream* samples)
 {
     auto* comm = FindChunk<CChunks::CCommonChunk>(file, CChunks::CCommonChunk::sId);
     auto* ssnd = FindChunk<CChunks::CSoundDataChunk>(file, CChunks::CSoundDataChunk::sId);
@@ -53,7 +54,23 @@ std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiff
 
     // The samples start the declared offset into the sound data.
     const std::uint32_t offset = ssnd ? ssnd->mOffset : 0;
-    if (ssnd && ssnd->IsLoad()) {
+    // Read from the stream instead, only when the whole body is there: a loaded body cut short
+    // fails the file's reading too.
+    const bool streamed = ssnd && !ssnd->IsLoad() && samples != nullptr;
+    if (streamed) {
+        if (std::int64_t(ssnd->GetSize()) != ssnd->GetReadSize() || offset > ssnd->GetSize()) {
+            return nullptr;
+        }
+        // AIFF keeps 8-bit samples as two's complement.
+        const CBitDepth source = fileFormat == CBitDepth::Integer8 ? CBitDepth::Integer8S : fileFormat;
+        auto collection = CChannelInterleaver::Convert(CWaveFormat::Wave, *samples, ssnd->GetBodyOffset() + offset,
+                                                       ssnd->GetSize() - offset, wave->GetBitDepth(), source,
+                                                       ssnd->GetEndian(), channels);
+        if (!collection) {
+            return nullptr;
+        }
+        wave->SetChannels(collection);
+    } else if (ssnd && ssnd->IsLoad()) {
         const std::vector<unsigned char>& all = *ssnd->GetData();
         if (offset > all.size()) {
             return nullptr;

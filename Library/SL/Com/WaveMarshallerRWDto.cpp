@@ -72,7 +72,8 @@ bool IsUsableStreamShape(long channels, double rate)
     return channels >= 1 && channels <= kMaxChannels && std::isfinite(rate) && rate > 0.0;
 }
 
-std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested)
+std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested,
+                                                                  std::istream* samples)
 {
     auto* fmt = FindChunk<CChunks::CFormatChunk>(file, CChunks::CFormatChunk::sId);
     auto* fact = FindChunk<CChunks::CFactChunk>(file, CChunks::CFactChunk::sId);
@@ -82,6 +83,12 @@ std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWave
         return nullptr;
     }
     const bool loaded = data && data->IsLoad();
+    // Read from the stream instead, only when the whole body is there: a loaded body cut short
+    // fails the file's reading too.
+    const bool streamed = data && !loaded && samples != nullptr;
+    if (streamed && std::int64_t(data->GetSize()) != data->GetReadSize()) {
+        return nullptr;
+    }
     CBitDepth fileFormat;
     if (fmt->mFormatTag == 1) {
         const int code = fmt->mBitsPerSample == 8 ? CBitDepth::IdInteger8 : 0x00010000 + fmt->mBitsPerSample;
@@ -92,7 +99,7 @@ std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWave
         if (!MakeBitDepth(0x00020000 + fmt->mBitsPerSample, fileFormat)) {
             return nullptr;
         }
-    } else if (loaded) {
+    } else if (loaded || streamed) {
         return nullptr;
     }
     const int channels = fmt->mChannels;
@@ -103,9 +110,13 @@ std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWave
 
     std::unique_ptr<IWave> wave = CreateReadWave(fileFormat, requested);
 
-    if (loaded) {
-        auto collection = CChannelInterleaver::Convert(CWaveFormat::Wave, *data->GetData(), wave->GetBitDepth(),
-                                                       fileFormat, data->GetEndian(), channels);
+    if (loaded || streamed) {
+        auto collection =
+            loaded ? CChannelInterleaver::Convert(CWaveFormat::Wave, *data->GetData(), wave->GetBitDepth(), fileFormat,
+                                                  data->GetEndian(), channels)
+                   : CChannelInterleaver::Convert(CWaveFormat::Wave, *samples, data->GetBodyOffset(),
+                                                  data->GetSize(), wave->GetBitDepth(), fileFormat,
+                                                  data->GetEndian(), channels);
         if (!collection) {
             return nullptr;
         }

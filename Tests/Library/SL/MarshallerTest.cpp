@@ -358,3 +358,82 @@ TEST(WaveFileIo, FormatsTriedAndFilesLeftAlone)
     ASSERT_NE(aiff, nullptr);
     EXPECT_EQ(aiff->GetBitDepth(), CBitDepth::Integer16);
 }
+
+namespace {
+
+// The wave a file's bytes make when its chunks are read with their sample bytes loaded.
+std::unique_ptr<SL::IWave> ReadWithLoadedChunks(const Bytes& bytes, const CBitDepth& requested)
+{
+    std::istringstream is(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "FORM", 4) == 0) {
+        SL::CFormAiffDto dto(std::make_shared<SL::CFormAiffFileChunks::CFormAiffChunk::CDefaultChunkFactory>(true));
+        return dto.Read(is) ? SL::CWaveMarshallerX().Unmarshall(dto, requested) : nullptr;
+    }
+    SL::CRiffWaveDto dto(std::make_shared<SL::CRiffWaveFileChunks::CRiffWaveChunk::CDefaultChunkFactory>(true));
+    return dto.Read(is) ? SL::CWaveMarshallerX().Unmarshall(dto, requested) : nullptr;
+}
+
+Bytes RandomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(n);
+    for (unsigned char& b : bytes) {
+        b = static_cast<unsigned char>(random());
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The wave file reader leaves the sample bytes in the file while it reads the chunks and takes
+// them from there afterwards, a piece at a time: every layout must give the wave that loading
+// the bytes with the chunks gives, and a body that cannot be read must fail the same way.
+TEST(WaveFileIo, SamplesReadFromTheFileAsFromLoadedChunks)
+{
+    CTempFolder folder;
+    const Bytes stereo = RandomBytes(4 * 10000 + 3, 1); // pieces of 4,096 frames and a part frame
+    const Bytes mono24 = RandomBytes(3 * 5000, 2);
+    const Bytes aiffBody = Be().U32(4).U32(0).Raw(Bytes(4, 0xEE)).Raw(RandomBytes(6 * 4500, 3)).Get();
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool loads;
+        long frames = 0;
+    };
+    const Case cases[] = {
+        {"16-bit stereo", Riff(Le().Chunk("fmt ", FmtBody(1, 2, 44100, 16)).Chunk("data", stereo).Get()), true, 10000},
+        {"data before fmt, a chunk after",
+         Riff(Le().Chunk("data", stereo).Chunk("fmt ", FmtBody(1, 2, 44100, 16)).Chunk("junk", Bytes(5, 9)).Get()),
+         true, 10000},
+        {"24-bit mono", Riff(Le().Chunk("fmt ", FmtBody(1, 1, 48000, 24)).Chunk("data", mono24).Get()), true, 5000},
+        {"AIFF, 3 channels, samples after an offset",
+         Form(Be().Chunk("COMM", CommBody(3, 4500, 16, 22050)).Chunk("SSND", aiffBody).Get()), true, 4500},
+        // A body the file does not hold is not read: the wave has no frames.
+        {"data cut short",
+         Riff(Le().Chunk("fmt ", FmtBody(1, 2, 44100, 16)).ChunkWithSize("data", 40000, Bytes(400, 1)).Get()), true},
+        {"AIFF offset beyond its body",
+         Form(Be().Chunk("COMM", CommBody(1, 2, 16, 22050)).Chunk("SSND", Be().U32(64).U32(0).U16(1).U16(2).Get()).Get()),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const CBitDepth& requested : {CBitDepth::Float64, CBitDepth::None}) {
+            const std::string path = folder.Write("case.bin", c.file);
+            std::shared_ptr<SL::IWave> fromFile = SL::CWaveFileIo(true).Load(path, true, requested);
+            std::unique_ptr<SL::IWave> loaded = ReadWithLoadedChunks(c.file, requested);
+            if (!c.loads) {
+                EXPECT_EQ(fromFile, nullptr);
+                EXPECT_EQ(loaded, nullptr);
+                continue;
+            }
+            ASSERT_TRUE(fromFile && loaded);
+            if (!loaded->HasNormalized()) {
+                loaded->Normalize();
+            }
+            EXPECT_TRUE(fromFile->GetBitDepth() == loaded->GetBitDepth());
+            EXPECT_EQ(fromFile->GetLocation().end, c.frames);
+            EXPECT_EQ(loaded->GetLocation().end, c.frames);
+            EXPECT_TRUE(fromFile->Channels().Equals(loaded->Channels()));
+        }
+    }
+}

@@ -53,6 +53,10 @@ void ReadInMemory(const std::string& bytes, bool load)
             std::ostringstream os(std::ios::binary);
             SL::CWaveMarshallerX().MarshallToRiffWaveDto(*wave, SL::CBitDepth::None);
         }
+        // Samples left in the stream, read from it afterwards as the wave file reader does.
+        if (!load) {
+            (void)SL::CWaveMarshallerX().Unmarshall(dto, SL::CBitDepth::Float64, &is);
+        }
     }
 }
 
