@@ -57,33 +57,28 @@ std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiff
     // Read from the stream instead, only when the whole body is there: a loaded body cut short
     // fails the file's reading too.
     const bool streamed = ssnd && !ssnd->IsLoad() && samples != nullptr;
-    if (streamed) {
-        if (std::int64_t(ssnd->GetSize()) != ssnd->GetReadSize() || offset > ssnd->GetSize()) {
-            return nullptr;
-        }
-        // AIFF keeps 8-bit samples as two's complement.
-        const CBitDepth source = fileFormat == CBitDepth::Integer8 ? CBitDepth::Integer8S : fileFormat;
-        auto collection = CChannelInterleaver::Convert(CWaveFormat::Wave, *samples, ssnd->GetBodyOffset() + offset,
-                                                       ssnd->GetSize() - offset, wave->GetBitDepth(), source,
-                                                       ssnd->GetEndian(), channels);
-        if (!collection) {
-            return nullptr;
-        }
-        wave->SetChannels(collection);
-    } else if (ssnd && ssnd->IsLoad()) {
-        const std::vector<unsigned char>& all = *ssnd->GetData();
-        if (offset > all.size()) {
+    if (streamed && (std::int64_t(ssnd->GetSize()) != ssnd->GetReadSize() || ssnd->GetBodyOffset() < 0)) {
+        return nullptr;
+    }
+    if (streamed || (ssnd && ssnd->IsLoad())) {
+        const std::size_t size = streamed ? ssnd->GetSize() : ssnd->GetData()->size();
+        if (offset > size) {
             return nullptr;
         }
         // AIFF keeps 8-bit samples as two's complement.
         const CBitDepth source = fileFormat == CBitDepth::Integer8 ? CBitDepth::Integer8S : fileFormat;
         std::shared_ptr<CChannelCollection> collection;
-        if (offset == 0) {
-            collection = CChannelInterleaver::Convert(CWaveFormat::Wave, all, wave->GetBitDepth(), source,
+        if (streamed) {
+            collection = CChannelInterleaver::Convert(CWaveFormat::Wave, *samples, ssnd->GetBodyOffset() + offset,
+                                                      std::int64_t(size - offset), wave->GetBitDepth(), source,
+                                                      ssnd->GetEndian(), channels);
+        } else if (offset == 0) {
+            collection = CChannelInterleaver::Convert(CWaveFormat::Wave, *ssnd->GetData(), wave->GetBitDepth(), source,
                                                       ssnd->GetEndian(), channels);
         } else {
-            const std::vector<unsigned char> samples(all.begin() + offset, all.end());
-            collection = CChannelInterleaver::Convert(CWaveFormat::Wave, samples, wave->GetBitDepth(), source,
+            const std::vector<unsigned char>& all = *ssnd->GetData();
+            const std::vector<unsigned char> afterOffset(all.begin() + offset, all.end());
+            collection = CChannelInterleaver::Convert(CWaveFormat::Wave, afterOffset, wave->GetBitDepth(), source,
                                                       ssnd->GetEndian(), channels);
         }
         if (!collection) {
