@@ -159,9 +159,11 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
                              &output),
                   0)
             << output;
-        for (std::size_t p = 0; p < before.size(); ++p)
-            if (p != 4)
+        for (std::size_t p = 0; p < before.size(); ++p) {
+            if (p != 4) {
                 EXPECT_EQ(after[p], before[p]) << "only slot 5 changed";
+            }
+        }
         // Read afresh from the file: slot 5 holds the working pattern, the added note with it.
         EXPECT_NE(after[4].find(" 48:"), std::string::npos) << after[4];
         EXPECT_NE(after[4].find(":" + std::to_string(kSnare) + ":100"), std::string::npos) << after[4];
