@@ -287,14 +287,18 @@ protected:
         });
         if (!shown)
             return false;
-        // Keys that come before the chooser is ready for them are lost, so the path is given
-        // again until the chooser goes.
+        // The chooser often takes a first Return for its completion rather than as the choice,
+        // and keys that come before it is ready are lost, so the path is given again while the
+        // chooser stays. The keys are sent to the chooser's window itself: given to whatever has
+        // the focus, those of a second try would reach the main window once a chooser that took
+        // the first ones closes, where Return adds a note.
         const auto gone = [&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + chooser).empty(); };
         for (int attempt = 0; attempt < 10; ++attempt) {
-            Shell("xdotool windowfocus --sync " + chooser + " key --clearmodifiers ctrl+l ctrl+a");
-            Shell("xdotool windowfocus --sync " + chooser + " type --clearmodifiers " + Quoted(file.string()));
-            Shell("xdotool windowfocus --sync " + chooser + " key --clearmodifiers Return");
-            if (WaitUntil(gone, 6.0))
+            Shell("xdotool windowfocus --sync " + chooser + " 2>/dev/null");
+            Shell("xdotool key --window " + chooser + " ctrl+l ctrl+a 2>/dev/null");
+            Shell("xdotool type --window " + chooser + " " + Quoted(file.string()) + " 2>/dev/null");
+            Shell("xdotool key --window " + chooser + " Return 2>/dev/null");
+            if (WaitUntil(gone, 4.0))
                 return true;
         }
         return false;
