@@ -255,19 +255,6 @@ protected:
 
     // The window of a modal panel, titled with the panel's name.
     std::string WaitForPanel(const std::string& name) { return mProgram->WaitForWindow("^" + name + "$"); }
-    // A button of the main window clicked until the panel it opens shows: a click that comes while
-    // the program still winds down a file chooser it has just closed can be lost on a loaded
-    // machine. Clicks on the main window do nothing once the modal panel is open.
-    std::string ClickMainForPanel(const std::string& main, SPoint button, const std::string& name)
-    {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            ClickMain(main, button);
-            const std::string panel = mProgram->WaitForWindow("^" + name + "$", 10.0);
-            if (!panel.empty())
-                return panel;
-        }
-        return {};
-    }
     void ClickPanel(const std::string& panel, SPoint at)
     {
         Shell("xdotool mousemove --window " + panel + " --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +

@@ -206,7 +206,8 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
     const std::set<std::string> tonesBefore = ToneFiles(SongFolder(card, "SONG0002.QX0"));
     ClickMain(main, kToneLoad);
     ASSERT_TRUE(ChooseFile(wav)) << "the WAV chosen in the file chooser";
-    panel = ClickMainForPanel(main, kWriteDrumKit, "writeDrumKit");
+    ClickMain(main, kWriteDrumKit);
+    panel = WaitForPanel("writeDrumKit");
     ASSERT_FALSE(panel.empty()) << "the kit's write panel opens (the kit is edited)";
     ClickPanel(panel, kPanelFirstRow);
     ClickPanel(panel, kPanelOk);
