@@ -242,6 +242,46 @@ TEST_F(PreferenceTest, SavingWithoutTextWritesAnEmptyFile)
     EXPECT_EQ(ReadBytes(file.mPath), "");
 }
 
+TEST_F(PreferenceTest, SavingKeepsTheFilesModeAndWritesThroughALink)
+{
+    struct Case {
+        const char* what;
+        bool exists;
+        fs::perms mode;
+        bool linked;
+        fs::perms expected;
+    };
+    const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+    const Case cases[] = {
+        {"a private file stays private", true, owner, false, owner},
+        {"a group-readable file stays so", true, owner | fs::perms::group_read, false, owner | fs::perms::group_read},
+        {"a new file is private", false, owner, false, owner},
+        {"a linked private file", true, owner, true, owner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UPreference::CleanUp();
+        const fs::path real = mFolder / "elsewhere" / "prefs";
+        fs::remove_all(mFolder / "elsewhere");
+        fs::create_directories(real.parent_path());
+        const fs::path named = c.linked ? mFolder / "link" : real;
+        fs::remove(mFolder / "link");
+        if (c.linked) {
+            fs::create_symlink(real, named);
+        }
+        if (c.exists) {
+            WriteBytes(real, "old");
+            fs::permissions(real, c.mode);
+        }
+        ASSERT_TRUE(UPreference::SeekTag("General Settings", true));
+        ASSERT_EQ(UPreference::SaveFile(GT::FSSpec{named.string()}, 0, 0), 0);
+        EXPECT_EQ(fs::symlink_status(named).type(), c.linked ? fs::file_type::symlink : fs::file_type::regular);
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, c.expected);
+        EXPECT_NE(ReadBytes(real).find("[General Settings]"), std::string::npos);
+        EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()), 1);
+    }
+}
+
 TEST_F(PreferenceTest, AFailedSaveKeepsTheOldFileWhole)
 {
     const GT::FSSpec file{(mFolder / "prefs").string()};
