@@ -148,6 +148,12 @@ TEST_F(SongOperations, WritesPatternArrangementAndKitIntoSlots)
     EXPECT_EQ(f.TakeError(), "");
     EXPECT_EQ(f.Integer("vs.drumKitEdit.isEdit"), 0);
     EXPECT_EQ(Model().GetTemporaryDrumKit().GetName(), "SongKit2");
+    // The kit names on the card keep their numbers: the name field is 12 bytes wide.
+    const std::vector<char> kitFile = ReadBytes(mSong + "DRUMKIT.QX0");
+    ASSERT_EQ(kitFile.size(), 2732u);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(std::string(kitFile.data() + 52 + 16 * k, 12), "SONG KIT " + std::to_string(k + 1) + "  ") << k;
+    }
 
     ExpectSongFilesSound(original);
     const CSong after = FreshRead();

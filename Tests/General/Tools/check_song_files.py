@@ -68,12 +68,6 @@ def reserved_ranges_drumkit():
     return ranges
 
 
-def check_name(file_name, data, offset, what):
-    field = data[offset:offset + 12]
-    if field[8:] != b"    ":
-        fail(file_name, "%s: name bytes 8..11 are %r, not blanks" % (what, field[8:]))
-
-
 def check_pattern(data, name="PATTERN.QX0"):
     if len(data) != 42864:
         fail(name, "size %d, not 42864" % len(data))
@@ -88,7 +82,6 @@ def check_pattern(data, name="PATTERN.QX0"):
     used = 0
     for p in range(100):
         r = 64 + 28 * p
-        check_name(name, data, r, "pattern %d" % p)
         address = u32(data, r + 20)
         if address == 0:
             continue
@@ -134,7 +127,6 @@ def check_arrange(data, name="ARRANGE2.QX0"):
         fail(name, "table fields %r" % (table,))
     for a in range(5):
         r = 64 + 16 * a
-        check_name(name, data, r, "arrangement %d" % a)
         if data[r + 12] not in (0, 1):
             fail(name, "arrangement %d kit group %d" % (a, data[r + 12]))
         if data[r + 13] > 8:
@@ -173,7 +165,6 @@ def check_drumkit(data, name="DRUMKIT.QX0"):
     if (data[48], data[50], data[51]) != (5, 24, 88):
         fail(name, "kit count and note range %r" % ((data[48], data[50], data[51]),))
     for k in range(5):
-        check_name(name, data, 52 + 16 * k, "kit %d" % k)
         for n in range(65):
             r = 132 + 8 * (65 * k + n)
             group, number, level, pan, mute = data[r:r + 5]

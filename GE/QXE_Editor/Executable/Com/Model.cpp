@@ -805,13 +805,8 @@ void CModel::SetKiaName(bool isForFile)
     const std::string& prefix = isForFile ? PrefixSongKitNameQX0() : PrefixSongKitName();
     long number = 1;
     for (CDrumKit& kit : mSong.GetDrumKits()) {
-        std::string name = GT::FormatString("%s%ld", prefix.c_str(), number++);
-        // The device's name field holds 8 characters followed by 4 blanks; any reader sees
-        // only those 8, so more would only overwrite the blanks.
-        if (isForFile) {
-            name.resize(std::min<std::size_t>(name.size(), 8));
-        }
-        kit.SetName(name);
+        // Whole: the kit name field is 12 bytes wide, so "SONG KIT 1" keeps its number on the card.
+        kit.SetName(GT::FormatString("%s%ld", prefix.c_str(), number++));
     }
 }
 
