@@ -2,6 +2,9 @@
 
 #include "General/Verso/ToneFile.h"
 
+#include "General/Verso/DeviceFile.h"
+#include "General/Verso/FileImage.h"
+
 #include "GE/Zul/FrameWork/Zul.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
@@ -35,7 +38,9 @@ bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vec
             return false;
         }
     }
-    const bool copied = GT::CopyFileX(temporary, path, true);
+    // Rewritten in place, as the slot files are: a replaced tone needs room only for what it
+    // grows by (the room check asks no more), and the old tone is put back when the write fails.
+    const bool copied = UDeviceFile::ReplaceWithCopy(temporary, path);
     // The staged copy holds nothing the device needs once the copy is made (or has failed).
     GT::RemoveFile(temporary);
     return copied;

@@ -6,10 +6,12 @@
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
 #include "General/Com/SynthesizeGenerator.h"
+#include "General/Verso/DeviceFile.h"
 #include "General/Verso/QXImporter.h"
 #include "General/Verso/ToneFile.h"
 #include "General/Verso/ToneImporter.h"
 #include "GE/Zul/FrameWork/Zul.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
 
 #include "Tests/General/PreviewTestSupport.h"
 #include "Tests/General/SongFixture.h"
@@ -19,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -227,6 +230,78 @@ TEST_F(ToneImport, NoFreeSlotMissingFolderOrNoteWriteNothing)
     EXPECT_FALSE(CToneImporter().Import(path, song, kit0, 46));
     EXPECT_EQ(song.GetTones(), tonesBefore);
     EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / "SOUND009.QX0"), deviceFileBefore);
+}
+
+// A tone replaced on a card with room for what it grows by, but not for a second whole copy:
+// the room check says yes, so the write must succeed too; a write that fails part way puts the
+// old tone back.
+TEST_F(ToneImport, ReplacingAToneNeedsRoomOnlyForWhatItGrowsBy)
+{
+    QxTest::StTmpfs card(mTemp.Path() / "card", "size=1m");
+    if (card.Error() != 0) {
+        GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")";
+    }
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(card.Path());
+    CSong song(QxTest::LoadedPreset());
+    CSong::CInfo info;
+    info.SetFolderPath(fixture.SongFolder());
+    info.SetName("MY SONG");
+    ASSERT_TRUE(song.Read(info));
+    CDrumKit kit = song.GetDrumKits()[1];
+    kit.GetKitNote(46)->mToneGroup = 1;
+    kit.GetKitNote(46)->mToneNumber = 9;
+    const fs::path slot9 = fixture.mSongFolder / "SOUND009.QX0";
+
+    // Slot 9 first holds a tone of about 80 KB.
+    ASSERT_TRUE(CToneImporter().Import(Tone(40000, "old.wav"), song, kit, 46));
+    ASSERT_EQ(kit.GetKitNote(46)->mToneNumber, 9);
+    const auto oldTone = QxTest::ReadBytes(slot9);
+
+    // Then the card is filled up to 64 KB free: room for the ~40 KB the new tone (~120 KB) adds,
+    // not for the whole of it.
+    long long total = 0;
+    long long free = 0;
+    ASSERT_TRUE(GT::GetDriveCapacity(card.Path(), total, free));
+    const long long keep = 64 * 1024;
+    ASSERT_GT(free, keep);
+    QxTest::WriteBytes(fs::path(card.Path()) / "filler", std::vector<unsigned char>(static_cast<std::size_t>(free - keep), 1));
+    ASSERT_TRUE(GT::GetDriveCapacity(card.Path(), total, free));
+    const std::string newPath = Tone(60000, "new.wav");
+    ASSERT_LT(free, static_cast<long long>(CTone::ToFileSize(60000)));
+
+    struct Case {
+        const char* what;
+        int faultPass; // 0: no fault
+        bool imported;
+    };
+    const Case cases[] = {
+        {"a write cut off part way keeps the old tone", 1, false},
+        {"the replacement fits in place", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(song.CheckToneDriveCapacity(9, 60000));
+        const auto before = QxTest::ReadBytes(slot9);
+        if (c.faultPass > 0) {
+            UDeviceFile::InjectWriteFault(c.faultPass, 1000);
+        }
+        const bool imported = CToneImporter().Import(newPath, song, kit, 46);
+        UDeviceFile::ClearWriteFault();
+        EXPECT_EQ(imported, c.imported);
+        if (c.imported) {
+            EXPECT_GT(QxTest::ReadBytes(slot9).size(), oldTone.size());
+            std::string output;
+            EXPECT_EQ(QxTest::RunTool("check_song_files.py",
+                                      "'" + fixture.mSongFolder.string() + "' --tone-only --tone SOUND009.QX0", &output),
+                      0)
+                << output;
+        } else {
+            EXPECT_EQ(QxTest::ReadBytes(slot9), before);
+        }
+        // Nothing else is left on the card.
+        EXPECT_EQ(std::distance(fs::directory_iterator(fixture.mSongFolder), fs::directory_iterator()),
+                  std::distance(fs::directory_iterator(mFixture.mSongFolder), fs::directory_iterator()));
+    }
 }
 
 TEST_F(ToneImport, VoicesOfTheReplacedWaveAreStoppedFirst)
