@@ -148,9 +148,15 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
         return false;
     }
     // A link or any other item in the destination's place is left alone: only a regular file
-    // of the folder's own is replaced.
+    // of the folder's own is replaced, and the folder is held open so that a new file is made
+    // in it and nowhere a link would lead.
+    std::string name;
+    const StFileDescriptor folder(UFileImage::OpenParentFolder(destination, name));
+    if (folder.Get() < 0) {
+        return false;
+    }
     struct stat status {};
-    const bool existed = ::lstat(destination.c_str(), &status) == 0;
+    const bool existed = ::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed && !S_ISREG(status.st_mode)) {
         return false;
     }
@@ -159,7 +165,7 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
         return false;
     }
     StFileDescriptor file(existed ? UFileImage::OpenRegular(destination, O_RDWR)
-                                  : ::open(destination.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                                  : ::openat(folder.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
         return false;
     }
@@ -191,7 +197,7 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
         }
     } else {
         file.Close();
-        ::unlink(destination.c_str());
+        ::unlinkat(folder.Get(), name.c_str(), 0);
     }
     return false;
 }

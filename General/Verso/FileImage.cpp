@@ -1,7 +1,9 @@
 #include "General/Verso/FileImage.h"
 
+#include "General/Com/QXCollection.h"
 #include "General/Verso/QxFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,10 +31,104 @@ bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::
 
 } // namespace
 
+int UFileImage::OpenFolder(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    if (folder.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    // The volume's root is the user's to place (a mount point may well lie under a link); what
+    // lies below it is the card's. A folder outside the device folders (the data folder the
+    // tones are staged in) is the user's as a whole.
+    const std::string& device = CQXCollection::QXPath(); // "/CORVAN/QX0/"
+    const std::string deviceFolder = device.substr(0, device.size() - 1);
+    std::size_t below = std::string::npos;
+    for (std::size_t at = folder.rfind(deviceFolder); at != std::string::npos;
+         at = at == 0 ? std::string::npos : folder.rfind(deviceFolder, at - 1)) {
+        const std::size_t end = at + deviceFolder.size();
+        if (end == folder.size() || folder[end] == '/') {
+            below = at;
+            break;
+        }
+    }
+    std::string root = below == std::string::npos ? folder : folder.substr(0, below);
+    if (root.empty()) {
+        root = "/";
+    }
+    const std::string rest = below == std::string::npos ? std::string() : folder.substr(below + 1);
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 0;
+    while (fd >= 0 && start <= rest.size()) {
+        const std::size_t slash = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, slash - start);
+        start = slash + 1;
+        if (name.empty() || name == ".") {
+            continue;
+        }
+        int next = -1;
+        if (name == "..") {
+            errno = EINVAL;
+        } else {
+            next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fd = next;
+    }
+    return fd;
+}
+
+int UFileImage::OpenParentFolder(const std::string& path, std::string& name)
+{
+    const std::size_t slash = path.rfind('/');
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        errno = EINVAL;
+        return -1;
+    }
+    if (slash == std::string::npos) {
+        return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    return OpenFolder(slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+bool UFileImage::GrantOwnerWrite(const std::string& path)
+{
+    std::string name;
+    const int folder = OpenParentFolder(path, name);
+    if (folder < 0) {
+        return false;
+    }
+    struct stat status {};
+    bool ok = true;
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        ok = S_ISREG(status.st_mode)
+            && ((status.st_mode & S_IWUSR) != 0
+                || ::fchmodat(folder, name.c_str(), (status.st_mode & 07777) | S_IWUSR, 0) == 0);
+    } else {
+        ok = errno == ENOENT;
+    }
+    ::close(folder);
+    return ok;
+}
+
 int UFileImage::OpenRegular(const std::string& path, int flags)
 {
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    std::string name;
+    const int folder = OpenParentFolder(path, name);
+    if (folder < 0) {
+        return -1;
+    }
+    const int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int error = errno;
+    ::close(folder);
     if (fd < 0) {
+        errno = error;
         return -1;
     }
     struct stat status {};

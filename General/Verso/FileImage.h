@@ -8,10 +8,22 @@
 
 class UFileImage {
 public:
+    // Opens the folder at path so that no folder below the volume's root (the device folders
+    // and the song folder) is reached through a link: a link placed for one of them never leads
+    // off the card. A folder outside the device folders is opened as named. The descriptor, or
+    // -1 with errno set.
+    static int OpenFolder(const std::string& path);
+    // The folder that holds the item at path, opened as OpenFolder does, and the item's name.
+    static int OpenParentFolder(const std::string& path, std::string& name);
+
     // Opens the file at path (open flags O_RDONLY or O_RDWR) only when it is a regular file
-    // itself: a link in its place is not followed, and a FIFO or device is never waited on.
+    // itself, relative to its folder opened as OpenFolder does: a link in its place or in a
+    // folder's place is not followed, and a FIFO or device is never waited on.
     // The descriptor, or -1 with errno set (ELOOP for a link, EINVAL for anything not a file).
     static int OpenRegular(const std::string& path, int flags);
+    // Lets the owner write the regular file at path, reached as OpenRegular does; true when
+    // there is nothing at path, false for a link or anything else in a file's place.
+    static bool GrantOwnerWrite(const std::string& path);
     // A stream on the file at path under the same rule; false (and the stream failed) else.
     static bool OpenStream(std::ifstream& stream, const std::string& path);
     static bool OpenStream(std::ofstream& stream, const std::string& path);

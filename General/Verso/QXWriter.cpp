@@ -8,7 +8,10 @@
 #include "General/Verso/ToneFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,17 +83,24 @@ bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
 
 bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits)
 {
-    if (!GT::IsDirectoryValid(folderPath)) {
+    // Removed relative to the song folder held open: a song folder that is a link is not
+    // entered, so no file off the card is removed.
+    const int folder = UFileImage::OpenFolder(folderPath);
+    if (folder < 0) {
         return false;
     }
-    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
+    bool ok = true;
+    for (std::size_t slot = 0; ok && slot < tones.size(); ++slot) {
         if (!tones[slot].mToneId.empty() || IsSongToneReferenced(kits, static_cast<long>(slot))) {
             continue;
         }
-        const std::string path = folderPath + CToneFile::ToBaseName(static_cast<long>(slot)) + AQxFile::GetExtensionName();
-        if (GT::IsFileValid(path) && (!GT::AllowAccessAll(path) || !GT::RemoveFile(path))) {
-            return false;
+        const std::string name = CToneFile::ToBaseName(static_cast<long>(slot)) + AQxFile::GetExtensionName();
+        struct stat status {};
+        // A link in a slot's place is left alone and reported.
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(status.st_mode)) {
+            ok = !S_ISLNK(status.st_mode) && ::unlinkat(folder, name.c_str(), 0) == 0;
         }
     }
-    return true;
+    ::close(folder);
+    return ok;
 }

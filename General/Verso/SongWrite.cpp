@@ -9,6 +9,8 @@
 #include "General/Verso/ToneFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
+#include <unistd.h>
+
 namespace {
 
 // The device's volume allocates files in units of this many bytes.
@@ -31,8 +33,15 @@ bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int
 // write into the folder clears such leftovers.
 bool MakeWritable(const std::string& folder, const std::string& path)
 {
+    // A song folder (or a device folder above it) that is a link leads off the card: nothing
+    // in it is touched.
+    const int held = UFileImage::OpenFolder(folder);
+    if (held < 0) {
+        return false;
+    }
+    ::close(held);
     GT::RemoveLeftoverCopies(folder);
-    return !GT::IsFileValid(path) || GT::AllowAccessAll(path);
+    return UFileImage::GrantOwnerWrite(path);
 }
 
 } // namespace

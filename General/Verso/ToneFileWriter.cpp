@@ -15,8 +15,7 @@ bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vec
 {
     // Only a regular file of the song's own is replaced: a link or a special file in its place
     // fails the write and stays as it is.
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && (!S_ISREG(status.st_mode) || !GT::AllowAccessAll(path))) {
+    if (!UFileImage::GrantOwnerWrite(path)) {
         return false;
     }
     const std::string& dataFolder = Zul().mDataFolder;

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <future>
 #include <sstream>
 #include <sys/file.h>
@@ -266,6 +267,76 @@ TEST_F(HostileSongFolder, SongFilesThatAreLinksAreNeitherReadNorWrittenThrough)
     Zul().mDataFolder = saved;
     EXPECT_TRUE(IsLink(Song("SOUND003.QX0")));
     EXPECT_EQ(ReadBytes(mOutside / "SOUND003.QX0"), toneBefore);
+}
+
+// A song folder, or a device folder above it, swapped for a link to a copy elsewhere after the
+// song was read: it is not listed, and no write reaches the copy.
+TEST_F(HostileSongFolder, SongAndDeviceFoldersThatAreLinksLeadNowhere)
+{
+    const auto snapshot = [](const fs::path& root) {
+        std::map<std::string, std::vector<unsigned char>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            files[fs::relative(entry.path(), root).string()] =
+                entry.is_regular_file() ? ReadBytes(entry.path()) : std::vector<unsigned char>{};
+        }
+        return files;
+    };
+    const fs::path data = mTemp.Path() / "data";
+    fs::create_directory(data);
+    const std::string savedData = Zul().mDataFolder;
+    Zul().mDataFolder = data.string() + "/";
+    const fs::path corvan = mFixture.mDeviceFolder.parent_path();
+    struct Case {
+        const char* what;
+        fs::path linked; // the folder that becomes a link
+    };
+    const Case cases[] = {
+        {"song folder", mFixture.mSongFolder},
+        {"QX0 folder", mFixture.mDeviceFolder},
+        {"CORVAN folder", corvan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSong song(QxTest::LoadedPreset());
+        ASSERT_TRUE(song.Read(Info()));
+        const fs::path moved = mOutside / c.linked.filename();
+        fs::rename(c.linked, moved);
+        fs::create_symlink(moved, c.linked);
+        const auto before = snapshot(mOutside);
+
+        // Not listed as a song, not read.
+        CSongInfos infos;
+        std::string current;
+        EXPECT_FALSE(CQXReader::ReadSongInfos(mFixture.mDeviceFolder.string() + "/", infos, current));
+        EXPECT_TRUE(infos.empty());
+        CSong other(QxTest::LoadedPreset());
+        EXPECT_FALSE(other.Read(Info()));
+
+        // No write reaches the copy, nor makes a file there.
+        CPattern pattern;
+        pattern.SetName("CHANGED");
+        EXPECT_FALSE(song.WritePattern(1, pattern));
+        CArrange arrange = song.GetArranges()[0];
+        arrange.SetName("CHANGED");
+        EXPECT_FALSE(song.WriteArrange(0, arrange));
+        CDrumKit kit = song.GetDrumKits()[0];
+        kit.GetNotes()[3].mPan = 5;
+        EXPECT_FALSE(song.WriteDrumKit(0, kit));
+        CTone tone;
+        tone.mEnd = 4399;
+        EXPECT_FALSE(CToneFile::Write(Song("SOUND042.QX0").string(), tone, std::vector<double>(4400, 0.25)));
+        EXPECT_FALSE(CToneFile::Write(Song("SOUND003.QX0").string(), tone, std::vector<double>(4400, 0.25)));
+        CTones unused = song.GetTones();
+        for (CTone& t : unused) {
+            t.mToneId.clear();
+        }
+        EXPECT_FALSE(CQXWriter::CleanSongToneFiles(mFixture.SongFolder(), unused, CDrumKits()));
+        EXPECT_EQ(snapshot(mOutside), before);
+
+        fs::remove(c.linked);
+        fs::rename(moved, c.linked);
+    }
+    Zul().mDataFolder = savedData;
 }
 
 TEST_F(HostileSongFolder, SongFilesThatAreFifosFailAtOnce)

@@ -291,8 +291,10 @@ bool ScanDirectory(const std::string& directoryName, std::vector<std::string>& s
             if (itemName == "." || itemName == "..")
                 continue;
             const std::string path = JoinPath(directoryName, entry->d_name);
+            // The item itself, never a link's target: a link to a folder is no folder here, so
+            // a listing never leads into a folder elsewhere.
             struct stat info {};
-            if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0)
+            if (::lstat(path.c_str(), &info) != 0)
                 continue;
             (S_ISDIR(info.st_mode) ? subDirNames : fileNames).push_back(path);
         }

@@ -242,8 +242,10 @@ TEST_F(FileSystemTest, ScanDirectoryAppendsFullPathsByKind)
     fs::create_symlink(Path("SONG0001.QX0"), Path("link"));
     EXPECT_TRUE(GT::ScanDirectory(mRoot.string() + "/", folders, files));
     std::sort(folders.begin(), folders.end());
-    EXPECT_EQ(folders, (std::vector<std::string>{Path(".hidden"), Path("SONG0001.QX0"), Path("link"), "kept"}));
-    EXPECT_EQ(files, std::vector<std::string>{Path("DISKINF2.QX0")});
+    // A link to a folder is listed as what it is, no folder: a listing never leads elsewhere.
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{Path(".hidden"), Path("SONG0001.QX0"), "kept"}));
+    EXPECT_EQ(files, (std::vector<std::string>{Path("DISKINF2.QX0"), Path("link")}));
 
     std::vector<std::string> none;
     EXPECT_FALSE(GT::ScanDirectory(Path("DISKINF2.QX0"), none, none));
