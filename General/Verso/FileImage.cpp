@@ -12,12 +12,27 @@
 
 namespace {
 
+int OpenRegularFollowing(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 // The stream reopens the checked descriptor's own file through /proc, so a name swapped for a
 // link or a FIFO after the check is never what it opens.
 template <class TStream>
-bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::openmode mode)
+bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::openmode mode, bool followLink = false)
 {
-    const int fd = UFileImage::OpenRegular(path, flags);
+    const int fd = followLink ? OpenRegularFollowing(path, flags) : UFileImage::OpenRegular(path, flags);
     if (fd >= 0) {
         stream.open("/proc/self/fd/" + std::to_string(fd), mode);
         ::close(fd);
@@ -145,6 +160,11 @@ int UFileImage::OpenRegular(const std::string& path, int flags)
 bool UFileImage::OpenStream(std::ifstream& stream, const std::string& path)
 {
     return OpenChecked(stream, path, O_RDONLY, std::ios::in | std::ios::binary);
+}
+
+bool UFileImage::OpenChosen(std::ifstream& stream, const std::string& path)
+{
+    return OpenChecked(stream, path, O_RDONLY, std::ios::in | std::ios::binary, true);
 }
 
 bool UFileImage::OpenStream(std::ofstream& stream, const std::string& path)

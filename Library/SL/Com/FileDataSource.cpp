@@ -1,6 +1,10 @@
 #include "Library/SL/Com/FileDataSource.h"
 
+#include <fcntl.h>
 #include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace SL {
@@ -42,7 +46,22 @@ bool CFileDataSource::operator==(const CFileDataSource& other) const
 
 std::shared_ptr<std::istream> CFileDataSource::CreateInputStream()
 {
-    return Open<std::istream, std::ifstream>(mPath, std::ios_base::in | std::ios_base::binary);
+    // Sample data is read from regular files only: a FIFO or a device named by the path would
+    // block the open (or the reads) for good. The stream reopens the checked descriptor's own
+    // file, so a name swapped after the check is never what it reads.
+    const int fd = ::open(mPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    std::shared_ptr<std::istream> stream;
+    if (regular) {
+        stream = Open<std::istream, std::ifstream>("/proc/self/fd/" + std::to_string(fd),
+                                                   std::ios_base::in | std::ios_base::binary);
+    }
+    ::close(fd);
+    return stream;
 }
 
 std::shared_ptr<std::ostream> CFileDataSource::CreateOutputStream()

@@ -9,6 +9,7 @@
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "GE/QXE_Editor/Executable/Com/SelectControls.h"
 #include "Tests/GeneralControls/KeywordFactory.h"
+#include "Tests/Support/FifoGuard.h"
 
 using namespace EditorTest;
 
@@ -344,11 +345,30 @@ TEST_F(SongOperations, ImportsAPatternFromAStandardMidiFile)
     EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);
     EXPECT_EQ(f.mHost.mStartFolders.back(), files.Folder()); // the remembered folder
 
+    // A FIFO chosen in place of a file is refused without waiting on it.
+    {
+        const std::string fifo = files.Folder() + "x.mid";
+        TestSupport::CFifoGuard guard(fifo);
+        ASSERT_TRUE(guard.IsMade());
+        f.mHost.mChosen = fifo;
+        CDomain::DoCommandFunction("ImportPattern");
+        EXPECT_FALSE(guard.WasNeeded()) << "the import waited on the FIFO";
+        EXPECT_EQ(f.TakeError(), f.Text(19));
+        EXPECT_EQ(Model().GetTemporaryPattern(), kept);
+    }
     // A dismissed chooser does nothing.
     f.mHost.mChosen.clear();
     CDomain::DoCommandFunction("ImportPattern");
     EXPECT_EQ(Model().GetTemporaryPattern(), kept);
     EXPECT_EQ(f.TakeError(), "");
+
+    // A link to a good file is followed.
+    const std::string link = files.Folder() + "link.mid";
+    fs::create_symlink(good, link);
+    f.mHost.mChosen = link;
+    CDomain::DoCommandFunction("ImportPattern");
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(Model().GetTemporaryPattern().GetName(), "link    ");
 }
 
 TEST_F(SongOperations, LoadsAToneIntoTheWorkingKit)
@@ -366,6 +386,18 @@ TEST_F(SongOperations, LoadsAToneIntoTheWorkingKit)
     EXPECT_EQ(f.TakeError(), f.Text(20));
     EXPECT_EQ(Snapshot(mSong), before);
     EXPECT_EQ(f.Integer("vs.drumKitEdit.isEdit"), 0);
+
+    // A FIFO chosen in place of a file is refused without waiting on it.
+    {
+        TestSupport::CFifoGuard guard(files.Folder() + "x.wav");
+        ASSERT_TRUE(guard.IsMade());
+        f.mHost.mChosen = files.Folder() + "x.wav";
+        CDomain::DoCommandFunction("ToneLoad");
+        EXPECT_FALSE(guard.WasNeeded()) << "the tone load waited on the FIFO";
+        EXPECT_EQ(f.TakeError(), f.Text(20));
+        EXPECT_EQ(Snapshot(mSong), before);
+        EXPECT_EQ(f.Integer("vs.drumKitEdit.isEdit"), 0);
+    }
 
     f.mHost.mChosen = good;
     CDomain::DoCommandFunction("ToneLoad");

@@ -2,6 +2,7 @@
 #include "Library/SL/Com/FileSampleBuffer.h"
 
 #include "Tests/Library/SL/SampleFileBytes.h"
+#include "Tests/Support/FifoGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,16 @@ TEST(FileDataSource, OpensSharedStreams)
     EXPECT_EQ(ReadFile(existing), (Bytes{9, 2, 3}));
     EXPECT_NE(source.CreateOutputStream(), nullptr);
     EXPECT_EQ(std::filesystem::file_size(existing), 0u) << "a plain output stream empties the file";
+
+    // Only a regular file is read: a FIFO is never waited on, and neither it nor a folder is read.
+    {
+        TestSupport::CFifoGuard fifo(folder.File("f.wav"));
+        ASSERT_TRUE(fifo.IsMade());
+        EXPECT_EQ(SL::CFileDataSource(folder.File("f.wav"), false).CreateInputStream(), nullptr);
+        EXPECT_FALSE(fifo.WasNeeded()) << "the open waited on the FIFO";
+    }
+    std::filesystem::create_directory(folder.File("d.wav"));
+    EXPECT_EQ(SL::CFileDataSource(folder.File("d.wav"), false).CreateInputStream(), nullptr);
 
     EXPECT_TRUE(SL::CFileDataSource("p", false) == SL::CFileDataSource("p", false));
     EXPECT_FALSE(SL::CFileDataSource("p", false) == SL::CFileDataSource("p", true));

@@ -11,6 +11,7 @@
 #include "General/Com/Preview.h"
 #include "General/Com/Previewer.h"
 #include "General/Com/SynthesizeGenerator.h"
+#include "General/Verso/FileImage.h"
 #include "General/Verso/QXImporter.h"
 #include "Library/GT/Com/FormatString.h"
 #include "Library/GT/Com/PathSplitter.h"
@@ -957,8 +958,8 @@ void CModel::ImportPattern(const std::string& path)
     const CPattern kept = mTemporaryPattern;
     const bool wasEdited = IsNonZero(A::eIsEditPattern);
     bool imported = false;
-    std::ifstream stream(path, std::ios::binary);
-    if (stream.is_open()) {
+    std::ifstream stream;
+    if (UFileImage::OpenChosen(stream, path)) {
         const GT::CPathSplitter parts(path, '/');
         mTemporaryPattern.SetClipName(parts.GetBaseName());
         imported = CQXImporter::ImportSmf(stream, mTemporaryPattern);
