@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -258,6 +259,63 @@ TEST_F(EndToEndTest, UnmountingTheCardWhileConnectedDisconnectsAndKeepsTheWorkin
         mProgram->Keys(alert, "Return");
     EXPECT_TRUE(WaitForNote(main, kSnare, 48)) << "the working pattern kept";
     EXPECT_TRUE(mProgram->IsRunning(pid));
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO chosen in place of a file, for Import SMF and for Load Tone: each is refused at once with
+// the import's message, and the program goes on answering.
+TEST_F(EndToEndTest, AFifoChosenForAnImportIsRefusedAtOnce)
+{
+    const pid_t pid = StartOnCard();
+    ASSERT_GT(pid, 0);
+    const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+    ASSERT_FALSE(main.empty()) << "the main window, connected to the card; windows: " << WindowList();
+    ParkPointer();
+
+    struct Case {
+        const char* name;
+        SPoint button;
+        int note;
+    };
+    const Case cases[] = {{"x.mid", kImportSmf, kSnare}, {"x.wav", kToneLoad, kKick}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path fifo = mProgram->Root() / c.name;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        ClickMain(main, c.button);
+        ASSERT_TRUE(ChooseFile(fifo)) << "the FIFO chosen in the file chooser";
+        // A program blocked on the FIFO shows no message at all. The tone's message is a tall one.
+        std::string alert;
+        WaitUntil(
+            [&] {
+                std::istringstream ids(Shell("xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor$'"));
+                std::string id;
+                while (ids >> id)
+                    if (Size(id).second < 300)
+                        return !(alert = id).empty();
+                return false;
+            },
+            60.0);
+        ASSERT_FALSE(alert.empty()) << "the import's message; windows: " << WindowList();
+        mProgram->Keys(alert, "Return");
+        ASSERT_TRUE(mProgram->WaitForWindowGone("^QX-410TR Rhythm Editor$")) << "the message closes";
+
+        // Still answering: a note added on the grid shows.
+        ClickMain(main, GridCell(c.note, 48), 2);
+        EXPECT_TRUE(WaitForNote(main, c.note, 48)) << "the grid answers after the refused import";
+        EXPECT_TRUE(mProgram->IsRunning(pid));
+    }
+
+    // Quit through the quit question.
+    mProgram->Keys(main, "ctrl+q");
+    const std::string question = WaitForAlert();
+    ASSERT_FALSE(question.empty()) << "the quit question";
+    const auto [width, height] = Size(question);
+    ClickPanel(question, {width / 4, height - 19});
+    EXPECT_EQ(mProgram->Wait(pid), 0);
 }
 
 } // namespace
