@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -229,6 +230,11 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
             command += " --tone " + tone;
         std::string output;
         EXPECT_EQ(RunCommand(command, &output), 0) << output;
+        // The kits' names stand whole in their 12-byte fields.
+        const std::string kits = ReadBytes(SongFolder(card, "SONG0002.QX0") / "DRUMKIT.QX0");
+        ASSERT_EQ(kits.size(), 2732u);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(kits.substr(52 + 16 * k, 12), "SONG KIT " + std::to_string(k + 1) + "  ") << k;
     }
 
     // Quit through the quit question.
@@ -315,6 +321,67 @@ TEST_F(EndToEndTest, AFifoChosenForAnImportIsRefusedAtOnce)
     ASSERT_FALSE(question.empty()) << "the quit question";
     const auto [width, height] = Size(question);
     ClickPanel(question, {width / 4, height - 19});
+    EXPECT_EQ(mProgram->Wait(pid), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A song folder on the card that is a link to a song folder elsewhere: the program does not take
+// it for a song, and a pattern it writes lands on the card, never in the folder elsewhere.
+TEST_F(EndToEndTest, ASongFolderThatIsALinkIsNotTakenAndNothingElsewhereChanges)
+{
+    // The card's current song, SONG0002.QX0, becomes a link to a copy outside the card.
+    const fs::path elsewhere = mProgram->Root() / "elsewhere" / "SONG0002.QX0";
+    fs::create_directories(elsewhere.parent_path());
+    fs::rename(SongFolder(mOriginal, "SONG0002.QX0"), elsewhere);
+    fs::create_directory_symlink(elsewhere, SongFolder(mOriginal, "SONG0002.QX0"));
+    const auto snapshot = [](const fs::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            files[entry.path().filename().string()] = ReadBytes(entry.path());
+        return files;
+    };
+    const auto before = snapshot(elsewhere);
+    std::map<std::string, std::vector<std::string>> songsBefore;
+    // Every other song folder on the card that the program may take in its place.
+    for (const auto& entry : fs::directory_iterator(mOriginal / "CORVAN" / "QX0")) {
+        const std::string song = entry.path().filename().string();
+        if (!entry.is_symlink() && entry.is_directory() && song.size() == 12 && song.rfind("SONG", 0) == 0 &&
+            fs::exists(entry.path() / "PATTERN.QX0"))
+            songsBefore[song] = Patterns(entry.path());
+    }
+
+    const pid_t pid = StartOnCard();
+    ASSERT_GT(pid, 0);
+    const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+    ASSERT_FALSE(main.empty()) << "the main window, connected to the card; windows: " << WindowList();
+    ParkPointer();
+
+    // The working pattern written into slot 5 of the song the program took.
+    ClickMain(main, kWritePattern);
+    const std::string panel = WaitForPanel("writePattern");
+    ASSERT_FALSE(panel.empty()) << "the write panel opens";
+    ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
+    ClickPanel(panel, kPanelOk);
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^writePattern$"));
+    std::string written;
+    ASSERT_TRUE(WaitUntil([&] {
+        const fs::path card = CopyOfCard("after-pattern");
+        for (const auto& [song, patterns] : songsBefore)
+            if (Patterns(SongFolder(card, song)) != patterns)
+                written = song;
+        return !written.empty();
+    })) << "slot 5 of a song on the card written";
+    EXPECT_EQ(snapshot(elsewhere), before) << "the folder the link leads to is unchanged";
+    EXPECT_TRUE(mProgram->IsRunning(pid));
+
+    mProgram->Keys(main, "ctrl+q");
+    if (const std::string question = WaitForAlert(10.0); !question.empty()) {
+        const auto [width, height] = Size(question);
+        ClickPanel(question, {width / 4, height - 19});
+    }
     EXPECT_EQ(mProgram->Wait(pid), 0);
 }
 
