@@ -13,6 +13,31 @@
 
 namespace Platform::Ui {
 
+namespace {
+
+// A touchpad scrolls in small fractions of a wheel step, and each control takes a record in whole
+// steps; so the fractions are summed into whole steps and the rest kept for the next event. A
+// turn the other way or a pause starts a new sum, so that an old remainder never adds a step.
+struct SSmoothScrollSum {
+    double sum = 0;
+    guint32 lastTime = 0;
+
+    // The whole steps to pass on for this delta (in steps, positive upward or leftward).
+    int Add(double delta, guint32 time)
+    {
+        constexpr guint32 kPauseMs = 500;
+        if (sum * delta < 0 || time - lastTime > kPauseMs)
+            sum = 0;
+        lastTime = time;
+        sum += delta;
+        const double whole = std::trunc(sum);
+        sum -= whole;
+        return static_cast<int>(whole);
+    }
+};
+
+}  // namespace
+
 struct CWindow::SImpl {
     IWindowListener* listener = nullptr;
     GtkWidget* window = nullptr;
@@ -29,6 +54,9 @@ struct CWindow::SImpl {
     int dragX = 0;
     int dragY = 0;
     bool focusOnMap = false;
+    // Smooth scrolling (touchpads): the fractions not yet passed on, per axis.
+    SSmoothScrollSum vertical;
+    SSmoothScrollSum horizontal;
 };
 
 namespace {
@@ -243,16 +271,19 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
     case GDK_SCROLL_LEFT: e.delta = 1000; e.horizontal = true; break;
     case GDK_SCROLL_RIGHT: e.delta = -1000; e.horizontal = true; break;
     case GDK_SCROLL_SMOOTH: {
+        // A wheel's notch arrives as a whole step here too, and stays one step.
         double dx = 0, dy = 0;
         gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
+        int steps = 0;
         if (dy != 0) {
-            e.delta = -dy * 1000;
+            steps = impl->vertical.Add(-dy, event->time);
         } else if (dx != 0) {
-            e.delta = -dx * 1000;
+            steps = impl->horizontal.Add(-dx, event->time);
             e.horizontal = true;
-        } else {
-            return TRUE;
         }
+        if (steps == 0)
+            return TRUE;
+        e.delta = steps * 1000.0;
         break;
     }
     default: return FALSE;
@@ -564,6 +595,27 @@ void CWindow::ResetAllCursors()
             ApplyCursor(impl);
         }
     }
+}
+
+bool CWindow::SendSmoothScroll(int x, int y, double dx, double dy, unsigned time)
+{
+    GdkWindow* target = gtk_widget_get_window(mImpl->area);
+    if (target == nullptr)
+        return false;
+    GdkEvent* event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(target));
+    event->scroll.send_event = TRUE;
+    event->scroll.time = time;
+    event->scroll.x = x;
+    event->scroll.y = y;
+    event->scroll.direction = GDK_SCROLL_SMOOTH;
+    event->scroll.delta_x = dx;
+    event->scroll.delta_y = dy;
+    if (GdkDevice* pointer = Pointer())
+        gdk_event_set_device(event, pointer);
+    const bool taken = gtk_widget_event(mImpl->area, event);
+    gdk_event_free(event);
+    return taken;
 }
 
 unsigned long CWindow::NativeId() const

@@ -131,6 +131,11 @@ public:
     // Every window of ours back to the arrow.
     static void ResetAllCursors();
 
+    // A touchpad's smooth-scroll event at a content point, in the toolkit's units (a wheel step
+    // is 1, positive downward or rightward) and with the event time in milliseconds, handled as
+    // one from the display would be: for tests, as the test display sends none. True when taken.
+    bool SendSmoothScroll(int x, int y, double dx, double dy, unsigned time);
+
     // The X window id, for tests that drive the window.
     unsigned long NativeId() const;
 
