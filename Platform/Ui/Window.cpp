@@ -99,7 +99,9 @@ guint CurrentState()
     return mask;
 }
 
-const char* CursorName(CWindow::ECursor cursor)
+}  // namespace
+
+const char* CWindow::CursorName(ECursor cursor)
 {
     switch (cursor) {
     case CWindow::ECursor::Busy: return "wait";
@@ -110,10 +112,14 @@ const char* CursorName(CWindow::ECursor cursor)
     case CWindow::ECursor::ResizeVertical: return "ns-resize";
     case CWindow::ECursor::Move: return "move";
     case CWindow::ECursor::Forbidden: return "not-allowed";
+    case CWindow::ECursor::Grab: return "grab";
+    case CWindow::ECursor::Grabbing: return "grabbing";
     case CWindow::ECursor::Arrow: break;
     }
     return "default";
 }
+
+namespace {
 
 void ApplyCursor(CWindow::SImpl* impl)
 {
@@ -121,7 +127,7 @@ void ApplyCursor(CWindow::SImpl* impl)
     if (window == nullptr)
         return;
     GdkCursor* cursor =
-        gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(sBusy ? CWindow::ECursor::Busy : impl->cursor));
+        gdk_cursor_new_from_name(gdk_window_get_display(window), CWindow::CursorName(sBusy ? CWindow::ECursor::Busy : impl->cursor));
     gdk_window_set_cursor(window, cursor);
     if (cursor != nullptr)
         g_object_unref(cursor);

@@ -125,7 +125,9 @@ public:
     // The same, drawn before this returns.
     void RedrawNow(const Draw::SRect* rect);
 
-    enum class ECursor { Arrow, Busy, Hand, Crosshair, Text, ResizeHorizontal, ResizeVertical, Move, Forbidden };
+    enum class ECursor { Arrow, Busy, Hand, Crosshair, Text, ResizeHorizontal, ResizeVertical, Move, Forbidden, Grab, Grabbing };
+    // The theme's name of a shape.
+    static const char* CursorName(ECursor cursor);
     void SetCursor(ECursor cursor);
     ECursor Cursor() const;
     // Every window of ours back to the arrow.

@@ -36,7 +36,6 @@ constexpr long kMaxRowWidth = 33;
 constexpr long kMaxStepRowWidth = 43;
 // A pattern dropped this close to a map's left edge goes before the map.
 constexpr long kDropInsertWidth = 20;
-constexpr int kCursorStretch = 1;
 const char* const kRowLabels[4] = {"PATTERN", "TEMPO", "TIME SIG.", "STEP"};
 
 // The gap of a move or stretch inside the timeline, growing while the target stays.

@@ -23,6 +23,9 @@ class CArrangeEdit : public AFreeRectsControl,
                      public CDragSymbol::IListener,
                      public CPreview::IListener {
 public:
+    // The cursor type over an item's right edge, where a drag stretches the item.
+    static constexpr int kCursorStretch = 1;
+
     // One map: a copy of it and its position, so an item never follows storage that changed.
     class CModelItem : public AModelItem {
     public:
