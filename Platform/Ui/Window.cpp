@@ -54,6 +54,7 @@ struct CWindow::SImpl {
     int dragX = 0;
     int dragY = 0;
     bool focusOnMap = false;
+    bool document = false;
     // Smooth scrolling (touchpads): the fractions not yet passed on, per axis.
     SSmoothScrollSum vertical;
     SSmoothScrollSum horizontal;
@@ -389,9 +390,47 @@ void TakeFocus(CWindow::SImpl* impl)
         gdk_window_focus(window, gdk_x11_get_server_time(window));
 }
 
+// Moves a shown window, with the window manager's frame, into the work area of the monitor it
+// is mostly on (the nearest one when it is on none): its right and bottom edges first, then its
+// left and top, so that a window larger than the work area keeps its top-left corner inside.
+void KeepInsideWorkArea(CWindow::SImpl* impl)
+{
+    GdkWindow* window = gtk_widget_get_window(impl->window);
+    if (window == nullptr || !gtk_widget_get_mapped(impl->window))
+        return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
+    if (monitor == nullptr)
+        return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    int dx = 0;
+    int dy = 0;
+    if (frame.x + frame.width > area.x + area.width)
+        dx = area.x + area.width - (frame.x + frame.width);
+    if (frame.x + dx < area.x)
+        dx = area.x - frame.x;
+    if (frame.y + frame.height > area.y + area.height)
+        dy = area.y + area.height - (frame.y + frame.height);
+    if (frame.y + dy < area.y)
+        dy = area.y - frame.y;
+    if (dx == 0 && dy == 0)
+        return;
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    gtk_window_move(GTK_WINDOW(impl->window), x + dx, y + dy);
+}
+
 gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
+    // Where it was asked to open may lie off the screens of now (a position kept from a larger
+    // screen, the script's place on a small one).
+    if (impl->document)
+        KeepInsideWorkArea(impl);
     if (impl->focusOnMap) {
         impl->focusOnMap = false;
         TakeFocus(impl);
@@ -411,6 +450,7 @@ void OnDestroy(GtkWidget*, gpointer data)
 CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mImpl(new SImpl)
 {
     mImpl->listener = listener;
+    mImpl->document = options.kind == EWindowKind::Document;
     const bool popup = options.kind != EWindowKind::Document;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     mImpl->window = window;
@@ -601,6 +641,11 @@ void CWindow::ResetAllCursors()
             ApplyCursor(impl);
         }
     }
+}
+
+void CWindow::KeepOnScreen()
+{
+    KeepInsideWorkArea(mImpl);
 }
 
 bool CWindow::SendSmoothScroll(int x, int y, double dx, double dy, unsigned time)

@@ -115,6 +115,10 @@ public:
     void Resize(int width, int height);
     // Places the content's top-left corner on the screen.
     void Move(int x, int y);
+    // Moves the window, frame and all, into the work area of its monitor where it is not wholly
+    // inside; one too large keeps its top-left corner inside. A window of the document kind does
+    // this each time it is shown.
+    void KeepOnScreen();
     // The content's top-left corner on the screen; false before the window is shown.
     bool Origin(int& x, int& y) const;
     // The content's size as last set.
