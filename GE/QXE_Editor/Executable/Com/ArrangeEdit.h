@@ -181,7 +181,9 @@ public:
     void UpdateTarget(const CArrange& arrange, long measure, bool letDrumKitFollow, bool scroll);
     const ACache::AItem* GetLastItem() const;
     // Edits the text of the row of an item's rect that starts rowTop below its top; false when cancelled.
-    bool PopupEditRow(const GT::CRectT<long>& itemRect, long rowTop, const std::string& initial, std::string& text);
+    // Edits the text of one row of an item in a box laid over the row.
+    bool PopupEditRow(const GT::CRectT<long>& itemRect, CCache::ESubItemArea row, const std::string& initial,
+                      std::string& text);
     void PopupEditPatternNumber(const CCache::CItem& item);
     void PopupEditTempo(const CCache::CItem& item);
     CCache::ESubItemArea GetSubItemArea(const CItemAreaInfo& info) const;
