@@ -207,6 +207,17 @@ bool CancelLineEditor()
     return true;
 }
 
+bool LineEditorFrame(Draw::SRect& frame)
+{
+    GdkWindow* window = sEdit != nullptr && !sEdit->ended ? gtk_widget_get_window(sEdit->window) : nullptr;
+    if (window == nullptr || !gtk_widget_get_mapped(sEdit->window))
+        return false;
+    gdk_window_get_origin(window, &frame.x, &frame.y);
+    frame.width = gdk_window_get_width(window);
+    frame.height = gdk_window_get_height(window);
+    return true;
+}
+
 bool IsLineEditorShown()
 {
     return sEdit != nullptr && !sEdit->ended && gtk_widget_get_mapped(sEdit->window) && gtk_widget_has_grab(sEdit->window);

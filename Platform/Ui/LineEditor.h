@@ -31,5 +31,7 @@ EEditResult RunLineEditor(const SLineEditorOptions& options, std::string& result
 bool CancelLineEditor();
 // True while the editor is on the screen with its grab (tests wait for it).
 bool IsLineEditorShown();
+// The editor's place on the screen while it is shown (tests compare it with its field's).
+bool LineEditorFrame(Draw::SRect& frame);
 
 }  // namespace Platform::Ui

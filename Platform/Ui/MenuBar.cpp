@@ -125,6 +125,9 @@ bool AttachMenuBar(CWindow& window, const std::vector<SMenuBarMenu>& menus)
             break;
         gtk_window_move(GTK_WINDOW(toplevel), x - dx, y - dy);
     }
+    // The bar may have pushed the window's top off the screen.
+    if (shown)
+        window.KeepOnScreen();
     return true;
 }
 

@@ -21,7 +21,8 @@ struct SMenuBarMenu {
     std::vector<SMenuBarItem> items;
 };
 
-// Puts the menus above the window's content; the content keeps its place on the screen.
+// Puts the menus above the window's content; the content keeps its place on the screen unless
+// the bar would push the window off it.
 bool AttachMenuBar(CWindow& window, const std::vector<SMenuBarMenu>& menus);
 
 // The menu bar's items, for whoever drives them without a user (the tests): true when the

@@ -13,6 +13,31 @@
 
 namespace Platform::Ui {
 
+namespace {
+
+// A touchpad scrolls in small fractions of a wheel step, and each control takes a record in whole
+// steps; so the fractions are summed into whole steps and the rest kept for the next event. A
+// turn the other way or a pause starts a new sum, so that an old remainder never adds a step.
+struct SSmoothScrollSum {
+    double sum = 0;
+    guint32 lastTime = 0;
+
+    // The whole steps to pass on for this delta (in steps, positive upward or leftward).
+    int Add(double delta, guint32 time)
+    {
+        constexpr guint32 kPauseMs = 500;
+        if (sum * delta < 0 || time - lastTime > kPauseMs)
+            sum = 0;
+        lastTime = time;
+        sum += delta;
+        const double whole = std::trunc(sum);
+        sum -= whole;
+        return static_cast<int>(whole);
+    }
+};
+
+}  // namespace
+
 struct CWindow::SImpl {
     IWindowListener* listener = nullptr;
     GtkWidget* window = nullptr;
@@ -29,6 +54,10 @@ struct CWindow::SImpl {
     int dragX = 0;
     int dragY = 0;
     bool focusOnMap = false;
+    bool document = false;
+    // Smooth scrolling (touchpads): the fractions not yet passed on, per axis.
+    SSmoothScrollSum vertical;
+    SSmoothScrollSum horizontal;
 };
 
 namespace {
@@ -71,7 +100,9 @@ guint CurrentState()
     return mask;
 }
 
-const char* CursorName(CWindow::ECursor cursor)
+}  // namespace
+
+const char* CWindow::CursorName(ECursor cursor)
 {
     switch (cursor) {
     case CWindow::ECursor::Busy: return "wait";
@@ -82,10 +113,14 @@ const char* CursorName(CWindow::ECursor cursor)
     case CWindow::ECursor::ResizeVertical: return "ns-resize";
     case CWindow::ECursor::Move: return "move";
     case CWindow::ECursor::Forbidden: return "not-allowed";
+    case CWindow::ECursor::Grab: return "grab";
+    case CWindow::ECursor::Grabbing: return "grabbing";
     case CWindow::ECursor::Arrow: break;
     }
     return "default";
 }
+
+namespace {
 
 void ApplyCursor(CWindow::SImpl* impl)
 {
@@ -93,7 +128,7 @@ void ApplyCursor(CWindow::SImpl* impl)
     if (window == nullptr)
         return;
     GdkCursor* cursor =
-        gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(sBusy ? CWindow::ECursor::Busy : impl->cursor));
+        gdk_cursor_new_from_name(gdk_window_get_display(window), CWindow::CursorName(sBusy ? CWindow::ECursor::Busy : impl->cursor));
     gdk_window_set_cursor(window, cursor);
     if (cursor != nullptr)
         g_object_unref(cursor);
@@ -243,16 +278,19 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
     case GDK_SCROLL_LEFT: e.delta = 1000; e.horizontal = true; break;
     case GDK_SCROLL_RIGHT: e.delta = -1000; e.horizontal = true; break;
     case GDK_SCROLL_SMOOTH: {
+        // A wheel's notch arrives as a whole step here too, and stays one step.
         double dx = 0, dy = 0;
         gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
+        int steps = 0;
         if (dy != 0) {
-            e.delta = -dy * 1000;
+            steps = impl->vertical.Add(-dy, event->time);
         } else if (dx != 0) {
-            e.delta = -dx * 1000;
+            steps = impl->horizontal.Add(-dx, event->time);
             e.horizontal = true;
-        } else {
-            return TRUE;
         }
+        if (steps == 0)
+            return TRUE;
+        e.delta = steps * 1000.0;
         break;
     }
     default: return FALSE;
@@ -352,9 +390,47 @@ void TakeFocus(CWindow::SImpl* impl)
         gdk_window_focus(window, gdk_x11_get_server_time(window));
 }
 
+// Moves a shown window, with the window manager's frame, into the work area of the monitor it
+// is mostly on (the nearest one when it is on none): its right and bottom edges first, then its
+// left and top, so that a window larger than the work area keeps its top-left corner inside.
+void KeepInsideWorkArea(CWindow::SImpl* impl)
+{
+    GdkWindow* window = gtk_widget_get_window(impl->window);
+    if (window == nullptr || !gtk_widget_get_mapped(impl->window))
+        return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
+    if (monitor == nullptr)
+        return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    int dx = 0;
+    int dy = 0;
+    if (frame.x + frame.width > area.x + area.width)
+        dx = area.x + area.width - (frame.x + frame.width);
+    if (frame.x + dx < area.x)
+        dx = area.x - frame.x;
+    if (frame.y + frame.height > area.y + area.height)
+        dy = area.y + area.height - (frame.y + frame.height);
+    if (frame.y + dy < area.y)
+        dy = area.y - frame.y;
+    if (dx == 0 && dy == 0)
+        return;
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    gtk_window_move(GTK_WINDOW(impl->window), x + dx, y + dy);
+}
+
 gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
+    // Where it was asked to open may lie off the screens of now (a position kept from a larger
+    // screen, the script's place on a small one).
+    if (impl->document)
+        KeepInsideWorkArea(impl);
     if (impl->focusOnMap) {
         impl->focusOnMap = false;
         TakeFocus(impl);
@@ -374,6 +450,7 @@ void OnDestroy(GtkWidget*, gpointer data)
 CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mImpl(new SImpl)
 {
     mImpl->listener = listener;
+    mImpl->document = options.kind == EWindowKind::Document;
     const bool popup = options.kind != EWindowKind::Document;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     mImpl->window = window;
@@ -564,6 +641,32 @@ void CWindow::ResetAllCursors()
             ApplyCursor(impl);
         }
     }
+}
+
+void CWindow::KeepOnScreen()
+{
+    KeepInsideWorkArea(mImpl);
+}
+
+bool CWindow::SendSmoothScroll(int x, int y, double dx, double dy, unsigned time)
+{
+    GdkWindow* target = gtk_widget_get_window(mImpl->area);
+    if (target == nullptr)
+        return false;
+    GdkEvent* event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(target));
+    event->scroll.send_event = TRUE;
+    event->scroll.time = time;
+    event->scroll.x = x;
+    event->scroll.y = y;
+    event->scroll.direction = GDK_SCROLL_SMOOTH;
+    event->scroll.delta_x = dx;
+    event->scroll.delta_y = dy;
+    if (GdkDevice* pointer = Pointer())
+        gdk_event_set_device(event, pointer);
+    const bool taken = gtk_widget_event(mImpl->area, event);
+    gdk_event_free(event);
+    return taken;
 }
 
 unsigned long CWindow::NativeId() const

@@ -115,6 +115,10 @@ public:
     void Resize(int width, int height);
     // Places the content's top-left corner on the screen.
     void Move(int x, int y);
+    // Moves the window, frame and all, into the work area of its monitor where it is not wholly
+    // inside; one too large keeps its top-left corner inside. A window of the document kind does
+    // this each time it is shown.
+    void KeepOnScreen();
     // The content's top-left corner on the screen; false before the window is shown.
     bool Origin(int& x, int& y) const;
     // The content's size as last set.
@@ -125,11 +129,18 @@ public:
     // The same, drawn before this returns.
     void RedrawNow(const Draw::SRect* rect);
 
-    enum class ECursor { Arrow, Busy, Hand, Crosshair, Text, ResizeHorizontal, ResizeVertical, Move, Forbidden };
+    enum class ECursor { Arrow, Busy, Hand, Crosshair, Text, ResizeHorizontal, ResizeVertical, Move, Forbidden, Grab, Grabbing };
+    // The theme's name of a shape.
+    static const char* CursorName(ECursor cursor);
     void SetCursor(ECursor cursor);
     ECursor Cursor() const;
     // Every window of ours back to the arrow.
     static void ResetAllCursors();
+
+    // A touchpad's smooth-scroll event at a content point, in the toolkit's units (a wheel step
+    // is 1, positive downward or rightward) and with the event time in milliseconds, handled as
+    // one from the display would be: for tests, as the test display sends none. True when taken.
+    bool SendSmoothScroll(int x, int y, double dx, double dy, unsigned time);
 
     // The X window id, for tests that drive the window.
     unsigned long NativeId() const;

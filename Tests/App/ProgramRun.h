@@ -175,8 +175,16 @@ public:
     pid_t Start(const std::vector<std::string>& extraEnvironment = {}, std::vector<std::string> launcher = {})
     {
         std::vector<std::string> env;
+        // A variable given here replaces the inherited one (a display of the test's own, say).
+        const auto given = [&](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            return std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                               [&](const std::string& extra) { return extra.rfind(name, 0) == 0; });
+        };
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
+            if (given(entry))
+                continue;
             if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
                 entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0 ||
                 entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANG=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0)

@@ -227,8 +227,8 @@ void CZulDisplayControl::Draw(UL::ADrawInfo* drawInfo)
 
 void CZulDisplayControl::DoPopup()
 {
-    const long height = mRect.bottom - mRect.top;
-    const GT::CRectT<long> rect(mRect.left, mRect.top + height + 2, mRect.right, mRect.bottom + height + 2);
+    // The edit box lies over the text it replaces.
+    const GT::CRectT<long> rect = mRect;
     auto* root = dynamic_cast<CZulRootPanel*>(GetRootPanel());
     CZulPopupEdit* editor = PopupEdit();
     std::string result;

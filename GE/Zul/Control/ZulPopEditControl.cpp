@@ -73,8 +73,8 @@ void CZulPopEditControl::UpdateCache()
 
 void CZulPopEditControl::DoPopup()
 {
-    const long height = mRect.bottom - mRect.top;
-    const GT::CRectT<long> rect(mRect.left, mRect.top + height + 2, mRect.right, mRect.bottom + height + 2);
+    // The edit box lies over the text it replaces.
+    const GT::CRectT<long> rect = mRect;
     auto* root = dynamic_cast<CZulRootPanel*>(GetRootPanel());
     CZulPopupEdit* editor = PopupEdit();
     std::string result;

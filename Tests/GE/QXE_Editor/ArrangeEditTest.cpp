@@ -294,6 +294,8 @@ TEST_F(Timeline_, InPlaceEditsOfPatternNumberAndTempo)
         EXPECT_EQ(Model().GetTemporaryArrange().GetMaps()[0].tempo, c.mTempo) << c.mTyped;
         EXPECT_EQ(f.Integer("vs.arrangeEdit.isEdit"), c.mEdited ? 1 : 0) << c.mTyped;
     }
+    // Each box lies over the frame the item draws around its row.
+    EXPECT_EQ(f.mEdit.mRect, GT::CRectT<long>(At(2, 24).x, At(2, 24).y, At(2, 24).x + 33, At(2, 36).y)) << "tempo";
     // The pattern it already has: no edit.
     f.Set("vs.arrangeEdit.isEdit", 0);
     Model().UpdateModified();
@@ -301,6 +303,7 @@ TEST_F(Timeline_, InPlaceEditsOfPatternNumberAndTempo)
     f.Mouse(CZulMouseInfo::TypeDoublePress, number.x, number.y);
     EXPECT_EQ(f.Integer("vs.arrangeEdit.isEdit"), 0);
     EXPECT_EQ(f.mEdit.mInitial, GT::FormatString("P%03ld", mTwo + 1));
+    EXPECT_EQ(f.mEdit.mRect, GT::CRectT<long>(At(2, 4).x, At(2, 4).y, At(2, 4).x + 33, At(2, 16).y)) << "pattern";
     // Another pattern: the map and the working pattern take it.
     f.mEdit.mTyped = GT::FormatString("P%ld", mOne + 1);
     f.Mouse(CZulMouseInfo::TypeDoublePress, number.x, number.y);

@@ -36,7 +36,6 @@ constexpr long kMaxRowWidth = 33;
 constexpr long kMaxStepRowWidth = 43;
 // A pattern dropped this close to a map's left edge goes before the map.
 constexpr long kDropInsertWidth = 20;
-constexpr int kCursorStretch = 1;
 const char* const kRowLabels[4] = {"PATTERN", "TEMPO", "TIME SIG.", "STEP"};
 
 // The gap of a move or stretch inside the timeline, growing while the target stays.
@@ -1072,15 +1071,11 @@ void CArrangeEdit::HandleMouseDblClk(const CItemAreaInfo& info)
     }
 }
 
-bool CArrangeEdit::PopupEditRow(const GT::CRectT<long>& itemRect, long rowTop, const std::string& initial,
+bool CArrangeEdit::PopupEditRow(const GT::CRectT<long>& itemRect, CCache::ESubItemArea row, const std::string& initial,
                                 std::string& text)
 {
-    const GT::CRectT<long>& list = mCache->GetAreaRect(ACache::CONTROL_AREA_LIST);
-    const long dx = list.left - mCache->GetVisibleLeft();
-    const long dy = list.top - mCache->GetVisibleTop();
-    const long left = itemRect.left + 2 + dx;
-    const GT::CRectT<long> editor(left, itemRect.top + rowTop + dy, left + std::min(Width(itemRect), kMaxRowWidth),
-                                  itemRect.top + rowTop + 12 + dy);
+    // The box covers the row's frame as the item draws it.
+    const GT::CRectT<long> editor = mCache->ContentsToControl(mCache->CalcSubItemRect(itemRect, row));
     U::CFlagScope editing(mInPlaceEditing);
     return DoPopupEdit(text, initial, editor);
 }
@@ -1092,7 +1087,7 @@ void CArrangeEdit::PopupEditPatternNumber(const CCache::CItem& item)
     const long start = item.mMap.measure;
     const std::string initial = item.mNumberText;
     std::string text;
-    if (!PopupEditRow(r, 12, initial, text)) {
+    if (!PopupEditRow(r, CCache::SUB_ITEM_AREA_PATTERN, initial, text)) {
         return;
     }
     unsigned char group = 0;
@@ -1123,7 +1118,7 @@ void CArrangeEdit::PopupEditTempo(const CCache::CItem& item)
     const unsigned short oldTempo = item.mMap.tempo;
     const std::string initial = item.mTempoText;
     std::string text;
-    const bool accepted = PopupEditRow(r, 32, initial, text);
+    const bool accepted = PopupEditRow(r, CCache::SUB_ITEM_AREA_TEMPO, initial, text);
     unsigned short tempo = 0;
     if (!accepted || !AQXEntity::ParseTempo(text, tempo)) {
         return;

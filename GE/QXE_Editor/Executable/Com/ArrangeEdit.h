@@ -23,6 +23,9 @@ class CArrangeEdit : public AFreeRectsControl,
                      public CDragSymbol::IListener,
                      public CPreview::IListener {
 public:
+    // The cursor type over an item's right edge, where a drag stretches the item.
+    static constexpr int kCursorStretch = 1;
+
     // One map: a copy of it and its position, so an item never follows storage that changed.
     class CModelItem : public AModelItem {
     public:
@@ -178,7 +181,9 @@ public:
     void UpdateTarget(const CArrange& arrange, long measure, bool letDrumKitFollow, bool scroll);
     const ACache::AItem* GetLastItem() const;
     // Edits the text of the row of an item's rect that starts rowTop below its top; false when cancelled.
-    bool PopupEditRow(const GT::CRectT<long>& itemRect, long rowTop, const std::string& initial, std::string& text);
+    // Edits the text of one row of an item in a box laid over the row.
+    bool PopupEditRow(const GT::CRectT<long>& itemRect, CCache::ESubItemArea row, const std::string& initial,
+                      std::string& text);
     void PopupEditPatternNumber(const CCache::CItem& item);
     void PopupEditTempo(const CCache::CItem& item);
     CCache::ESubItemArea GetSubItemArea(const CItemAreaInfo& info) const;

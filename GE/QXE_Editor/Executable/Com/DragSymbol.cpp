@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int kCursorHover = 3;
-constexpr int kCursorDragging = 14;
-
 CZulCursor::EType Kind(int kind)
 {
     return static_cast<CZulCursor::EType>(kind);

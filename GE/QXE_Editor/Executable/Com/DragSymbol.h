@@ -16,6 +16,10 @@ class CZulStateBitmap;
 
 class CDragSymbol : public CZulControl, public CDragDropOperator::IHandler {
 public:
+    // The cursor types it shows: over the symbol, and while the symbol is dragged.
+    static constexpr int kCursorHover = 3;
+    static constexpr int kCursorDragging = 14;
+
     class IListener {
     public:
         enum EEvent { eDragBegin = 0, eDragEnd = 1 };

@@ -49,7 +49,6 @@ const SRow kRows[CCache::kRowCount] = {
 constexpr long kHomeNote = 56;
 constexpr long kEndNote = 36;
 constexpr std::uint16_t kNewNoteLength = 10;
-constexpr int kCursorVelocity = 10;
 
 bool IsEmptyRect(const GT::CRectT<long>& r)
 {

@@ -18,6 +18,9 @@
 
 class CPatternMatrixEdit : public AFreeRectsControl, public IModelEventListener {
 public:
+    // The cursor type over a selected note, whose velocity the wheel changes.
+    static constexpr int kCursorVelocity = 10;
+
     // The state of the context menu.
     enum EPopPattern { ePopEmpty = 0, ePopSingle = 1, ePopOther = 2 };
 

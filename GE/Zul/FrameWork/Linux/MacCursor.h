@@ -4,6 +4,7 @@
 
 #include "GE/Zul/Control/ZulCursor.h"
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
+#include "Platform/Ui/Window.h"
 
 class CCursor : public CZulCursor {
 public:
@@ -13,6 +14,9 @@ public:
     // A type outside 0..15 makes the view the owner and leaves the shape as it is.
     void SetCursor(EType type, CZulView& view) override;
     void ResetCursor() override;
+
+    // The shape a type shows; the arrow outside 0..15.
+    static Platform::Ui::CWindow::ECursor Shape(EType type);
 };
 
 // The framework's clock and sleep as built in, with the busy cursor over every window.

@@ -193,7 +193,7 @@ TEST(Edit, IntegerTextAndTableEdits)
         f.mEdit.mTyped = c.mTyped;
         EXPECT_TRUE(f.Click(15, 25));
         EXPECT_EQ(f.mEdit.mInitial, c.mShown);
-        EXPECT_EQ(f.mEdit.mRect, GT::CRectT<long>(10, 34, 70, 46));
+        EXPECT_EQ(f.mEdit.mRect, GT::CRectT<long>(10, 20, 70, 32)) << "the box over the field";
         EXPECT_EQ(f.mEdit.mWriter, "w1");
         EXPECT_EQ(f.Index(c.mValue), c.mStoredIndex) << c.mTyped;
         EXPECT_FALSE(e->IsActive());

@@ -51,7 +51,7 @@ TEST(Display, NumbersWithUnitAndBack)
     f.mEdit.mTyped = "10";
     EXPECT_TRUE(f.Click(15, 25));
     EXPECT_EQ(f.mEdit.mInitial, "1");
-    EXPECT_EQ(f.mEdit.mRect, GT::CRectT<long>(10, 38, 50, 54));
+    EXPECT_EQ(f.mEdit.mRect, GT::CRectT<long>(10, 20, 50, 36)) << "the box over the field";
     EXPECT_EQ(f.Integer("vs.c.n"), 9);
     EXPECT_FALSE(d->IsActive());
     // Cancelled: unchanged, nothing sent, no focus kept.

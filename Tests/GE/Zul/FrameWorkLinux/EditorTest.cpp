@@ -6,6 +6,7 @@
 #include "GE/Zul/FrameWork/Linux/MacTextWriter.h"
 #include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/LineEditor.h"
+#include "Platform/Ui/MenuBar.h"
 
 namespace {
 
@@ -72,6 +73,35 @@ TEST_F(Editor, ReturnGivesTheTypedTextInShiftJis)
     // The initial text stays when nothing is typed.
     EXPECT_TRUE(Edit(text, "\x83\x65", Xdo({"key Return"})));
     EXPECT_EQ(text, "\x83\x65");
+}
+
+TEST_F(Editor, TheBoxLiesOverItsRectangleUnderAMenuBarAndInAModalPanel)
+{
+    // The program's main window carries a menu bar above its panel.
+    ASSERT_TRUE(Platform::Ui::AttachMenuBar(mF.Root("main")->GetWindow()->PlatformWindow(),
+                                            {{"File", {{"Quit", "", [] {}}}}}));
+    for (const char* panel : {"main", "dialog"}) {
+        if (std::string(panel) != "main") {
+            ASSERT_TRUE(mF.OpenShown(panel));
+        }
+        Draw::SRect frame;
+        bool seen = false;
+        const auto poll = Platform::Ui::AddTimeout(10, [&] {
+            if (!Platform::Ui::LineEditorFrame(frame))
+                return true;
+            seen = true;
+            Platform::Ui::CancelLineEditor();
+            return false;
+        });
+        std::string text;
+        mEdit.Popup(*mF.Root(panel), {20, 30, 120, 50}, text, "old", mWriter);
+        Platform::Ui::RemoveSource(poll);
+        ASSERT_TRUE(seen) << panel;
+        const auto field = mF.Screen(panel, 20, 30);
+        EXPECT_EQ(frame.x, field.x) << panel;
+        EXPECT_EQ(frame.y, field.y) << panel;
+        EXPECT_GE(frame.width, 100) << panel;
+    }
 }
 
 TEST_F(Editor, EscapeAClickElsewhereOrTheWindowClosingCancels)

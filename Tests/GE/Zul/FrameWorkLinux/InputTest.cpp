@@ -110,6 +110,44 @@ TEST_F(Input, WheelTurnsOnBothAxes)
         << Records().Text();
 }
 
+TEST_F(Input, SmoothScrollFractionsAddUpToWholeStepsPerDirection)
+{
+    // The test display sends no smooth scrolling; the events go through the window's own
+    // handling all the same. Deltas in wheel steps, positive downward; times in milliseconds.
+    struct SScroll {
+        double dx;
+        double dy;
+        unsigned time;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SScroll> events;
+        std::vector<std::string> records;
+    };
+    const std::vector<Case> cases = {
+        {"a slow swipe", {{0, 0.15, 0}, {0, 0.15, 10}, {0, 0.15, 20}, {0, 0.15, 30}, {0, 0.15, 40}, {0, 0.15, 50},
+                          {0, 0.15, 60}, {0, 0.15, 70}},
+         {"recorder: wheel -1000 0 0"}},
+        {"a fast swipe keeps its remainder", {{0, -2.6, 0}, {0, -0.5, 10}}, {"recorder: wheel 2000 0 0", "recorder: wheel 1000 0 0"}},
+        {"wheel notches", {{0, 1, 0}, {0, 1, 300}, {0, -1, 600}},
+         {"recorder: wheel -1000 0 0", "recorder: wheel -1000 0 0", "recorder: wheel 1000 0 0"}},
+        {"a turn the other way starts anew", {{0, 0.7, 0}, {0, -0.7, 10}, {0, 0.7, 20}, {0, 0.7, 30}},
+         {"recorder: wheel -1000 0 0"}},
+        {"a pause starts anew", {{0, 0.7, 0}, {0, 0.7, 2000}}, {}},
+        {"sideways, apart from the vertical sum", {{0.6, 0, 0}, {0, 0.6, 10}, {0.6, 0, 20}}, {"recorder: wheel -1000 1 0"}},
+    };
+    auto& window = mF.Root("main")->GetWindow()->PlatformWindow();
+    unsigned start = 100000;
+    for (const Case& c : cases) {
+        Records().Clear();
+        for (const SScroll& e : c.events)
+            EXPECT_TRUE(window.SendSmoothScroll(40, 40, e.dx, e.dy, start + e.time)) << c.what;
+        EXPECT_EQ(Records().lines, c.records) << c.what;
+        // Each case begins after a pause, with nothing left over from the one before.
+        start += 100000;
+    }
+}
+
 TEST_F(Input, AViewClosingItsPanelOnAClickEndsTheClickWithoutARelease)
 {
     ASSERT_TRUE(mF.OpenShown("second"));

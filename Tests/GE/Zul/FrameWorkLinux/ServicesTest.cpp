@@ -23,11 +23,11 @@ TEST(Services, CursorTypesShapeTheOwnersWindowAndOthersOnlyChangeTheOwner)
 
     cursor->SetCursor(static_cast<CZulCursor::EType>(3), *recorder);
     EXPECT_EQ(cursor->GetOwner(), recorder);
-    EXPECT_EQ(window.Cursor(), ECursor::ResizeHorizontal);
+    EXPECT_EQ(window.Cursor(), ECursor::Grab);
     for (int type : {16, -1, 1000}) {
         cursor->SetCursor(static_cast<CZulCursor::EType>(type), *f.Root("main"));
         EXPECT_EQ(cursor->GetOwner(), f.Root("main"));
-        EXPECT_EQ(window.Cursor(), ECursor::ResizeHorizontal) << type;
+        EXPECT_EQ(window.Cursor(), ECursor::Grab) << type;
     }
     cursor->SetCursor(CZulCursor::TypeArrow, *recorder);
     EXPECT_EQ(window.Cursor(), ECursor::Arrow);
