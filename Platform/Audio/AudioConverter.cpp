@@ -145,13 +145,25 @@ Status CAudioConverter::Create(const SStreamFormat& source, const SStreamFormat&
         return kStatusFormatNotSupported;
     std::unique_ptr<CAudioConverter> made(new CAudioConverter(source, destination));
     if (made->mResample) {
-        int error = 0;
-        made->mResampler = src_callback_new(&CAudioConverter::ResamplerInput, SRC_SINC_FASTEST,
-                                            static_cast<int>(destination.mChannelsPerFrame), &error, made.get());
-        if (!made->mResampler)
-            return kStatusUnspecified;
+        if (const Status status = made->MakeResampler(made->mQuality); status != 0)
+            return status;
     }
     converter = std::move(made);
+    return 0;
+}
+
+Status CAudioConverter::MakeResampler(std::uint32_t quality)
+{
+    static const int kTypes[] = {SRC_LINEAR, SRC_SINC_FASTEST, SRC_SINC_MEDIUM_QUALITY, SRC_SINC_BEST_QUALITY};
+    int error = 0;
+    void* made = src_callback_new(&CAudioConverter::ResamplerInput, kTypes[quality],
+                                  static_cast<int>(mDestination.mChannelsPerFrame), &error, this);
+    if (!made)
+        return kStatusUnspecified;
+    if (mResampler)
+        src_delete(static_cast<SRC_STATE*>(mResampler));
+    mResampler = made;
+    mQuality = quality;
     return 0;
 }
 
@@ -227,6 +239,110 @@ Status CAudioConverter::FillDirect(ConverterInputProc input, void* client, std::
     }
     packets = written;
     return status;
+}
+
+namespace {
+
+struct SBytePull {
+    ConverterDataProc mInput;
+    void* mClient;
+};
+
+} // namespace
+
+Status CAudioConverter::ByteInput(CAudioConverter& converter, std::uint32_t& packets, SBufferList& data, void* client)
+{
+    const auto* pull = static_cast<const SBytePull*>(client);
+    const std::uint32_t bytesPerFrame = converter.mSource.mBytesPerFrame;
+    std::uint32_t bytes = packets * bytesPerFrame;
+    void* given = nullptr;
+    const Status status = pull->mInput(converter, bytes, given, pull->mClient);
+    packets = given ? std::min(bytes / bytesPerFrame, packets) : 0;
+    data.mBuffers[0].mChannels = converter.mSource.mChannelsPerFrame;
+    data.mBuffers[0].mByteSize = packets * bytesPerFrame;
+    data.mBuffers[0].mData = packets ? given : nullptr;
+    return status;
+}
+
+Status CAudioConverter::FillBuffer(ConverterDataProc input, void* client, std::uint32_t& bytes, void* output)
+{
+    if (!input || !output) {
+        bytes = 0;
+        return kStatusUnspecified;
+    }
+    SBufferList list;
+    list.mCount = 1;
+    list.mBuffers[0].mChannels = mDestination.mChannelsPerFrame;
+    list.mBuffers[0].mByteSize = bytes;
+    list.mBuffers[0].mData = output;
+    SBytePull pull{input, client};
+    std::uint32_t packets = bytes / mDestination.mBytesPerFrame;
+    const Status status = Fill(&CAudioConverter::ByteInput, &pull, packets, list);
+    bytes = packets * mDestination.mBytesPerFrame;
+    return status;
+}
+
+Status CAudioConverter::GetPropertyInfo(PropertyId property, std::uint32_t* size, bool* writable) const
+{
+    std::uint32_t bytes = 0;
+    bool canWrite = false;
+    switch (property) {
+    case kConverterPropertyInputFormat:
+    case kConverterPropertyOutputFormat: bytes = sizeof(SStreamFormat); break;
+    case kConverterPropertyMaximumInputPacket:
+    case kConverterPropertyMaximumOutputPacket: bytes = sizeof(std::uint32_t); break;
+    case kConverterPropertyRateQuality:
+        bytes = sizeof(std::uint32_t);
+        canWrite = true;
+        break;
+    default: return kStatusUnknownProperty;
+    }
+    if (size)
+        *size = bytes;
+    if (writable)
+        *writable = canWrite;
+    return 0;
+}
+
+Status CAudioConverter::GetProperty(PropertyId property, std::uint32_t& size, void* data) const
+{
+    std::uint32_t needed = 0;
+    if (const Status status = GetPropertyInfo(property, &needed, nullptr); status != 0)
+        return status;
+    if (!data || size < needed)
+        return kStatusBadPropertySize;
+    switch (property) {
+    case kConverterPropertyInputFormat: std::memcpy(data, &mSource, sizeof mSource); break;
+    case kConverterPropertyOutputFormat: std::memcpy(data, &mDestination, sizeof mDestination); break;
+    case kConverterPropertyMaximumInputPacket: std::memcpy(data, &mSource.mBytesPerPacket, needed); break;
+    case kConverterPropertyMaximumOutputPacket: std::memcpy(data, &mDestination.mBytesPerPacket, needed); break;
+    case kConverterPropertyRateQuality: std::memcpy(data, &mQuality, needed); break;
+    default: break;
+    }
+    size = needed;
+    return 0;
+}
+
+Status CAudioConverter::SetProperty(PropertyId property, std::uint32_t size, const void* data)
+{
+    std::uint32_t needed = 0;
+    bool writable = false;
+    if (const Status status = GetPropertyInfo(property, &needed, &writable); status != 0)
+        return status;
+    if (!writable)
+        return kStatusIllegalOperation;
+    if (!data || size != needed)
+        return kStatusBadPropertySize;
+    std::uint32_t quality = 0;
+    std::memcpy(&quality, data, sizeof quality);
+    if (quality > kRateQualityMax)
+        return kStatusIllegalOperation;
+    // A converter that keeps its rate has no resampler; the quality waits for none.
+    if (!mResample || quality == mQuality) {
+        mQuality = quality;
+        return 0;
+    }
+    return MakeResampler(quality);
 }
 
 long CAudioConverter::ResamplerInput(void* self, float** data)

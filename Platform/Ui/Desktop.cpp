@@ -102,4 +102,70 @@ void WatchQuitSignals(std::function<void(int signal)> handler)
     g_unix_signal_add(SIGTERM, OnSignal, GINT_TO_POINTER(SIGTERM));
 }
 
+namespace {
+
+struct SApplicationActivity {
+    std::function<void(bool)> handler;
+    bool active = false; // as last reported
+    bool hooked = false;
+    SourceId pending = 0;
+};
+
+SApplicationActivity& Activity()
+{
+    static SApplicationActivity activity;
+    return activity;
+}
+
+bool AnyWindowActive()
+{
+    GList* windows = gtk_window_list_toplevels();
+    bool any = false;
+    // A window taken off the screen may still call itself active.
+    for (GList* w = windows; w != nullptr && !any; w = w->next)
+        any = gtk_widget_get_mapped(GTK_WIDGET(w->data)) && gtk_window_is_active(GTK_WINDOW(w->data));
+    g_list_free(windows);
+    return any;
+}
+
+// Every window's gain or loss of the keyboard, and its going off the screen, comes here; the
+// verdict waits for the loop, so that one window's losing the keyboard to another of ours is seen
+// as the pair it is.
+gboolean OnAnyWindowFocusChanged(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    if (count == 0 || !GTK_IS_WINDOW(g_value_get_object(&values[0])))
+        return TRUE;
+    SApplicationActivity& activity = Activity();
+    if (activity.pending == 0) {
+        activity.pending = AddIdle([] {
+            SApplicationActivity& a = Activity();
+            a.pending = 0;
+            const bool now = AnyWindowActive();
+            if (now != a.active) {
+                a.active = now;
+                if (a.handler)
+                    a.handler(now);
+            }
+            return false;
+        });
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void WatchApplicationActive(std::function<void(bool active)> handler)
+{
+    SApplicationActivity& activity = Activity();
+    activity.handler = std::move(handler);
+    if (activity.hooked || !IsInitialized())
+        return;
+    activity.hooked = true;
+    activity.active = AnyWindowActive();
+    g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));
+    for (const char* signal : {"focus-in-event", "focus-out-event", "unmap"})
+        g_signal_add_emission_hook(g_signal_lookup(signal, GTK_TYPE_WIDGET), 0, OnAnyWindowFocusChanged, nullptr,
+                                   nullptr);
+}
+
 }  // namespace Platform::Ui

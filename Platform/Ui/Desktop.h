@@ -29,4 +29,9 @@ std::string PreferredLanguage();
 // Calls `handler` with the signal number, from the main loop, for each SIGINT and SIGTERM.
 void WatchQuitSignals(std::function<void(int signal)> handler);
 
+// Calls `handler` from the main loop when the program moves to the foreground (one of its
+// windows became the active one while none was) or to the background (none of its windows is
+// active any longer); a move between two of its own windows is neither. An empty handler stops.
+void WatchApplicationActive(std::function<void(bool active)> handler);
+
 }  // namespace Platform::Ui

@@ -49,8 +49,8 @@ public:
     bool UpdateViews(const std::vector<CZulValue*>& values);
     bool NameToControl(const CZulName& name, CZulControl*& control) const;
     bool NameToPanel(const CZulName& name, CZulPanel*& panel) const;
-    void Dump(CZulTextOut& out) const;
-    void DumpAbsoluteName(CZulTextOut& out) const;
+    void Dump(CZulTextOut& out) const override;
+    void DumpAbsoluteName(CZulTextOut& out) const override;
 
     CZulTypeDefs& PanelTypeDefs() { return mPanelTypeDefs; }
     std::vector<CZulDef>& RootPanelDefs() { return mRootPanelDefs; }

@@ -7,6 +7,7 @@
 
 CMidiInQueue::~CMidiInQueue()
 {
+    mTimer.reset();
     mSuspended = true;
     mHandler = nullptr;
     mWatching = false;
@@ -64,6 +65,33 @@ void CMidiInQueue::StopQueueWatching()
     ClearQueue();
 }
 
+void CMidiInQueue::StartRepeating()
+{
+    StartRepeating(mPeriod);
+}
+
+void CMidiInQueue::StartRepeating(double period)
+{
+    mPeriod = period;
+    mRepeating = true;
+    if (mTimer == nullptr) {
+        if (const IZulPeriodicTimerFactory* factory = IZulPeriodicTimerFactory::Get()) {
+            mTimer = factory->Create([this] { SpendTime(); });
+        }
+    }
+    if (mTimer != nullptr) {
+        mTimer->Install(period);
+    }
+}
+
+void CMidiInQueue::StopRepeating()
+{
+    mRepeating = false;
+    if (mTimer != nullptr) {
+        mTimer->Remove();
+    }
+}
+
 void CMidiInQueue::SpendTime()
 {
     if (!mSuspended) {
@@ -90,45 +118,44 @@ void CMidiInQueue::InsertQueue(const unsigned char* bytes, unsigned long length,
         at += count;
         entry.mState = at == length ? state : ContStateMore;
         mWrite = static_cast<std::uint16_t>((mWrite + 1) % mEntries.size());
-        ++mUsed;
+        mUsed.fetch_add(1, std::memory_order_release);
     }
     if (state == ContStateEnd || state == ContStateLast) {
-        ++mCount;
+        mCount.fetch_add(1, std::memory_order_release);
     }
 }
 
 bool CMidiInQueue::GetQueueMessage(std::vector<unsigned char>& out)
 {
     out.clear();
-    if (mCount == 0 || mUsed == 0) {
+    if (mCount.load(std::memory_order_acquire) == 0 || mUsed.load(std::memory_order_acquire) == 0) {
         return false;
     }
     const SEntry& first = mEntries[mRead];
     if (first.mState == ContStateEnd) {
         out.assign(first.mBytes, first.mBytes + first.mCount);
         mRead = static_cast<std::uint16_t>((mRead + 1) % mEntries.size());
-        --mUsed;
+        mUsed.fetch_sub(1, std::memory_order_acq_rel);
     } else {
         out.reserve(32);
         for (;;) {
             const SEntry& entry = mEntries[mRead];
             out.insert(out.end(), entry.mBytes, entry.mBytes + entry.mCount);
+            const bool last = entry.mState == ContStateEnd || entry.mState == ContStateLast;
             mRead = static_cast<std::uint16_t>((mRead + 1) % mEntries.size());
-            --mUsed;
-            if (entry.mState == ContStateEnd || entry.mState == ContStateLast) {
-                break;
-            }
-            if (mUsed == 0) {
-                mCount = 0;
+            // From here the entry belongs to the inserting side again.
+            if (mUsed.fetch_sub(1, std::memory_order_acq_rel) == 1 && !last) {
+                // The entries ran out inside a message: the count no longer stands for anything.
+                mCount.store(0, std::memory_order_release);
                 return true;
+            }
+            if (last) {
+                break;
             }
         }
     }
-    if (mUsed == 0) {
-        mCount = 0;
-    } else {
-        --mCount;
-    }
+    // Only the counted message is taken off: the inserting side may have added one meanwhile.
+    mCount.fetch_sub(1, std::memory_order_acq_rel);
     return true;
 }
 

@@ -368,7 +368,13 @@ void CZul::Dump(CZulTextOut& out) const
     out.Write("<!-- buffer manager -->\n");
     mBufferManager.Dump(out);
     out.Write("<!-- MIDI manager -->\n");
+    if (mMidiManager != nullptr) {
+        mMidiManager->Dump(out);
+    }
     out.Write("<!-- view manager -->\n");
+    if (mViewManager != nullptr) {
+        mViewManager->Dump(out);
+    }
     out.Write("<!-- resource manager -->\n");
     mResourceManager.Dump(out);
 }
@@ -376,4 +382,7 @@ void CZul::Dump(CZulTextOut& out) const
 void CZul::DumpAbsoluteName(CZulTextOut& out) const
 {
     mBufferManager.DumpAbsoluteName(out);
+    if (mViewManager != nullptr) {
+        mViewManager->DumpAbsoluteName(out);
+    }
 }

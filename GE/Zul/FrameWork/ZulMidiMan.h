@@ -21,7 +21,7 @@ public:
     bool Create(IZulBufferManager* buffers) override;
     void Initialize() override;
     void SetMonitorOut(CZulTextOut* out) override { mMonitorOut = out; }
-    void Dump(CZulTextOut& out) const;
+    void Dump(CZulTextOut& out) const override;
 
     CZulTextOut* GetMonitorOut() const { return mMonitorOut; }
     IZulBufferManager* GetBufferManager() const { return mBufferManager; }

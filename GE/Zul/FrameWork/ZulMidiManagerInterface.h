@@ -17,4 +17,6 @@ public:
     virtual bool Create(IZulBufferManager* buffers) = 0;
     virtual void Initialize() = 0;
     virtual void SetMonitorOut(CZulTextOut* out) = 0;
+    // A diagnostic listing of the MIDI inputs and outputs.
+    virtual void Dump(CZulTextOut&) const {}
 };

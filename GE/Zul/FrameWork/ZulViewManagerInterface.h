@@ -36,4 +36,8 @@ public:
     virtual void CloseRootPanel(std::size_t index) = 0;
     virtual void GetWindowPosition(std::size_t index, long& x, long& y) const = 0;
     virtual void SetWindowPosition(std::size_t index, long x, long y) = 0;
+
+    // Diagnostic listings: the root panels with their views, and every view's absolute name.
+    virtual void Dump(CZulTextOut&) const {}
+    virtual void DumpAbsoluteName(CZulTextOut&) const {}
 };

@@ -34,6 +34,15 @@ public:
     Status FillComplexBuffer(std::uint32_t& frames, Platform::Audio::SBufferList* list);
     // Recording: converts the given input into this converter's buffer.
     Status CopyToBuffer(const Platform::Audio::SBufferList* input, std::uint32_t& frames);
+    // The pull counted in bytes: fills `output` with up to `bytes` bytes (in: the
+    // room, out: the bytes produced).
+    Status FillBuffer(std::uint32_t& bytes, void* output);
+
+    // The converter's properties (Platform/Audio/AudioConverter.h).
+    Status GetPropertyInfo(PropertyId property, std::uint32_t* size, bool* writable);
+    bool HasProperty(PropertyId property);
+    Status GetProperty(PropertyId property, std::uint32_t& size, void* data);
+    Status SetProperty(PropertyId property, std::uint32_t size, const void* data);
 
     bool Exists() const { return mConverter != nullptr; }
     const Platform::Audio::SStreamFormat& GetSourceFormat() const { return mSourceFormat; }
@@ -44,6 +53,8 @@ public:
 private:
     static Status ConverterComplexCallback(Platform::Audio::CAudioConverter& converter, std::uint32_t& packets,
                                            Platform::Audio::SBufferList& data, void* self);
+    static Status ConverterCallback(Platform::Audio::CAudioConverter& converter, std::uint32_t& bytes, void*& data,
+                                    void* self);
     bool Allocate(std::uint32_t bytes);
 
     std::unique_ptr<Platform::Audio::CAudioConverter> mConverter;

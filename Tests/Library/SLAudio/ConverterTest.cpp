@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -268,4 +269,220 @@ TEST(CaAudioDeviceFacade, MatchesAttributesToDeviceFormatsByKindAndWidth)
         EXPECT_EQ(SL::CCaAudioDeviceFacade::IsFormatAvailable(cases[i].mFormat, attribute(cases[i].mCode)),
                   cases[i].mAvailable)
             << i;
+}
+
+namespace {
+
+// `frames` frames of a two-tone signal in the given format, so that resampling has work to do.
+std::vector<unsigned char> Signal(const Audio::SStreamFormat& format, std::uint32_t frames)
+{
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(frames) * format.mBytesPerFrame);
+    const std::uint32_t sampleBytes = format.mBitsPerChannel / 8;
+    for (std::uint32_t f = 0; f < frames; ++f)
+        for (std::uint32_t c = 0; c < format.mChannelsPerFrame; ++c) {
+            const double t = static_cast<double>(f) / format.mSampleRate;
+            const float value = static_cast<float>(0.4 * std::sin(2 * M_PI * 440.0 * t + c)
+                                                   + 0.3 * std::sin(2 * M_PI * 5000.0 * t));
+            Audio::EncodeSample(format, value,
+                                bytes.data() + static_cast<std::size_t>(f) * format.mBytesPerFrame + c * sampleBytes);
+        }
+    return bytes;
+}
+
+// The whole input pulled through the byte callback, in small pieces, into room for `room` frames.
+std::vector<unsigned char> Pulled(const Audio::SStreamFormat& source, const Audio::SStreamFormat& destination,
+                                  const std::vector<unsigned char>& input, std::uint32_t room, Audio::Status& status)
+{
+    SBlockSource block;
+    block.mBytes = input;
+    block.mBytesPerFrame = source.mBytesPerFrame;
+    block.mChunk = 200;
+    CoreAudio::CConverter converter(&SBlockSource::Pull, &block);
+    EXPECT_EQ(converter.Create(source, destination), 0);
+    EXPECT_TRUE(converter.AllocateSourceBuffer(512));
+    std::vector<unsigned char> out(static_cast<std::size_t>(room) * destination.mBytesPerFrame, 0xA5);
+    auto bytes = static_cast<std::uint32_t>(out.size());
+    status = converter.FillBuffer(bytes, out.data());
+    EXPECT_EQ(bytes % destination.mBytesPerFrame, 0u);
+    EXPECT_GT(block.mPulls, 2);
+    out.resize(bytes);
+    return out;
+}
+
+// The same input given in one call.
+std::vector<unsigned char> Pushed(const Audio::SStreamFormat& source, const Audio::SStreamFormat& destination,
+                                  std::vector<unsigned char> input, std::uint32_t room)
+{
+    CoreAudio::CConverter converter(nullptr, nullptr);
+    EXPECT_EQ(converter.Create(source, destination), 0);
+    EXPECT_TRUE(converter.AllocateDestinationBuffer(room));
+    Audio::SBufferList list;
+    list.mCount = 1;
+    list.mBuffers[0].mChannels = source.mChannelsPerFrame;
+    list.mBuffers[0].mByteSize = static_cast<std::uint32_t>(input.size());
+    list.mBuffers[0].mData = input.data();
+    auto frames = static_cast<std::uint32_t>(input.size() / source.mBytesPerFrame);
+    EXPECT_EQ(converter.CopyToBuffer(&list, frames), 0);
+    const auto* data = static_cast<const unsigned char*>(converter.GetBuffer());
+    return std::vector<unsigned char>(data, data + static_cast<std::size_t>(frames) * destination.mBytesPerFrame);
+}
+
+} // namespace
+
+TEST(AudioConverter, PullingByBytesGivesWhatPushingTheWholeInputGives)
+{
+    struct Case {
+        double mFrom;
+        double mTo;
+        std::uint32_t mFromChannels;
+    };
+    const std::vector<Case> cases = {
+        {44100, 44100, 2}, {44100, 48000, 2}, {48000, 44100, 2}, {22050, 44100, 1},
+        {44100, 22050, 2}, {44100, 96000, 1}, {96000, 44100, 2}, {32000, 48000, 1},
+    };
+    constexpr std::uint32_t kFrames = 3000; // more than one pull of the converter's own
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mFrom << " -> " << c.mTo << ", " << c.mFromChannels << " channels");
+        const auto source = Pcm(c.mFrom, c.mFromChannels, 32, kFloatNative);
+        const auto destination = Pcm(c.mTo, 2, 16, Audio::kFormatFlagSignedInteger);
+        const auto input = Signal(source, kFrames);
+        const auto room = static_cast<std::uint32_t>(kFrames * c.mTo / c.mFrom) + 512;
+        Audio::Status status = -99;
+        const auto pulled = Pulled(source, destination, input, room, status);
+        EXPECT_EQ(status, 0); // the source ran dry: the fill simply ends
+        const auto pushed = Pushed(source, destination, input, room);
+        const double expected = kFrames * c.mTo / c.mFrom;
+        EXPECT_NEAR(static_cast<double>(pushed.size() / destination.mBytesPerFrame), expected, expected * 0.02 + 2);
+        ASSERT_EQ(pulled.size(), pushed.size());
+        EXPECT_TRUE(pulled == pushed);
+    }
+}
+
+TEST(AudioConverter, ABytePullThatRunsDryEndsTheFillWithTheFramesItGot)
+{
+    const auto format = Pcm(44100, 2, 32, kFloatNative);
+    const auto input = Signal(format, 300);
+    Audio::Status status = -99;
+    const auto out = Pulled(format, format, input, 1000, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, input);
+
+    // Room for fewer frames than the source holds: the fill stops at the room, in whole frames.
+    SBlockSource block;
+    block.mBytes = input;
+    block.mBytesPerFrame = format.mBytesPerFrame;
+    CoreAudio::CConverter converter(&SBlockSource::Pull, &block);
+    ASSERT_EQ(converter.Create(format, format), 0);
+    ASSERT_TRUE(converter.AllocateSourceBuffer(64));
+    std::vector<unsigned char> room(100 * format.mBytesPerFrame + 5);
+    auto bytes = static_cast<std::uint32_t>(room.size());
+    EXPECT_EQ(converter.FillBuffer(bytes, room.data()), 0);
+    EXPECT_EQ(bytes, 100 * format.mBytesPerFrame);
+    EXPECT_TRUE(std::equal(room.begin(), room.begin() + bytes, input.begin()));
+}
+
+TEST(AudioConverter, PropertiesAnswerAndUnknownOnesAreRefused)
+{
+    CoreAudio::CConverter none(&SBlockSource::Pull, nullptr);
+    std::uint32_t size = 4;
+    std::uint32_t value = 0;
+    EXPECT_EQ(none.GetPropertyInfo(Audio::kConverterPropertyRateQuality, &size, nullptr), Audio::kStatusUnspecified);
+    EXPECT_EQ(none.GetProperty(Audio::kConverterPropertyRateQuality, size, &value), Audio::kStatusUnspecified);
+    EXPECT_EQ(none.SetProperty(Audio::kConverterPropertyRateQuality, 4, &value), Audio::kStatusUnspecified);
+    EXPECT_FALSE(none.HasProperty(Audio::kConverterPropertyRateQuality));
+    std::vector<unsigned char> nowhere(16);
+    auto bytes = static_cast<std::uint32_t>(nowhere.size());
+    EXPECT_EQ(none.FillBuffer(bytes, nowhere.data()), Audio::kStatusUnspecified);
+    EXPECT_EQ(bytes, 0u);
+
+    const auto source = Pcm(44100, 2, 32, kFloatNative);
+    const auto destination = Pcm(48000, 2, 16, Audio::kFormatFlagSignedInteger);
+    CoreAudio::CConverter converter(&SBlockSource::Pull, nullptr);
+    ASSERT_EQ(converter.Create(source, destination), 0);
+
+    struct Case {
+        Audio::PropertyId mProperty;
+        std::uint32_t mSize;
+        bool mWritable;
+    };
+    const std::vector<Case> cases = {
+        {Audio::kConverterPropertyInputFormat, sizeof(Audio::SStreamFormat), false},
+        {Audio::kConverterPropertyOutputFormat, sizeof(Audio::SStreamFormat), false},
+        {Audio::kConverterPropertyMaximumInputPacket, 4, false},
+        {Audio::kConverterPropertyMaximumOutputPacket, 4, false},
+        {Audio::kConverterPropertyRateQuality, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CoreAudio::num2code(c.mProperty));
+        EXPECT_TRUE(converter.HasProperty(c.mProperty));
+        std::uint32_t infoSize = 0;
+        bool writable = !c.mWritable;
+        ASSERT_EQ(converter.GetPropertyInfo(c.mProperty, &infoSize, &writable), 0);
+        EXPECT_EQ(infoSize, c.mSize);
+        EXPECT_EQ(writable, c.mWritable);
+        // Too little room is refused and nothing is written.
+        std::vector<unsigned char> data(c.mSize + 8, 0xEE);
+        std::uint32_t room = c.mSize - 1;
+        EXPECT_EQ(converter.GetProperty(c.mProperty, room, data.data()), Audio::kStatusBadPropertySize);
+        EXPECT_EQ(data[0], 0xEE);
+        room = static_cast<std::uint32_t>(data.size());
+        EXPECT_EQ(converter.GetProperty(c.mProperty, room, data.data()), 0);
+        EXPECT_EQ(room, c.mSize);
+        if (!c.mWritable) {
+            EXPECT_EQ(converter.SetProperty(c.mProperty, c.mSize, data.data()), Audio::kStatusIllegalOperation);
+        }
+    }
+    Audio::SStreamFormat read;
+    size = sizeof read;
+    ASSERT_EQ(converter.GetProperty(Audio::kConverterPropertyOutputFormat, size, &read), 0);
+    EXPECT_EQ(read.mSampleRate, 48000.0);
+    EXPECT_EQ(read.mBitsPerChannel, 16u);
+    size = 4;
+    ASSERT_EQ(converter.GetProperty(Audio::kConverterPropertyMaximumInputPacket, size, &value), 0);
+    EXPECT_EQ(value, 8u);
+
+    const Audio::PropertyId unknown = Audio::FourCharCode("zzzz");
+    EXPECT_FALSE(converter.HasProperty(unknown));
+    EXPECT_EQ(converter.GetPropertyInfo(unknown, &size, nullptr), Audio::kStatusUnknownProperty);
+    size = 64;
+    EXPECT_EQ(converter.GetProperty(unknown, size, nowhere.data()), Audio::kStatusUnknownProperty);
+    EXPECT_EQ(converter.SetProperty(unknown, 4, &value), Audio::kStatusUnknownProperty);
+
+    // The quality: a value out of range or of the wrong size is refused; a good one is kept.
+    value = Audio::kRateQualityMax + 1;
+    EXPECT_EQ(converter.SetProperty(Audio::kConverterPropertyRateQuality, 4, &value), Audio::kStatusIllegalOperation);
+    value = Audio::kRateQualityLow;
+    EXPECT_EQ(converter.SetProperty(Audio::kConverterPropertyRateQuality, 2, &value), Audio::kStatusBadPropertySize);
+    size = 4;
+    ASSERT_EQ(converter.GetProperty(Audio::kConverterPropertyRateQuality, size, &value), 0);
+    EXPECT_EQ(value, Audio::kRateQualityMedium);
+    value = Audio::kRateQualityLow;
+    EXPECT_EQ(converter.SetProperty(Audio::kConverterPropertyRateQuality, 4, &value), 0);
+    value = 99;
+    ASSERT_EQ(converter.GetProperty(Audio::kConverterPropertyRateQuality, size, &value), 0);
+    EXPECT_EQ(value, Audio::kRateQualityLow);
+}
+
+TEST(AudioConverter, TheRateQualityChangesTheResampling)
+{
+    const auto source = Pcm(44100, 1, 32, kFloatNative);
+    const auto destination = Pcm(48000, 1, 32, kFloatNative);
+    const auto input = Signal(source, 2000);
+    std::vector<std::vector<unsigned char>> results;
+    for (std::uint32_t quality : {Audio::kRateQualityLow, Audio::kRateQualityMedium, Audio::kRateQualityLow}) {
+        SBlockSource block;
+        block.mBytes = input;
+        block.mBytesPerFrame = source.mBytesPerFrame;
+        CoreAudio::CConverter converter(&SBlockSource::Pull, &block);
+        ASSERT_EQ(converter.Create(source, destination), 0);
+        ASSERT_TRUE(converter.AllocateSourceBuffer(512));
+        ASSERT_EQ(converter.SetProperty(Audio::kConverterPropertyRateQuality, 4, &quality), 0);
+        std::vector<unsigned char> out(2400 * destination.mBytesPerFrame);
+        auto bytes = static_cast<std::uint32_t>(out.size());
+        ASSERT_EQ(converter.FillBuffer(bytes, out.data()), 0);
+        out.resize(bytes);
+        results.push_back(out);
+    }
+    EXPECT_NE(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
 }

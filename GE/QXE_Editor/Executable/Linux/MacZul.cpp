@@ -11,6 +11,8 @@
 #include "GE/Zul/FrameWork/Linux/MacResourceFactory.h"
 #include "GE/Zul/FrameWork/Linux/MacTextOuts.h"
 #include "GE/Zul/FrameWork/Linux/MacTipBar.h"
+#include "GE/Zul/FrameWork/Linux/MainLoopTimer.h"
+#include "GE/Zul/FrameWork/MidiOperation.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulFunctionManager.h"
 #include "GE/Zul/FrameWork/ZulMidiMan.h"
@@ -29,14 +31,34 @@ CMacZul::CMacZul()
                  [] { return Platform::Ui::HandlerDepth() > 0; })
 {
     sMacZul = this;
+    Platform::Ui::WatchApplicationActive([this](bool active) {
+        if (active)
+            EventResume();
+        else
+            EventSuspend();
+    });
 }
 
 CMacZul::~CMacZul()
 {
+    if (sMacZul == this)
+        Platform::Ui::WatchApplicationActive(nullptr);
     Platform::Ui::SetPostStepHook(nullptr);
     Platform::Ui::RemoveSource(mErrorWatcher);
     if (sMacZul == this)
         sMacZul = nullptr;
+}
+
+void CMacZul::EventSuspend()
+{
+    if (CMidiOperation* midi = CMidiOperation::GetCurrent())
+        midi->Suspend();
+}
+
+void CMacZul::EventResume()
+{
+    if (CMidiOperation* midi = CMidiOperation::GetCurrent())
+        midi->Resume();
 }
 
 bool CMacZul::NoticeWatcher()
@@ -92,6 +114,7 @@ void CMacZul::Initialize()
 {
     // The framework's clock and wait scopes: the busy cursor over every window.
     CZulTimeCounter::SetTimeBase(TimeBaseA());
+    IZulPeriodicTimerFactory::Install(MainLoopTimerFactoryA());
     if (mErrorWatcher == 0) {
         mErrorWatcher = Platform::Ui::AddTimeout(1000, [] {
             NoticeWatcher();
@@ -175,6 +198,8 @@ bool CMacZul::CreateZulObjects()
 
 void CMacZul::UninitializeApp()
 {
+    if (CMidiOperation* midi = CMidiOperation::GetCurrent())
+        midi->Release();
     UninitializeZul();
     mSuspender.Clear();
 }

@@ -31,6 +31,10 @@ public:
     // The step after the outermost handler: errors collected meanwhile as one alert, the
     // framework's due delayed calls, and the events that had to wait.
     virtual void HandlePostEvent();
+    // The program moved to the background or the foreground: the current MIDI system, when
+    // there is one, is suspended or resumed.
+    virtual void EventSuspend();
+    virtual void EventResume();
     virtual void HandleWatcher() {}
     static bool NoticeWatcher();
 
