@@ -253,6 +253,18 @@ TEST_F(SectionChoice, TheComboShownNamesTheEntryLoadedInEitherBank)
     EXPECT_EQ(Shown("Pattern"), Row("S%03ld : %s", 4, song.GetPattern(4)->GetName()));
     EXPECT_EQ(Model().GetTemporaryPattern(), *song.GetPattern(4));
 
+    // With edits not written, switching the bank asks first; refused, the bank and the edits stay.
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetName("EDITED  ");
+    }
+    f.mAnswers->mAnswers[16] = 1;
+    f.Change("vs.patternEdit.currentBank", 0);
+    EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({16}));
+    EXPECT_EQ(f.Integer("vs.patternEdit.currentBank"), 1);
+    EXPECT_EQ(Model().GetTemporaryPattern().GetName(), "EDITED  ");
+    EXPECT_EQ(Shown("Pattern"), Row("S%03ld : %s", 4, song.GetPattern(4)->GetName()));
+
     f.Change("vs.arrangeEdit.currentNumber", 3);
     EXPECT_EQ(Shown("Arrange"), Row("S%ld : %s", 3, song.GetArrange(3)->GetName()));
     f.Change("vs.arrangeEdit.currentBank", 0);
