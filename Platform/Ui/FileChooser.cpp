@@ -165,7 +165,8 @@ bool AskOpenFile(SOpenFileRequest& request, std::string& chosen)
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(run.dialog), FALSE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(run.dialog), TRUE);
     gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(run.dialog), FALSE);
-    gtk_window_set_title(GTK_WINDOW(run.dialog), request.title.c_str());
+    if (!request.title.empty())
+        gtk_window_set_title(GTK_WINDOW(run.dialog), request.title.c_str());
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(run.dialog), StartFolder(request.folder).c_str());
     if (request.filter) {
         run.filter = gtk_file_filter_new();
@@ -223,7 +224,8 @@ bool AskSaveFile(const SSaveFileRequest& request, std::string& chosen, bool& rep
     gtk_window_set_modal(GTK_WINDOW(run.dialog), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(run.dialog), TRUE);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(run.dialog), TRUE);
-    gtk_window_set_title(GTK_WINDOW(run.dialog), request.title.c_str());
+    if (!request.title.empty())
+        gtk_window_set_title(GTK_WINDOW(run.dialog), request.title.c_str());
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(run.dialog), StartFolder(request.folder).c_str());
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(run.dialog), request.proposedName.c_str());
     g_signal_connect(run.dialog, "response", G_CALLBACK(OnResponse), &run);
