@@ -25,7 +25,7 @@ const SManual kManuals[] = {
       "",
       "Starting: the splash shows while the editor loads its script and its preset data.",
       "Importing: Standard MIDI Files (.mid) and wave files (.wav, .aif) are chosen in an open",
-      "dialog. Tick \"Selectable All Documents\" to choose files of other names.",
+      "dialog. Tick \"Show all files\" to choose files of other names.",
       "Quitting: choose Quit in the File menu, or press Ctrl+Q. The editor asks before it",
       "drops changes that are not saved.",
       "Help: the Help menu opens this manual and the about box."}},
@@ -39,7 +39,7 @@ const SManual kManuals[] = {
       "",
       "起動：スクリプトとプリセットデータを読み込む間、スプラッシュが表示されます。",
       "読み込み：スタンダード MIDI ファイル（.mid）とウェーブファイル（.wav、.aif）を",
-      "ダイアログで選びます。「すべての書類を選択可能」で他の名前のファイルも選べます。",
+      "ダイアログで選びます。「すべてのファイルを表示」で他の名前のファイルも選べます。",
       "終了：ファイルメニューの「終了」か Ctrl+Q で終了します。",
       "ヘルプ：ヘルプメニューからこのマニュアルとバージョン情報を開けます。"}},
 };

@@ -31,6 +31,15 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Without a folder of its own the toolkit opens on its list of recent files, which is empty for
+// a new user and never holds the files an import wants; the home folder is where people look.
+std::string StartFolder(const std::string& folder)
+{
+    if (!folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+        return folder;
+    return g_get_home_dir();
+}
+
 bool Passes(const SRun& run, const std::string& path)
 {
     if (run.request->checkBoxTicked || !run.request->filter)
@@ -98,6 +107,22 @@ public:
         g_free(folder);
         return result;
     }
+    std::string Title() const override
+    {
+        const gchar* title = gtk_window_get_title(GTK_WINDOW(mRun.dialog));
+        return title ? title : "";
+    }
+    std::string FilterName() const override
+    {
+        GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(mRun.dialog));
+        const gchar* name = filter ? gtk_file_filter_get_name(filter) : nullptr;
+        return name ? name : "";
+    }
+    std::string CheckBoxText() const override
+    {
+        const gchar* text = mRun.checkBox ? gtk_button_get_label(GTK_BUTTON(mRun.checkBox)) : nullptr;
+        return text ? text : "";
+    }
     bool Passes(const std::string& path) const override { return Platform::Ui::Passes(mRun, path); }
     void SetCheckBox(bool ticked) override
     {
@@ -140,10 +165,13 @@ bool AskOpenFile(SOpenFileRequest& request, std::string& chosen)
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(run.dialog), FALSE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(run.dialog), TRUE);
     gtk_file_chooser_set_show_hidden(GTK_FILE_CHOOSER(run.dialog), FALSE);
-    if (!request.folder.empty() && g_file_test(request.folder.c_str(), G_FILE_TEST_IS_DIR))
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(run.dialog), request.folder.c_str());
+    if (!request.title.empty())
+        gtk_window_set_title(GTK_WINDOW(run.dialog), request.title.c_str());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(run.dialog), StartFolder(request.folder).c_str());
     if (request.filter) {
         run.filter = gtk_file_filter_new();
+        if (!request.filterName.empty())
+            gtk_file_filter_set_name(run.filter, request.filterName.c_str());
         gtk_file_filter_add_custom(run.filter, GTK_FILE_FILTER_FILENAME, FilterFunc, &run, nullptr);
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(run.dialog), run.filter);
         gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(run.dialog), run.filter);
@@ -196,8 +224,9 @@ bool AskSaveFile(const SSaveFileRequest& request, std::string& chosen, bool& rep
     gtk_window_set_modal(GTK_WINDOW(run.dialog), TRUE);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(run.dialog), TRUE);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(run.dialog), TRUE);
-    if (!request.folder.empty() && g_file_test(request.folder.c_str(), G_FILE_TEST_IS_DIR))
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(run.dialog), request.folder.c_str());
+    if (!request.title.empty())
+        gtk_window_set_title(GTK_WINDOW(run.dialog), request.title.c_str());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(run.dialog), StartFolder(request.folder).c_str());
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(run.dialog), request.proposedName.c_str());
     g_signal_connect(run.dialog, "response", G_CALLBACK(OnResponse), &run);
     g_signal_connect(run.dialog, "delete-event", G_CALLBACK(OnDelete), &run);

@@ -8,8 +8,11 @@
 namespace Platform::Ui {
 
 struct SOpenFileRequest {
-    // Where the dialog opens; empty for the toolkit's own choice.
+    // Where the dialog opens; empty (or a folder that is gone) for the user's home folder.
     std::string folder;
+    // The window's title and the filter's name as the user reads them (UTF-8).
+    std::string title;
+    std::string filterName;
     // Whether a file (its name, its full path) is shown and can be chosen; empty shows all.
     std::function<bool(const std::string& name, const std::string& path)> filter;
     // The check box's text (UTF-8); empty for no check box.
@@ -22,7 +25,8 @@ struct SOpenFileRequest {
 bool AskOpenFile(SOpenFileRequest& request, std::string& chosen);
 
 struct SSaveFileRequest {
-    std::string folder;       // where the dialog opens; empty for the toolkit's choice
+    std::string folder;       // where the dialog opens; empty for the user's home folder
+    std::string title;        // UTF-8
     std::string proposedName; // UTF-8
 };
 
@@ -35,6 +39,10 @@ class IOpenDialogDriver {
 public:
     virtual ~IOpenDialogDriver() = default;
     virtual std::string CurrentFolder() const = 0;
+    // What the user reads: the window's title, the filter's name, the check box's text.
+    virtual std::string Title() const = 0;
+    virtual std::string FilterName() const = 0;
+    virtual std::string CheckBoxText() const = 0;
     // Whether the dialog's filter passes the file now.
     virtual bool Passes(const std::string& path) const = 0;
     virtual void SetCheckBox(bool ticked) = 0;

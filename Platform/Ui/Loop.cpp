@@ -4,8 +4,12 @@
 
 #include <gtk/gtk.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace Platform::Ui {
 namespace {
@@ -41,10 +45,34 @@ SourceId Track(SSource* source, guint id) {
     return id;
 }
 
+bool IsPlainCLocale(const char* name) {
+    return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+}
+
+// The program speaks the first language of the user's list (LANGUAGE, then LC_ALL, LC_MESSAGES,
+// LANG), and the toolkit's own texts (the alerts' OK and Cancel, the chooser) should follow it.
+// Under the plain C locale, which a LANGUAGE-only setting or a locale the system has not
+// generated leaves, gettext ignores the list and answers in English; C.UTF-8 keeps the same
+// conventions and lets the list count.
+void FollowTheUsersLanguage() {
+    const char* locale = std::setlocale(LC_ALL, "");
+    if (!IsPlainCLocale(locale ? std::setlocale(LC_MESSAGES, nullptr) : nullptr)) return;
+    std::string languages;
+    for (const gchar* const* name = g_get_language_names(); name && *name; ++name) {
+        if (IsPlainCLocale(*name)) continue;
+        if (!languages.empty()) languages += ':';
+        languages += *name;
+    }
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "C");
+    if (!languages.empty()) g_setenv("LANGUAGE", languages.c_str(), TRUE);
+}
+
 }  // namespace
 
 bool Initialize(int* argc, char*** argv) {
     if (sInitialized) return true;
+    FollowTheUsersLanguage();
+    gtk_disable_setlocale();
     // The X11 backend: window positions are stored and restored, which Wayland does not allow.
     gdk_set_allowed_backends("x11");
     sInitialized = gtk_init_check(argc, argv);

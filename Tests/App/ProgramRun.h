@@ -245,6 +245,12 @@ public:
                          ReadBytes(mRoot / ("program-" + std::to_string(i) + ".log")).c_str());
     }
 
+    // What the program last started has said so far.
+    std::string LastLog() const
+    {
+        return mRuns > 0 ? ReadBytes(mRoot / ("program-" + std::to_string(mRuns - 1) + ".log")) : std::string();
+    }
+
     bool IsRunning(pid_t pid) const { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
     // The window, or "" when none with the title showed before the deadline.

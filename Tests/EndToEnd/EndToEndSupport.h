@@ -253,19 +253,20 @@ protected:
         return WaitUntil([&] { return NoteShows(ShotOfMain(main, "grid"), main, note, tick) == shows; }, 30.0);
     }
 
-    // The window of a modal panel, titled with the panel's name.
+    // The window of a modal panel, titled with what it is for.
     std::string WaitForPanel(const std::string& name) { return mProgram->WaitForWindow("^" + name + "$"); }
     void ClickPanel(const std::string& panel, SPoint at)
     {
         Shell("xdotool mousemove --window " + panel + " --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +
               " click 1");
     }
-    // The file chooser the program opens: the path typed into its location field.
-    bool ChooseFile(const fs::path& file)
+    // The file chooser the program opens, found by its title: the path typed into its location
+    // field.
+    bool ChooseFile(const fs::path& file, const std::string& title)
     {
         std::string chooser;
         const bool shown = WaitUntil([&] {
-            std::istringstream ids(Shell("xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor$'"));
+            std::istringstream ids(Shell("xdotool search --onlyvisible --name " + Quoted("^" + title + "$")));
             std::string id;
             while (ids >> id)
                 if (Size(id).second >= 300 && Size(id).first < kMainWidth - 100)

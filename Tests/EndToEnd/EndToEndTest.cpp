@@ -141,11 +141,11 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
 
     // Written into slot 5 through the write panel.
     ClickMain(main, kWritePattern);
-    std::string panel = WaitForPanel("writePattern");
+    std::string panel = WaitForPanel("Write the pattern into a slot");
     ASSERT_FALSE(panel.empty()) << "the write panel opens";
     ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
     ClickPanel(panel, kPanelOk);
-    ASSERT_TRUE(mProgram->WaitForWindowGone("^writePattern$"));
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Write the pattern into a slot$"));
     fs::path card;
     std::vector<std::string> after;
     ASSERT_TRUE(WaitUntil([&] {
@@ -189,12 +189,14 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
             << "mido: " << output;
     }
     ClickMain(main, kImportSmf);
-    ASSERT_TRUE(ChooseFile(smf)) << "the SMF chosen in the file chooser";
+    ASSERT_TRUE(ChooseFile(smf, "Import a MIDI file")) << "the SMF chosen in the chooser named for it";
     EXPECT_TRUE(WaitForNote(main, kKick, 96)) << "the imported kicks show";
     const fs::path imported = ShotOfMain(main, "imported");
     EXPECT_TRUE(NoteShows(imported, main, kKick, 192));
     EXPECT_TRUE(NoteShows(imported, main, kKick, 288));
     EXPECT_FALSE(NoteShows(imported, main, kSnare, 48)) << "the working pattern was replaced";
+    // Closing the chooser leaves no complaint of the toolkit behind.
+    EXPECT_EQ(mProgram->LastLog().find("CRITICAL"), std::string::npos) << mProgram->LastLog();
 
     // A sox-made WAV loaded as the current note's tone, and the kit written into its first slot.
     const fs::path wav = mProgram->Root() / "tone.wav";
@@ -207,13 +209,14 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
     }
     const std::set<std::string> tonesBefore = ToneFiles(SongFolder(card, "SONG0002.QX0"));
     ClickMain(main, kToneLoad);
-    ASSERT_TRUE(ChooseFile(wav)) << "the WAV chosen in the file chooser";
+    ASSERT_TRUE(ChooseFile(wav, "Load a tone")) << "the WAV chosen in the chooser named for it";
     ClickMain(main, kWriteDrumKit);
-    panel = WaitForPanel("writeDrumKit");
+    panel = WaitForPanel("Write the drum kit into a slot");
     ASSERT_FALSE(panel.empty()) << "the kit's write panel opens (the kit is edited)";
     ClickPanel(panel, kPanelFirstRow);
     ClickPanel(panel, kPanelOk);
-    ASSERT_TRUE(mProgram->WaitForWindowGone("^writeDrumKit$"));
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Write the drum kit into a slot$"));
+    EXPECT_EQ(mProgram->LastLog().find("CRITICAL"), std::string::npos) << "after the second chooser: " << mProgram->LastLog();
     std::vector<std::string> newTones;
     ASSERT_TRUE(WaitUntil([&] {
         card = CopyOfCard("after-kit");

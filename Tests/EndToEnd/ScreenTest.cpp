@@ -96,16 +96,20 @@ TEST_F(ScreenTest, TheMainWindowAtStartLooksLikeItsReference)
 
 TEST_F(ScreenTest, EveryModalPanelOpensFromItsButtonAndCancelClosesIt)
 {
+    // A window manager and a task switcher show each window's title: what it is for.
     struct SPanel {
         const char* name;
         SPoint button;
+        const char* title[2];
     };
-    const SPanel panels[] = {{"readSong", kReadSong},
-                             {"writePattern", kWritePattern},
-                             {"writeArrange", kWriteArrange},
-                             {"writeDrumKit", kWriteDrumKit},
-                             {"toneCopy", kToneCopy}};
+    const SPanel panels[] = {
+        {"readSong", kReadSong, {"Read a song", "ソングの読み込み"}},
+        {"writePattern", kWritePattern, {"Write the pattern into a slot", "パターンをスロットに書き込む"}},
+        {"writeArrange", kWriteArrange, {"Write the arrangement into a slot", "アレンジをスロットに書き込む"}},
+        {"writeDrumKit", kWriteDrumKit, {"Write the drum kit into a slot", "ドラムキットをスロットに書き込む"}},
+        {"toneCopy", kToneCopy, {"Copy a tone from another kit", "ほかのキットからトーンをコピー"}}};
     for (const SLanguage& language : kLanguages) {
+        const int japanese = std::string(language.suffix) == "ja" ? 1 : 0;
         SCOPED_TRACE(language.suffix);
         const pid_t pid = StartOnCard({language.variable});
         const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
@@ -115,12 +119,13 @@ TEST_F(ScreenTest, EveryModalPanelOpensFromItsButtonAndCancelClosesIt)
         for (const SPanel& panel : panels) {
             SCOPED_TRACE(panel.name);
             ClickMain(main, panel.button);
-            const std::string window = WaitForPanel(panel.name);
-            ASSERT_FALSE(window.empty()) << "the panel opens";
+            const std::string window = WaitForPanel(panel.title[japanese]);
+            ASSERT_FALSE(window.empty()) << "the panel opens, titled \"" << panel.title[japanese]
+                                         << "\"; windows: " << WindowList();
             ParkPointer();
             SettledShot(window, std::string(panel.name) + "-" + language.suffix);
             ClickPanel(window, kPanelCancel);
-            ASSERT_TRUE(mProgram->WaitForWindowGone("^" + std::string(panel.name) + "$")) << "Cancel closes it";
+            ASSERT_TRUE(mProgram->WaitForWindowGone("^" + std::string(panel.title[japanese]) + "$")) << "Cancel closes it";
         }
         ::kill(pid, SIGKILL);
         mProgram->Wait(pid);

@@ -310,8 +310,8 @@ TEST(ComboCache, ANestedUpdateDoesNothingButTheSongRowsAreStillRebuilt)
     panel.f.Change("cs.k.big", 2);
     EXPECT_EQ(combo->mModelCalls, calls + 1);
     EXPECT_EQ(gSources.mGetterCalls, getterCalls + 2);
-    // The text was printed from the rows as they stood before this update's rebuild.
-    EXPECT_EQ(combo->GetText(), "S003 : p3");
+    // The text is printed from the rows as they stand now: a slot renamed shows its new name.
+    EXPECT_EQ(combo->GetText(), "S003 : new");
     EXPECT_EQ(panel.Rows()[2], "S003 : new");
 }
 

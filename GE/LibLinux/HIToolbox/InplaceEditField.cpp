@@ -181,9 +181,11 @@ void CInplaceEditField::UserChangedText() {
 
 void CInplaceEditField::AdjustTESize() {
     if (!mAutoSize) return;
-    std::string text = UI::GetText(mEntry);
-    const bool empty = text.empty();
-    if (empty) text = " ";
+    const std::string entered = UI::GetText(mEntry);
+    const bool empty = entered.empty();
+    // An empty field is measured as one blank for its height. Made anew rather than assigned:
+    // GCC 12 takes the assignment into an empty string for an overlapping copy (-Wrestrict).
+    const std::string text = empty ? std::string(" ") : entered;
     CGRect frame;
     if (!GetFrameRect(frame)) return;
     const float inset = mFrame ? 2 : 0;

@@ -39,9 +39,16 @@ CCustomFilterChooser::~CCustomFilterChooser() = default;
 
 std::string CCustomFilterChooser::CheckBoxTitle(bool japanese)
 {
-    // "すべての書類を選択可能" in Shift_JIS.
-    static const std::string kJapanese = "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x8F\x91\x97\xDE\x82\xF0\x91\x49\x91\xF0\x89\xC2\x94\x5C";
-    return japanese ? kJapanese : std::string("Selectable All Documents");
+    // "すべてのファイルを表示" in Shift_JIS: the box says what ticking it does.
+    static const std::string kJapanese =
+        "\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x95\x5C\x8E\xA6";
+    return japanese ? kJapanese : std::string("Show all files");
+}
+
+void CCustomFilterChooser::SetTexts(const std::string& title, const std::string& filterName)
+{
+    mTitle = title;
+    mFilterName = filterName;
 }
 
 bool CCustomFilterChooser::MatchesPattern(const std::string& name, const std::string& rawPattern)
@@ -101,6 +108,8 @@ bool CCustomFilterChooser::Ask(const std::vector<unsigned long>& types, const st
 {
     mSelectAll = selectAll;
     Platform::Ui::SOpenFileRequest request;
+    request.title = mTitle;
+    request.filterName = mFilterName;
     if (defaultLocation)
         request.folder = GT::IsDirectoryValid(defaultLocation->mPath) ? defaultLocation->mPath : std::string();
     if (!types.empty() || !patterns.empty()) {

@@ -1,8 +1,7 @@
 #pragma once
 // The open dialog through which the editor imports Standard MIDI Files and wave files: only
 // folders and files whose names match one of the extension patterns (or whose type code is
-// listed; no file here has one) can be chosen, until the "Selectable All Documents" check box
-// is ticked.
+// listed; no file here has one) can be chosen, until the "Show all files" check box is ticked.
 
 #include "Library/GT/Linux/FileSystem.h"
 
@@ -19,6 +18,9 @@ public:
                         GT::FSSpec& outFile, const GT::FSSpec& defaultLocation, bool selectAll);
     bool AskOpenOneFile(const std::vector<unsigned long>& types, const std::vector<std::string>& patterns,
                         GT::FSSpec& outFile, bool selectAll);
+
+    // What the dialog's window and its filter are called (UTF-8); empty leaves them unnamed.
+    void SetTexts(const std::string& title, const std::string& filterName);
 
     // Whether the file passes the filter as it stands now.
     bool Passes(const std::string& name, const std::string& path) const;
@@ -41,4 +43,6 @@ private:
     std::vector<unsigned long> mFileTypes;
     std::vector<std::string> mPatterns;
     bool mSelectAll = false;
+    std::string mTitle;
+    std::string mFilterName;
 };

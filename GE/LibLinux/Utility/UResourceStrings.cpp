@@ -32,10 +32,14 @@ bool UResourceStrings::IsJapanese()
 
 std::string UResourceStrings::Get(int list, int item)
 {
+    return Get(std::to_string(list) + "." + std::to_string(item));
+}
+
+std::string UResourceStrings::Get(const std::string& key)
+{
     const std::string folder = UFileUtils::ResourceFolder();
-    if (folder.empty())
+    if (folder.empty() || key.empty())
         return std::string();
-    const std::string key = std::to_string(list) + "." + std::to_string(item);
     std::string text;
     if (IsJapanese() && Find(folder + "/Strings.ja.txt", key, text))
         return text;

@@ -113,6 +113,15 @@ void CComboControl::SetNameRows(std::vector<std::string> rows)
     mStringTable = &mNameTable;
 }
 
+void CComboControl::ShowRowOfValue()
+{
+    const std::string shown = mText;
+    CZulPopComboControl::UpdateCache();
+    if (mText != shown && IsOpen()) {
+        Invalidate(nullptr);
+    }
+}
+
 // ---- Entity selection combos
 
 namespace {
@@ -177,14 +186,17 @@ const std::string& ASelectSongPatternCombo::Type()
 
 void ASelectSongPatternCombo::UpdateCache()
 {
-    CComboControl::UpdateCache();
+    // The rows first: the text shown is printed from them, and a slot just written or a song
+    // just read must show its name as it is now.
     UpdateNameTable();
+    CComboControl::UpdateCache();
 }
 
 void ASelectSongPatternCombo::UpdateNameTable()
 {
     TRACE("ASelectSongPatternCombo::UpdateNameTable() \n");
     SetNameRows(NameRows(GetSongPatterns(), "S%03ld : %s"));
+    ShowRowOfValue();
 }
 
 const std::string& ASelectSongArrangeCombo::Type()
@@ -195,14 +207,17 @@ const std::string& ASelectSongArrangeCombo::Type()
 
 void ASelectSongArrangeCombo::UpdateCache()
 {
-    CComboControl::UpdateCache();
+    // The rows first: the text shown is printed from them, and a slot just written or a song
+    // just read must show its name as it is now.
     UpdateNameTable();
+    CComboControl::UpdateCache();
 }
 
 void ASelectSongArrangeCombo::UpdateNameTable()
 {
     TRACE("ASelectSongArrangeCombo::UpdateNameTable() \n");
     SetNameRows(NameRows(GetSongArranges(), "S%ld : %s"));
+    ShowRowOfValue();
 }
 
 const std::string& ASelectDrumKitCombo::Type()

@@ -42,6 +42,8 @@ public:
 protected:
     // Replaces the name table's rows and puts it in use.
     void SetNameRows(std::vector<std::string> rows);
+    // The text shown becomes the row of the bound value as the rows stand now.
+    void ShowRowOfValue();
 
 private:
     CZulStringTable mNameTable;
@@ -69,7 +71,7 @@ public:
     const std::string& GetType() const override { return Type(); }
 };
 
-// The loaded song's patterns, "S001 : name" onwards, rebuilt after every cache update.
+// The loaded song's patterns, "S001 : name" onwards, rebuilt at every cache update.
 class ASelectSongPatternCombo : public CComboControl {
 public:
     static const std::string& Type();
@@ -79,7 +81,7 @@ public:
     void UpdateNameTable();
 };
 
-// The loaded song's arrangements, "S1 : name" onwards, rebuilt after every cache update.
+// The loaded song's arrangements, "S1 : name" onwards, rebuilt at every cache update.
 class ASelectSongArrangeCombo : public CComboControl {
 public:
     static const std::string& Type();

@@ -139,7 +139,8 @@ template <int... Codes, class F, class R>
 R DispatchAmong(int code, F&& f, R fallback)
 {
     R result = fallback;
-    ((code == Codes ? (result = f(std::integral_constant<int, Codes>()), true) : false) || ...);
+    // The fold stops at the first code that matches; its value is not needed.
+    static_cast<void>(((code == Codes ? (result = f(std::integral_constant<int, Codes>()), true) : false) || ...));
     return result;
 }
 

@@ -5,7 +5,9 @@
 #include "Tests/GE/LibLinux/UtilityTestSupport.h"
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -39,9 +41,8 @@ TEST(CustomFilterChooser, ExtensionPatternRule)
 
 TEST(CustomFilterChooser, TheCheckBoxTitleInEachLanguage)
 {
-    EXPECT_EQ(CCustomFilterChooser::CheckBoxTitle(false), "Selectable All Documents");
-    EXPECT_EQ(Draw::ShiftJisToUtf8(CCustomFilterChooser::CheckBoxTitle(true)), "すべての書類を選択可能");
-    EXPECT_EQ(CCustomFilterChooser::CheckBoxTitle(true).size(), 22u);
+    EXPECT_EQ(CCustomFilterChooser::CheckBoxTitle(false), "Show all files");
+    EXPECT_EQ(Draw::ShiftJisToUtf8(CCustomFilterChooser::CheckBoxTitle(true)), "すべてのファイルを表示");
 }
 
 class OpenDialogTest : public ::testing::Test {
@@ -65,11 +66,14 @@ protected:
 TEST_F(OpenDialogTest, OpensInTheGivenFolderFiltersUntilTheBoxIsTickedAndReturnsTheChoice)
 {
     QX_REQUIRE_UTILITY_DISPLAY();
-    std::string folderShown;
+    std::string folderShown, title, filterName, checkBox;
     bool midPasses = false, txtBefore = true, txtAfter = false, folderPasses = false, upperPasses = true;
     const std::string chosen = (mFolder / "song.mid").string();
     Platform::Ui::SetOpenDialogHook([&](Platform::Ui::IOpenDialogDriver& d) {
         folderShown = d.CurrentFolder();
+        title = d.Title();
+        filterName = d.FilterName();
+        checkBox = d.CheckBoxText();
         midPasses = d.Passes(chosen);
         upperPasses = d.Passes((mFolder / "tune.MIDI").string());
         folderPasses = d.Passes((mFolder / "sub").string());
@@ -80,10 +84,14 @@ TEST_F(OpenDialogTest, OpensInTheGivenFolderFiltersUntilTheBoxIsTickedAndReturns
         d.Choose(chosen);
     });
     CCustomFilterChooser chooser(11001, 1);
+    chooser.SetTexts("Import a MIDI file", "MIDI files");
     GT::FSSpec file;
     ASSERT_TRUE(chooser.AskOpenOneFile({0x4D696469}, {".mid"}, file, GT::FSSpec{mFolder.string()}, false));
     EXPECT_EQ(file.mPath, chosen);
     EXPECT_EQ(folderShown, mFolder.string());
+    EXPECT_EQ(title, "Import a MIDI file");
+    EXPECT_EQ(filterName, "MIDI files");
+    EXPECT_EQ(checkBox, "Show all files");
     EXPECT_TRUE(midPasses);
     EXPECT_FALSE(upperPasses);
     EXPECT_TRUE(folderPasses);
@@ -101,6 +109,23 @@ TEST_F(OpenDialogTest, CancelChoosesNothingAndAFilteredFileIsRefusedEvenWhenName
     Platform::Ui::SetOpenDialogHook([&](Platform::Ui::IOpenDialogDriver& d) { d.Choose((mFolder / "notes.txt").string()); });
     EXPECT_FALSE(chooser.AskOpenOneFile({}, {".mid"}, file, GT::FSSpec{mFolder.string()}, false));
     EXPECT_EQ(file.mPath, "untouched");
+}
+
+TEST_F(OpenDialogTest, WithoutAFolderOrWithOneThatIsGoneTheDialogOpensInTheHomeFolder)
+{
+    QX_REQUIRE_UTILITY_DISPLAY();
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    std::vector<std::string> shown;
+    Platform::Ui::SetOpenDialogHook([&](Platform::Ui::IOpenDialogDriver& d) {
+        shown.push_back(d.CurrentFolder());
+        d.Cancel();
+    });
+    CCustomFilterChooser chooser(11001, 1);
+    GT::FSSpec file;
+    EXPECT_FALSE(chooser.AskOpenOneFile({}, {".mid"}, file, false));
+    EXPECT_FALSE(chooser.AskOpenOneFile({}, {".mid"}, file, GT::FSSpec{(mFolder / "gone").string()}, false));
+    EXPECT_EQ(shown, (std::vector<std::string>{home, home}));
 }
 
 } // namespace

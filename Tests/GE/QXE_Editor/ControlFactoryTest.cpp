@@ -61,7 +61,7 @@ std::pair<std::string, std::string> EveryKeyword()
     const std::string w = "<textWriterRef>w0</textWriterRef>";
     const std::string small = "<size>60,12</size>";
     const auto value = [](const std::string& name) { return "<valueRef>" + name + "</valueRef>"; };
-    const auto button = [&](const std::string& type, const std::string& function, const std::string& bitmap) {
+    const auto button = [&](const std::string& /*type*/, const std::string& function, const std::string& bitmap) {
         return "<bitmapRef>" + bitmap + "</bitmapRef><function>" + function + "</function><label>L</label>" + w;
     };
     std::string main =

@@ -4,8 +4,12 @@
 
 #include "EditorTestSupport.h"
 
+#include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "GE/QXE_Editor/Executable/Com/SelectControls.h"
+#include "GE/Zul/FrameWork/ZulFunctionManager.h"
 #include "Tests/GeneralControls/KeywordFactory.h"
+
+#include <cstdio>
 
 using namespace EditorTest;
 
@@ -146,3 +150,158 @@ TEST(SelectBankCombo, NeedsItsEditValue)
         EXPECT_NE(f.mMonitor.find(c.mMonitor), std::string::npos) << "[" << f.mMonitor << "]";
     }
 }
+
+namespace {
+
+// A section as the editor's script lays it out: the bank combo, and in its place beside it the
+// preset combo while the bank is the presets' or the song combo while it is the song's, each in a
+// panel that its open condition shows.
+struct SectionChoice : ::testing::Test {
+    SectionChoice()
+    {
+        mFactory.Add<CSelectPresetPatternCombo>(ASelectPresetPatternCombo::Type())
+            .Add<CSelectSongPatternCombo>(ASelectSongPatternCombo::Type())
+            .Add<CSelectPresetArrangeCombo>(ASelectPresetArrangeCombo::Type())
+            .Add<CSelectSongArrangeCombo>(ASelectSongArrangeCombo::Type())
+            .Add<CSelectPatternBankCombo>()
+            .Add<CSelectArrangeBankCombo>();
+    }
+    static std::string Choice(const std::string& type, const std::string& name, const std::string& condition,
+                              const std::string& combo, long y, const std::string& value)
+    {
+        return "<panelType><type>" + type + "</type><name>" + name + "</name><position>80," + std::to_string(y) +
+               "</position><size>60,12</size><openCondition>" + condition + "</openCondition>" +
+               "<control><type>" + combo + "</type><name>c</name><position>0,0</position><size>60,12</size>"
+               "<textWriterRef>w0</textWriterRef><valueRef>" + value + "</valueRef></control></panelType>";
+    }
+    void SetUp() override
+    {
+        const std::string controls =
+            Combo("selectBankPattern", "bp", 0, "vs.patternEdit.currentBank",
+                  "<isEditValueRef>vs.patternEdit.isEdit</isEditValueRef>") +
+            "<panel><type>PP</type></panel><panel><type>SP</type></panel>" +
+            Combo("selectBankArrange", "ba", 20, "vs.arrangeEdit.currentBank",
+                  "<isEditValueRef>vs.arrangeEdit.isEdit</isEditValueRef>") +
+            "<panel><type>PA</type></panel><panel><type>SA</type></panel>";
+        const std::string panels =
+            Choice("PP", "presetPattern", "vs.patternEdit.currentBank,!", "selectPresetPattern", 0,
+                   "vs.patternEdit.currentNumber") +
+            Choice("SP", "songPattern", "vs.patternEdit.currentBank", "selectSongPattern", 0,
+                   "vs.patternEdit.currentNumber") +
+            Choice("PA", "presetArrange", "vs.arrangeEdit.currentBank,!", "selectPresetArrange", 20,
+                   "vs.arrangeEdit.currentNumber") +
+            Choice("SA", "songArrange", "vs.arrangeEdit.currentBank", "selectSongArrange", 20,
+                   "vs.arrangeEdit.currentNumber");
+        ASSERT_TRUE(f.BuildEditor(controls, panels)) << f.mMonitor;
+    }
+    // What the user reads in the pattern and the arrangement sections: the text the open combo
+    // draws.
+    std::string Shown(const std::string& section)
+    {
+        for (const char* bank : {"preset", "song"}) {
+            auto* combo = f.Get<CZulPopControl>(bank + section + ".c");
+            if (combo == nullptr || !combo->IsOpen())
+                continue;
+            f.Draw(combo);
+            // Written into the combo's whole text area, 60 wide less the button.
+            const std::string text = combo->GetText();
+            for (const std::string& line : f.mDraws.mLines) {
+                long left = 0, top = 0, right = 0, bottom = 0;
+                char writer[16] = {};
+                if (std::sscanf(line.c_str(), "text %15s %ld,%ld,%ld,%ld", writer, &left, &top, &right, &bottom) == 5 &&
+                    right - left > 30 && line.size() >= text.size() &&
+                    line.compare(line.size() - text.size(), text.size(), text) == 0)
+                    return text;
+            }
+            return "(not drawn) " + text;
+        }
+        return "(none shown)";
+    }
+    static std::string Row(const char* format, long n, const std::string& name)
+    {
+        char row[64];
+        std::snprintf(row, sizeof row, format, n + 1, name.c_str());
+        return row;
+    }
+    CKeywordFactory mFactory;
+    CEditorFramework f;
+};
+
+TEST_F(SectionChoice, TheComboShownNamesTheEntryLoadedInEitherBank)
+{
+    f.AddDevice("QXDISK");
+    ASSERT_TRUE(f.Start());
+    ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+    f.TakeError();
+    const CQXCollection& song = Model().GetSong();
+    const CQXCollection& preset = Model().GetPreset();
+    // The card's current song is read at the start: its first pattern and arrangement, by slot.
+    ASSERT_EQ(f.Integer("vs.patternEdit.currentBank"), 1);
+    EXPECT_EQ(Shown("Pattern"), Row("S%03ld : %s", 0, song.GetPattern(0)->GetName()));
+    ASSERT_EQ(f.Integer("vs.arrangeEdit.currentBank"), 1);
+    EXPECT_EQ(Shown("Arrange"), Row("S%ld : %s", 0, song.GetArrange(0)->GetName()));
+
+    f.Change("vs.patternEdit.currentNumber", 4);
+    EXPECT_EQ(Shown("Pattern"), Row("S%03ld : %s", 4, song.GetPattern(4)->GetName()));
+    EXPECT_EQ(Model().GetTemporaryPattern(), *song.GetPattern(4));
+
+    // The bank switched: the preset of that number is what the section holds and names.
+    f.Change("vs.patternEdit.currentBank", 0);
+    EXPECT_EQ(Shown("Pattern"), Row("P%03ld : %s", 4, preset.GetPattern(4)->GetName()));
+    EXPECT_EQ(Model().GetTemporaryPattern(), *preset.GetPattern(4));
+    f.Change("vs.patternEdit.currentBank", 1);
+    EXPECT_EQ(Shown("Pattern"), Row("S%03ld : %s", 4, song.GetPattern(4)->GetName()));
+    EXPECT_EQ(Model().GetTemporaryPattern(), *song.GetPattern(4));
+
+    // With edits not written, switching the bank asks first; refused, the bank and the edits stay.
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetName("EDITED  ");
+    }
+    f.mAnswers->mAnswers[16] = 1;
+    f.Change("vs.patternEdit.currentBank", 0);
+    EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({16}));
+    EXPECT_EQ(f.Integer("vs.patternEdit.currentBank"), 1);
+    EXPECT_EQ(Model().GetTemporaryPattern().GetName(), "EDITED  ");
+    EXPECT_EQ(Shown("Pattern"), Row("S%03ld : %s", 4, song.GetPattern(4)->GetName()));
+
+    f.Change("vs.arrangeEdit.currentNumber", 3);
+    EXPECT_EQ(Shown("Arrange"), Row("S%ld : %s", 3, song.GetArrange(3)->GetName()));
+    f.Change("vs.arrangeEdit.currentBank", 0);
+    EXPECT_NE(Shown("Arrange").find(preset.GetArrange(3)->GetName()), std::string::npos) << Shown("Arrange");
+    EXPECT_EQ(Shown("Arrange").rfind("P", 0), 0u) << Shown("Arrange");
+}
+
+TEST_F(SectionChoice, AfterAWriteTheComboNamesTheSlotWritten)
+{
+    if (f.AddTmpfsDevice("QXDISK").empty()) {
+        GTEST_SKIP() << f.mMountRefusal;
+    }
+    ASSERT_TRUE(f.Start());
+    ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+    f.TakeError();
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetName("NEWGROOV");
+    }
+    CDomain::DoCommandFunction("WritePatternPanel");
+    CWritePatternModalList::sSelectedIndex = 6;
+    EXPECT_EQ(FunctionManager().Call("WritePattern", "", -1), "");
+    EXPECT_EQ(f.TakeError(), "");
+    ASSERT_EQ(Model().GetSong().GetPattern(6)->GetName(), "NEWGROOV");
+    EXPECT_EQ(f.Integer("vs.patternEdit.currentBank"), 1);
+    EXPECT_EQ(f.Integer("vs.patternEdit.currentNumber"), 6);
+    EXPECT_EQ(Shown("Pattern"), "S007 : NEWGROOV");
+    // Again into the slot shown: its number stays, its name changes.
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetName("SECONDGR");
+    }
+    CDomain::DoCommandFunction("WritePatternPanel");
+    CWritePatternModalList::sSelectedIndex = 6;
+    EXPECT_EQ(FunctionManager().Call("WritePattern", "", -1), "");
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(Shown("Pattern"), "S007 : SECONDGR");
+}
+
+} // namespace

@@ -888,6 +888,10 @@ void CModel::WritePattern(long slot)
     }
     mLastWritePatternIndex = slot;
     SetNamedInteger(A::eIsEditPattern, 0);
+    // The slot shown may be the one written, whose number value does not change.
+    if (CSelectSongPatternCombo::sSingletonObj != nullptr) {
+        CSelectSongPatternCombo::sSingletonObj->UpdateNameTable();
+    }
     SetTemporaryPattern(eGroupSong, slot, true, false);
     mTemporaryArrange.AdjustMapToConsistent();
     {
@@ -918,6 +922,9 @@ void CModel::WriteArrange(long slot)
     }
     mLastWriteArrangeIndex = slot;
     SetNamedInteger(A::eIsEditArrange, 0);
+    if (CSelectSongArrangeCombo::sSingletonObj != nullptr) {
+        CSelectSongArrangeCombo::sSingletonObj->UpdateNameTable();
+    }
     SetTemporaryArrange(eGroupSong, slot, true, false, true);
 }
 

@@ -77,14 +77,6 @@ CSelectSongPatternCombo::~CSelectSongPatternCombo()
     }
 }
 
-void CSelectSongPatternCombo::Draw(UL::ADrawInfo* drawInfo)
-{
-    const GT::CRectT<long> kept = mTextRect;
-    mTextRect = GT::CRectT<long>(kept.left, kept.top, kept.left, kept.top);
-    ASelectSongPatternCombo::Draw(drawInfo);
-    mTextRect = kept;
-}
-
 void CSelectSongPatternCombo::UpdateModel()
 {
     if (ValueInteger(NamedValue(A::eCurrentBankPattern)) != 0) {
@@ -107,14 +99,6 @@ CSelectSongArrangeCombo::~CSelectSongArrangeCombo()
     if (sSingletonObj == this) {
         sSingletonObj = nullptr;
     }
-}
-
-void CSelectSongArrangeCombo::Draw(UL::ADrawInfo* drawInfo)
-{
-    const GT::CRectT<long> kept = mTextRect;
-    mTextRect = GT::CRectT<long>(kept.left, kept.top, kept.left, kept.top);
-    ASelectSongArrangeCombo::Draw(drawInfo);
-    mTextRect = kept;
 }
 
 void CSelectSongArrangeCombo::UpdateModel()

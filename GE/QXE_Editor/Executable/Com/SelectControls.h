@@ -24,13 +24,14 @@ public:
     void UpdateModel() override;
 };
 
-// The combo constructed last is the one whose rows the model refreshes after a song read.
+// The combo constructed last is the one whose rows the model refreshes after a song read. Like
+// every combo it shows the chosen row unless the script says "isDrawText" 0: where the script
+// shows it in place of the preset combo while the bank is the song's, the user reads which slot
+// is loaded.
 class CSelectSongPatternCombo : public ASelectSongPatternCombo {
 public:
     CSelectSongPatternCombo();
     ~CSelectSongPatternCombo() override;
-    // Only the button: the song's pattern is shown elsewhere.
-    void Draw(UL::ADrawInfo* drawInfo) override;
     void UpdateModel() override;
     const CPatterns* GetSongPatterns() const override;
     static CSelectSongPatternCombo* sSingletonObj;
@@ -40,7 +41,6 @@ class CSelectSongArrangeCombo : public ASelectSongArrangeCombo {
 public:
     CSelectSongArrangeCombo();
     ~CSelectSongArrangeCombo() override;
-    void Draw(UL::ADrawInfo* drawInfo) override;
     void UpdateModel() override;
     const CArranges* GetSongArranges() const override;
     static CSelectSongArrangeCombo* sSingletonObj;

@@ -2,6 +2,7 @@
 
 #include "GE/LibLinux/PP_Supports/CustomFilterChooser.h"
 #include "GE/LibLinux/Utility/UDialogUtils.h"
+#include "GE/LibLinux/Utility/UResourceStrings.h"
 #include "GE/QXE_Editor/Executable/Com/ControlFactory.h"
 #include "GE/QXE_Editor/Executable/Com/DeviceChangeHandler.h"
 #include "GE/QXE_Editor/Executable/Linux/DefaultLocation.h"
@@ -20,6 +21,12 @@ bool CDomainA::AskOpenOneFile(const std::vector<std::string>& extensions, const 
                               std::string& chosenPath)
 {
     CCustomFilterChooser chooser(kChooserItems, kChooserCheckBox);
+    // Each kind of import names its window and its filter in the resources, under its
+    // extensions: "chooser.mid.title", "chooser.wav.aif.filter".
+    std::string key = "chooser";
+    for (const std::string& extension : extensions)
+        key += extension;
+    chooser.SetTexts(UResourceStrings::Get(key + ".title"), UResourceStrings::Get(key + ".filter"));
     GT::FSSpec chosen;
     const bool ok = startFolder.empty() ? chooser.AskOpenOneFile({}, extensions, chosen, false)
                                         : chooser.AskOpenOneFile({}, extensions, chosen, GT::FSSpec{startFolder}, false);

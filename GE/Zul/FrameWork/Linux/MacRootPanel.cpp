@@ -1,10 +1,22 @@
 #include "GE/Zul/FrameWork/Linux/MacRootPanel.h"
 
+#include "GE/LibLinux/Utility/UResourceStrings.h"
 #include "GE/Zul/Control/ZulViewManager.h"
+#include "Platform/Draw/ShiftJis.h"
 
 CMacRootPanel::~CMacRootPanel()
 {
     mWindow.reset();
+}
+
+std::string CMacRootPanel::WindowTitle(const std::string& panelName)
+{
+    // A window manager and a task switcher show the title: the panel's name is a script id, so
+    // the resources may give what the window is for in the user's language.
+    std::string title;
+    if (Draw::Utf8ToShiftJis(UResourceStrings::Get("panel." + panelName), title) && !title.empty())
+        return title;
+    return panelName;
 }
 
 CBaseZulWindow::SWindowAttr CMacRootPanel::MakeWindowAttributes() const
@@ -13,7 +25,7 @@ CBaseZulWindow::SWindowAttr CMacRootPanel::MakeWindowAttributes() const
     attr.bounds = GT::CRectT<long>(mRect.left + mWindowPosition.x, mRect.top + mWindowPosition.y,
                                    mRect.right + mWindowPosition.x, mRect.bottom + mWindowPosition.y);
     const bool main = IsMainPanel();
-    attr.title = main ? std::string() : GetName();
+    attr.title = main ? std::string() : WindowTitle(GetName());
     attr.closeBox = !main;
     attr.modal = IsModal();
     return attr;

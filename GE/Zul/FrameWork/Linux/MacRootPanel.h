@@ -6,6 +6,7 @@
 #include "GE/Zul/FrameWork/Linux/BaseZulWindow.h"
 
 #include <memory>
+#include <string>
 
 class CMacRootPanel : public CZulRootPanel {
 public:
@@ -23,6 +24,8 @@ public:
 
     bool IsMainPanel() const { return GetName() == "main"; }
     CBaseZulWindow::SWindowAttr MakeWindowAttributes() const;
+    // The title (Shift_JIS) of the window of the panel of that name.
+    static std::string WindowTitle(const std::string& panelName);
     // The press record of a click in the window; the window follows the click from there.
     void HandleWindowClick(const Platform::Ui::SPointerEvent& press);
 

@@ -1,0 +1,64 @@
+// The toolkit's own texts follow the language the user asks for, as the program's own texts do,
+// also where the locale alone would not carry it. Each case starts the toolkit in a process of
+// its own, since the language is taken once, at the start.
+
+#include "Platform/Ui/Alert.h"
+#include "Platform/Ui/Loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace Platform::Ui;
+
+bool JapaneseToolkitTexts()
+{
+    return std::filesystem::exists("/usr/share/locale/ja/LC_MESSAGES/gtk30.mo");
+}
+
+// Exits 0 when the alert's default buttons read as the toolkit's Japanese translation has them.
+[[noreturn]] void StartAndCheckTheButtons(const char* language, const char* lang)
+{
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    language ? ::setenv("LANGUAGE", language, 1) : ::unsetenv("LANGUAGE");
+    lang ? ::setenv("LANG", lang, 1) : ::unsetenv("LANG");
+    Initialize(nullptr, nullptr);
+    const bool japanese = OkButton().text == "OK(_O)" && CancelButton().text == "キャンセル(_C)";
+    std::_Exit(japanese ? 0 : 1);
+}
+
+TEST(Language, TheAlertsDefaultButtonsFollowTheUsersLanguage)
+{
+    if (!JapaneseToolkitTexts())
+        GTEST_SKIP() << "the toolkit's Japanese texts are not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* language;
+        const char* lang;
+    };
+    // LANGUAGE alone (no locale at all), and a Japanese locale the system has not generated.
+    const Case cases[] = {{"ja", nullptr}, {"ja", "C.UTF-8"}, {nullptr, "ja_JP.UTF-8"}};
+    for (const Case& c : cases) {
+        EXPECT_EXIT(StartAndCheckTheButtons(c.language, c.lang), ::testing::ExitedWithCode(0), "")
+            << "LANGUAGE=" << (c.language ? c.language : "(unset)") << " LANG=" << (c.lang ? c.lang : "(unset)");
+    }
+}
+
+TEST(Language, EnglishStaysEnglish)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("LANGUAGE", "en", 1);
+            ::setenv("LANG", "C.UTF-8", 1);
+            Initialize(nullptr, nullptr);
+            std::_Exit(OkButton().text == "_OK" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
