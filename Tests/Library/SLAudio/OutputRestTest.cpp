@@ -91,6 +91,8 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     // Silent from the start: once the wait after the last sound is over, the stream rests and
     // nothing pulls the synthesizer any more.
     ASSERT_TRUE(WaitFor(resting, 10000));
+    // Requests the server sent before it took the rest are still answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const long counter = player.GetSynthesizer().GetSampleCounter();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(player.GetSynthesizer().GetSampleCounter(), counter);
