@@ -141,12 +141,24 @@ def cpu_share(pid, seconds):
     return (cpu_seconds(pid) - used) / (time.monotonic() - begun)
 
 
+def alert(pattern):
+    """A small window of the program's name beside the main window: an alert."""
+    for window in windows(pattern):
+        if 0 < height(window) < 200:
+            return window
+    return None
+
+
 def measure_preview(build):
     home = Home(build)
     process = home.start()
     try:
         window = wait(lambda: main_window("^" + TITLE + "$"))
         wait(lambda: drawn(window))
+        # Without a card the program says so in an alert, which holds the main window's input.
+        told = wait(lambda: alert("^" + TITLE + "$"), 60.0)
+        subprocess.run(["xdotool", "windowfocus", "--sync", told, "key", "--clearmodifiers", "Return"], check=True)
+        wait(lambda: alert("^" + TITLE + "$") is None, 60.0)
         time.sleep(2.0)
         click(window, ARRANGEMENT_PLAY)
         time.sleep(1.0)
