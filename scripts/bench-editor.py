@@ -2,12 +2,18 @@
 """Measures the whole editor as a process, on the display and sound server of the session:
 
 - start: the time from launching the program to its main window drawn on the screen, less the
-  3 s the splash stays at least (median of several runs, without a card);
+  3 s the splash stays at least (median of several runs, without a card), and the CPU time
+  (user and system, all threads) the program has used by then;
+- idle: the CPU the program uses over 60 s while connected to a card with nothing playing, as a
+  share of one core (median of several runs);
+- preview: the CPU the program uses over 30 s while the preset arrangement 0 previews, without a
+  card, as a share of one core (median of several runs);
 - memory: the resident memory of the program once it has connected by itself to a card whose
   current song has 200 tones, and read it (the card is a tmpfs mounted in a mount namespace of
   the program's own, so it needs root or CAP_SYS_ADMIN; without them that figure is left out).
 
-Usage: scripts/with-test-services.sh scripts/bench-editor.py [BUILD_DIR] [--runs N]
+Usage: scripts/with-test-services.sh scripts/bench-editor.py [BUILD_DIR] [--runs N] [--cpu-runs N]
+       [--only start,memory,idle,preview]
 BUILD_DIR is where the program was built (default: build); each run uses a copy of it in a
 temporary folder, with HOME and the XDG folders there too.
 """
@@ -24,6 +30,12 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SPLASH_MINIMUM = 3.0
 TITLE = "QX-410TR Rhythm Editor"
+IDLE_SECONDS = 60.0
+PREVIEW_SECONDS = 30.0
+# The arrangement section's play button, in the main window's content (below the menu bar).
+ARRANGEMENT_PLAY = (28, 637)
+ARRANGEMENT_STOP = (58, 637)
+CONTENT_HEIGHT = 660
 
 
 def windows(pattern):
@@ -45,6 +57,20 @@ def main_window(pattern):
         if height(window) > 600:
             return window
     return None
+
+
+def cpu_seconds(pid):
+    """User and system time of the whole process, every thread, so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def click(window, at):
+    top = height(window) - CONTENT_HEIGHT
+    subprocess.run(["xdotool", "mousemove", "--window", window, "--sync", str(at[0]), str(at[1] + top),
+                    "click", "1"], check=True)
+    subprocess.run(["xdotool", "mousemove", "1270", "1010"], check=True)
 
 
 def drawn(window):
@@ -96,13 +122,49 @@ class Home:
 
 
 def measure_start(build):
+    """(seconds from launch to the main window drawn less the splash minimum, CPU seconds by then)"""
     home = Home(build)
     begun = time.monotonic()
     process = home.start()
     try:
         window = wait(lambda: main_window("^" + TITLE + "$"))
         wait(lambda: drawn(window))
-        return time.monotonic() - begun - SPLASH_MINIMUM
+        return time.monotonic() - begun - SPLASH_MINIMUM, cpu_seconds(process.pid)
+    finally:
+        home.close(process)
+
+
+def cpu_share(pid, seconds):
+    """The share of one core the process uses over the next `seconds`."""
+    used, begun = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - used) / (time.monotonic() - begun)
+
+
+def alert(pattern):
+    """A small window of the program's name beside the main window: an alert."""
+    for window in windows(pattern):
+        if 0 < height(window) < 200:
+            return window
+    return None
+
+
+def measure_preview(build):
+    home = Home(build)
+    process = home.start()
+    try:
+        window = wait(lambda: main_window("^" + TITLE + "$"))
+        wait(lambda: drawn(window))
+        # Without a card the program says so in an alert, which holds the main window's input.
+        told = wait(lambda: alert("^" + TITLE + "$"), 60.0)
+        subprocess.run(["xdotool", "windowfocus", "--sync", told, "key", "--clearmodifiers", "Return"], check=True)
+        wait(lambda: alert("^" + TITLE + "$") is None, 60.0)
+        time.sleep(2.0)
+        click(window, ARRANGEMENT_PLAY)
+        time.sleep(1.0)
+        share = cpu_share(process.pid, PREVIEW_SECONDS)
+        click(window, ARRANGEMENT_STOP)
+        return share
     finally:
         home.close(process)
 
@@ -136,7 +198,9 @@ def resident_kib(pid):
     return 0
 
 
-def measure_memory(build, tones):
+def start_connected(build, tones):
+    """The program started on a card whose current song has `tones` tones, and its home; None where
+    mounting is refused."""
     home = Home(build)
     card = os.path.join(home.root, "QXCARD")
     original = os.path.join(home.root, "original")
@@ -148,6 +212,14 @@ def measure_memory(build, tones):
     song_with_tones(original, tones)
     process = home.start(["unshare", "--mount", "--propagation", "private", "--", "sh", "-c",
                           'mount -t tmpfs -o size=256m qxcard "$0" && cp -a "$1"/. "$0"/ && exec "$2"', card, original])
+    return home, process
+
+
+def measure_memory(build, tones):
+    started = start_connected(build, tones)
+    if started is None:
+        return None
+    home, process = started
     try:
         wait(lambda: main_window("^" + TITLE + " - "))
         # Settled: the resident size no longer grows over a second.
@@ -162,26 +234,66 @@ def measure_memory(build, tones):
         home.close(process)
 
 
+def measure_idle(build, tones):
+    started = start_connected(build, tones)
+    if started is None:
+        return None
+    home, process = started
+    try:
+        window = wait(lambda: main_window("^" + TITLE + " - "))
+        wait(lambda: drawn(window))
+        time.sleep(5.0)
+        return cpu_share(process.pid, IDLE_SECONDS)
+    finally:
+        home.close(process)
+
+
+def summary(values, scale=1.0):
+    values = [v * scale for v in values]
+    return "median %.3f (min %.3f, max %.3f, %d runs)" % (statistics.median(values), min(values), max(values),
+                                                       len(values))
+
+
 def main(argv):
     runs = 5
+    cpu_runs = 3
+    only = {"start", "memory", "idle", "preview"}
     build = os.path.join(ROOT, "build")
     args = list(argv)
     while args:
         arg = args.pop(0)
         if arg == "--runs":
             runs = int(args.pop(0))
+        elif arg == "--cpu-runs":
+            cpu_runs = int(args.pop(0))
+        elif arg == "--only":
+            only = set(args.pop(0).split(","))
         else:
             build = os.path.abspath(arg)
     if not os.environ.get("DISPLAY"):
         raise SystemExit("needs a display: run it through scripts/with-test-services.sh")
-    starts = [measure_start(build) for _ in range(runs)]
-    print("start: launch to main window drawn, less the splash's %.0f s: median %.3f s (min %.3f, max %.3f, %d runs)"
-          % (SPLASH_MINIMUM, statistics.median(starts), min(starts), max(starts), runs))
-    memory = measure_memory(build, 200)
-    if memory is None:
-        print("memory: left out (mounting a tmpfs is refused here)")
-    else:
-        print("memory: resident after reading a song with 200 tones: %.1f MiB" % (memory / 1024.0))
+    if "start" in only:
+        starts = [measure_start(build) for _ in range(runs)]
+        print("start: launch to main window drawn, less the splash's %.0f s: %s s"
+              % (SPLASH_MINIMUM, summary([s[0] for s in starts])), flush=True)
+        print("start: CPU used by then: %s s" % summary([s[1] for s in starts]), flush=True)
+    if "memory" in only:
+        memory = measure_memory(build, 200)
+        if memory is None:
+            print("memory: left out (mounting a tmpfs is refused here)")
+        else:
+            print("memory: resident after reading a song with 200 tones: %.1f MiB" % (memory / 1024.0), flush=True)
+    if "idle" in only:
+        idles = [measure_idle(build, 200) for _ in range(cpu_runs)]
+        if None in idles:
+            print("idle: left out (mounting a tmpfs is refused here)")
+        else:
+            print("idle: CPU over %.0f s connected, nothing playing: %s %% of a core"
+                  % (IDLE_SECONDS, summary(idles, 100.0)), flush=True)
+    if "preview" in only:
+        previews = [measure_preview(build) for _ in range(cpu_runs)]
+        print("preview: CPU over %.0f s of preset arrangement 0 previewing: %s %% of a core"
+              % (PREVIEW_SECONDS, summary(previews, 100.0)), flush=True)
     return 0
 
 

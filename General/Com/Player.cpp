@@ -196,8 +196,9 @@ void APlayer::MultiplyProgressFrame(double factor)
 
 // CPlayer ------------------------------------------------------------------------
 
-CPlayer::CGenerator::CGenerator()
-    : CSynthesizeGenerator(16, SL::CSampleAttribute(SL::CBitDepth::Integer16, 44100.0, 2, GT::CEndianness::sPlatform))
+CPlayer::CGenerator::CGenerator(CPlayer& player)
+    : CSynthesizeGenerator(16, SL::CSampleAttribute(SL::CBitDepth::Integer16, 44100.0, 2, GT::CEndianness::sPlatform)),
+      mPlayer(player)
 {
 }
 
@@ -212,7 +213,32 @@ void CPlayer::CGenerator::PreRendering(long frame, long frames, long)
         preview->DoParseAtPreRendering(frame, frames);
 }
 
-CPlayer::CPlayer(std::shared_ptr<SL::IAudioDeviceFacade> facade) : APlayer(std::move(facade)) {}
+void CPlayer::CGenerator::Rendering(const GT::IMutex& renderMutex, double* buffer, long frames, long channels)
+{
+    CSynthesizeGenerator::Rendering(renderMutex, buffer, frames, channels);
+    bool quiet = false;
+    {
+        // A voice added after this look is followed by a wake, which the platform holds back
+        // until this buffer and any rest it asks for are done.
+        CModifier modifier(*this);
+        const CPreview* preview = Preview();
+        quiet = !HasVoices(modifier.mLocker) && (preview == nullptr || !preview->IsPlaying());
+    }
+    if (!quiet) {
+        mSilentFrames = 0;
+        return;
+    }
+    mSilentFrames = std::min(mSilentFrames + frames, kRestAfterFrames);
+    if (mSilentFrames >= kRestAfterFrames)
+        mPlayer.RestOutput();
+}
+
+void CPlayer::CGenerator::VoiceAdded()
+{
+    mPlayer.WakeOutput();
+}
+
+CPlayer::CPlayer(std::shared_ptr<SL::IAudioDeviceFacade> facade) : APlayer(std::move(facade)), mGenerator(*this) {}
 
 CPlayer::~CPlayer()
 {

@@ -106,11 +106,25 @@ public:
 
     class CGenerator : public CSynthesizeGenerator {
     public:
-        CGenerator();
+        explicit CGenerator(CPlayer& player);
         double Get() override;
         // Audio IO thread, no lock held.
         void PreRendering(long frame, long frames, long channels) override;
+        // Audio IO thread: after the block, the output is let rest once nothing has sounded or
+        // played for a while.
+        void Rendering(const GT::IMutex& renderMutex, double* buffer, long frames, long channels) override;
+
+    protected:
+        void VoiceAdded() override;
+
+    private:
+        CPlayer& mPlayer;
+        long mSilentFrames = 0; // IO thread
     };
+
+    // How long the output goes on after the last sound before it rests: pads hit in a row keep
+    // it running.
+    static constexpr long kRestAfterFrames = 22050;
 
     explicit CPlayer(std::shared_ptr<SL::IAudioDeviceFacade> facade);
     ~CPlayer() override;
@@ -126,6 +140,13 @@ public:
     virtual bool Start(EError* error);
 
     CSynthesizeGenerator& GetSynthesizer() override { return mGenerator; }
+
+    // The output rests while nothing is to sound, so that an idle program does not keep the
+    // audio system and its own IO thread busy. RestOutput comes from the IO thread while it fills
+    // the device's buffer; WakeOutput from any other thread before sound is added (a voice, a
+    // preview started). Here they do nothing: the platform's player does it with its device.
+    virtual void RestOutput() {}
+    void WakeOutput() override {}
 
 private:
     CGenerator mGenerator;

@@ -3,6 +3,7 @@
 #include "Library/GT/Com/Trace.h"
 #include "Library/SL/Linux/CaAudioDeviceFacade.h"
 #include "Library/SL/Linux/Device.h"
+#include "Library/SL/Linux/DeviceIO.h"
 
 CPlayerMac::CPlayerMac(std::shared_ptr<SL::IAudioDeviceFacade> facade) : CPlayer(facade)
 {
@@ -19,6 +20,16 @@ CPlayerMac::CPlayerMac(std::shared_ptr<SL::IAudioDeviceFacade> facade) : CPlayer
 CPlayerMac::~CPlayerMac()
 {
     Stop();
+}
+
+void CPlayerMac::RestOutput()
+{
+    CoreAudio::CDeviceIO::RestServedDevice();
+}
+
+void CPlayerMac::WakeOutput()
+{
+    CoreAudio::CDeviceIO::WakeDevices();
 }
 
 CPlayer* Player()

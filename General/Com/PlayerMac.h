@@ -10,6 +10,9 @@ class CPlayerMac : public CPlayer {
 public:
     explicit CPlayerMac(std::shared_ptr<SL::IAudioDeviceFacade> facade);
     ~CPlayerMac() override;
+
+    void RestOutput() override;
+    void WakeOutput() override;
 };
 
 // Made on the first call, with its device facade, and set as the preview

@@ -278,6 +278,10 @@ void CPreview::Start_(bool switchTarget)
             output->ResetProgressFrame();
         }
     }
+    // Outside the preview's lock: the IO thread takes it while the output waits for that thread.
+    if (IOutput* output = GetOutput()) {
+        output->WakeOutput();
+    }
     IListener::Fire(IListener::EventStarted);
 }
 

@@ -66,6 +66,9 @@ public:
         // Restarts the progress count and the synthesizer's sample counter at 0.
         virtual void ResetProgressFrame() = 0;
         virtual long GetProgressFrame() const = 0;
+        // Main thread, once a preview has started: an output that rests while nothing sounds
+        // runs again.
+        virtual void WakeOutput() {}
     };
 
     CPreview();

@@ -241,6 +241,7 @@ int CSynthesizeGenerator::AddVoice(const CModifiedMutexLocker& locker, SVoiceSet
     if (setup.mSampleScale == 0.0) {
         return 0;
     }
+    mVoiceAdded = true;
     if (SEntry* existing = FindVoiceDescription(setup.mVoiceId)) {
         if (mode == AddVoiceModeUpdate) {
             existing->mVoice->mLevel = setup.mLevel;

@@ -119,7 +119,15 @@ public:
         }
         CModifier(const CModifier&) = delete;
         CModifier& operator=(const CModifier&) = delete;
-        virtual ~CModifier() = default;
+        // Told after the lock is let go, so that whoever is told may wait for the IO thread.
+        virtual ~CModifier()
+        {
+            const bool added = mSynth.mVoiceAdded;
+            mSynth.mVoiceAdded = false;
+            mLocker.mLock.Unlock();
+            if (added)
+                mSynth.VoiceAdded();
+        }
 
         CSynthesizeGenerator& mSynth;
         CModifiedMutexLocker mLocker;
@@ -163,6 +171,7 @@ public:
     std::string GetUniqueId(const std::string& id) const;
 
     void Rendering(const GT::IMutex& renderMutex, double* buffer, long frames, long channels) override;
+    bool HasVoices(const CModifiedMutexLocker&) const { return !mVoices.empty(); }
 
     // 2^(bits - 1) - 1 of the format.
     static long CalcLimitMax(const SL::CBitDepth& depth);
@@ -179,6 +188,10 @@ public:
         double mLevel = -1.0;
         double mFade = 1.0;
     };
+
+protected:
+    // Called when a modifier that added a voice ends, with the lock let go.
+    virtual void VoiceAdded() {}
 
 private:
     struct SEntry {
@@ -197,6 +210,7 @@ private:
     double mTargetVolume = 1.0;
     long mPolyphonyLimit = 0x7FFFFFFF;
     EMixPath mMixPath = MixPathRuns;
+    bool mVoiceAdded = false; // under the lock
 };
 
 // A voice: one cached wave played from its beginning through the tone's loop and envelope, with

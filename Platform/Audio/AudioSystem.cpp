@@ -73,6 +73,8 @@ struct SIoRegistration {
     pa_sample_spec mSpec{};
     // The request for a longer buffer while the server has not answered it.
     pa_operation* mLatencyChange = nullptr;
+    // Corked while nothing is to sound.
+    bool mResting = false;
     SStreamStatistics mStatistics;
 };
 
@@ -334,6 +336,48 @@ public:
         return 0;
     }
 
+    // On the loop's thread, inside a write request.
+    void RestServed()
+    {
+        if (!mLoop || !pa_threaded_mainloop_in_thread(mLoop))
+            return;
+        SIoRegistration* registration = mServing;
+        if (!registration || !registration->mStream || registration->mResting)
+            return;
+        if (pa_operation* operation = pa_stream_cork(registration->mStream, 1, nullptr, nullptr)) {
+            pa_operation_unref(operation);
+            registration->mResting = true;
+            ++registration->mStatistics.mRests;
+        }
+    }
+
+    void Wake()
+    {
+        CLoopLock lock(*this);
+        if (!lock.IsHeld())
+            return;
+        for (auto& registration : mRegistrations) {
+            if (!registration->mResting)
+                continue;
+            registration->mResting = false;
+            if (!registration->mStream || pa_stream_get_state(registration->mStream) != PA_STREAM_READY)
+                continue;
+            // What was queued before the rest plays first, as it would have without the rest: the
+            // wait is the stream's latency, and nothing rendered while it rested is dropped.
+            if (pa_operation* operation = pa_stream_cork(registration->mStream, 0, nullptr, nullptr))
+                pa_operation_unref(operation);
+        }
+    }
+
+    bool IsResting(DeviceId device, IOProc proc)
+    {
+        CLoopLock lock(*this);
+        if (!lock.IsHeld())
+            return false;
+        SIoRegistration* registration = Find(device, proc);
+        return registration && registration->mResting;
+    }
+
     SStreamStatistics Statistics(DeviceId device, IOProc proc)
     {
         CLoopLock lock(*this);
@@ -460,6 +504,7 @@ private:
             registration.mStream = nullptr;
         }
         registration.mStarted = false;
+        registration.mResting = false;
         registration.mStatistics.mRunning = false;
     }
 
@@ -711,12 +756,14 @@ private:
             now.mHostTime = NowMicroseconds();
             now.mFlags = kTimeStampSampleTimeValid | kTimeStampHostTimeValid;
             const STimeStamp outputTime = now;
+            registration->mSystem->mServing = registration;
             try {
                 registration->mProc(registration->mDevice, &now, nullptr, nullptr, &list, &outputTime,
                                     registration->mClient);
             } catch (...) {
                 // The request is answered with what was written, silence otherwise.
             }
+            registration->mSystem->mServing = nullptr;
             if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 break;
             statistics.mFramesWritten += size / registration->mFrameBytes;
@@ -810,6 +857,7 @@ private:
     std::vector<SDeviceListener> mDeviceListeners;
 
     std::vector<std::unique_ptr<SIoRegistration>> mRegistrations; // under the loop's lock
+    SIoRegistration* mServing = nullptr;                          // the loop's thread only
 
     std::mutex mQueueMutex;
     std::condition_variable mQueueCondition;
@@ -987,6 +1035,21 @@ Status StartDevice(DeviceId device, IOProc proc)
 Status StopDevice(DeviceId device, IOProc proc)
 {
     return CSystem::Instance().StopDevice(device, proc);
+}
+
+void RestServedDevice()
+{
+    CSystem::Instance().RestServed();
+}
+
+void WakeDevices()
+{
+    CSystem::Instance().Wake();
+}
+
+bool IsDeviceResting(DeviceId device, IOProc proc)
+{
+    return CSystem::Instance().IsResting(device, proc);
 }
 
 SStreamStatistics GetStreamStatistics(DeviceId device, IOProc proc)

@@ -62,10 +62,22 @@ Status StartDevice(DeviceId device, IOProc proc);
 // be called again. Must not be called from an IO procedure.
 Status StopDevice(DeviceId device, IOProc proc);
 
+// A started stream may rest while nothing is to sound: it is corked, so the server stops asking
+// for data and neither it nor the IO thread wakes the process. Only an IO procedure, on its
+// own thread, can ask for it: the stream it is filling rests once that request is answered.
+// Any other thread wakes every resting stream after it adds something to sound; what was queued
+// before the rest plays first, so the sound starts with the stream's usual latency. A wake that
+// meets a rest being decided waits for it, so it is never lost.
+void RestServedDevice();
+void WakeDevices();
+// Whether the device's stream rests now (tests and diagnostics).
+bool IsDeviceResting(DeviceId device, IOProc proc);
+
 // What one running stream has met since it started.
 struct SStreamStatistics {
     bool mRunning = false;
     std::uint64_t mUnderruns = 0;          // the server's underflow notices
+    std::uint64_t mRests = 0;              // times it rested while nothing was to sound
     std::uint64_t mRequests = 0;           // write requests served
     std::uint64_t mFramesWritten = 0;
     std::uint64_t mWorstRequestMicroseconds = 0;   // time spent in one request, IO procedure included

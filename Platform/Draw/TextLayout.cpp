@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace Draw {
 
@@ -89,6 +90,68 @@ STextMetrics Metrics(PangoLayout* layout)
     return metrics;
 }
 
+// Shaped lines kept between redraws: a view that follows the play position draws the same
+// labels many times a second, and shaping them (and asking the font for its metrics) again each
+// time cost more than drawing them. A line is kept per text, style, direction and, when it is
+// cut to a band, that band's width; the layout is brought up to the drawing context before use,
+// so a context with other font options or another turn shapes it anew.
+struct SLineKey {
+    std::string text;
+    std::string face;
+    int pixelSize;
+    bool upwards;
+    int cutWidth; // -1 when the line is never cut
+
+    bool operator<(const SLineKey& other) const
+    {
+        return std::tie(text, face, pixelSize, upwards, cutWidth)
+            < std::tie(other.text, other.face, other.pixelSize, other.upwards, other.cutWidth);
+    }
+};
+
+struct SLine {
+    LayoutPtr layout;
+    STextMetrics metrics;
+    double baseline = 0.0;
+    guint serial = 0;
+};
+
+// Enough for every text of the editor's screens at once; past it all are forgotten and shaped
+// again as they are drawn.
+constexpr std::size_t kKeptLines = 4096;
+
+void Measure(SLine& line)
+{
+    line.metrics = Metrics(line.layout.get());
+    line.baseline = double(pango_layout_get_baseline(line.layout.get())) / PANGO_SCALE;
+    line.serial = pango_layout_get_serial(line.layout.get());
+}
+
+SLine& LineFor(cairo_t* context, const std::string& utf8, const STextStyle& style, bool upwards, int cutWidth)
+{
+    static std::map<SLineKey, SLine> lines;
+    const SLineKey key{utf8, style.face, std::clamp(style.pixelSize, 1, 4096), upwards, cutWidth};
+    auto found = lines.find(key);
+    if (found == lines.end()) {
+        if (lines.size() >= kKeptLines)
+            lines.clear();
+        SLine line;
+        line.layout = MakeLayout(context, utf8, style);
+        if (cutWidth >= 0) {
+            pango_layout_set_width(line.layout.get(), cutWidth * PANGO_SCALE);
+            pango_layout_set_ellipsize(line.layout.get(), PANGO_ELLIPSIZE_END);
+        }
+        Measure(line);
+        return lines.emplace(key, std::move(line)).first->second;
+    }
+    SLine& line = found->second;
+    // Shaped anew only when this context differs from the last one in what shaping depends on.
+    pango_cairo_update_layout(context, line.layout.get());
+    if (pango_layout_get_serial(line.layout.get()) != line.serial)
+        Measure(line);
+    return line;
+}
+
 cairo_t* MeasuringContext()
 {
     static cairo_t* context = [] {
@@ -114,8 +177,7 @@ bool IsFaceInstalled(const std::string& face)
 
 STextMetrics MeasureText(const std::string& utf8, const STextStyle& style)
 {
-    LayoutPtr layout = MakeLayout(MeasuringContext(), utf8, style);
-    return Metrics(layout.get());
+    return LineFor(MeasuringContext(), utf8, style, false, -1).metrics;
 }
 
 int CountUnknownGlyphs(const std::string& utf8, const STextStyle& style)
@@ -143,13 +205,10 @@ void DrawTextLine(CCanvas& canvas, const SRect& rect, const std::string& utf8, c
     } else {
         cairo_translate(context, rect.x, rect.y);
     }
-    LayoutPtr layout = MakeLayout(context, utf8, style);
-    STextMetrics metrics = Metrics(layout.get());
-    if (placement.truncate && metrics.width > bandWidth) {
-        pango_layout_set_width(layout.get(), bandWidth * PANGO_SCALE);
-        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-        metrics = Metrics(layout.get());
-    }
+    const SLine* line = &LineFor(context, utf8, style, placement.upwards, -1);
+    if (placement.truncate && line->metrics.width > bandWidth)
+        line = &LineFor(context, utf8, style, placement.upwards, bandWidth);
+    const STextMetrics metrics = line->metrics;
     int x = 0;
     // Right and centre placement only when the line fits; a longer one starts at the left.
     if (metrics.width <= bandWidth) {
@@ -165,10 +224,9 @@ void DrawTextLine(CCanvas& canvas, const SRect& rect, const std::string& utf8, c
     else if (placement.vertical > 0)
         top = (bandHeight - lineHeight) / 2;
     // Baseline at the line's top plus the font's ascent.
-    const double baseline = double(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
     cairo_set_source_rgb(context, colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0);
-    cairo_move_to(context, x, top + metrics.ascent - baseline);
-    pango_cairo_show_layout(context, layout.get());
+    cairo_move_to(context, x, top + metrics.ascent - line->baseline);
+    pango_cairo_show_layout(context, line->layout.get());
     cairo_restore(context);
 }
 

@@ -1,6 +1,7 @@
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -18,9 +19,17 @@ std::int64_t IZulTimeBase::GetCurrentTime() const
 
 void IZulTimeBase::Sleep(long milliseconds) const
 {
-    // Waits actively, as short pauses between sends expect.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(milliseconds * 1000L);
-    while (std::chrono::steady_clock::now() < until) {
+    // The thread is put to sleep rather than polling the clock, so the splash's wait leaves the
+    // processor to others; the loop only covers an early wake-up. The wait is measured in 32 bits of
+    // microseconds, and ends once more than that has passed, so 0 still waits for one tick.
+    using namespace std::chrono;
+    const auto begun = steady_clock::now();
+    const std::uint64_t wait = static_cast<std::uint32_t>(static_cast<std::uint32_t>(milliseconds) * 1000u);
+    for (;;) {
+        const auto passed = static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now() - begun).count());
+        if (passed > wait)
+            return;
+        std::this_thread::sleep_for(microseconds(wait - passed + 1));
     }
 }
 

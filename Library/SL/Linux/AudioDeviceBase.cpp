@@ -65,6 +65,11 @@ CAudioDeviceBase::CAudioDeviceBase(const std::string& name, IAudioDeviceFacade& 
 CAudioDeviceBase::~CAudioDeviceBase()
 {
     mThread->SetTerminationFlag();
+    {
+        // Taken so that the flag cannot come between the thread's look and its wait.
+        std::lock_guard<std::mutex> lock(mReleaseMutex);
+    }
+    mReleaseCondition.notify_all();
     mThread.reset();
     mRunner.reset();
 }
@@ -155,8 +160,19 @@ void CAudioDeviceBase::RunTransactionDeleter()
         }
         // The last reference, when it was ours, goes outside the lock.
         transaction.reset();
-        GT::Sleep(10);
+        std::unique_lock<std::mutex> lock(mReleaseMutex);
+        mReleaseCondition.wait(lock, [this] { return mReleaseDue || mReleaseThread->GetTerminationFlag(); });
+        mReleaseDue = false;
     }
+}
+
+void CAudioDeviceBase::NoticeExhausted()
+{
+    {
+        std::lock_guard<std::mutex> lock(mReleaseMutex);
+        mReleaseDue = true;
+    }
+    mReleaseCondition.notify_one();
 }
 
 } // namespace SL

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -86,6 +87,8 @@ public:
     void FireAudioDeviceEvent(CAudioDeviceEvent::EType type, ISampleBuffer* buffer);
     // The release thread's body.
     void RunTransactionDeleter();
+    // Called by a transaction on the IO thread once it has marked itself exhausted.
+    void NoticeExhausted();
 
     IAudioDeviceFacade& GetFacade() const { return mFacade; }
 
@@ -126,6 +129,12 @@ private:
     std::unique_ptr<GT::AThread> mThread;
     // The loop reads the flag through this while the thread object joins.
     GT::AThread* mReleaseThread = nullptr;
+    // The release thread sleeps until a transaction is exhausted or the device goes, rather than
+    // looking every few milliseconds: an idle program wakes for nothing. The IO thread takes the
+    // lock only to set the flag; the release thread holds it only while it waits.
+    std::mutex mReleaseMutex;
+    std::condition_variable mReleaseCondition;
+    bool mReleaseDue = false;
 };
 
 } // namespace SL

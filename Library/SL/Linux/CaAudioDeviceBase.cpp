@@ -143,6 +143,7 @@ bool CCaAudioDeviceBase::CTransaction::CallbackOutputProc(const Audio::STimeStam
         if (transaction->HasBufferUnderflowed()) {
             TRACE("CallbackOutputProc(): Source buffer has underflowed. \n");
             transaction->SetFlag(eExhausted);
+            transaction->mDevice.NoticeExhausted();
             return false;
         }
         return transaction->HandleOutput(output);
@@ -191,6 +192,7 @@ bool CCaAudioDeviceBase::CTransaction::CallbackInputProc(const Audio::STimeStamp
         if (transaction->HasBufferOverflowed()) {
             TRACE("CallbackInputProc(): Destination buffer has overflowed. \n");
             transaction->SetFlag(eExhausted);
+            transaction->mDevice.NoticeExhausted();
             return false;
         }
         return transaction->HandleInput(input);

@@ -123,6 +123,16 @@ Status CDeviceIO::Stop(bool wait)
     return result;
 }
 
+void CDeviceIO::RestServedDevice()
+{
+    Audio::RestServedDevice();
+}
+
+void CDeviceIO::WakeDevices()
+{
+    Audio::WakeDevices();
+}
+
 Status CDeviceIO::CallbackIOProc(DeviceId device, const Audio::STimeStamp* now, const Audio::SBufferList* input,
                                  const Audio::STimeStamp* inputTime, Audio::SBufferList* output,
                                  const Audio::STimeStamp* outputTime, void*)

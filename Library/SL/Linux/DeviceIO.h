@@ -36,6 +36,10 @@ public:
                                  const Platform::Audio::SBufferList* input,
                                  const Platform::Audio::STimeStamp* inputTime, Platform::Audio::SBufferList* output,
                                  const Platform::Audio::STimeStamp* outputTime, void* client);
+    // Lets the device whose buffer an output procedure is filling rest once it is filled, while
+    // nothing is to sound; the wake (any other thread) brings every resting device back.
+    static void RestServedDevice();
+    static void WakeDevices();
     // IO callbacks in progress, over all devices.
     static int GetCallCount() { return sIOProcCallCount.load(); }
 

@@ -13,6 +13,8 @@
 #include "Tests/General/PreviewTestSupport.h"
 
 #include <algorithm>
+#include <iterator>
+#include <regex>
 #include <functional>
 
 using namespace EditorTest;
@@ -440,6 +442,59 @@ TEST_F(PatternGrid, ThePlayColumnFollowsThePreview)
     }
     EXPECT_TRUE(paged);
     EXPECT_TRUE(loopedBack);
+    Domain().StopPattern(true);
+}
+
+// Within a page only what the play position moves is drawn again; every drawing that differs
+// between before and after the step lies inside what was invalidated for it.
+TEST_F(PatternGrid, ThePlayColumnInvalidatesOnlyWhatItMoves)
+{
+    f.Set("vs.patternEdit.length", 2);
+    f.Set("vs.common.tempo", 1200);
+    AddNote(96, 38);
+    Domain().FirePreviewStatePattern(CModelEvent::ePreviewStatePatternStop3, -1, -1);
+    Domain().PlayPattern(false);
+    ASSERT_TRUE(PatternPreviewer()->IsPlaying());
+    const auto points = [](const std::string& line) {
+        std::vector<GT::CPointT<long>> found;
+        const std::regex pair("(-?[0-9]+),(-?[0-9]+)");
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), pair); it != std::sregex_iterator(); ++it)
+            found.push_back({std::stol((*it)[1]), std::stol((*it)[2])});
+        return found;
+    };
+    int partial = 0;
+    for (int step = 0; step < 30; ++step) {
+        f.Draw(grid);
+        const std::vector<std::string> before = f.mDraws.mLines;
+        const long leftBefore = grid->GridCache().GetVisibleLeft();
+        const long xBefore = grid->GetFeedbackPosition();
+        std::vector<std::int16_t> samples;
+        mOutput.Pull(88200 / 40, samples);
+        f.mRedraws.Clear();
+        f.Tick(100);
+        if (grid->GridCache().GetVisibleLeft() != leftBefore || grid->GetFeedbackPosition() == xBefore)
+            continue;
+        const std::vector<GT::CRectT<long>> invalid = f.mRedraws.mRects;
+        ASSERT_FALSE(invalid.empty()) << step;
+        for (const auto& r : invalid)
+            EXPECT_FALSE(r == grid->GetRect()) << step << ": the whole grid was invalidated";
+        f.Draw(grid);
+        const std::vector<std::string> after = f.mDraws.mLines;
+        std::vector<std::string> a = before, b = after, changed;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(changed));
+        EXPECT_FALSE(changed.empty()) << step;
+        for (const std::string& line : changed)
+            for (const auto& p : points(line)) {
+                const bool inside = std::any_of(invalid.begin(), invalid.end(), [&](const GT::CRectT<long>& r) {
+                    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+                });
+                EXPECT_TRUE(inside) << step << ": " << line;
+            }
+        ++partial;
+    }
+    EXPECT_GT(partial, 5);
     Domain().StopPattern(true);
 }
 

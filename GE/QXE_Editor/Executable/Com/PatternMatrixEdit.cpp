@@ -543,6 +543,17 @@ void CCache::DrawFeedbackLine(UL::ADrawInfo* drawInfo, long x)
     }
 }
 
+GT::CRectT<long> CCache::FeedbackRect(long x) const
+{
+    const GT::CRectT<long>& top = mAreaRects[CONTROL_AREA_TOP];
+    const GT::CRectT<long>& list = mAreaRects[CONTROL_AREA_LIST];
+    const long c = XToCellLeft(x);
+    const GT::CRectT<long> bar = ContentsToControl(GT::CRectT<long>(c, mVisibleTop, c + mCellWidth + 1, mVisibleTop + 1));
+    const long cx = x + top.left - mVisibleLeft;
+    return {std::min(bar.left, cx), std::min(top.top, list.top), std::max(bar.right, cx + 1),
+            std::max(top.bottom, list.bottom)};
+}
+
 // --- Cache: selection ----------------------------------------------------------------------
 
 void CCache::SetSelectCell(CPatternMatrixEdit& control, GT::CPointT<long> point, bool)
@@ -985,14 +996,21 @@ bool CPatternMatrixEdit::HandleTimer(CZulTimerInfo* info)
         const long x = mCache->TickToX(tick);
         if (x != mFeedbackPosition) {
             const bool backwards = x < mFeedbackPosition;
+            const GT::CRectT<long> before = mCache->FeedbackRect(mFeedbackPosition);
             mFeedbackPosition = x;
             const GT::CRectT<long>& grid = mCache->GetVisibleGrid();
             if (!U::IsNone(grid) && (x < grid.left || x >= grid.right)) {
                 const long k = (backwards ? 2 : 1) * mCache->GetCellWidth();
                 ScrollToVisible({x - k, 0, x - k + 1, 1}, false, 0, false, false, false);
                 CZulCursor::Cursor()->ResetCursor();
+                FireRedraw(nullptr);
+            } else {
+                // Within the page only the play column and its ruler line move: the rest of the
+                // grid, its labels and rulers, stays as it is on the screen.
+                const GT::CRectT<long> after = mCache->FeedbackRect(x);
+                FireRedraw(&before);
+                FireRedraw(&after);
             }
-            FireRedraw(nullptr);
         }
     }
     return AFreeRectsControl::HandleTimer(info);

@@ -96,6 +96,9 @@ public:
         void DrawEmbankmentTop(UL::ADrawInfo* drawInfo);
         void DrawFeedbackBar(UL::ADrawInfo* drawInfo, long x, bool);
         void DrawFeedbackLine(UL::ADrawInfo* drawInfo, long x);
+        // In control coordinates, everything the two drawings above touch for the play position
+        // x: the bar's column over the list and the line in the ruler above it.
+        GT::CRectT<long> FeedbackRect(long x) const;
 
         void SetSelectCell(CPatternMatrixEdit& control, GT::CPointT<long> point, bool);
         const AItem* GetNextItemByKey(CPatternMatrixEdit& control, int key, const AItem* current);

@@ -43,9 +43,10 @@ class StSplash {
 public:
     StSplash()
     {
-        mTimer.Set(0, CEditorApp::kSplashMilliseconds);
         mSplash = std::make_unique<Platform::Ui::CSplashWindow>(UFileUtils::ResourceFolder() + "/Splash.png",
                                                                 std::string(CEditorApp::kAppName) + " starting");
+        // Counted from the moment it is on the screen, not from when making it began.
+        mTimer.Set(0, CEditorApp::kSplashMilliseconds);
     }
     ~StSplash()
     {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+
 namespace {
 
 class CManualTime : public IZulTimeBase {
@@ -73,6 +76,33 @@ TEST_F(ManualClock, TimersExpireAndRestart)
     mTime.mNow += 11;
     EXPECT_TRUE(timers.IsTimeout(3));
     EXPECT_EQ(timers.GetTime(3), 11);
+}
+
+// The built-in sleep blocks the thread: the splash's wait must leave the processor to the rest of
+// the start-up and to other programs. A wait that polls the clock spends about its whole length
+// on the processor; a blocking one next to nothing.
+TEST(BuiltInClock, SleepWaitsPastTheMarkWithoutSpendingTheProcessor)
+{
+    const auto threadCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    struct Case {
+        long milliseconds;
+    };
+    for (const Case c : {Case{0}, Case{1}, Case{300}}) {
+        const auto begun = std::chrono::steady_clock::now();
+        const auto cpuBefore = threadCpu();
+        CZulTimeCounter::Sleep(c.milliseconds);
+        const auto cpu = threadCpu() - cpuBefore;
+        const auto passed = std::chrono::steady_clock::now() - begun;
+        // More than the count has passed, so even 0 waits for the clock to move on.
+        EXPECT_GT(passed, std::chrono::milliseconds(c.milliseconds)) << c.milliseconds;
+        if (c.milliseconds >= 300) {
+            EXPECT_LT(cpu, std::chrono::milliseconds(c.milliseconds / 3)) << c.milliseconds;
+        }
+    }
 }
 
 TEST_F(ManualClock, NestedWaitCursorsStartAndEndOnce)

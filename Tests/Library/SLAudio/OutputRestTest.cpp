@@ -1,0 +1,132 @@
+// The program's player lets its stream rest while nothing sounds, and a voice or a preview
+// brings it back: played into a null sink, recorded from the sink's monitor with parec.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "General/Com/DrumKit.h"
+#include "General/Com/Pattern.h"
+#include "General/Com/PlayerMac.h"
+#include "General/Com/Preview.h"
+#include "General/Com/Previewer.h"
+#include "Library/SL/Linux/Device.h"
+#include "Library/SL/Linux/DeviceIO.h"
+#include "Tests/General/PreviewTestSupport.h"
+#include "Tests/Library/SLAudio/AudioServer.h"
+
+using AudioTest::CFacadeWithDefault;
+using AudioTest::CNullSink;
+using AudioTest::CRecorder;
+using AudioTest::WaitFor;
+
+namespace {
+
+constexpr std::size_t kClickFrames = 64;
+
+// The runs of loud frames in a recording, as (start, length).
+std::vector<std::pair<std::size_t, std::size_t>> LoudRuns(const std::vector<std::int16_t>& left, int threshold)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (std::abs(static_cast<int>(left[i])) <= threshold)
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == i)
+            ++runs.back().second;
+        else
+            runs.push_back({i, 1});
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    CNullSink sink("qx_output_rest_test");
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
+    const CoreAudio::DeviceId device = CoreAudio::CDevice::NameToDeviceID(sink.Name(), false);
+    const auto resting = [&] { return Platform::Audio::IsDeviceResting(device, &CoreAudio::CDeviceIO::CallbackIOProc); };
+
+    // The snare (note 38) plays a short full-scale click.
+    std::vector<double> click(200, 0.0);
+    for (std::size_t i = 0; i < kClickFrames; ++i)
+        click[i] = 0.9;
+    QxTest::CacheWave("test.rest.click", click);
+    CTones tones(1);
+    tones[0].mWaveId = "test.rest.click";
+    CDrumKit kit(tones, nullptr);
+    kit.GetNotes().resize(CDrumKit::kNoteCount);
+    for (long i = 0; i < CDrumKit::kNoteCount; ++i)
+        kit.GetNotes()[static_cast<std::size_t>(i)].mNoteNumber = CDrumKit::IndexToNoteNumber(i);
+    CDrumKit::CNote* snare = kit.GetKitNote(38);
+    snare->mToneGroup = 0;
+    snare->mToneNumber = 0;
+    snare->mVoiceId = "snare";
+    snare->mLevel = 1.0;
+    kit.AdoptNotes();
+    snare = kit.GetKitNote(38);
+    CPattern pattern;
+    pattern.GetNotes().push_back(SEQNote{0, 24, 38, 127});
+    CPlayerMac player(std::make_shared<CFacadeWithDefault>(sink.Name()));
+    Preview()->SetOutput(&player);
+    Preview()->SetDrumKit(kit);
+    PatternPreviewer()->SetPattern(&pattern);
+
+    const auto path = std::filesystem::temp_directory_path() / ("qx_output_rest_" + std::to_string(getpid()) + ".raw");
+    CRecorder recorder(sink.Name() + ".monitor", path);
+    if (!recorder.IsRunning())
+        GTEST_SKIP() << "parec cannot be started";
+
+    ASSERT_TRUE(player.Start(nullptr));
+    // Silent from the start: once the wait after the last sound is over, the stream rests and
+    // nothing pulls the synthesizer any more.
+    ASSERT_TRUE(WaitFor(resting, 10000));
+    // Requests the server sent before it took the rest are still answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long counter = player.GetSynthesizer().GetSampleCounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(player.GetSynthesizer().GetSampleCounter(), counter);
+    EXPECT_TRUE(player.IsPlaying());
+
+    // A pad hit: the voice is added while the stream rests, and wakes it.
+    ASSERT_TRUE(CDrumKit::AddNoteVoice(player.GetSynthesizer(), *snare, 1));
+    EXPECT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > counter + 4410; }, 5000));
+    // It rests again after the click.
+    ASSERT_TRUE(WaitFor(resting, 10000));
+
+    // A preview started while the stream rests plays.
+    ASSERT_TRUE(PatternPreviewer()->Play_(1200));
+    EXPECT_TRUE(WaitFor([&] { return !resting(); }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    PatternPreviewer()->Stop_();
+    EXPECT_TRUE(WaitFor(resting, 10000));
+    player.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::vector<std::int16_t> left = recorder.Stop();
+
+    PatternPreviewer()->SetPattern(nullptr);
+    Preview()->SetOutput(nullptr);
+    Preview()->ClearDrumKit();
+    BufferedWaveSamples().RemoveObject("test.rest.click");
+
+    int peak = 0;
+    for (const std::int16_t s : left)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    ASSERT_GT(peak, 1000) << "the recording is silent";
+    // The pad's click and at least one of the preview's, each whole: a stream brought back
+    // without its first block would cut the click's start off.
+    const auto runs = LoudRuns(left, peak / 2);
+    ASSERT_GE(runs.size(), 2u);
+    for (const auto& run : runs)
+        EXPECT_GE(run.second, kClickFrames - 2) << "a click at frame " << run.first << " is cut";
+}
