@@ -288,14 +288,15 @@ TEST_F(EndToEndTest, AFifoChosenForAnImportIsRefusedAtOnce)
         const char* name;
         SPoint button;
         int note;
+        const char* chooser;
     };
-    const Case cases[] = {{"x.mid", kImportSmf, kSnare}, {"x.wav", kToneLoad, kKick}};
+    const Case cases[] = {{"x.mid", kImportSmf, kSnare, "Import a MIDI file"}, {"x.wav", kToneLoad, kKick, "Load a tone"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path fifo = mProgram->Root() / c.name;
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         ClickMain(main, c.button);
-        ASSERT_TRUE(ChooseFile(fifo)) << "the FIFO chosen in the file chooser";
+        ASSERT_TRUE(ChooseFile(fifo, c.chooser)) << "the FIFO chosen in the file chooser";
         // A program blocked on the FIFO shows no message at all. The tone's message is a tall one.
         std::string alert;
         WaitUntil(
@@ -364,11 +365,11 @@ TEST_F(EndToEndTest, ASongFolderThatIsALinkIsNotTakenAndNothingElsewhereChanges)
 
     // The working pattern written into slot 5 of the song the program took.
     ClickMain(main, kWritePattern);
-    const std::string panel = WaitForPanel("writePattern");
+    const std::string panel = WaitForPanel("Write the pattern into a slot");
     ASSERT_FALSE(panel.empty()) << "the write panel opens";
     ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
     ClickPanel(panel, kPanelOk);
-    ASSERT_TRUE(mProgram->WaitForWindowGone("^writePattern$"));
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Write the pattern into a slot$"));
     std::string written;
     ASSERT_TRUE(WaitUntil([&] {
         const fs::path card = CopyOfCard("after-pattern");
