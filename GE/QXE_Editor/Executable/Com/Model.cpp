@@ -589,6 +589,12 @@ void CModel::FireUpdateTemporaryPattern(EGroup group, long index, bool isFire)
 {
     SetNamedInteger(A::ePatternLength, mTemporaryPattern.GetMeasure());
     SetNamedInteger(A::ePatternTimeSig, mTemporaryPattern.GetTimeSignature());
+    const auto shown = [](A::EValue which, long pattern) {
+        const CZulValue* value = NamedValue(which);
+        return SShownValue{pattern, value != nullptr ? value->GetInteger() : pattern, value != nullptr};
+    };
+    mShownLength = shown(A::ePatternLength, mTemporaryPattern.GetMeasure());
+    mShownTimeSig = shown(A::ePatternTimeSig, mTemporaryPattern.GetTimeSignature());
     SetText(A::ePatternName, mTemporaryPattern.GetName());
     if (isFire) {
         Fire(CModelEvent(CModelEvent::eTemporaryPattern), group, index);
