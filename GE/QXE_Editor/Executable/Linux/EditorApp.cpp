@@ -19,6 +19,7 @@
 #include "Library/GT/Com/TextCodeTable.h"
 #include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/Desktop.h"
+#include "Platform/Ui/Loop.h"
 #include "Platform/Ui/MenuBar.h"
 #include "Platform/Ui/Splash.h"
 
@@ -85,8 +86,13 @@ void CEditorApp::SavePreference()
     CMacZul::SavePreference();
 }
 
-bool CEditorApp::AttemptQuitSelf(unsigned long)
+bool CEditorApp::AttemptQuitSelf(unsigned long saveOption)
 {
+    // A quit that may not ask (a signal) stops the preview and goes.
+    if (saveOption == kSaveOptionNo) {
+        EditorCore().StopIfPlay();
+        return true;
+    }
     return EditorCore().AskQuitApplication();
 }
 
@@ -182,6 +188,8 @@ void CEditorApp::SetupMenus()
 {
     // Quit may take the windows down: it runs from the loop, not under the window's handler.
     CMainZulWindow::sCloseRequestHandler = [this] {
+        // Whatever alert, chooser or menu is open ends first, as its Cancel would.
+        Platform::Ui::EndNestedLoops();
         Platform::Ui::AddIdle([this] {
             DoQuit(0x61736b20);
             return false;
@@ -251,6 +259,8 @@ void CEditorApp::ShowAboutBox()
     CBundleIconView icon(dialog, "ICON");
     icon.LoadBundleIcnsFile("App.icns", false);
     dialog.Show();
-    while (handler.DoDialog() != kAboutOkMessage) {
+    // A quit asked for meanwhile ends the box as its OK would.
+    const unsigned ends = Platform::Ui::NestedLoopEnds();
+    while (handler.DoDialog() != kAboutOkMessage && Platform::Ui::NestedLoopEnds() == ends) {
     }
 }
