@@ -104,7 +104,7 @@ TEST_F(ProgramTest, ADataFolderThatCannotBeMadeIsNamedOnStandardErrorAndTheProgr
     Keys(main, "ctrl+q");
     EXPECT_EQ(Wait(pid), 0);
     const std::string said = ReadBytes(mRoot / "program-0.log");
-    EXPECT_NE(said.find("running without the data folder " + blocked.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("running without the data folder " + DataFolder().string() + "/: "), std::string::npos) << said;
     EXPECT_EQ(said.find("already running"), std::string::npos) << said;
     EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
 }

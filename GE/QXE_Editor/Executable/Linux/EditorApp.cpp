@@ -18,6 +18,7 @@
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/TextCodeTable.h"
 #include "Platform/Draw/ShiftJis.h"
+#include "Platform/Files/Folders.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/MenuBar.h"
@@ -159,6 +160,16 @@ void CEditorApp::InitializeZul()
 std::string CEditorApp::DataFolder()
 {
     const std::string support = GT::GetSpecialFolderName(GT::kUserDomain, GT::kApplicationSupportFolderType);
+    if (support.empty() || support.front() != '/')
+        return std::string();
+    return support + "/" + EditorCore().GetCompanyName() + "/" + EditorCore().GetProductName() + "/";
+}
+
+std::string CEditorApp::WantedDataFolder()
+{
+    std::string support = Platform::Files::UserDataFolder();
+    while (support.size() > 1 && support.back() == '/')
+        support.pop_back();
     if (support.empty() || support.front() != '/')
         return std::string();
     return support + "/" + EditorCore().GetCompanyName() + "/" + EditorCore().GetProductName() + "/";

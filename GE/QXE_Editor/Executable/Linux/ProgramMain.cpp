@@ -3,7 +3,6 @@
 #include "GE/LibLinux/Utility/UPreference.h"
 #include "GE/QXE_Editor/Executable/Linux/EditorApp.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
-#include "Platform/Files/Folders.h"
 #include "Platform/Files/InstanceLock.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
@@ -28,12 +27,12 @@ int RunProgram(int argc, char** argv)
     Platform::Files::CInstanceLock lock;
     std::string unusable;
     if (dataFolder.empty() || !GT::MakeDirectory(dataFolder, true)) {
-        const std::string wanted = dataFolder.empty() ? Platform::Files::UserDataFolder() : dataFolder;
+        const std::string wanted = dataFolder.empty() ? CEditorApp::WantedDataFolder() : dataFolder;
         std::error_code error;
         if (!wanted.empty())
             std::filesystem::create_directories(wanted, error);
-        unusable = (wanted.empty() ? std::string("the home folder") : wanted) + ": " +
-                   (error ? error.message() : std::string(wanted.empty() ? "unknown" : "cannot be made"));
+        unusable = wanted.empty() ? std::string("(the home folder is unknown)")
+                                  : wanted + ": " + (error ? error.message() : std::string("cannot be made"));
     } else {
         switch (lock.Acquire(dataFolder + "qx410tr-editor.lock")) {
         case Platform::Files::CInstanceLock::EAcquire::Acquired: break;
