@@ -293,9 +293,10 @@ TEST_F(Startup, ADamagedCurrentSongConnectsWithNoSongAndNamesItsFileAndAnotherSo
     ASSERT_GE(infos.size(), 2u);
     const std::string damaged = current + "PATTERN.QX0";
     fs::resize_file(damaged, fs::file_size(damaged) / 2);
-    const std::string named = f.Text(22) + "\n" + fs::path(current).parent_path().filename().string() + "/PATTERN.QX0";
 
     ASSERT_TRUE(f.Start());
+    // The message table is filled by the start.
+    const std::string named = f.Text(22) + "\n" + fs::path(current).parent_path().filename().string() + "/PATTERN.QX0";
     EXPECT_TRUE(Domain().IsConnect());
     EXPECT_FALSE(Model().IsSongLoaded());
     EXPECT_EQ(f.TakeError(), named);
