@@ -199,7 +199,8 @@ bool CDomain::Initialize(const std::string&)
             FunctionManager().Add(name, *functor);
         }
     }
-    mPreferencesPath = EditorRoot().mDataFolder + GetRrefFileName();
+    // Without the data folder there is nowhere to keep them: never the working folder.
+    mPreferencesPath = EditorRoot().mDataFolder.empty() ? std::string() : EditorRoot().mDataFolder + GetRrefFileName();
 
     Connect(true);
 
