@@ -46,8 +46,9 @@ public:
     const CInfo& GetInfo() const { return mInfo; }
     const CPreset* GetPreset() const { return mPreset; }
 
-    // Reads the song folder the info names; false leaves the song without folder path.
-    bool Read(const CInfo& info);
+    // Reads the song folder the info names. False leaves the song as it was and names in
+    // `unreadable` the song file that could not be read (empty when the folder itself failed).
+    bool Read(const CInfo& info, std::string* unreadable = nullptr);
     static bool ReadFromSong(std::ifstream& stream, CPatterns& patterns);
     static bool ReadFromSong(std::ifstream& stream, CArranges& arranges);
     static bool ReadFromSong(std::ifstream& stream, CDrumKits& kits, const std::string& folderPath, CTones& tones,

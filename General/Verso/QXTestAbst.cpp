@@ -329,6 +329,51 @@ bool AQXTest::CIsEqual::operator()(const CTones& a, const CTones& b) const
     return equal;
 }
 
+bool AQXTest::CIsEqual::operator()(const CDrumKits& a, const CDrumKits& b) const
+{
+    if (a.size() != b.size()) {
+        OutReport(GT::FormatString("differ CDrumKit count %zu <-> %zu \n", a.size(), b.size()));
+        return false;
+    }
+    bool equal = true;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const CDrumKit::CNotes& notesA = a[k].GetNotes();
+        const CDrumKit::CNotes& notesB = b[k].GetNotes();
+        if (notesA.size() != notesB.size()) {
+            OutReport(GT::FormatString("differ kit %zu note count %zu <-> %zu \n", k, notesA.size(), notesB.size()));
+            equal = false;
+            continue;
+        }
+        for (std::size_t n = 0; n < notesA.size(); ++n) {
+            const CDrumKit::CNote& x = notesA[n];
+            const CDrumKit::CNote& y = notesB[n];
+            if (x.mToneGroup != y.mToneGroup || x.mToneNumber != y.mToneNumber
+                || CDrumKitFile::ToLevelByte(x.mLevel) != CDrumKitFile::ToLevelByte(y.mLevel) || x.mPan != y.mPan
+                || x.mMuteGroup != y.mMuteGroup) {
+                OutReport(GT::FormatString("differ kit %zu note %zu \n", k, n));
+                equal = false;
+                continue;
+            }
+            // Through the kits, whose notes may have no owner.
+            const auto toneOf = [](const CDrumKit& kit, const CDrumKit::CNote& note) -> const CTone* {
+                const CTones* tones = note.mToneGroup == 0 ? kit.GetPresetTones()
+                    : note.mToneGroup == 1                 ? kit.GetSongTones()
+                                                           : nullptr;
+                return tones == nullptr || note.mToneNumber == CDrumKit::kNoTone ? nullptr : tones->GetTone(note.mToneNumber);
+            };
+            const CTone* toneA = toneOf(a[k], x);
+            const CTone* toneB = toneOf(b[k], y);
+            if ((toneA == nullptr) != (toneB == nullptr)) {
+                OutReport(GT::FormatString("differ kit %zu note %zu tone \n", k, n));
+                equal = false;
+            } else if (toneA != nullptr) {
+                equal = (*this)(*toneA, *toneB) && equal;
+            }
+        }
+    }
+    return equal;
+}
+
 bool AQXTest::CIsEqual::operator()(const CPattern& a, const CPattern& b) const
 {
     bool equal = true;
@@ -554,7 +599,9 @@ bool AQXTest::TestAll(const CPatterns& patterns, const CArranges& arranges, cons
             ReadFolderTones(folder, readTones);
             CSong::AdjustKitTones(readKits, readTones, preset);
         }
-        kitsOk = before && read && CIsEqual("-[after]-- ")(readTones, tonesCopy);
+        // The kits and the tones they sound, as read back, against those written.
+        kitsOk = before && read && CIsEqual("-[after]-- ")(readTones, tonesCopy)
+            && CIsEqual("-[after]-- ")(kitsCopy, readKits);
     }
 
     const bool result = patternsOk && arrangesOk && kitsOk;

@@ -34,6 +34,9 @@ public:
         // What the pattern file carries: time signature, measure count and notes.
         bool operator()(const CPattern& a, const CPattern& b) const;
         bool operator()(const CPatterns& a, const CPatterns& b) const;
+        // What the kit file carries of each note (tone, level, pan, mute group) and the tone
+        // each note then sounds.
+        bool operator()(const CDrumKits& a, const CDrumKits& b) const;
 
     private:
         void OutReport(const std::string& line) const;

@@ -58,33 +58,52 @@ bool CSong::ReadFromSong(std::ifstream& stream, CDrumKits& kits, const std::stri
     return true;
 }
 
-bool CSong::Read(const CInfo& info)
+bool CSong::Read(const CInfo& info, std::string* unreadable)
 {
     const std::string& folder = info.GetFolderPath();
     if (folder.empty()) {
         return false;
     }
+    const auto fail = [unreadable](const std::string& file) {
+        if (unreadable != nullptr) {
+            *unreadable = file;
+        }
+        return false;
+    };
     std::ifstream patternStream;
     std::ifstream arrangeStream;
     std::ifstream kitStream;
-    if (!SetupStream(patternStream, folder + CPatterns::FileName())
-        || !SetupStream(arrangeStream, folder + CArranges::FileName())
-        || !SetupStream(kitStream, folder + CDrumKits::FileName())) {
-        return false;
+    if (!SetupStream(patternStream, folder + CPatterns::FileName())) {
+        return fail(CPatterns::FileName());
+    }
+    if (!SetupStream(arrangeStream, folder + CArranges::FileName())) {
+        return fail(CArranges::FileName());
+    }
+    if (!SetupStream(kitStream, folder + CDrumKits::FileName())) {
+        return fail(CDrumKits::FileName());
     }
 
-    // Tones before kits, kits before patterns, patterns before arrangements: the kits are
-    // bound to tones already read, and nothing more is read once the kits have failed.
-    const bool read = ReadFromSong(kitStream, mDrumKits, folder, mTones, mPreset)
-        && ReadFromSong(patternStream, mPatterns) && ReadFromSong(arrangeStream, mArranges);
-    if (!read) {
-        // Whatever the kit reader left stays playable against this song's tones.
-        BindKits();
-        mInfo.SetFolderPath(std::string());
-        mInfo.SetName(std::string());
-        mInfo.SetProtect(false);
-        return false;
+    // The three files are read into copies: a damaged one leaves the song read before whole,
+    // its tones included, which the tone read below would replace.
+    CDrumKits kits = mDrumKits;
+    CPatterns patterns = mPatterns;
+    CArranges arranges = mArranges;
+    if (!CQXReader::ReadSongDrumKits(kitStream, kits)) {
+        return fail(CDrumKits::FileName());
     }
+    if (!ReadFromSong(patternStream, patterns)) {
+        return fail(CPatterns::FileName());
+    }
+    if (!ReadFromSong(arrangeStream, arranges)) {
+        return fail(CArranges::FileName());
+    }
+    if (!CQXReader::ReadSongTones(folder, mTones)) {
+        return fail(std::string());
+    }
+    mDrumKits = std::move(kits);
+    mPatterns = std::move(patterns);
+    mArranges = std::move(arranges);
+    BindKits();
     mInfo = info;
     return true;
 }

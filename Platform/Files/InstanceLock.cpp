@@ -1,5 +1,6 @@
 #include "Platform/Files/InstanceLock.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,19 +13,21 @@ CInstanceLock::~CInstanceLock()
         ::close(mFd);
 }
 
-bool CInstanceLock::Acquire(const std::string& path)
+CInstanceLock::EAcquire CInstanceLock::Acquire(const std::string& path)
 {
     if (mFd >= 0)
-        return true;
+        return EAcquire::Acquired;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        return false;
+        return EAcquire::Failed;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        errno = error;
+        return error == EWOULDBLOCK ? EAcquire::HeldByAnother : EAcquire::Failed;
     }
     mFd = fd;
-    return true;
+    return EAcquire::Acquired;
 }
 
 }  // namespace Platform::Files

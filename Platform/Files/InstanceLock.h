@@ -13,9 +13,11 @@ public:
     CInstanceLock(const CInstanceLock&) = delete;
     CInstanceLock& operator=(const CInstanceLock&) = delete;
 
-    // True when this process now holds the lock of the file (made when missing); false when
-    // another holds it or the file cannot be made.
-    bool Acquire(const std::string& path);
+    enum class EAcquire { Acquired, HeldByAnother, Failed };
+    // Acquired when this process now holds the lock of the file (made when missing);
+    // HeldByAnother when another process holds it; Failed when the file cannot be made or
+    // locked for another reason, which errno then tells.
+    EAcquire Acquire(const std::string& path);
     bool IsHeld() const { return mFd >= 0; }
 
 private:

@@ -10,11 +10,20 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Platform::Ui {
 namespace {
 
 bool sInitialized = false;
+bool sWindingDown = false;
+unsigned sLoopEnds = 0;
+
+// The nested loops running now, outermost first.
+std::vector<GMainLoop*>& RunningLoops() {
+    static std::vector<GMainLoop*> loops;
+    return loops;
+}
 
 // Live source ids, so that removing one that already ended never touches a reused id.
 std::set<SourceId>& LiveSources() {
@@ -102,15 +111,38 @@ CNestedLoop::~CNestedLoop() {
 }
 
 bool CNestedLoop::Run() {
-    if (mRunning) return false;
+    if (mRunning || sWindingDown) return false;
     mRunning = true;
     // Hold our own reference: the owner may be destroyed by a handler inside the loop.
     GMainLoop* loop = g_main_loop_ref(mImpl->loop);
+    RunningLoops().push_back(loop);
     g_main_loop_run(loop);
+    auto& running = RunningLoops();
+    for (auto it = running.end(); it != running.begin();) {
+        if (*--it == loop) {
+            running.erase(it);
+            break;
+        }
+    }
     g_main_loop_unref(loop);
     mRunning = false;
     return true;
 }
+
+void EndNestedLoops() {
+    ++sLoopEnds;
+    const std::vector<GMainLoop*>& running = RunningLoops();
+    for (auto it = running.rbegin(); it != running.rend(); ++it) g_main_loop_quit(*it);
+}
+
+unsigned NestedLoopEnds() { return sLoopEnds; }
+
+void WindDown() {
+    sWindingDown = true;
+    EndNestedLoops();
+}
+
+bool IsWindingDown() { return sWindingDown; }
 
 void CNestedLoop::Quit() {
     if (mImpl->loop) g_main_loop_quit(mImpl->loop);

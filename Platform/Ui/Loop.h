@@ -15,8 +15,20 @@ void RunMainLoop();
 // Ends the outermost loop; nested loops running now end first, as their owners quit them.
 void QuitMainLoop();
 
+// Ends every nested loop running now, innermost first, as if each had been answered with
+// Cancel; their owners see the loops return as they unwind.
+void EndNestedLoops();
+// How often EndNestedLoops has run: an owner that runs loops over and over (waiting for a
+// message) stops when this changes.
+unsigned NestedLoopEnds();
+// The program is on its way out: every nested loop ends now, and one asked for later returns
+// at once, so that no alert, chooser or menu can hold the quit up.
+void WindDown();
+bool IsWindingDown();
+
 // A loop run inside a handler (a modal alert, menu or dialog). Run returns after Quit.
-// One object runs one loop at a time; Run while running does nothing and returns false.
+// One object runs one loop at a time; Run while running, or once the program winds down,
+// does nothing and returns false.
 class CNestedLoop {
 public:
     CNestedLoop();

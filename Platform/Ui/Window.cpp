@@ -438,6 +438,25 @@ gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
     return FALSE;
 }
 
+// The toolkit drops a window manager's close of a window while a modal window of another holds
+// the grab; the owner hears of it all the same and decides (the main window's ends the program).
+void HandleEvent(GdkEvent* event, gpointer)
+{
+    if (event->type == GDK_DELETE && event->any.window != nullptr) {
+        GtkWidget* grab = gtk_grab_get_current();
+        if (grab != nullptr) {
+            for (CWindow::SImpl* impl : LiveWindows()) {
+                if (impl->window != nullptr && gtk_widget_get_window(impl->window) == event->any.window &&
+                    gtk_widget_get_toplevel(grab) != impl->window) {
+                    OnDelete(impl->window, event, impl);
+                    return;
+                }
+            }
+        }
+    }
+    gtk_main_do_event(event);
+}
+
 void OnDestroy(GtkWidget*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
@@ -449,6 +468,11 @@ void OnDestroy(GtkWidget*, gpointer data)
 
 CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mImpl(new SImpl)
 {
+    static bool handling = false;
+    if (!handling) {
+        handling = true;
+        gdk_event_handler_set(HandleEvent, nullptr, nullptr);
+    }
     mImpl->listener = listener;
     mImpl->document = options.kind == EWindowKind::Document;
     const bool popup = options.kind != EWindowKind::Document;
@@ -553,6 +577,18 @@ bool CWindow::IsVisible() const
 bool CWindow::IsActive() const
 {
     return gtk_window_is_active(GTK_WINDOW(mImpl->window));
+}
+
+void CWindow::PostCloseRequest()
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(mImpl->window);
+    if (gdkWindow == nullptr)
+        return;
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(gdkWindow));
+    event->any.send_event = TRUE;
+    gdk_event_put(event);
+    gdk_event_free(event);
 }
 
 void CWindow::SetModal(bool modal)

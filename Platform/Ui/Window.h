@@ -106,6 +106,9 @@ public:
 
     // While modal the application's other windows take no input.
     void SetModal(bool modal);
+    // Queues a close as a window manager sends it, to arrive through the display's events
+    // (for the tests); nothing before the window is shown.
+    void PostCloseRequest();
     // Kept above the parent by a window manager; null for none.
     void SetTransientFor(const CWindow* parent);
     void SetTitle(const std::string& utf8);

@@ -91,6 +91,24 @@ TEST_F(ProgramTest, SigtermQuitsLikeTheMenuAndASecondCopyExitsAtOnce)
     EXPECT_TRUE(fs::exists(DataFolder() / "WindowPosition.txt"));
 }
 
+TEST_F(ProgramTest, ADataFolderThatCannotBeMadeIsNamedOnStandardErrorAndTheProgramRunsWithoutIt)
+{
+    // A file where the data home ($XDG_DATA_HOME) should be: no folder can be made below it,
+    // whoever runs this.
+    const fs::path blocked = mRoot / "data";
+    fs::remove_all(blocked);
+    std::ofstream(blocked) << "x";
+    const pid_t pid = Start();
+    const std::string main = WaitForWindow(kMainTitle);
+    ASSERT_FALSE(main.empty()) << "the program runs";
+    Keys(main, "ctrl+q");
+    EXPECT_EQ(Wait(pid), 0);
+    const std::string said = ReadBytes(mRoot / "program-0.log");
+    EXPECT_NE(said.find("running without the data folder " + DataFolder().string() + "/: "), std::string::npos) << said;
+    EXPECT_EQ(said.find("already running"), std::string::npos) << said;
+    EXPECT_EQ(ReadBytes(Prefs()), kExpectedPrefs);
+}
+
 TEST_F(ProgramTest, AQuitAskedForDuringTheStartWaitsUntilTheStartIsOver)
 {
     const pid_t pid = Start();

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -268,6 +271,90 @@ TEST_F(EndToEndTest, UnmountingTheCardWhileConnectedDisconnectsAndKeepsTheWorkin
         mProgram->Keys(alert, "Return");
     EXPECT_TRUE(WaitForNote(main, kSnare, 48)) << "the working pattern kept";
     EXPECT_TRUE(mProgram->IsRunning(pid));
+}
+
+TEST_F(EndToEndTest, ADamagedCurrentSongConnectsAllTheSameAndAnotherSongReads)
+{
+    // The card's current song (SONG0002) has lost half of its pattern file.
+    const fs::path damaged = SongFolder(mOriginal, "SONG0002.QX0") / "PATTERN.QX0";
+    fs::resize_file(damaged, fs::file_size(damaged) / 2);
+    // The list goes by name: "ABC" (SONG0003), "ANOTHER" (the damaged SONG0002), "MY SONG ", ...
+    const std::vector<std::string> other = Patterns(SongFolder(mOriginal, "SONG0003.QX0"));
+    ASSERT_EQ(other.size(), 100u);
+
+    const pid_t pid = StartOnCard();
+    ASSERT_GT(pid, 0);
+    const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+    ASSERT_FALSE(main.empty()) << "connected all the same; windows: " << WindowList();
+    ParkPointer();
+    // The alert naming the song folder and the file.
+    std::string alert = WaitForAlert();
+    ASSERT_FALSE(alert.empty()) << "the damaged file is reported";
+    mProgram->Keys(alert, "Return");
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^QX-410TR Rhythm Editor$", 30.0)) << "the alert closes";
+
+    // Read Song lists the songs; the first, SONG0003, reads.
+    ClickMain(main, kReadSong);
+    std::string panel = WaitForPanel("readSong");
+    ASSERT_FALSE(panel.empty()) << "the song list opens";
+    ClickPanel(panel, kPanelFirstRow);
+    ClickPanel(panel, kPanelOk);
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^readSong$"));
+    int shown = 0;
+    std::istringstream line(other[0].substr(other[0].rfind('\'') + 1));
+    int ts = 0, measures = 0;
+    line >> ts >> measures;
+    for (std::string text; line >> text;) {
+        int tick = 0, length = 0, note = 0, velocity = 0;
+        // Soft notes are drawn pale; the loud ones show as dark cells.
+        if (std::sscanf(text.c_str(), "%d:%d:%d:%d", &tick, &length, &note, &velocity) != 4 || velocity < 95 ||
+            tick < 24 || tick >= 384 || std::find(kGridRowNotes.begin(), kGridRowNotes.end(), note) == kGridRowNotes.end())
+            continue;
+        EXPECT_TRUE(WaitForNote(main, note, tick)) << "SONG0003's pattern 0: note " << note << " at " << tick;
+        ++shown;
+    }
+    EXPECT_GT(shown, 0) << other[0];
+
+    // Reading the damaged song (the second row) names its file and leaves the song read.
+    ClickMain(main, kReadSong);
+    panel = WaitForPanel("readSong");
+    ASSERT_FALSE(panel.empty());
+    ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + kPanelRowHeight});
+    ClickPanel(panel, kPanelOk);
+    alert = WaitForAlert();
+    ASSERT_FALSE(alert.empty()) << "the damaged file is reported again";
+    mProgram->Keys(alert, "Return");
+    EXPECT_EQ(WindowTitle(main), MainTitleOnCard()) << "still connected";
+    EXPECT_TRUE(mProgram->IsRunning(pid));
+    // Nothing was edited: the quit asks nothing.
+    mProgram->Keys(main, "ctrl+q");
+    EXPECT_EQ(mProgram->Wait(pid), 0);
+}
+
+TEST_F(EndToEndTest, ASignalWithTheStartUpAlertOpenQuitsAtOnceSavingPositionsAndPreferences)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const fs::path positions = mProgram->DataFolder() / "WindowPosition.txt";
+        std::ofstream(positions) << "main\n0,30\n";
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(positions, old);
+        fs::remove(mProgram->Prefs());
+
+        const pid_t pid = StartWithoutCard();
+        ASSERT_GT(pid, 0);
+        // "Could not connect to the QX-410TR." waits for its OK, with the splash's time over.
+        const std::string alert = WaitForAlert(90.0);
+        ASSERT_FALSE(alert.empty()) << "the start-up alert; windows: " << WindowList();
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(pid, signal);
+        EXPECT_EQ(mProgram->Wait(pid, 30.0), 0);
+        std::fprintf(stderr, "ended %.2f s after the signal\n",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
+        EXPECT_GT(fs::last_write_time(positions), old) << "the window positions were written";
+        EXPECT_TRUE(fs::exists(mProgram->Prefs())) << "the preferences were saved";
+    }
 }
 
 } // namespace

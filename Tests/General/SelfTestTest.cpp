@@ -168,6 +168,14 @@ TEST_F(SelfTest, ReadBackThatDiffersIsReported)
                  maps.push_back(CArrange::CMap(map, 1));
              }
          }},
+        // The kit file carries each kit's fixed notes; one more does not come back.
+        {"kit note beyond the file's notes",
+         [](CSong& song) {
+             CDrumKit::CNote extra;
+             extra.mToneGroup = 0;
+             extra.mToneNumber = 1;
+             song.GetDrumKits()[2].GetNotes().push_back(extra);
+         }},
         // A velocity of 255 ends a note list in the file.
         {"terminator in a pattern",
          [](CSong& song) { song.GetPatterns()[2].GetNotes().insert(song.GetPatterns()[2].GetNotes().begin(), SEQNote{0, 1, 36, 255}); }},
@@ -177,6 +185,48 @@ TEST_F(SelfTest, ReadBackThatDiffersIsReported)
         CSong song(base);
         c.corrupt(song);
         EXPECT_FALSE(mHarness.TestAll(song));
+    }
+}
+
+TEST_F(SelfTest, TheKitRoundTripComparesTheKitsAndTheTonesTheyReadBackWith)
+{
+    CSong base(QxTest::LoadedPreset());
+    ASSERT_TRUE(mHarness.ReadSong(mInfos[1], base));
+    const AQXTest::CIsEqual equal("");
+    const CDrumKits& written = base.GetDrumKits();
+    EXPECT_TRUE(equal(written, written));
+    struct Case {
+        const char* name;
+        void (*change)(CDrumKits&, CTones&);
+    };
+    const Case cases[]{
+        {"a note's pan", [](CDrumKits& kits, CTones&) { kits[1].GetNotes()[12].mPan ^= 0x10; }},
+        {"a note's level", [](CDrumKits& kits, CTones&) { kits[0].GetNotes()[3].mLevel = 0.25; }},
+        {"a note's mute group", [](CDrumKits& kits, CTones&) { kits[4].GetNotes()[0].mMuteGroup ^= true; }},
+        {"a note's tone", [](CDrumKits& kits, CTones&) { kits[2].GetNotes()[7].mToneNumber ^= 1; }},
+        {"a kit's note count", [](CDrumKits& kits, CTones&) { kits[3].GetNotes().pop_back(); }},
+        {"the kit count", [](CDrumKits& kits, CTones&) { kits.pop_back(); }},
+        // The kit the same, the tone its note sounds read back another.
+        {"the tone a note sounds",
+         [](CDrumKits& kits, CTones& tones) {
+             for (CDrumKit::CNote& note : kits[0].GetNotes()) {
+                 note.mToneGroup = 1;
+                 note.mToneNumber = 0;
+             }
+             tones[0].mToneId = "other";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSong song(base);
+        CDrumKits before = song.GetDrumKits();
+        c.change(song.GetDrumKits(), song.GetTones());
+        if (std::string(c.name) == "the tone a note sounds") {
+            // The same notes on both sides; only the tones differ.
+            before = song.GetDrumKits();
+            CSong::AdjustKitTones(before, base.GetTones(), base.GetPreset());
+        }
+        EXPECT_FALSE(equal(before, song.GetDrumKits()));
     }
 }
 

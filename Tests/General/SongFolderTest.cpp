@@ -97,26 +97,41 @@ TEST(Song, ReadsAFolderInItsFixedOrder)
     ASSERT_NE(snare, nullptr);
     EXPECT_EQ(snare->GetTone(), &preset.GetTones()[5]);
 
-    // Without "ARRANGE2.QX0" nothing is read and the loaded song stays as it was.
+    // A missing or damaged song file: nothing is read, the file is named, and the loaded song
+    // stays as it was, its tones and their waves included.
     const CSong before(song);
-    QxTest::CTempFolder other;
-    const QxTest::SSongFixture broken = QxTest::WriteSongFixture(other.Path());
-    fs::remove(broken.mSongFolder / "ARRANGE2.QX0");
-    EXPECT_FALSE(song.Read(InfoOf(broken.mSongFolder, "BROKEN")));
-    EXPECT_EQ(song.GetInfo(), before.GetInfo());
-    EXPECT_EQ(song.GetPatterns(), before.GetPatterns());
-    EXPECT_EQ(song.GetTones(), before.GetTones());
-
-    // A damaged kit file: the tones of that folder are read, the song is left without folder.
-    QxTest::WriteBytes(broken.mSongFolder / "ARRANGE2.QX0", ReadBytes(fixture.mSongFolder / "ARRANGE2.QX0"));
-    fs::remove(broken.mSongFolder / "SOUND003.QX0");
-    QxTest::WriteBytes(broken.mSongFolder / "DRUMKIT.QX0", {'V', 'E', 'L', 'T'});
-    EXPECT_FALSE(song.Read(InfoOf(broken.mSongFolder, "BROKEN")));
-    EXPECT_EQ(song.GetInfo().GetFolderPath(), "");
-    EXPECT_EQ(song.GetName(), "");
-    EXPECT_TRUE(song.GetTones()[3].mWaveId.empty());
-    EXPECT_EQ(song.GetTones()[9].mWaveId, "songWave.009");
-    ExpectBoundTo(song);
+    struct Case {
+        const char* file;
+        bool remove;
+    };
+    for (const Case& c : {Case{"ARRANGE2.QX0", true}, Case{"PATTERN.QX0", false}, Case{"ARRANGE2.QX0", false},
+                          Case{"DRUMKIT.QX0", false}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.remove ? " missing" : " damaged"));
+        QxTest::CTempFolder other;
+        const QxTest::SSongFixture broken = QxTest::WriteSongFixture(other.Path());
+        // The damaged folder has other tones, which must not replace the loaded ones.
+        fs::remove(broken.mSongFolder / "SOUND003.QX0");
+        if (c.remove) {
+            fs::remove(broken.mSongFolder / c.file);
+        } else {
+            QxTest::WriteBytes(broken.mSongFolder / c.file, {'V', 'E', 'L', 'T'});
+        }
+        std::string unreadable;
+        EXPECT_FALSE(song.Read(InfoOf(broken.mSongFolder, "BROKEN"), &unreadable));
+        EXPECT_EQ(unreadable, c.file);
+        EXPECT_EQ(song.GetInfo(), before.GetInfo());
+        EXPECT_EQ(song.GetPatterns(), before.GetPatterns());
+        EXPECT_EQ(song.GetArranges(), before.GetArranges());
+        ASSERT_EQ(song.GetDrumKits().size(), before.GetDrumKits().size());
+    for (std::size_t k = 0; k < before.GetDrumKits().size(); ++k) {
+        // By content: each copy's kits point to its own tones.
+        EXPECT_EQ(song.GetDrumKits()[k].GetName(), before.GetDrumKits()[k].GetName());
+        EXPECT_EQ(song.GetDrumKits()[k].GetNotes(), before.GetDrumKits()[k].GetNotes());
+    }
+        EXPECT_EQ(song.GetTones(), before.GetTones());
+        EXPECT_NE(BufferedWaveSamples().FindObject("songWave.003"), nullptr);
+        ExpectBoundTo(song);
+    }
 }
 
 TEST(Song, CleaningDropsTonesNoKitUses)

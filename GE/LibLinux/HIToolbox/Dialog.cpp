@@ -72,6 +72,13 @@ OSStatus CDialog::Run() {
         UI::WidgetRelease(run->window);
         return noErr;
     }
+    // A loop ended from outside (the program quits) is the dialog cancelled.
+    if (mRunning)
+        ObeyCommand(kHICommandCancel, nullptr);
+    if (mRunning) {
+        mRunning = false;
+        Postprocess();
+    }
     mRun.reset();
     return noErr;
 }

@@ -304,6 +304,9 @@ bool ParsePosition(const std::string& text, long& x, long& y)
 
 void CZul::ReadPreference()
 {
+    // Only from the data folder: without one the positions are the script's.
+    if (mDataFolder.empty())
+        return;
     std::ifstream in(WindowPositionFileName(), std::ios::binary);
     if (!in) {
         return;

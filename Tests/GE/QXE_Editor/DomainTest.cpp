@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "General/Com/Song.h"
 #include "General/Verso/QXReader.h"
 #include "Library/GT/Linux/DriveChangeNotifier.h"
@@ -281,4 +282,57 @@ TEST_F(Startup, WithoutThePresetWavesNothingElseStarts)
     EXPECT_FALSE(Domain().IsInitialized());
     EXPECT_FALSE(Domain().IsConnect());
     EXPECT_TRUE(Domain().GetPreferencesPath().empty() || !fs::exists(Domain().GetPreferencesPath()));
+}
+
+TEST_F(Startup, ADamagedCurrentSongConnectsWithNoSongAndNamesItsFileAndAnotherSongReads)
+{
+    const std::string root = f.AddDevice("QXDISK");
+    CSongInfos infos;
+    std::string current;
+    ASSERT_TRUE(CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current));
+    ASSERT_GE(infos.size(), 2u);
+    const std::string damaged = current + "PATTERN.QX0";
+    fs::resize_file(damaged, fs::file_size(damaged) / 2);
+
+    ASSERT_TRUE(f.Start());
+    // The message table is filled by the start.
+    const std::string named = f.Text(22) + "\n" + fs::path(current).parent_path().filename().string() + "/PATTERN.QX0";
+    EXPECT_TRUE(Domain().IsConnect());
+    EXPECT_FALSE(Model().IsSongLoaded());
+    EXPECT_EQ(f.TakeError(), named);
+
+    // The song list opens, and a healthy song reads.
+    CDomain::DoCommandFunction("ReadSongPanel");
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_EQ(f.Integer("vs.panel.readSong"), 1);
+    long healthy = -1;
+    long broken = -1;
+    for (std::size_t i = 0; i < Model().GetSongInfos().size(); ++i) {
+        (Model().GetSongInfos()[i].GetFolderPath() == current ? broken : healthy) = static_cast<long>(i);
+    }
+    ASSERT_GE(healthy, 0);
+    ASSERT_GE(broken, 0);
+    CReadSongModalList::sSelectedIndex = healthy;
+    FunctionManager().Call("ReadSong", "", -1);
+    EXPECT_EQ(f.TakeError(), "");
+    ASSERT_TRUE(Model().IsSongLoaded());
+    const CSong loaded = Model().GetSong();
+    EXPECT_EQ(loaded.GetInfo().GetFolderPath(), Model().GetSongInfos()[static_cast<std::size_t>(healthy)].GetFolderPath());
+
+    // Reading the damaged one names its file and keeps the loaded song, tones and all.
+    CDomain::DoCommandFunction("ReadSongPanel");
+    CReadSongModalList::sSelectedIndex = broken;
+    FunctionManager().Call("ReadSong", "", -1);
+    EXPECT_EQ(f.TakeError(), named);
+    EXPECT_TRUE(Domain().IsConnect());
+    EXPECT_EQ(Model().GetSong().GetInfo().GetFolderPath(), loaded.GetInfo().GetFolderPath());
+    EXPECT_EQ(Model().GetSong().GetPatterns(), loaded.GetPatterns());
+    EXPECT_EQ(Model().GetSong().GetArranges(), loaded.GetArranges());
+    ASSERT_EQ(Model().GetSong().GetDrumKits().size(), loaded.GetDrumKits().size());
+    for (std::size_t k = 0; k < loaded.GetDrumKits().size(); ++k) {
+        // By content: each copy's kits point to its own tones.
+        EXPECT_EQ(Model().GetSong().GetDrumKits()[k].GetName(), loaded.GetDrumKits()[k].GetName());
+        EXPECT_EQ(Model().GetSong().GetDrumKits()[k].GetNotes(), loaded.GetDrumKits()[k].GetNotes());
+    }
+    EXPECT_EQ(Model().GetSong().GetTones(), loaded.GetTones());
 }

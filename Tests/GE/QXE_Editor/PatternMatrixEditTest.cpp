@@ -674,3 +674,36 @@ TEST_F(PatternGrid, AVelocityOutsideTheNotesRangeIsClampedAndDrawingWritesNoValu
     EXPECT_EQ(f.Integer("vs.patternEdit.visibleMeasure"), 5);
     EXPECT_EQ(f.Integer("vs.patternEdit.velocity"), 70);
 }
+
+TEST_F(PatternGrid, APatternTheLengthOrTimeSignatureValueCannotHoldIsShownUnchangedAndUnedited)
+{
+    struct SCase {
+        long measure;
+        long timeSig;
+    };
+    for (const SCase& c : {SCase{0, 19}, SCase{1200, 19}, SCase{4, 200}, SCase{20000, 255}}) {
+        SCOPED_TRACE(std::to_string(c.measure) + " measures, code " + std::to_string(c.timeSig));
+        EmptyPattern();
+        {
+            // As a song file may hold it.
+            CModel::CPatternModifier edit(Model());
+            edit.Target().SetMeasure(c.measure);
+            edit.Target().SetTimeSignature(c.timeSig);
+        }
+        f.Change("vs.patternEdit.isEdit", 0);
+        ASSERT_FALSE(Model().IsModified());
+        // Shown as a pattern taken from a collection is.
+        Model().FireUpdateTemporaryPattern(CModel::eGroupPreset, 0, true);
+        f.Draw(grid);
+        EXPECT_EQ(Model().GetTemporaryPattern().GetMeasure(), c.measure);
+        EXPECT_EQ(Model().GetTemporaryPattern().GetTimeSignature(), c.timeSig);
+        EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);
+        EXPECT_FALSE(Model().IsModified());
+
+        // A change the user makes is written, and only that one.
+        f.Set("vs.patternEdit.length", 3);
+        EXPECT_EQ(Model().GetTemporaryPattern().GetMeasure(), 3);
+        EXPECT_EQ(Model().GetTemporaryPattern().GetTimeSignature(), c.timeSig);
+        EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+    }
+}

@@ -71,3 +71,20 @@ TEST_F(Preferences, SongPathRoundTrips)
     fs::remove(Path());
     EXPECT_FALSE(WritePreferences(f.mData.Folder() + "missing/Pref.$$$", read));
 }
+
+TEST_F(Preferences, WithoutADataFolderNothingIsReadOrWrittenInTheWorkingFolder)
+{
+    CTempFolder work;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(work.Folder());
+    const std::string kept = "<volume>50</volume>\n<arrangeItemCellWidth>8</arrangeItemCellWidth>\n<songPath></songPath>\n--\n";
+    std::ofstream("Pref.$$$", std::ios::binary) << kept;
+    EditorRoot().mDataFolder.clear();
+    ASSERT_TRUE(f.Start());
+    EXPECT_EQ(f.Integer("vs.common.volume"), 100);
+    f.Change("vs.common.volume", 90);
+    ASSERT_TRUE(Domain().Finalize());
+    EXPECT_EQ(ReadText("Pref.$$$"), kept);
+    EXPECT_FALSE(fs::exists(Path()));
+    fs::current_path(cwd);
+}

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -424,10 +427,39 @@ TEST(ModulePathTest, TheProgramAndItsFolder)
     EXPECT_EQ(fs::path(program).filename().string(), "test_gt");
 }
 
-TEST(OpenByShellTest, AMissingItemOpensNothing)
+TEST(OpenByShellTest, AnExistingItemGoesToTheDesktopsApplicationAndAMissingOneOpensNothing)
 {
-    GT::OpenByShell("/nonexistent/qx-manual.pdf");
+    // A desktop application for PDF files that only records what it is handed, as the
+    // default one in the scratch XDG folders.
+    const fs::path root = sScratchXdg.mRoot;
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "data" / "share" / "applications");
+    fs::create_directories(root / "config");
+    const fs::path opened = root / "opened";
+    const fs::path recorder = root / "bin" / "record-open";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    std::ofstream(root / "data" / "share" / "applications" / "qx-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
+        << " %f\nMimeType=application/pdf;\nNoDisplay=true\n";
+    std::ofstream(root / "config" / "mimeapps.list") << "[Default Applications]\napplication/pdf=qx-recorder.desktop\n";
+
+    GT::OpenByShell((root / "missing-manual.pdf").string());
     GT::OpenByShell("");
+    const fs::path manual = root / "manual.pdf";
+    std::ofstream(manual) << "%PDF-1.4\n";
+    GT::OpenByShell(manual.string());
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(opened) || fs::file_size(opened) == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the application was not started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Anything handed over before the manual would have been recorded by now as well.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::ifstream in(opened);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(recorded, manual.string() + "\n");
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 
 namespace {
@@ -65,13 +67,18 @@ TEST(TextCodeTableTest, ProcessWideTableIsOneObject) {
     EXPECT_EQ(table, TextCodeTable());
 }
 
-TEST(TextCodeTableTest, TraceCallsAcceptAnyArguments) {
+TEST(TextCodeTableTest, TraceCallsTakeAnyArgumentsAndPrintNothing) {
     const std::string text = "x";
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     TRACE("!!! ch=%d channelLevels.size()=%d \n", 1, 2);
     TRACE("  [%f, %f) \n", 0.5, 1.5);
-    MONOUT("%s", text.c_str());
+    MONOUT("%s\n", text.c_str());
     TRACE();
-    SUCCEED();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 } // namespace

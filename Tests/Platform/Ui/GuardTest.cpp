@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <stdexcept>
 #include <vector>
 
@@ -92,6 +94,65 @@ TEST(Loop, TimeoutsIdlesAndNestedLoopsRunGuarded) {
     EXPECT_EQ(ticks, 3);
     EXPECT_GE(steps, 3);
     EXPECT_FALSE(loop.IsRunning());
+}
+
+TEST(Loop, EndingNestedLoopsEndsEveryOneRunningAndLaterOnesRunAgain) {
+    if (!Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    HookScope scope;
+    const unsigned endsBefore = NestedLoopEnds();
+    CNestedLoop outer;
+    CNestedLoop inner;
+    bool innerRan = false;
+    AddTimeout(5, [&] {
+        // The inner loop ends by itself only after a minute: EndNestedLoops ends both.
+        const SourceId late = AddTimeout(60000, [&] {
+            inner.Quit();
+            return false;
+        });
+        AddTimeout(5, [] {
+            EndNestedLoops();
+            return false;
+        });
+        innerRan = inner.Run();
+        RemoveSource(late);
+        return false;
+    });
+    const SourceId late = AddTimeout(60000, [&] {
+        outer.Quit();
+        return false;
+    });
+    EXPECT_TRUE(outer.Run());
+    RemoveSource(late);
+    EXPECT_TRUE(innerRan);
+    EXPECT_EQ(NestedLoopEnds(), endsBefore + 1);
+    EXPECT_FALSE(IsWindingDown());
+    // Ending is not refusing: the next loop runs until it is quit.
+    int ticks = 0;
+    CNestedLoop next;
+    AddTimeout(5, [&] {
+        if (++ticks == 2) next.Quit();
+        return ticks < 2;
+    });
+    EXPECT_TRUE(next.Run());
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST(LoopDeathTest, WindingDownEndsTheRunningLoopAndRefusesLaterOnes) {
+    if (!Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CNestedLoop loop;
+            AddTimeout(5, [] {
+                WindDown();
+                return false;
+            });
+            const bool ran = loop.Run();
+            CNestedLoop later;
+            const bool refused = !later.Run();
+            std::exit(ran && refused && IsWindingDown() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "Library/GT/Com/TextCodeTable.h"
 #include "Library/GT/Com/TextOut.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -198,7 +199,8 @@ bool CDomain::Initialize(const std::string&)
             FunctionManager().Add(name, *functor);
         }
     }
-    mPreferencesPath = EditorRoot().mDataFolder + GetRrefFileName();
+    // Without the data folder there is nowhere to keep them: never the working folder.
+    mPreferencesPath = EditorRoot().mDataFolder.empty() ? std::string() : EditorRoot().mDataFolder + GetRrefFileName();
 
     Connect(true);
 
@@ -313,13 +315,19 @@ bool CDomain::Connect(bool isAutomatic)
     UpdateMainPanelTitle(GetMainPanelTitle());
     std::string currentSong;
     Model().ReadSongInfos(GetRootPathQX0(), currentSong);
-    if (!Model().ReadSong(currentSong, true, !isAutomatic, false)) {
+    const auto& songs = Model().GetSongInfos();
+    const bool listed = std::any_of(songs.begin(), songs.end(),
+                                    [&currentSong](const auto& song) { return song.GetFolderPath() == currentSong; });
+    if (!listed) {
         DisconnectSub(false, false, eDisconnectReadFailed);
         if (!isAutomatic) {
             QXE::ErrorDialog(28);
         }
         return false;
     }
+    // A current song that does not read leaves the card connected with no song loaded (the
+    // read has said which file failed): Read Song still reaches the others.
+    Model().ReadSong(currentSong, true, !isAutomatic, false);
     return true;
 }
 
@@ -452,9 +460,8 @@ void CDomain::FuncReadSong(bool isKeepTemporary, bool isCleanSongTones)
         return;
     }
     ClosePanels();
-    if (!Model().ReadSong(index, false, isKeepTemporary, isCleanSongTones)) {
-        DisconnectSub(false, false, eDisconnectReadFailed);
-    }
+    // A song that does not read says which file failed and leaves the loaded one as it was.
+    Model().ReadSong(index, false, isKeepTemporary, isCleanSongTones);
 }
 
 void CDomain::FuncToneLoad()

@@ -590,6 +590,12 @@ void CModel::FireUpdateTemporaryPattern(EGroup group, long index, bool isFire)
 {
     SetNamedInteger(A::ePatternLength, mTemporaryPattern.GetMeasure());
     SetNamedInteger(A::ePatternTimeSig, mTemporaryPattern.GetTimeSignature());
+    const auto shown = [](A::EValue which, long pattern) {
+        const CZulValue* value = NamedValue(which);
+        return SShownValue{pattern, value != nullptr ? value->GetInteger() : pattern, value != nullptr};
+    };
+    mShownLength = shown(A::ePatternLength, mTemporaryPattern.GetMeasure());
+    mShownTimeSig = shown(A::ePatternTimeSig, mTemporaryPattern.GetTimeSignature());
     SetText(A::ePatternName, mTemporaryPattern.GetName());
     if (isFire) {
         Fire(CModelEvent(CModelEvent::eTemporaryPattern), group, index);
@@ -724,8 +730,16 @@ bool CModel::ReadSong(long index, bool isDisableConfirm, bool isKeepTemporary, b
             if (isCleanSongTones) {
                 target.CleanSongTones(true);
             }
-            if (!target.Read(info)) {
-                QXE::ErrorDialog(22);
+            std::string unreadable;
+            if (!target.Read(info, &unreadable)) {
+                // The song folder and its file, so that the user knows which song to mend; the
+                // song read before stays as it was.
+                std::string folder = info.GetFolderPath();
+                while (!folder.empty() && folder.back() == '/') {
+                    folder.pop_back();
+                }
+                folder = folder.substr(folder.find_last_of('/') + 1);
+                QXE::ErrorDialog(QXE::CodeToText(22) + "\n" + folder + (unreadable.empty() ? "" : "/" + unreadable));
                 return false;
             }
         }

@@ -197,6 +197,11 @@ public:
     void FireUpdateTemporaryPattern(EGroup group, long index, bool isFire);
     void FireUpdateTemporaryPattern();
     void FireUpdateTemporaryArrange(bool isWithDrumKit);
+    // Whether the length or time-signature value holds what it was given for the working
+    // pattern's measure count or code: a value that cannot hold the pattern's own shows it
+    // clamped, and only a change the user makes is an edit.
+    bool IsPatternLengthAsShown(long measure, long value) const { return mShownLength.Holds(measure, value); }
+    bool IsPatternTimeSigAsShown(long code, long value) const { return mShownTimeSig.Holds(code, value); }
 
     // Song operations.
     bool LoadPresetWave(const std::string& path);
@@ -262,6 +267,14 @@ private:
     bool AskDiscard(EKind kind, bool isEdited, bool isAsk, bool isOkCancel);
     void RevertSelection(EKind kind);
 
+    struct SShownValue {
+        long pattern = 0;
+        long value = 0;
+        bool set = false;
+        bool Holds(long p, long v) const { return set && p == pattern && v == value; }
+    };
+    SShownValue mShownLength;
+    SShownValue mShownTimeSig;
     bool mIsRevertingPattern = false;
     long mLastPatternBank = -1;
     long mLastPatternNumber = -1;

@@ -1049,8 +1049,12 @@ void CPatternMatrixEdit::UpdateCache()
     if (noteChange) {
         mCurrentVelocity = newVelocity;
     }
-    const bool restart = length != pattern.GetMeasure() || timeSig != pattern.GetTimeSignature();
-    const bool change = noteChange || TrimRight(name) != TrimRight(pattern.GetName()) || length != pattern.GetMeasure();
+    // A value that shows the pattern's measure count or code clamped is no change of the user's.
+    const bool lengthChange = length != pattern.GetMeasure() && !Model().IsPatternLengthAsShown(pattern.GetMeasure(), length);
+    const bool timeSigChange =
+        timeSig != pattern.GetTimeSignature() && !Model().IsPatternTimeSigAsShown(pattern.GetTimeSignature(), timeSig);
+    const bool restart = lengthChange || timeSigChange;
+    const bool change = noteChange || TrimRight(name) != TrimRight(pattern.GetName()) || lengthChange;
     if ((change || restart) && nIsScope == 0) {
         nIsScope = 1;
         {
@@ -1059,8 +1063,12 @@ void CPatternMatrixEdit::UpdateCache()
             if (TrimRight(name) != TrimRight(target.GetName())) {
                 target.SetName(TrimRight(name));
             }
-            target.SetMeasure(length);
-            target.SetTimeSignature(timeSig);
+            if (lengthChange) {
+                target.SetMeasure(length);
+            }
+            if (timeSigChange) {
+                target.SetTimeSignature(timeSig);
+            }
             if (noteChange) {
                 target.SetVelocity(selected, newVelocity);
                 rebuild = true;

@@ -18,7 +18,9 @@
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/TextCodeTable.h"
 #include "Platform/Draw/ShiftJis.h"
+#include "Platform/Files/Folders.h"
 #include "Platform/Ui/Desktop.h"
+#include "Platform/Ui/Loop.h"
 #include "Platform/Ui/MenuBar.h"
 #include "Platform/Ui/Splash.h"
 
@@ -86,8 +88,13 @@ void CEditorApp::SavePreference()
     CMacZul::SavePreference();
 }
 
-bool CEditorApp::AttemptQuitSelf(unsigned long)
+bool CEditorApp::AttemptQuitSelf(unsigned long saveOption)
 {
+    // A quit that may not ask (a signal) stops the preview and goes.
+    if (saveOption == kSaveOptionNo) {
+        EditorCore().StopIfPlay();
+        return true;
+    }
     return EditorCore().AskQuitApplication();
 }
 
@@ -159,6 +166,16 @@ std::string CEditorApp::DataFolder()
     return support + "/" + EditorCore().GetCompanyName() + "/" + EditorCore().GetProductName() + "/";
 }
 
+std::string CEditorApp::WantedDataFolder()
+{
+    std::string support = Platform::Files::UserDataFolder();
+    while (support.size() > 1 && support.back() == '/')
+        support.pop_back();
+    if (support.empty() || support.front() != '/')
+        return std::string();
+    return support + "/" + EditorCore().GetCompanyName() + "/" + EditorCore().GetProductName() + "/";
+}
+
 void CEditorApp::UninitializeApp()
 {
     if (mCoreStarted) {
@@ -183,6 +200,8 @@ void CEditorApp::SetupMenus()
 {
     // Quit may take the windows down: it runs from the loop, not under the window's handler.
     CMainZulWindow::sCloseRequestHandler = [this] {
+        // Whatever alert, chooser or menu is open ends first, as its Cancel would.
+        Platform::Ui::EndNestedLoops();
         Platform::Ui::AddIdle([this] {
             DoQuit(0x61736b20);
             return false;
@@ -252,6 +271,8 @@ void CEditorApp::ShowAboutBox()
     CBundleIconView icon(dialog, "ICON");
     icon.LoadBundleIcnsFile("App.icns", false);
     dialog.Show();
-    while (handler.DoDialog() != kAboutOkMessage) {
+    // A quit asked for meanwhile ends the box as its OK would.
+    const unsigned ends = Platform::Ui::NestedLoopEnds();
+    while (handler.DoDialog() != kAboutOkMessage && Platform::Ui::NestedLoopEnds() == ends) {
     }
 }

@@ -43,6 +43,8 @@ public:
     // The editor's data folder ("WindowPosition.txt", the editor's own files, the lock of
     // the one running copy), ending in "/"; empty when the user's data folder is unknown.
     static std::string DataFolder();
+    // The same path as it would be, without making anything; empty without a home folder.
+    static std::string WantedDataFolder();
 
 protected:
     void Initialize() override;

@@ -20,6 +20,7 @@
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Guard.h"
+#include "Platform/Ui/Loop.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -72,9 +73,13 @@ bool CMacZul::NoticeWatcher()
 int CMacZul::Run(const std::vector<std::string>& documents)
 {
     mStartDocuments = documents;
+    // A signal asks nothing and lets nothing hold the quit up: what is open ends now, and
+    // the quit follows as soon as the start (when it still runs) is over.
     Platform::Ui::WatchQuitSignals([this](int) {
+        Platform::Ui::WindDown();
         auto quit = std::make_shared<SAppleEvent>();
         quit->mKind = SAppleEvent::QuitApplication;
+        quit->mSaveOption = kSaveOptionNo;
         HandleAppleEventAll(quit);
     });
     Platform::Ui::AddIdle([this] {

@@ -24,6 +24,10 @@ public:
     // The application's events: the start and the quit asked for by a signal.
     virtual void HandleAppleEventAll(const CAppleEventRef& event);
     virtual void HandleAppleEvent(const SAppleEvent& event);
+    // The save options of a quit: 'ask ' lets the application ask about unwritten edits,
+    // 'no  ' (a signal's) does not.
+    static constexpr unsigned long kSaveOptionAsk = 0x61736b20;
+    static constexpr unsigned long kSaveOptionNo = 0x6e6f2020;
     // Ends the loop when the application agrees to quit.
     virtual void DoQuit(unsigned long saveOption);
     virtual bool AttemptQuitSelf(unsigned long saveOption);

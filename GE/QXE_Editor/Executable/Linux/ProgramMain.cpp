@@ -7,7 +7,11 @@
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 int RunProgram(int argc, char** argv)
 {
@@ -16,14 +20,32 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
     Platform::Ui::SetApplicationName(CEditorApp::kAppName);
-    // Two copies would share the staged tone file and the device's files.
+    // Two copies would share the staged tone file and the device's files. Only a lock that
+    // another running copy holds means one runs already; a data folder that cannot be made
+    // leaves the program without it, and what needs it fails with its own message when used.
     const std::string dataFolder = CEditorApp::DataFolder();
     Platform::Files::CInstanceLock lock;
-    if (dataFolder.empty() || !GT::MakeDirectory(dataFolder, true) ||
-        !lock.Acquire(dataFolder + "qx410tr-editor.lock")) {
-        std::fprintf(stderr, "qx410tr-editor: the editor is already running\n");
-        return 0;
+    std::string unusable;
+    if (dataFolder.empty() || !GT::MakeDirectory(dataFolder, true)) {
+        const std::string wanted = dataFolder.empty() ? CEditorApp::WantedDataFolder() : dataFolder;
+        std::error_code error;
+        if (!wanted.empty())
+            std::filesystem::create_directories(wanted, error);
+        unusable = wanted.empty() ? std::string("(the home folder is unknown)")
+                                  : wanted + ": " + (error ? error.message() : std::string("cannot be made"));
+    } else {
+        switch (lock.Acquire(dataFolder + "qx410tr-editor.lock")) {
+        case Platform::Files::CInstanceLock::EAcquire::Acquired: break;
+        case Platform::Files::CInstanceLock::EAcquire::HeldByAnother:
+            std::fprintf(stderr, "qx410tr-editor: the editor is already running\n");
+            return 0;
+        case Platform::Files::CInstanceLock::EAcquire::Failed:
+            unusable = dataFolder + ": " + std::strerror(errno);
+            break;
+        }
     }
+    if (!unusable.empty())
+        std::fprintf(stderr, "qx410tr-editor: running without the data folder %s\n", unusable.c_str());
     std::vector<std::string> documents(argv + 1, argv + argc);
     int status = 0;
     {

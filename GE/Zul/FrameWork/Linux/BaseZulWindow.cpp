@@ -493,7 +493,8 @@ CMainZulWindow::~CMainZulWindow()
 
 void CMainZulWindow::OnCloseRequest()
 {
-    if (sCloseRequestHandler && !BlockedByModal()) {
+    // The program's quit, also under a modal panel: the close is how a session ends it.
+    if (sCloseRequestHandler) {
         sCloseRequestHandler();
         return;
     }

@@ -124,8 +124,8 @@ public:
     // The title in Shift_JIS; nothing happens without a main window or when it is unchanged.
     static void UpdateDescriptor(const std::string& title);
     static CMainZulWindow* sInstance;
-    // What a close request on the main window does (the program quits); unset, the panel
-    // closes as any other.
+    // What a close request on the main window does (the program quits), modal panel or not;
+    // unset, the panel closes as any other.
     static std::function<void()> sCloseRequestHandler;
 
     void OnCloseRequest() override;

@@ -5,6 +5,7 @@
 #include "GE/Zul/FrameWork/ZulStateBitmap.h"
 #include "GE/Zul/FrameWork/ZulString.h"
 #include "GE/Zul/FrameWork/ZulTable.h"
+#include "Tests/Library/UL/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -109,11 +110,12 @@ TEST(ZulTextWriter, StyleFromTheScript)
 
 namespace {
 
-// A drawing context without a canvas: drawing through it paints nothing.
-class CNoCanvas : public UL::ADrawInfo {
-public:
-    bool IntersectsDrawRegion(const GT::CRectT<long>&) const override { return true; }
-};
+// Three 32 x 32 states stacked: red, green, blue.
+bool MakeKnobStrip(const std::string& path)
+{
+    const std::string command = "convert -size 32x32 xc:'#FF0000' xc:'#00FF00' xc:'#0000FF' -append BMP3:'" + path + "'";
+    return std::system(command.c_str()) == 0;
+}
 
 // Writes a plain BMP of that size with ImageMagick, an independent writer of the format.
 bool MakeBmp(const std::string& path, int width, int height)
@@ -148,7 +150,7 @@ TEST(ZulStateBitmap, AttributesLoadingAndStates)
 
     const auto folder = std::filesystem::temp_directory_path() / ("zul-bitmaps-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(MakeBmp((folder / "knob.bmp").string(), 32, 96));
+    ASSERT_TRUE(MakeKnobStrip((folder / "knob.bmp").string()));
     ASSERT_TRUE(MakeBmp((folder / "strip.BMP").string(), 128, 64));
     CZulStateBitmap::SetDirectoryName(folder.string() + "/");
 
@@ -161,10 +163,21 @@ TEST(ZulStateBitmap, AttributesLoadingAndStates)
     EXPECT_EQ(knob.GetRefCount(), 2);
     EXPECT_EQ(knob.GetSize(), GT::CSizeT<long>(32, 96));
     EXPECT_EQ(knob.GetStateSize(), GT::CSizeT<long>(32, 32));
-    CNoCanvas context;
-    knob.DrawState(&context, GT::CPointT<long>(0, 0), 2);
-    knob.DrawState(&context, GT::CPointT<long>(0, 0), 3); // beyond the states: nothing
-    knob.DrawState(&context, GT::CPointT<long>(0, 0), -1);
+    {
+        // The state's own square, placed at the point, and nothing else.
+        ImageTest::CImageDrawInfo canvas(48, 40);
+        knob.DrawState(&canvas, GT::CPointT<long>(8, 4), 2);
+        EXPECT_EQ(canvas.Touched(), 32 * 32);
+        EXPECT_EQ(canvas.At(8, 4), 0x0000FFu);
+        EXPECT_EQ(canvas.At(39, 35), 0x0000FFu);
+        EXPECT_EQ(canvas.At(7, 4), ImageTest::CImageDrawInfo::kBackground);
+    }
+    for (long state : {3L, -1L, 100L}) {
+        // Beyond the strip's states: nothing is drawn.
+        ImageTest::CImageDrawInfo canvas(48, 40);
+        knob.DrawState(&canvas, GT::CPointT<long>(8, 4), state);
+        EXPECT_EQ(canvas.Touched(), 0) << state;
+    }
     knob.DrawState(nullptr, GT::CPointT<long>(0, 0), 0);
     knob.DestroyBitmap();
     EXPECT_EQ(knob.GetSize(), GT::CSizeT<long>(32, 96));

@@ -224,4 +224,21 @@ TEST(ZulRoot, WindowPositionsRoundTrip)
     std::filesystem::remove_all(folder);
     framework.mZul->ReadPreference(); // no file: nothing changes
     EXPECT_EQ(views->mPanels[0].mX, 16);
+
+    // Without a data folder neither file is looked for in the working folder.
+    const std::string work = TempFolder();
+    std::filesystem::create_directories(work);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    std::ofstream("WindowPosition.txt", std::ios::binary) << "main\n40,50\n";
+    framework.mZul->mDataFolder.clear();
+    framework.mZul->ReadPreference();
+    EXPECT_EQ(views->mPanels[0].mX, 16);
+    framework.mZul->WritePreference();
+    std::ifstream kept("WindowPosition.txt", std::ios::binary);
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), "main\n40,50\n");
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(work);
 }

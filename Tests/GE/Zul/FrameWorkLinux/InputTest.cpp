@@ -214,8 +214,14 @@ TEST_F(Input, AMainWindowCloseRequestGoesToTheProgram)
     int requests = 0;
     CMainZulWindow::sCloseRequestHandler = [&requests] { ++requests; };
     Platform::Ui::RunGuarded([this] { mF.Root("main")->GetWindow()->OnCloseRequest(); });
-    CMainZulWindow::sCloseRequestHandler = nullptr;
     EXPECT_EQ(requests, 1);
+    EXPECT_NE(mF.Root("main")->GetWindow(), nullptr);
+    // Also under a modal panel: the session's close ends the program, the panel no stop.
+    ASSERT_TRUE(mF.OpenShown("dialog"));
+    ASSERT_NE(CBaseZulWindow::CurrentModalWindow(), nullptr);
+    Platform::Ui::RunGuarded([this] { mF.Root("main")->GetWindow()->OnCloseRequest(); });
+    CMainZulWindow::sCloseRequestHandler = nullptr;
+    EXPECT_EQ(requests, 2);
     EXPECT_NE(mF.Root("main")->GetWindow(), nullptr);
 }
 
