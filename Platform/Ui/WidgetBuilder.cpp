@@ -45,10 +45,11 @@ void ApplyIds(GtkWidget* widget) {
     }
 }
 
-GtkBuilder* Load(const std::string& name) {
+GtkBuilder* Load(const std::string& name, const std::string& folder = std::string()) {
     ViewGetType();  // so that files can name our view
-    const std::string path = Folder() + "/" + name + ".ui";
-    if (Folder().empty() || !std::filesystem::is_regular_file(path)) return nullptr;
+    const std::string& from = folder.empty() ? Folder() : folder;
+    const std::string path = from + "/" + name + ".ui";
+    if (from.empty() || !std::filesystem::is_regular_file(path)) return nullptr;
     GtkBuilder* builder = gtk_builder_new();
     GError* error = nullptr;
     if (!gtk_builder_add_from_file(builder, path.c_str(), &error)) {
@@ -159,15 +160,15 @@ bool GetPaneProperty(WidgetRef widget, const std::string& name, std::string& val
 void SetInterfaceFolder(const std::string& folder) { Folder() = folder; }
 const std::string& InterfaceFolder() { return Folder(); }
 
-bool InterfaceExists(const std::string& name) {
-    GtkBuilder* builder = Load(name);
+bool InterfaceExists(const std::string& name, const std::string& folder) {
+    GtkBuilder* builder = Load(name, folder);
     if (!builder) return false;
     g_object_unref(builder);
     return true;
 }
 
-WidgetRef BuildWidget(const std::string& name, const std::string& objectName) {
-    GtkBuilder* builder = Load(name);
+WidgetRef BuildWidget(const std::string& name, const std::string& objectName, const std::string& folder) {
+    GtkBuilder* builder = Load(name, folder);
     if (!builder) return nullptr;
     GObject* object = gtk_builder_get_object(builder, objectName.c_str());
     GtkWidget* widget = object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
@@ -182,8 +183,8 @@ WidgetRef BuildWidget(const std::string& name, const std::string& objectName) {
     return R(widget);
 }
 
-WidgetRef BuildWindow(const std::string& name, const std::string& windowName) {
-    WidgetRef widget = BuildWidget(name, windowName);
+WidgetRef BuildWindow(const std::string& name, const std::string& windowName, const std::string& folder) {
+    WidgetRef widget = BuildWidget(name, windowName, folder);
     if (widget && !GTK_IS_WINDOW(W(widget))) {
         WidgetRelease(widget);
         return nullptr;

@@ -568,6 +568,56 @@ void SetImageFile(WidgetRef image, const std::string& path) {
     if (WidgetIsValid(image) && GTK_IS_IMAGE(W(image))) gtk_image_set_from_file(GTK_IMAGE(W(image)), path.c_str());
 }
 
+namespace {
+
+gboolean DrawImage(GtkWidget* widget, cairo_t* cr, gpointer) {
+    const SWidgetData* data = FindData(widget);
+    GdkPixbuf* pixbuf = gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_PIXBUF
+                            ? gtk_image_get_pixbuf(GTK_IMAGE(widget))
+                            : nullptr;
+    if (!data || !pixbuf) return FALSE;
+    const double width = gtk_widget_get_allocated_width(widget);
+    const double height = gtk_widget_get_allocated_height(widget);
+    const double pw = gdk_pixbuf_get_width(pixbuf);
+    const double ph = gdk_pixbuf_get_height(pixbuf);
+    cairo_save(cr);
+    if (data->imageScaleToFit && pw > 0 && ph > 0) {
+        cairo_scale(cr, width / pw, height / ph);
+        gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+    } else {
+        gdk_cairo_set_source_pixbuf(cr, pixbuf, std::floor((width - pw) / 2), std::floor((height - ph) / 2));
+    }
+    if (data->imageOpaque)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, std::clamp(data->imageAlpha, 0.0, 1.0));
+    cairo_restore(cr);
+    return TRUE;
+}
+
+}  // namespace
+
+void SetImageDrawing(WidgetRef image, bool opaque, double alpha, bool scaleToFit) {
+    if (!WidgetIsValid(image) || !GTK_IS_IMAGE(W(image))) return;
+    SWidgetData& data = DataOf(W(image));
+    if (!data.imageDrawing) g_signal_connect(W(image), "draw", G_CALLBACK(DrawImage), nullptr);
+    data.imageDrawing = true;
+    data.imageOpaque = opaque;
+    data.imageAlpha = alpha;
+    data.imageScaleToFit = scaleToFit;
+    gtk_widget_queue_draw(W(image));
+}
+
+void SetEntryPassword(WidgetRef entry, bool password) {
+    if (!WidgetIsValid(entry) || !GTK_IS_ENTRY(W(entry))) return;
+    gtk_entry_set_visibility(GTK_ENTRY(W(entry)), !password);
+    if (password) gtk_entry_set_input_purpose(GTK_ENTRY(W(entry)), GTK_INPUT_PURPOSE_PASSWORD);
+}
+
+bool IsEntryPassword(WidgetRef entry) {
+    return WidgetIsValid(entry) && GTK_IS_ENTRY(W(entry)) && !gtk_entry_get_visibility(GTK_ENTRY(W(entry)));
+}
+
 void SetScrollBars(WidgetRef scroller, bool horizontal, bool vertical) {
     if (!WidgetIsValid(scroller) || !GTK_IS_SCROLLED_WINDOW(W(scroller))) return;
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(W(scroller)), horizontal ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER,

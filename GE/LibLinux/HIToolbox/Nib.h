@@ -5,16 +5,26 @@
 #include "GE/LibLinux/HIToolbox/Menu.h"
 #include "GE/LibLinux/HIToolbox/View.h"
 
+// A bundle of resources: the folder its interface files are in.
+struct CFBundle {
+    std::string resourceFolder;
+};
+using CFBundleRef = const CFBundle*;
+
 class CNib {
 public:
     // Opens the default file (sDefaultNibName); closed when that is empty or missing.
     CNib();
+    // A file of the program's own resources.
     explicit CNib(const CFString& name);
+    // A file of another bundle; closed without one.
+    CNib(CFBundleRef bundle, const CFString& name);
     virtual ~CNib();
     CNib(const CNib&) = delete;
     CNib& operator=(const CNib&) = delete;
 
     bool Open(const CFString& name);
+    bool Open(CFBundleRef bundle, const CFString& name);
     bool OpenDefault();
     OSStatus Close();
     bool IsOpen() const { return !mName.empty(); }
@@ -26,4 +36,5 @@ public:
 
 private:
     std::string mName;
+    std::string mFolder;  // empty: the program's resources
 };
