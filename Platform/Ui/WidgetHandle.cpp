@@ -1,6 +1,7 @@
 #include "Platform/Ui/WidgetHandle.h"
 
 #include "Platform/Draw/Image.h"
+#include "Platform/Ui/WidgetList.h"
 #include "Platform/Ui/WidgetPrivate.h"
 
 #include <algorithm>
@@ -159,12 +160,10 @@ WidgetRef CreateStock(EWidgetKind kind) {
     case EWidgetKind::Image: w = gtk_image_new(); break;
     case EWidgetKind::PopupButton: w = gtk_combo_box_text_new(); break;
     case EWidgetKind::List: {
-        GtkListStore* store = gtk_list_store_new(1, G_TYPE_UINT);
+        // Items may hold items; columns are added by the program.
+        GtkTreeStore* store = gtk_tree_store_new(1, G_TYPE_UINT);
         w = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
         g_object_unref(store);
-        GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
-        gtk_tree_view_append_column(GTK_TREE_VIEW(w), gtk_tree_view_column_new_with_attributes(
-                                                          "", renderer, "text", 0, nullptr));
         break;
     }
     case EWidgetKind::Scroller: w = gtk_scrolled_window_new(nullptr, nullptr); break;
@@ -542,25 +541,12 @@ std::vector<std::string> GetMenuItems(WidgetRef popupButton) {
 }
 
 void SetListItems(WidgetRef list, const std::vector<std::uint32_t>& ids) {
-    if (!WidgetIsValid(list) || !GTK_IS_TREE_VIEW(W(list))) return;
-    GtkListStore* store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(W(list))));
-    gtk_list_store_clear(store);
-    for (std::uint32_t id : ids) {
-        GtkTreeIter iter;
-        gtk_list_store_append(store, &iter);
-        gtk_list_store_set(store, &iter, 0, id, -1);
-    }
+    RemoveListItems(list, kListRoot, {});
+    AddListItems(list, kListRoot, ids);
 }
 std::vector<std::uint32_t> GetListItems(WidgetRef list) {
     std::vector<std::uint32_t> ids;
-    if (!WidgetIsValid(list) || !GTK_IS_TREE_VIEW(W(list))) return ids;
-    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(W(list)));
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-        guint id = 0;
-        gtk_tree_model_get(model, &iter, 0, &id, -1);
-        ids.push_back(id);
-    }
+    GetListItemsIn(list, kListRoot, false, ids);
     return ids;
 }
 
