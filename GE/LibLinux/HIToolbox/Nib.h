@@ -5,6 +5,8 @@
 #include "GE/LibLinux/HIToolbox/Menu.h"
 #include "GE/LibLinux/HIToolbox/View.h"
 
+#include <memory>
+
 // A bundle of resources: the folder its interface files are in.
 struct CFBundle {
     std::string resourceFolder;
@@ -31,6 +33,13 @@ public:
 
     // Null without an open file or when the window is missing. The caller owns the window.
     WindowRef CreateWindow(const CFString& windowName) const;
+    // A menu: the first titled menu of the file's menu object `menuName`; null without an open
+    // file or such a menu.
+    std::unique_ptr<CMenu> CreateMenu(const CFString& menuName) const;
+    // Every titled menu of the menu object, with the hierarchical menus they open.
+    std::unique_ptr<CMenuBar> CreateMenuBar(const CFString& menuBarName) const;
+    // The same menus become the program's menu bar; false without an open file or such menus.
+    bool CreateAndSetMenuBar(const CFString& menuBarName) const;
 
     static std::string sDefaultNibName;
 
