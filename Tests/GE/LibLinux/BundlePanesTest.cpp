@@ -49,6 +49,17 @@ TEST(BundleImageView, ANameIsSplitAtItsLastDotIntoResourceAndType) {
     for (const Case& c : cases) EXPECT_EQ(CBundleImageView::ResourcePath(c.name), c.expected) << c.name;
 }
 
+// Runs xdotool in the background, so that our loop keeps dispatching while it runs, and waits
+// until it has finished: no button stays held for the tests that follow.
+bool XdotoolAndWait(const std::string& actions) {
+    const fs::path done = fs::path(QX_BINARY_DIR) / "bundle-panes-xdotool.done";
+    fs::remove(done);
+    std::system(("(xdotool " + actions + " >/dev/null 2>&1; touch '" + done.string() + "') &").c_str());
+    const bool finished = WidgetTest::WaitFor([&] { return fs::exists(done); });
+    fs::remove(done);
+    return finished;
+}
+
 struct SCheckRecorder : CCheckBox {
     using CCheckBox::CCheckBox;
     std::vector<int> changes;
@@ -106,8 +117,7 @@ TEST(BundlePanes, ShownInADialogFromItsLayout) {
 
     if (WidgetTest::HaveXdotool()) {
         // A click on the box turns it off and tells the owner once.
-        const std::string click = "mousemove " + std::to_string(x + 8) + " " + std::to_string(y + h / 2) + " click 1";
-        std::system(("xdotool " + click + " >/dev/null 2>&1 &").c_str());
+        ASSERT_TRUE(XdotoolAndWait("mousemove " + std::to_string(x + 8) + " " + std::to_string(y + h / 2) + " click 1"));
         ASSERT_TRUE(WidgetTest::WaitFor([&] { return !check.changes.empty(); }));
         EXPECT_EQ(check.changes, std::vector<int>{0});
         EXPECT_EQ(check.GetValue(), 0);
@@ -116,9 +126,9 @@ TEST(BundlePanes, ShownInADialogFromItsLayout) {
         int width = 0, height = 0;
         dialog->GetSize(width, height);
         ASSERT_TRUE(dialog->GetItemScreenFrame("GROW", x, y, w, h));
-        const std::string drag = "mousemove " + std::to_string(x + 8) + " " + std::to_string(y + 8) +
-                                 " mousedown 1 mousemove_relative --sync 30 20 mousemove_relative --sync 30 20 mouseup 1";
-        std::system(("xdotool " + drag + " >/dev/null 2>&1 &").c_str());
+        ASSERT_TRUE(XdotoolAndWait("mousemove " + std::to_string(x + 8) + " " + std::to_string(y + 8) +
+                                   " mousedown 1 sleep 0.3 mousemove_relative 30 20 sleep 0.3 mousemove_relative 30 20"
+                                   " sleep 0.3 mouseup 1"));
         EXPECT_TRUE(WidgetTest::WaitFor([&] {
             int nowWidth = 0, nowHeight = 0;
             dialog->GetSize(nowWidth, nowHeight);

@@ -91,13 +91,7 @@ TEST(Nib, MenusFromAnInterfaceFile) {
     ASSERT_TRUE(WidgetTest::WaitFor([&] { return !choices.empty(); }));
     EXPECT_EQ(choices.front(), std::make_tuple(short(140), 2, 2102L));
     EXPECT_FALSE(nib.CreateAndSetMenuBar("Missing"));
-    if (WidgetTest::HaveXdotool()) {
-        WidgetTest::Xdotool("Nib Menu Bar Test", "mousemove --window %1 60 10 click 1");
-        WidgetTest::WaitFor([] { return false; }, 1);
-        std::system("import -window root '" QX_BINARY_DIR "/nib-menu-bar.png' >/dev/null 2>&1");
-        std::system("xdotool key Escape >/dev/null 2>&1");
-        WidgetTest::WaitFor([] { return false; }, 1);
-    }
+    if (WidgetTest::HaveXdotool()) WidgetTest::Screenshot("Nib Menu Bar Test", "nib-menu-bar");
 }
 
 TEST(MenuUtils, DeleteMenuItemRemovesEveryItemOfTheCommand) {
