@@ -192,6 +192,23 @@ void CCanvas::FillRect(const SRect& rect, const SRgb16& colour)
     cairo_restore(mContext);
 }
 
+void CCanvas::InvertCheckered(const SRect& rect)
+{
+    if (mContext == nullptr || rect.width <= 0 || rect.height <= 0)
+        return;
+    cairo_save(mContext);
+    // White through DIFFERENCE is 1 - destination: an inversion that undoes itself.
+    cairo_set_operator(mContext, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_set_source_rgb(mContext, 1, 1, 1);
+    cairo_set_antialias(mContext, CAIRO_ANTIALIAS_NONE);
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x + ((rect.x + y) & 1); x < rect.x + rect.width; x += 2)
+            cairo_rectangle(mContext, x, y, 1, 1);
+    }
+    cairo_fill(mContext);
+    cairo_restore(mContext);
+}
+
 void CCanvas::Save()
 {
     if (mContext != nullptr)

@@ -54,6 +54,9 @@ public:
                          int maskY, int destinationX, int destinationY);
 
     void FillRect(const SRect& rect, const SRgb16& colour);
+    // Inverts every other pixel of the rectangle, those whose x + y is even, as a grey pen
+    // drawing in XOR mode does; doing it twice gives the pixels back.
+    void InvertCheckered(const SRect& rect);
     // The clip stack: Save, ClipToRect narrows the clip, Restore undoes both.
     void Save();
     void Restore();

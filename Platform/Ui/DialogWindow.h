@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Platform::Ui {
 
@@ -26,6 +27,38 @@ public:
     // An image item shows the picture file; false when the id names no image or the file
     // cannot be read (the item is then emptied).
     bool SetImageFile(const std::string& id, const std::string& path);
+    // The same scaled to the item's requested size (its natural size where it requests none);
+    // `width` and `height` get the picture's own size, 0 when nothing is shown.
+    bool SetImageFileScaled(const std::string& id, const std::string& path, int& width, int& height);
+
+    // A pop-up item's entries (UTF-8), its chosen entry counted from 1 (0 none).
+    bool SetPopupItems(const std::string& id, const std::vector<std::string>& items);
+    int CountPopupItems(const std::string& id) const;
+    bool SetPopupValue(const std::string& id, int item);
+    int GetPopupValue(const std::string& id) const;
+    bool SetPopupItemText(const std::string& id, int item, const std::string& text);
+    std::string GetPopupItemText(const std::string& id, int item) const;
+
+    // A check item's state (0 or 1) and a call after each change, by a click or not.
+    bool SetCheckValue(const std::string& id, int value);
+    int GetCheckValue(const std::string& id) const;
+    // The watch's number, 0 when the id names no check item; unwatch before `changed` goes.
+    unsigned long WatchCheck(const std::string& id, std::function<void()> changed);
+    void UnwatchCheck(unsigned long watch);
+
+    // A grow box: an event-box item that shows the picture in a 16 x 16 square at its top
+    // left only while the window is active and the item enabled, and whose press lets the
+    // user resize the window from its bottom-right corner.
+    bool MakeGrowBox(const std::string& id, const std::string& iconPath);
+    // Whether the grow box showed its picture when it was last drawn.
+    bool GrowBoxShown(const std::string& id) const;
+    void SetItemEnabled(const std::string& id, bool enabled);
+    // Where an item is on the screen (for whoever drives the dialog without a user); false
+    // before it is shown.
+    bool GetItemScreenFrame(const std::string& id, int& x, int& y, int& width, int& height) const;
+    // The window's content size.
+    void GetSize(int& width, int& height) const;
+
     // A progress item's fill, 0 to 1.
     bool SetFraction(const std::string& id, double fraction);
     void SetTitle(const std::string& title);

@@ -3,6 +3,7 @@
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/WidgetPrivate.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,10 +46,11 @@ void ApplyIds(GtkWidget* widget) {
     }
 }
 
-GtkBuilder* Load(const std::string& name) {
+GtkBuilder* Load(const std::string& name, const std::string& folder = std::string()) {
     ViewGetType();  // so that files can name our view
-    const std::string path = Folder() + "/" + name + ".ui";
-    if (Folder().empty() || !std::filesystem::is_regular_file(path)) return nullptr;
+    const std::string& from = folder.empty() ? Folder() : folder;
+    const std::string path = from + "/" + name + ".ui";
+    if (from.empty() || !std::filesystem::is_regular_file(path)) return nullptr;
     GtkBuilder* builder = gtk_builder_new();
     GError* error = nullptr;
     if (!gtk_builder_add_from_file(builder, path.c_str(), &error)) {
@@ -156,18 +158,102 @@ bool GetPaneProperty(WidgetRef widget, const std::string& name, std::string& val
     return true;
 }
 
+namespace {
+
+bool StringAttribute(GMenuModel* model, int index, const char* name, std::string& value) {
+    gchar* text = nullptr;
+    if (!g_menu_model_get_item_attribute(model, index, name, "s", &text)) return false;
+    value = text ? text : "";
+    g_free(text);
+    return true;
+}
+
+bool NumberAttribute(GMenuModel* model, int index, const char* name, long low, long high, long& value) {
+    std::string text;
+    if (!StringAttribute(model, index, name, text)) return true;  // not given: stays as it is
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || number < low || number > high) return false;
+    value = number;
+    return true;
+}
+
+bool ReadItems(GMenuModel* model, SMenuBarMenu& menu, SMenuDefinition& all, int depth);
+
+// A titled submenu of the model's item `index`.
+bool ReadMenu(GMenuModel* model, int index, GMenuModel* link, SMenuBarMenu& menu, SMenuDefinition& all, int depth) {
+    StringAttribute(model, index, "label", menu.title);
+    long id = 0;
+    if (!NumberAttribute(model, index, "menu-id", -32768, 32767, id)) return false;
+    menu.id = static_cast<short>(id);
+    return ReadItems(link, menu, all, depth + 1);
+}
+
+bool ReadItems(GMenuModel* model, SMenuBarMenu& menu, SMenuDefinition& all, int depth) {
+    if (depth > 8) return false;
+    const int count = g_menu_model_get_n_items(model);
+    for (int i = 0; i < count; ++i) {
+        if (GMenuModel* section = g_menu_model_get_item_link(model, i, G_MENU_LINK_SECTION)) {
+            const bool ok = ReadItems(section, menu, all, depth + 1);
+            g_object_unref(section);
+            if (!ok) return false;
+            continue;
+        }
+        SMenuBarItem item;
+        StringAttribute(model, i, "label", item.text);
+        StringAttribute(model, i, "accel", item.shortcut);
+        if (!NumberAttribute(model, i, "command", LONG_MIN, LONG_MAX, item.command)) return false;
+        if (GMenuModel* link = g_menu_model_get_item_link(model, i, G_MENU_LINK_SUBMENU)) {
+            SMenuBarMenu sub;
+            const bool ok = ReadMenu(model, i, link, sub, all, depth);
+            g_object_unref(link);
+            if (!ok) return false;
+            item.submenu = sub.id;
+            all.hierarchical.push_back(std::move(sub));
+        }
+        menu.items.push_back(std::move(item));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BuildMenus(const std::string& name, const std::string& objectName, SMenuDefinition& menus,
+                const std::string& folder) {
+    menus = SMenuDefinition();
+    GtkBuilder* builder = Load(name, folder);
+    if (!builder) return false;
+    GObject* object = gtk_builder_get_object(builder, objectName.c_str());
+    bool ok = object && G_IS_MENU_MODEL(object);
+    if (ok) {
+        GMenuModel* model = G_MENU_MODEL(object);
+        const int count = g_menu_model_get_n_items(model);
+        for (int i = 0; i < count && ok; ++i) {
+            GMenuModel* link = g_menu_model_get_item_link(model, i, G_MENU_LINK_SUBMENU);
+            if (!link) continue;  // only titled menus stand in a bar
+            SMenuBarMenu menu;
+            ok = ReadMenu(model, i, link, menu, menus, 0);
+            g_object_unref(link);
+            menus.menus.push_back(std::move(menu));
+        }
+    }
+    g_object_unref(builder);
+    if (!ok) menus = SMenuDefinition();
+    return ok;
+}
+
 void SetInterfaceFolder(const std::string& folder) { Folder() = folder; }
 const std::string& InterfaceFolder() { return Folder(); }
 
-bool InterfaceExists(const std::string& name) {
-    GtkBuilder* builder = Load(name);
+bool InterfaceExists(const std::string& name, const std::string& folder) {
+    GtkBuilder* builder = Load(name, folder);
     if (!builder) return false;
     g_object_unref(builder);
     return true;
 }
 
-WidgetRef BuildWidget(const std::string& name, const std::string& objectName) {
-    GtkBuilder* builder = Load(name);
+WidgetRef BuildWidget(const std::string& name, const std::string& objectName, const std::string& folder) {
+    GtkBuilder* builder = Load(name, folder);
     if (!builder) return nullptr;
     GObject* object = gtk_builder_get_object(builder, objectName.c_str());
     GtkWidget* widget = object && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
@@ -182,8 +268,8 @@ WidgetRef BuildWidget(const std::string& name, const std::string& objectName) {
     return R(widget);
 }
 
-WidgetRef BuildWindow(const std::string& name, const std::string& windowName) {
-    WidgetRef widget = BuildWidget(name, windowName);
+WidgetRef BuildWindow(const std::string& name, const std::string& windowName, const std::string& folder) {
+    WidgetRef widget = BuildWidget(name, windowName, folder);
     if (widget && !GTK_IS_WINDOW(W(widget))) {
         WidgetRelease(widget);
         return nullptr;

@@ -4,6 +4,7 @@
 // gets that id, one named "id:number" that number with signature 0; the window's view named "cont:0" is its content. Our own view classes and
 // panes are used in a file by their type names once registered.
 
+#include "Platform/Ui/MenuBar.h"
 #include "Platform/Ui/WidgetHandle.h"
 
 #include <functional>
@@ -16,13 +17,27 @@ namespace Platform::Ui {
 void SetInterfaceFolder(const std::string& folder);
 const std::string& InterfaceFolder();
 
-// True when `<folder>/<name>.ui` exists and parses.
-bool InterfaceExists(const std::string& name);
+// True when `<folder>/<name>.ui` exists and parses. Each of these takes the file from
+// `folder` when one is given, from the interface folder otherwise.
+bool InterfaceExists(const std::string& name, const std::string& folder = std::string());
 // A new top-level window (one reference, the caller's) from the object `windowName` of the
 // file, or null when the file or the object is missing or is no window.
-WidgetRef BuildWindow(const std::string& name, const std::string& windowName);
+WidgetRef BuildWindow(const std::string& name, const std::string& windowName,
+                      const std::string& folder = std::string());
 // Any widget of the file (a stand-alone view, say), built anew.
-WidgetRef BuildWidget(const std::string& name, const std::string& objectName);
+WidgetRef BuildWidget(const std::string& name, const std::string& objectName,
+                      const std::string& folder = std::string());
+
+// Menus of a file: the `<menu>` object `objectName` holds titled submenus (the attributes
+// "label" and "menu-id"), each holding items ("label", "command" as a number, "accel") and
+// sections; a submenu inside one of them becomes a hierarchical menu its item opens. False
+// when the file or the object is missing or a number is no number.
+struct SMenuDefinition {
+    std::vector<SMenuBarMenu> menus;
+    std::vector<SMenuBarMenu> hierarchical;
+};
+bool BuildMenus(const std::string& name, const std::string& objectName, SMenuDefinition& menus,
+                const std::string& folder = std::string());
 
 // Pane types: views of ours whose settings are named properties, so that interface files
 // hold them (<property name="table-id">3</property>). Registered once per type name.

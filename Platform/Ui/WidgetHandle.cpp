@@ -1,6 +1,7 @@
 #include "Platform/Ui/WidgetHandle.h"
 
 #include "Platform/Draw/Image.h"
+#include "Platform/Ui/WidgetList.h"
 #include "Platform/Ui/WidgetPrivate.h"
 
 #include <algorithm>
@@ -159,12 +160,10 @@ WidgetRef CreateStock(EWidgetKind kind) {
     case EWidgetKind::Image: w = gtk_image_new(); break;
     case EWidgetKind::PopupButton: w = gtk_combo_box_text_new(); break;
     case EWidgetKind::List: {
-        GtkListStore* store = gtk_list_store_new(1, G_TYPE_UINT);
+        // Items may hold items; columns are added by the program.
+        GtkTreeStore* store = gtk_tree_store_new(1, G_TYPE_UINT);
         w = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
         g_object_unref(store);
-        GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
-        gtk_tree_view_append_column(GTK_TREE_VIEW(w), gtk_tree_view_column_new_with_attributes(
-                                                          "", renderer, "text", 0, nullptr));
         break;
     }
     case EWidgetKind::Scroller: w = gtk_scrolled_window_new(nullptr, nullptr); break;
@@ -542,30 +541,67 @@ std::vector<std::string> GetMenuItems(WidgetRef popupButton) {
 }
 
 void SetListItems(WidgetRef list, const std::vector<std::uint32_t>& ids) {
-    if (!WidgetIsValid(list) || !GTK_IS_TREE_VIEW(W(list))) return;
-    GtkListStore* store = GTK_LIST_STORE(gtk_tree_view_get_model(GTK_TREE_VIEW(W(list))));
-    gtk_list_store_clear(store);
-    for (std::uint32_t id : ids) {
-        GtkTreeIter iter;
-        gtk_list_store_append(store, &iter);
-        gtk_list_store_set(store, &iter, 0, id, -1);
-    }
+    RemoveListItems(list, kListRoot, {});
+    AddListItems(list, kListRoot, ids);
 }
 std::vector<std::uint32_t> GetListItems(WidgetRef list) {
     std::vector<std::uint32_t> ids;
-    if (!WidgetIsValid(list) || !GTK_IS_TREE_VIEW(W(list))) return ids;
-    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(W(list)));
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
-        guint id = 0;
-        gtk_tree_model_get(model, &iter, 0, &id, -1);
-        ids.push_back(id);
-    }
+    GetListItemsIn(list, kListRoot, false, ids);
     return ids;
 }
 
 void SetImageFile(WidgetRef image, const std::string& path) {
     if (WidgetIsValid(image) && GTK_IS_IMAGE(W(image))) gtk_image_set_from_file(GTK_IMAGE(W(image)), path.c_str());
+}
+
+namespace {
+
+gboolean DrawImage(GtkWidget* widget, cairo_t* cr, gpointer) {
+    const SWidgetData* data = FindData(widget);
+    GdkPixbuf* pixbuf = gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_PIXBUF
+                            ? gtk_image_get_pixbuf(GTK_IMAGE(widget))
+                            : nullptr;
+    if (!data || !pixbuf) return FALSE;
+    const double width = gtk_widget_get_allocated_width(widget);
+    const double height = gtk_widget_get_allocated_height(widget);
+    const double pw = gdk_pixbuf_get_width(pixbuf);
+    const double ph = gdk_pixbuf_get_height(pixbuf);
+    cairo_save(cr);
+    if (data->imageScaleToFit && pw > 0 && ph > 0) {
+        cairo_scale(cr, width / pw, height / ph);
+        gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+    } else {
+        gdk_cairo_set_source_pixbuf(cr, pixbuf, std::floor((width - pw) / 2), std::floor((height - ph) / 2));
+    }
+    if (data->imageOpaque)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, std::clamp(data->imageAlpha, 0.0, 1.0));
+    cairo_restore(cr);
+    return TRUE;
+}
+
+}  // namespace
+
+void SetImageDrawing(WidgetRef image, bool opaque, double alpha, bool scaleToFit) {
+    if (!WidgetIsValid(image) || !GTK_IS_IMAGE(W(image))) return;
+    SWidgetData& data = DataOf(W(image));
+    if (!data.imageDrawing) g_signal_connect(W(image), "draw", G_CALLBACK(DrawImage), nullptr);
+    data.imageDrawing = true;
+    data.imageOpaque = opaque;
+    data.imageAlpha = alpha;
+    data.imageScaleToFit = scaleToFit;
+    gtk_widget_queue_draw(W(image));
+}
+
+void SetEntryPassword(WidgetRef entry, bool password) {
+    if (!WidgetIsValid(entry) || !GTK_IS_ENTRY(W(entry))) return;
+    gtk_entry_set_visibility(GTK_ENTRY(W(entry)), !password);
+    if (password) gtk_entry_set_input_purpose(GTK_ENTRY(W(entry)), GTK_INPUT_PURPOSE_PASSWORD);
+}
+
+bool IsEntryPassword(WidgetRef entry) {
+    return WidgetIsValid(entry) && GTK_IS_ENTRY(W(entry)) && !gtk_entry_get_visibility(GTK_ENTRY(W(entry)));
 }
 
 void SetScrollBars(WidgetRef scroller, bool horizontal, bool vertical) {

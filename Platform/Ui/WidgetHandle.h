@@ -135,6 +135,12 @@ std::vector<std::string> GetMenuItems(WidgetRef popupButton);
 void SetListItems(WidgetRef list, const std::vector<std::uint32_t>& ids);
 std::vector<std::uint32_t> GetListItems(WidgetRef list);
 void SetImageFile(WidgetRef image, const std::string& path);
+// How an image draws its picture: an opaque one as it is, any other with the alpha (0 to 1)
+// over what lies beneath; scaled to the image's frame or centred in it.
+void SetImageDrawing(WidgetRef image, bool opaque, double alpha, bool scaleToFit);
+// An entry that shows its text as the toolkit's invisible characters (a password).
+void SetEntryPassword(WidgetRef entry, bool password);
+bool IsEntryPassword(WidgetRef entry);
 // Which scroll bars a scroller shows.
 void SetScrollBars(WidgetRef scroller, bool horizontal, bool vertical);
 

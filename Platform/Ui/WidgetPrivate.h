@@ -32,6 +32,11 @@ struct SWidgetData {
     std::int32_t id = 0;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> properties;
     std::vector<std::string> menuItems;
+    // How an image draws its picture, once the program has said (imageDrawing).
+    bool imageDrawing = false;
+    bool imageOpaque = true;
+    double imageAlpha = 1;
+    bool imageScaleToFit = false;
     // Instances of registered classes.
     const SWidgetClassHooks* hooks = nullptr;
     void* object = nullptr;

@@ -731,6 +731,40 @@ void Beep()
         gdk_display_beep(display);
 }
 
+void InvalidateAllWindows()
+{
+    for (CWindow::SImpl* impl : LiveWindows())
+        gtk_widget_queue_draw(impl->area);
+}
+
+bool CWindow::FrameExtents(int& left, int& top, int& right, int& bottom) const
+{
+    left = top = right = bottom = 0;
+    GdkWindow* window = gtk_widget_get_window(mImpl->window);
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window))
+        return false;
+    GdkAtom type = GDK_NONE;
+    gint format = 0;
+    gint length = 0;
+    guchar* data = nullptr;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const gboolean got = gdk_property_get(window, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
+                                          gdk_atom_intern_static_string("CARDINAL"), 0, 16, FALSE, &type, &format,
+                                          &length, &data);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    // Format 32 comes as longs, whatever their size; the order is left, right, top, bottom.
+    const bool found = got && format == 32 && data != nullptr && length >= gint(4 * sizeof(long));
+    if (found) {
+        const long* values = reinterpret_cast<const long*>(data);
+        left = static_cast<int>(values[0]);
+        right = static_cast<int>(values[1]);
+        top = static_cast<int>(values[2]);
+        bottom = static_cast<int>(values[3]);
+    }
+    g_free(data);
+    return found;
+}
+
 void ProcessUpdates()
 {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS

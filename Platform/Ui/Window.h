@@ -145,6 +145,10 @@ public:
     // one from the display would be: for tests, as the test display sends none. True when taken.
     bool SendSmoothScroll(int x, int y, double dx, double dy, unsigned time);
 
+    // The widths of the frame the window manager puts around the window, as it reports them
+    // (_NET_FRAME_EXTENTS); all 0 and false when it reports none.
+    bool FrameExtents(int& left, int& top, int& right, int& bottom) const;
+
     // The X window id, for tests that drive the window.
     unsigned long NativeId() const;
 
@@ -161,6 +165,8 @@ bool PointerPosition(int& x, int& y);
 void Beep();
 // Draws every pending update of every window now.
 void ProcessUpdates();
+// Marks the whole content of every window of ours to be drawn at the next update.
+void InvalidateAllWindows();
 // The busy cursor on every window of ours, made visible at once; false gives each its own back.
 void SetBusyCursor(bool busy);
 bool IsBusyCursorOn();

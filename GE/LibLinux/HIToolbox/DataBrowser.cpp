@@ -1,6 +1,7 @@
 #include "GE/LibLinux/HIToolbox/DataBrowser.h"
 
 #include "Platform/Ui/WidgetHandle.h"
+#include "Platform/Ui/WidgetList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,44 +18,76 @@ bool CDataBrowser::ChangeAttributes(OptionBits set, OptionBits clear) {
     return true;
 }
 
-bool CDataBrowser::GetItems(std::vector<DataBrowserItemID>& items) const {
+bool CDataBrowser::GetItems(std::vector<DataBrowserItemID>& items, DataBrowserItemState state,
+                            DataBrowserItemID container, bool recurse) const {
+    items.clear();
     if (!IsValid()) return false;
-    items = UI::GetListItems(GetViewRef());
-    return true;
-}
-
-UInt32 CDataBrowser::GetItemCount() const {
-    return IsValid() ? static_cast<UInt32>(UI::GetListItems(GetViewRef()).size()) : 0;
-}
-
-bool CDataBrowser::AddItems(UInt32 count, const DataBrowserItemID* items) {
-    if (!IsValid() || (count && !items)) return false;
-    auto ids = UI::GetListItems(GetViewRef());
-    ids.insert(ids.end(), items, items + count);
-    UI::SetListItems(GetViewRef(), ids);
-    return true;
-}
-
-bool CDataBrowser::RemoveItems(UInt32 count, const DataBrowserItemID* items) {
-    if (!IsValid()) return false;
-    std::vector<DataBrowserItemID> ids;
-    if (items) {
-        ids = UI::GetListItems(GetViewRef());
-        for (UInt32 i = 0; i < count; ++i) ids.erase(std::remove(ids.begin(), ids.end(), items[i]), ids.end());
+    std::vector<DataBrowserItemID> all;
+    if (!UI::GetListItemsIn(GetViewRef(), container, recurse, all)) return false;
+    if (state == kDataBrowserItemNoState || state == kDataBrowserItemAnyState) {
+        items = std::move(all);
+        return true;
     }
-    UI::SetListItems(GetViewRef(), ids);
+    for (DataBrowserItemID item : all)
+        if ((UI::GetListItemState(GetViewRef(), item) & state) == state) items.push_back(item);
     return true;
 }
 
-bool CDataBrowser::RemoveAllItems() { return RemoveItems(0, nullptr); }
+UInt32 CDataBrowser::GetItemCount(DataBrowserItemState state, DataBrowserItemID container, bool recurse) const {
+    std::vector<DataBrowserItemID> items;
+    return GetItems(items, state, container, recurse) ? static_cast<UInt32>(items.size()) : 0;
+}
 
-bool CDataBrowser::UpdateItems(UInt32, const DataBrowserItemID*) {
+bool CDataBrowser::AddItems(UInt32 count, const DataBrowserItemID* items, DataBrowserItemID container,
+                            DataBrowserPropertyID) {
+    if (!IsValid() || (count && !items)) return false;
+    return UI::AddListItems(GetViewRef(), container, std::vector<DataBrowserItemID>(items, items + count));
+}
+
+bool CDataBrowser::RemoveItems(UInt32 count, const DataBrowserItemID* items, DataBrowserItemID container,
+                               DataBrowserPropertyID) {
+    // No items (a count of 0) means every item of the container.
+    if (!IsValid() || (count && !items)) return false;
+    return UI::RemoveListItems(GetViewRef(), container,
+                               count ? std::vector<DataBrowserItemID>(items, items + count) : std::vector<DataBrowserItemID>());
+}
+
+bool CDataBrowser::RemoveAllItems() { return RemoveItems(0, nullptr, kDataBrowserNoItem, 0); }
+
+bool CDataBrowser::UpdateItems(UInt32 count, const DataBrowserItemID* items, DataBrowserItemID container,
+                               DataBrowserPropertyID, DataBrowserPropertyID) {
+    if (!IsValid() || (count && !items)) return false;
+    if (container != kDataBrowserNoItem && !UI::HasListItem(GetViewRef(), container)) return false;
+    // A whole row is drawn again: the toolkit redraws rows, not single cells.
+    UI::RedrawListItems(GetViewRef(), items ? std::vector<DataBrowserItemID>(items, items + count)
+                                            : std::vector<DataBrowserItemID>());
+    return true;
+}
+
+bool CDataBrowser::GetItemPartBounds(DataBrowserItemID item, DataBrowserPropertyID property,
+                                     DataBrowserPropertyPart part, Rect& bounds) const {
     if (!IsValid()) return false;
-    UI::QueueDraw(GetViewRef(), nullptr);
+    UI::SFrame frame;
+    if (!UI::GetListCellFrame(GetViewRef(), item, property, part != kDataBrowserPropertyEnclosingPart, frame))
+        return false;
+    bounds = ToQDRect(CGRectMake(float(frame.x), float(frame.y), float(frame.width), float(frame.height)));
     return true;
 }
 
-UInt32 CDataBrowser::GetColumnCount() const { return IsValid() ? 1 : 0; }
+UInt32 CDataBrowser::GetColumnCount() const {
+    return IsValid() ? static_cast<UInt32>(UI::CountListColumns(GetViewRef())) : 0;
+}
+
+bool CDataBrowser::AddColumn(DataBrowserListViewColumnDesc* column, DataBrowserTableViewColumnIndex position) {
+    if (!IsValid() || !column) return false;
+    const auto& header = column->headerBtnDesc;
+    return UI::AddListColumn(GetViewRef(), column->propertyDesc.propertyID, header.titleString, header.minimumWidth,
+                             header.maximumWidth, position);
+}
+
+bool CDataBrowser::RemoveColumn(DataBrowserTableViewColumnID column) {
+    return IsValid() && UI::RemoveListColumn(GetViewRef(), column);
+}
 
 bool CDataBrowser::CItemData::SetItemID(DataBrowserItemID id) { return IsValid() && (mData->item = id, true); }
 bool CDataBrowser::CItemData::SetValue(long value) { return IsValid() && (mData->value = value, true); }

@@ -47,7 +47,7 @@ bool CEditText::Init(WindowRef window, const Rect& bounds, const CFString& text,
     }
     SetTitle(text);
     if (style) SetFontStyle(*style);
-    if (password) SetData(FourCC("pass"), 1, "\1", 0);
+    if (password) UI::SetEntryPassword(GetViewRef(), true);
     return true;
 }
 
@@ -97,21 +97,25 @@ bool CImageView::SetImage(const std::string& imagePath) {
     UI::SetImageFile(GetViewRef(), imagePath);
     return true;
 }
+void CImageView::ApplyDrawing() { UI::SetImageDrawing(GetViewRef(), mOpaque, mAlpha, mScaleToFit); }
 bool CImageView::IsOpaque() const { return IsValid() && mOpaque; }
 bool CImageView::SetOpaque(bool opaque) {
     if (!IsValid()) return false;
     mOpaque = opaque;
+    ApplyDrawing();
     return true;
 }
 float CImageView::GetAlpha() const { return IsValid() ? mAlpha : 0.0f; }
 bool CImageView::SetAlpha(float alpha) {
     if (!IsValid()) return false;
     mAlpha = alpha;
+    ApplyDrawing();
     return true;
 }
 bool CImageView::GetScaleToFit() const { return IsValid() && mScaleToFit; }
 bool CImageView::SetScaleToFit(bool scale) {
     if (!IsValid()) return false;
     mScaleToFit = scale;
+    ApplyDrawing();
     return true;
 }

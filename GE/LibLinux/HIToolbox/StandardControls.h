@@ -50,6 +50,8 @@ public:
     virtual bool SetScaleToFit(bool scale);
 
 private:
+    // An opaque view draws its picture as it is; the alpha counts only for one that is not.
+    void ApplyDrawing();
     bool mOpaque = true;
     float mAlpha = 1.0f;
     bool mScaleToFit = false;

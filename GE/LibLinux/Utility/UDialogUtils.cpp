@@ -1,6 +1,7 @@
 #include "GE/LibLinux/Utility/UDialogUtils.h"
 
 #include "Platform/Draw/ShiftJis.h"
+#include "GE/LibLinux/Utility/UResourceStrings.h"
 #include "Platform/Ui/Alert.h"
 
 bool UDialogUtils::sIsAlertOpened = false;
@@ -28,10 +29,20 @@ struct StRestoreFlag {
 
 short UDialogUtils::Alert(const std::string& text, EAlertIcon icon, EAlertBtn buttons)
 {
+    return AlertUtf8(Draw::ShiftJisToUtf8(std::string_view(text).substr(0, Draw::ShiftJisCut(text, 255))), icon, buttons);
+}
+
+short UDialogUtils::Alert(short stringListId, short index, EAlertIcon icon, EAlertBtn buttons)
+{
+    return AlertUtf8(UResourceStrings::Get(stringListId, index), icon, buttons);
+}
+
+short UDialogUtils::AlertUtf8(const std::string& text, EAlertIcon icon, EAlertBtn buttons)
+{
     StRestoreFlag flag(sIsAlertOpened);
     Platform::Ui::SAlert alert;
     alert.kind = Kind(icon);
-    alert.message = Draw::ShiftJisToUtf8(std::string_view(text).substr(0, Draw::ShiftJisCut(text, 255)));
+    alert.message = text;
     switch (buttons) {
     case AlertBtnOk: alert.buttons = {Platform::Ui::OkButton()}; break;
     case AlertBtnOkCancel: alert.buttons = {Platform::Ui::OkButton(), Platform::Ui::CancelButton()}; break;

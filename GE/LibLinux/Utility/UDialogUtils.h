@@ -13,8 +13,12 @@ public:
     // The button hit: 1 the default, 2 the cancel position (also Escape and a window close),
     // 3 the other; 2 when no alert can be shown.
     static short Alert(const std::string& text, EAlertIcon icon, EAlertBtn buttons);
+    // The same with the text of item `index` of the program's string list `stringListId`
+    // (the resources' Strings.txt); an item the list lacks gives an empty message.
+    static short Alert(short stringListId, short index, EAlertIcon icon, EAlertBtn buttons);
     static bool IsAlertOpened() { return sIsAlertOpened; }
 
 private:
+    static short AlertUtf8(const std::string& text, EAlertIcon icon, EAlertBtn buttons);
     static bool sIsAlertOpened;
 };

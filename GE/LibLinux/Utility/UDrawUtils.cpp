@@ -23,6 +23,48 @@ void UDrawUtils::UpdateAllWindows()
     Platform::Ui::ProcessUpdates();
 }
 
+void UDrawUtils::RefreshAllWindows()
+{
+    Platform::Ui::InvalidateAllWindows();
+}
+
+void UDrawUtils::DrawHorizSplitLine(Draw::CCanvas& canvas, short v, short left, short right, short thickness)
+{
+    // The pen is one pixel wide and `thickness` high, moved from left to right inclusive.
+    if (thickness <= 0 || right < left)
+        return;
+    canvas.InvertCheckered({left, v - thickness / 2, right - left + 1, thickness});
+}
+
+void UDrawUtils::DrawVertSplitLine(Draw::CCanvas& canvas, short h, short top, short bottom, short thickness)
+{
+    if (thickness <= 0 || bottom < top)
+        return;
+    canvas.InvertCheckered({h - thickness / 2, top, thickness, bottom - top + 1});
+}
+
+void UDrawUtils::GetWindowContentMargin(const Platform::Ui::CWindow* window, GT::CRectT<long>& out)
+{
+    out = GT::CRectT<long>(0, 0, 0, 0);
+    if (window == nullptr)
+        return;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    window->FrameExtents(left, top, right, bottom);
+    out = GT::CRectT<long>(left, top, right, bottom);
+}
+
+void UDrawUtils::CalcWindowStructureToContentRect(const Platform::Ui::CWindow* window, GT::CRectT<long>& rect)
+{
+    if (window == nullptr)
+        return;
+    GT::CRectT<long> margin;
+    GetWindowContentMargin(window, margin);
+    rect.left += margin.left;
+    rect.top += margin.top;
+    rect.right -= margin.right;
+    rect.bottom -= margin.bottom;
+}
+
 void UDrawUtils::GetScreenBounds(GT::CRectT<long>& out)
 {
     int left = 0, top = 0, right = 0, bottom = 0;

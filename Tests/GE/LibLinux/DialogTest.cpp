@@ -3,6 +3,7 @@
 #include "GE/LibLinux/HIToolbox/Nib.h"
 #include "GE/LibLinux/HIToolbox/StandardControls.h"
 #include "GE/LibLinux/HIToolbox/TextPort.h"
+#include "Platform/Draw/Image.h"
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/WidgetBuilder.h"
 #include "WidgetTestSupport.h"
@@ -73,6 +74,102 @@ TEST(Controls, BindByIdAndKindFromAnInterfaceFile) {
 
     UI::DestroyWindow(window);
     UI::WidgetRelease(window);
+}
+
+TEST(Nib, OpensAFileOfAnotherBundle) {
+    QX_NEED_DISPLAY();
+    UI::SetInterfaceFolder(QX_SOURCE_DIR "/no-such-folder");
+    const CFBundle bundle{QX_FIXTURES_DIR "/Widgets"};
+    CNib nib(&bundle, "Dialogs");
+    ASSERT_TRUE(nib.IsOpen());
+    WindowRef window = nib.CreateWindow("Settings");
+    EXPECT_NE(window, nullptr);
+    UI::DestroyWindow(window);
+    UI::WidgetRelease(window);
+
+    EXPECT_FALSE(nib.Open(nullptr, "Dialogs"));
+    EXPECT_FALSE(nib.IsOpen());
+    const CFBundle empty{QX_SOURCE_DIR "/no-such-folder"};
+    EXPECT_FALSE(CNib(&empty, "Dialogs").IsOpen());
+    EXPECT_TRUE(CNib(&bundle, "Dialogs").IsOpen());
+}
+
+std::uint32_t CentreRgb(HIViewRef view) {
+    Draw::CImage image;
+    if (!UI::RenderToImage(view, image)) return 0xDEAD;
+    return image.PixelArgb(image.Width() / 2, image.Height() / 2) & 0xFFFFFF;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        const int x = int((a >> shift) & 0xFF), y = int((b >> shift) & 0xFF);
+        if (std::abs(x - y) > 3) return false;
+    }
+    return true;
+}
+
+TEST(ImageView, DrawsOpaqueAsItIsAndOtherwiseWithItsAlpha) {
+    QX_NEED_DISPLAY();
+    WidgetTest::SWindow window(100, 60);
+    CImageView image;
+    ASSERT_TRUE(image.Init(window.Content(), CGRectMake(10, 10, 32, 32), true, QX_FIXTURES_DIR "/Widgets/Red.png"));
+    UI::ShowWindow(window.window);
+    ASSERT_TRUE(WidgetTest::WaitFor([&] { return UI::IsOnScreen(image.GetViewRef()); }));
+    struct Case {
+        bool opaque;
+        float alpha;
+        std::uint32_t expected;  // red over white
+    };
+    const Case cases[] = {
+        {true, 1.0f, 0xFF0000}, {false, 1.0f, 0xFF0000}, {false, 0.5f, 0xFF8080},
+        {false, 0.0f, 0xFFFFFF}, {true, 0.25f, 0xFF0000},  // an opaque view ignores its alpha
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(image.SetOpaque(c.opaque));
+        ASSERT_TRUE(image.SetAlpha(c.alpha));
+        EXPECT_EQ(image.GetAlpha(), c.alpha);
+        const std::uint32_t got = CentreRgb(image.GetViewRef());
+        EXPECT_TRUE(Near(got, c.expected)) << std::hex << got << " for opaque " << c.opaque << " alpha " << c.alpha;
+    }
+}
+
+TEST(EditText, APasswordEntryHidesItsText) {
+    QX_NEED_DISPLAY();
+    WidgetTest::SWindow window(300, 150);
+    // The first entry takes the focus, which the compared ones must not have.
+    CEditText focused, secretA, secretB, plainA, plainB;
+    ASSERT_TRUE(focused.Init(window.window, Rect{120, 0, 144, 140}, "focus", nullptr, false));
+    ASSERT_TRUE(secretA.Init(window.window, Rect{0, 0, 24, 140}, "abcdef", nullptr, true));
+    ASSERT_TRUE(secretB.Init(window.window, Rect{30, 0, 54, 140}, "zzzzzz", nullptr, true));
+    ASSERT_TRUE(plainA.Init(window.window, Rect{60, 0, 84, 140}, "abcdef", nullptr, false));
+    ASSERT_TRUE(plainB.Init(window.window, Rect{90, 0, 114, 140}, "zzzzzz", nullptr, false));
+    UI::ShowWindow(window.window);
+    ASSERT_TRUE(WidgetTest::WaitFor([&] { return UI::IsOnScreen(plainB.GetViewRef()); }));
+    UI::GrabFocus(focused.GetViewRef());
+    UI::ProcessPending();
+    EXPECT_TRUE(UI::IsEntryPassword(secretA.GetViewRef()));
+    EXPECT_FALSE(UI::IsEntryPassword(plainA.GetViewRef()));
+    // The program still reads what was typed.
+    EXPECT_EQ(UI::GetText(secretA.GetViewRef()), "abcdef");
+
+    Draw::CImage a, b, c, d;
+    ASSERT_TRUE(UI::RenderToImage(secretA.GetViewRef(), a));
+    ASSERT_TRUE(UI::RenderToImage(secretB.GetViewRef(), b));
+    ASSERT_TRUE(UI::RenderToImage(plainA.GetViewRef(), c));
+    ASSERT_TRUE(UI::RenderToImage(plainB.GetViewRef(), d));
+    auto same = [](const Draw::CImage& x, const Draw::CImage& y) {
+        if (x.Width() != y.Width() || x.Height() != y.Height()) return false;
+        for (int j = 0; j < x.Height(); ++j)
+            for (int i = 0; i < x.Width(); ++i)
+                if (x.PixelArgb(i, j) != y.PixelArgb(i, j)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(a, b)) << "two hidden texts of one length look alike";
+    EXPECT_FALSE(same(c, d)) << "shown texts differ";
+    if (WidgetTest::HaveXdotool()) {
+        WidgetTest::WaitFor([] { return false; }, 1);
+        WidgetTest::Screenshot("test", "password-entry");
+    }
 }
 
 TEST(FontStyleRec, ReadsAndAppliesOnlyWhatItsFlagsSay) {

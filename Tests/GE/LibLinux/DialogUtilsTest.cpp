@@ -1,9 +1,12 @@
 #include "GE/LibLinux/Utility/UAnimateCursor.h"
 #include "GE/LibLinux/Utility/UDialogUtils.h"
+#include "GE/LibLinux/Utility/UFileUtils.h"
 #include "GE/LibLinux/Utility/UMenuUtils.h"
 #include "Platform/Ui/Alert.h"
 #include "Tests/GE/LibLinux/UtilityTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -59,6 +62,47 @@ TEST(DialogUtils, TheTextIsShiftJisShownAsItStands)
     UDialogUtils::Alert("\x93\xFA\x96\x7B\x8C\xEA %s <b>", UDialogUtils::AlertIconStop, UDialogUtils::AlertBtnYesCancelNo);
     EXPECT_EQ(message, "日本語 %s <b>");
     EXPECT_EQ(buttons, (std::vector<std::string>{"Yes", "Cancel", "No"}));
+}
+
+TEST(DialogUtils, AStringListItemIsTheMessage)
+{
+    QX_REQUIRE_UTILITY_DISPLAY();
+    HookScope scope;
+    // The test program's own resource folder, made for the test when the build has none.
+    namespace fs = std::filesystem;
+    const fs::path folder = UFileUtils::ResourceFolder();
+    ASSERT_FALSE(folder.empty());
+    const bool made = !fs::exists(folder);
+    fs::create_directories(folder);
+    const fs::path strings = folder / "Strings.txt";
+    ASSERT_FALSE(fs::exists(strings)) << "the test would overwrite " << strings;
+    std::ofstream(strings) << "300.1=First of the list\n300.2=Second of the list\n301.2=Another list\n";
+    struct Cleanup {
+        fs::path strings, folder;
+        bool made;
+        ~Cleanup()
+        {
+            fs::remove(strings);
+            if (made)
+                fs::remove(folder);
+        }
+    } cleanup{strings, folder, made};
+
+    std::string message;
+    Platform::Ui::SetAlertHook([&](Platform::Ui::IAlertDriver& driver) {
+        message = driver.Message();
+        driver.Press(2);
+    });
+    struct Case {
+        short list, index;
+        const char* expected;
+    };
+    const Case cases[] = {{300, 2, "Second of the list"}, {301, 2, "Another list"}, {300, 9, ""}};
+    for (const Case& c : cases) {
+        message = "unset";
+        EXPECT_EQ(UDialogUtils::Alert(c.list, c.index, UDialogUtils::AlertIconNote, UDialogUtils::AlertBtnOkCancel), 2);
+        EXPECT_EQ(message, c.expected);
+    }
 }
 
 TEST(AnimateCursor, StartsDoNotNestAndNeverThrow)

@@ -1,6 +1,7 @@
 #include "GE/LibLinux/HIToolbox/DataBrowser.h"
 #include "GE/LibLinux/HIToolbox/MultiScrollableView.h"
 #include "GE/LibLinux/HIToolbox/ScrollView.h"
+#include "Platform/Ui/WidgetList.h"
 #include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,14 +143,14 @@ TEST(DataBrowser, ItemsAndItemData) {
     CDataBrowser browser;
     ASSERT_TRUE(browser.Init(window.window, ControlID{FourCC("QXTR"), 9}));
     const DataBrowserItemID ids[] = {4, 5, 6};
-    ASSERT_TRUE(browser.AddItems(3, ids));
-    EXPECT_EQ(browser.GetItemCount(), 3u);
-    browser.RemoveItems(1, &ids[1]);
+    ASSERT_TRUE(browser.AddItems(3, ids, kDataBrowserNoItem, 0));
+    EXPECT_EQ(browser.GetItemCount(kDataBrowserItemAnyState, kDataBrowserNoItem, false), 3u);
+    browser.RemoveItems(1, &ids[1], kDataBrowserNoItem, 0);
     std::vector<DataBrowserItemID> items;
-    browser.GetItems(items);
+    browser.GetItems(items, kDataBrowserItemAnyState, kDataBrowserNoItem, false);
     EXPECT_EQ(items, (std::vector<DataBrowserItemID>{4, 6}));
     EXPECT_TRUE(browser.RemoveAllItems());
-    EXPECT_EQ(browser.GetItemCount(), 0u);
+    EXPECT_EQ(browser.GetItemCount(kDataBrowserItemAnyState, kDataBrowserNoItem, false), 0u);
 
     SDataBrowserItemData record;
     CDataBrowser::CItemData data(&record);
@@ -163,6 +164,110 @@ TEST(DataBrowser, ItemsAndItemData) {
     CDataBrowser::CItemData none(nullptr);
     EXPECT_FALSE(none.SetValue(3));
     EXPECT_EQ(none.GetValue(), 0);
+}
+
+TEST(DataBrowser, ColumnsContainersAndStates) {
+    QX_NEED_DISPLAY();
+    WidgetTest::SWindow window(360, 240);
+    UI::WidgetRef list = UI::CreateStock(UI::EWidgetKind::List);
+    UI::AddChild(window.Content(), list);
+    UI::SetFrame(list, UI::SFrame{0, 0, 360, 240});
+    UI::SetId(list, FourCC("QXTR"), 9);
+    UI::WidgetRelease(list);
+    CDataBrowser browser;
+    ASSERT_TRUE(browser.Init(window.window, ControlID{FourCC("QXTR"), 9}));
+    EXPECT_EQ(browser.GetColumnCount(), 0u);
+
+    // Columns: the second added at the front, a repeated property refused.
+    DataBrowserListViewColumnDesc name, length, again;
+    name.propertyDesc.propertyID = FourCC("name");
+    name.headerBtnDesc.titleString = "Pattern";
+    name.headerBtnDesc.minimumWidth = 180;
+    length.propertyDesc.propertyID = FourCC("leng");
+    length.headerBtnDesc.titleString = "Bars";
+    length.headerBtnDesc.minimumWidth = 60;
+    again.propertyDesc.propertyID = FourCC("name");
+    ASSERT_TRUE(browser.AddColumn(&length, kDataBrowserListViewAppendColumn));
+    ASSERT_TRUE(browser.AddColumn(&name, 0));
+    EXPECT_FALSE(browser.AddColumn(&again, 5));
+    EXPECT_EQ(browser.GetColumnCount(), 2u);
+    UI::SetListCellText(browser.GetViewRef(), [](std::uint32_t item, std::uint32_t property) {
+        return property == FourCC("name") ? "Pattern " + std::to_string(item) : std::to_string(item % 8 + 1);
+    });
+
+    // Two top-level items, the first holding two, one of which holds one more.
+    const DataBrowserItemID top[] = {1, 2}, inFirst[] = {11, 12}, inEleven[] = {111};
+    ASSERT_TRUE(browser.AddItems(2, top, kDataBrowserNoItem, 0));
+    ASSERT_TRUE(browser.AddItems(2, inFirst, 1, FourCC("name")));
+    ASSERT_TRUE(browser.AddItems(1, inEleven, 11, 0));
+    const DataBrowserItemID stranger[] = {7};
+    EXPECT_FALSE(browser.AddItems(1, stranger, 99, 0)) << "no such container";
+    EXPECT_FALSE(browser.AddItems(1, inEleven, 2, 0)) << "already in the list";
+
+    struct Case {
+        const char* what;
+        DataBrowserItemState state;
+        DataBrowserItemID container;
+        bool recurse;
+        std::vector<DataBrowserItemID> expected;
+    };
+    UI::SetListContainerOpen(browser.GetViewRef(), 1, true);
+    UI::SetListItemSelected(browser.GetViewRef(), 12, true);
+    UI::SetListItemSelected(browser.GetViewRef(), 2, true);
+    const Case cases[] = {
+        {"top level", kDataBrowserItemAnyState, kDataBrowserNoItem, false, {1, 2}},
+        {"everything", kDataBrowserItemNoState, kDataBrowserNoItem, true, {1, 11, 111, 12, 2}},
+        {"one container", kDataBrowserItemAnyState, 1, false, {11, 12}},
+        {"one container, deep", kDataBrowserItemAnyState, 1, true, {11, 111, 12}},
+        {"selected anywhere", kDataBrowserItemIsSelected, kDataBrowserNoItem, true, {12, 2}},
+        {"selected at the top", kDataBrowserItemIsSelected, kDataBrowserNoItem, false, {2}},
+        {"open containers", kDataBrowserContainerIsOpen, kDataBrowserNoItem, true, {1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DataBrowserItemID> items;
+        EXPECT_TRUE(browser.GetItems(items, c.state, c.container, c.recurse)) << c.what;
+        EXPECT_EQ(items, c.expected) << c.what;
+        EXPECT_EQ(browser.GetItemCount(c.state, c.container, c.recurse), c.expected.size()) << c.what;
+    }
+    std::vector<DataBrowserItemID> none;
+    EXPECT_FALSE(browser.GetItems(none, kDataBrowserItemAnyState, 99, false));
+
+    UI::ShowWindow(window.window);
+    ASSERT_TRUE(WidgetTest::WaitFor([&] { return UI::IsOnScreen(browser.GetViewRef()); }));
+    Rect first, firstLength, eleven, content;
+    ASSERT_TRUE(WidgetTest::WaitFor([&] {
+        return browser.GetItemPartBounds(1, FourCC("name"), kDataBrowserPropertyEnclosingPart, first);
+    }));
+    ASSERT_TRUE(browser.GetItemPartBounds(1, FourCC("leng"), kDataBrowserPropertyEnclosingPart, firstLength));
+    ASSERT_TRUE(browser.GetItemPartBounds(11, FourCC("name"), kDataBrowserPropertyEnclosingPart, eleven));
+    ASSERT_TRUE(browser.GetItemPartBounds(11, FourCC("name"), kDataBrowserPropertyContentPart, content));
+    EXPECT_GE(first.right - first.left, 180) << "the name column comes first, at its minimum width";
+    EXPECT_EQ(firstLength.left, first.right);
+    EXPECT_EQ(eleven.top, first.bottom) << "the open container's first item is the next row";
+    EXPECT_GT(content.left, eleven.left) << "the content of a held item is indented";
+    Rect unused;
+    EXPECT_FALSE(browser.GetItemPartBounds(111, FourCC("name"), kDataBrowserPropertyEnclosingPart, unused))
+        << "inside a closed container";
+    EXPECT_FALSE(browser.GetItemPartBounds(1, FourCC("none"), kDataBrowserPropertyEnclosingPart, unused));
+    EXPECT_FALSE(browser.GetItemPartBounds(5, FourCC("name"), kDataBrowserPropertyEnclosingPart, unused));
+    const DataBrowserItemID update[] = {1, 12};
+    EXPECT_TRUE(browser.UpdateItems(2, update, kDataBrowserNoItem, FourCC("name"), 0));
+    WidgetTest::WaitFor([] { return false; }, 1);
+    if (WidgetTest::HaveXdotool()) WidgetTest::Screenshot("test", "data-browser");
+
+    // Removing a column and the items of one container.
+    EXPECT_TRUE(browser.RemoveColumn(FourCC("leng")));
+    EXPECT_FALSE(browser.RemoveColumn(FourCC("leng")));
+    EXPECT_EQ(browser.GetColumnCount(), 1u);
+    const DataBrowserItemID twelve[] = {12};
+    EXPECT_FALSE(browser.RemoveItems(1, twelve, kDataBrowserNoItem, 0)) << "12 is not at the top level";
+    EXPECT_TRUE(browser.RemoveItems(1, twelve, 1, 0));
+    EXPECT_TRUE(browser.RemoveItems(0, nullptr, 11, 0));
+    std::vector<DataBrowserItemID> left;
+    browser.GetItems(left, kDataBrowserItemAnyState, kDataBrowserNoItem, true);
+    EXPECT_EQ(left, (std::vector<DataBrowserItemID>{1, 11, 2}));
+    EXPECT_TRUE(browser.RemoveAllItems());
+    EXPECT_EQ(browser.GetItemCount(kDataBrowserItemAnyState, kDataBrowserNoItem, true), 0u);
 }
 
 }  // namespace
