@@ -12,9 +12,10 @@
 
 namespace {
 
-int OpenRegularFollowing(const std::string& path, int flags)
+// A descriptor opened without blocking is kept only for a regular file, whose reads and writes
+// then block as usual; anything else (a FIFO, a device) is closed and refused.
+int KeepRegular(int fd)
 {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
@@ -24,7 +25,13 @@ int OpenRegularFollowing(const std::string& path, int flags)
         errno = EINVAL;
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+int OpenRegularFollowing(const std::string& path, int flags)
+{
+    return KeepRegular(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
 }
 
 // The stream reopens the checked descriptor's own file through /proc, so a name swapped for a
@@ -146,15 +153,7 @@ int UFileImage::OpenRegular(const std::string& path, int flags)
         errno = error;
         return -1;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    // Reads and writes of a regular file then block as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return KeepRegular(fd);
 }
 
 bool UFileImage::OpenStream(std::ifstream& stream, const std::string& path)

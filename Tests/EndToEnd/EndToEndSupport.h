@@ -206,8 +206,9 @@ protected:
         }
         return {width, height};
     }
-    // A small window of the program's name that is not the main window: an alert or a question.
-    std::string WaitForAlert(double seconds = 60.0)
+    // A small window of the program's name that is not the main window: an alert or a question
+    // (a message of several lines is taller than a question).
+    std::string WaitForAlert(double seconds = 60.0, int maxHeight = 200)
     {
         std::string alert;
         WaitUntil(
@@ -215,12 +216,22 @@ protected:
                 std::istringstream ids(Shell("xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor$'"));
                 std::string id;
                 while (ids >> id)
-                    if (Size(id).second < 200)
+                    if (Size(id).second < maxHeight)
                         return !(alert = id).empty();
                 return false;
             },
             seconds);
         return alert;
+    }
+    // Ctrl+Q, and the quit question about unwritten edits answered so that the program quits.
+    void QuitAnsweringTheQuestion(const std::string& main, pid_t pid)
+    {
+        mProgram->Keys(main, "ctrl+q");
+        const std::string question = WaitForAlert();
+        ASSERT_FALSE(question.empty()) << "the quit question";
+        const auto [width, height] = Size(question);
+        ClickPanel(question, {width / 4, height - 19});
+        EXPECT_EQ(mProgram->Wait(pid), 0);
     }
     // The height of the menu bar above the content.
     int ContentTop(const std::string& main) { return Size(main).second - kMainHeight; }

@@ -243,13 +243,7 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
             EXPECT_EQ(kits.substr(52 + 16 * k, 12), "SONG KIT " + std::to_string(k + 1) + "  ") << k;
     }
 
-    // Quit through the quit question.
-    mProgram->Keys(main, "ctrl+q");
-    const std::string question = WaitForAlert();
-    ASSERT_FALSE(question.empty()) << "the quit question";
-    const auto [width, height] = Size(question);
-    ClickPanel(question, {width / 4, height - 19});
-    EXPECT_EQ(mProgram->Wait(pid), 0);
+    QuitAnsweringTheQuestion(main, pid);
 }
 
 TEST_F(EndToEndTest, UnmountingTheCardWhileConnectedDisconnectsAndKeepsTheWorkingPattern)
@@ -295,11 +289,11 @@ TEST_F(EndToEndTest, ADamagedCurrentSongConnectsAllTheSameAndAnotherSongReads)
 
     // Read Song lists the songs; the first, SONG0003, reads.
     ClickMain(main, kReadSong);
-    std::string panel = WaitForPanel("readSong");
+    std::string panel = WaitForPanel("Read a song");
     ASSERT_FALSE(panel.empty()) << "the song list opens";
     ClickPanel(panel, kPanelFirstRow);
     ClickPanel(panel, kPanelOk);
-    ASSERT_TRUE(mProgram->WaitForWindowGone("^readSong$"));
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
     int shown = 0;
     std::istringstream line(other[0].substr(other[0].rfind('\'') + 1));
     int ts = 0, measures = 0;
@@ -317,7 +311,7 @@ TEST_F(EndToEndTest, ADamagedCurrentSongConnectsAllTheSameAndAnotherSongReads)
 
     // Reading the damaged song (the second row) names its file and leaves the song read.
     ClickMain(main, kReadSong);
-    panel = WaitForPanel("readSong");
+    panel = WaitForPanel("Read a song");
     ASSERT_FALSE(panel.empty());
     ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + kPanelRowHeight});
     ClickPanel(panel, kPanelOk);
@@ -385,17 +379,7 @@ TEST_F(EndToEndTest, AFifoChosenForAnImportIsRefusedAtOnce)
         ClickMain(main, c.button);
         ASSERT_TRUE(ChooseFile(fifo, c.chooser)) << "the FIFO chosen in the file chooser";
         // A program blocked on the FIFO shows no message at all. The tone's message is a tall one.
-        std::string alert;
-        WaitUntil(
-            [&] {
-                std::istringstream ids(Shell("xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor$'"));
-                std::string id;
-                while (ids >> id)
-                    if (Size(id).second < 300)
-                        return !(alert = id).empty();
-                return false;
-            },
-            60.0);
+        const std::string alert = WaitForAlert(60.0, 300);
         ASSERT_FALSE(alert.empty()) << "the import's message; windows: " << WindowList();
         mProgram->Keys(alert, "Return");
         ASSERT_TRUE(mProgram->WaitForWindowGone("^QX-410TR Rhythm Editor$")) << "the message closes";
@@ -406,13 +390,7 @@ TEST_F(EndToEndTest, AFifoChosenForAnImportIsRefusedAtOnce)
         EXPECT_TRUE(mProgram->IsRunning(pid));
     }
 
-    // Quit through the quit question.
-    mProgram->Keys(main, "ctrl+q");
-    const std::string question = WaitForAlert();
-    ASSERT_FALSE(question.empty()) << "the quit question";
-    const auto [width, height] = Size(question);
-    ClickPanel(question, {width / 4, height - 19});
-    EXPECT_EQ(mProgram->Wait(pid), 0);
+    QuitAnsweringTheQuestion(main, pid);
 }
 
 } // namespace
