@@ -101,19 +101,32 @@ struct SLineKey {
     int pixelSize;
     bool upwards;
     int cutWidth; // -1 when the line is never cut
+    // The font options of the surface drawn on: a text measured on the measuring surface and
+    // drawn on a window's keeps a line for each, rather than being shaped anew at every switch.
+    unsigned long fontOptions;
 
     bool operator<(const SLineKey& other) const
     {
-        return std::tie(text, face, pixelSize, upwards, cutWidth)
-            < std::tie(other.text, other.face, other.pixelSize, other.upwards, other.cutWidth);
+        return std::tie(text, face, pixelSize, upwards, cutWidth, fontOptions)
+            < std::tie(other.text, other.face, other.pixelSize, other.upwards, other.cutWidth, other.fontOptions);
     }
 };
+
+unsigned long FontOptionsOf(cairo_t* context)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(context), options);
+    const unsigned long hash = cairo_font_options_hash(options);
+    cairo_font_options_destroy(options);
+    return hash;
+}
 
 struct SLine {
     LayoutPtr layout;
     STextMetrics metrics;
     double baseline = 0.0;
     guint serial = 0;
+    cairo_matrix_t turn{}; // the context's matrix, less its offset, the layout was shaped for
 };
 
 // Enough for every text of the editor's screens at once; past it all are forgotten and shaped
@@ -127,10 +140,27 @@ void Measure(SLine& line)
     line.serial = pango_layout_get_serial(line.layout.get());
 }
 
+// The context's matrix without its offset: where on the surface a line is drawn changes nothing
+// of its glyphs, while pango would take every other origin for another context and shape and
+// measure the line anew each time it is drawn elsewhere.
+cairo_matrix_t TurnOf(cairo_t* context)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(context, &matrix);
+    matrix.x0 = 0.0;
+    matrix.y0 = 0.0;
+    return matrix;
+}
+
+bool SameTurn(const cairo_matrix_t& a, const cairo_matrix_t& b)
+{
+    return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy;
+}
+
 SLine& LineFor(cairo_t* context, const std::string& utf8, const STextStyle& style, bool upwards, int cutWidth)
 {
     static std::map<SLineKey, SLine> lines;
-    const SLineKey key{utf8, style.face, std::clamp(style.pixelSize, 1, 4096), upwards, cutWidth};
+    const SLineKey key{utf8, style.face, std::clamp(style.pixelSize, 1, 4096), upwards, cutWidth, FontOptionsOf(context)};
     auto found = lines.find(key);
     if (found == lines.end()) {
         if (lines.size() >= kKeptLines)
@@ -142,13 +172,19 @@ SLine& LineFor(cairo_t* context, const std::string& utf8, const STextStyle& styl
             pango_layout_set_ellipsize(line.layout.get(), PANGO_ELLIPSIZE_END);
         }
         Measure(line);
+        line.turn = TurnOf(context);
         return lines.emplace(key, std::move(line)).first->second;
     }
     SLine& line = found->second;
-    // Shaped anew only when this context differs from the last one in what shaping depends on.
-    pango_cairo_update_layout(context, line.layout.get());
-    if (pango_layout_get_serial(line.layout.get()) != line.serial)
-        Measure(line);
+    // Shaped anew only for a context turned or scaled otherwise than the last; the surface's font
+    // options are part of the key.
+    const cairo_matrix_t turn = TurnOf(context);
+    if (!SameTurn(turn, line.turn)) {
+        line.turn = turn;
+        pango_cairo_update_layout(context, line.layout.get());
+        if (pango_layout_get_serial(line.layout.get()) != line.serial)
+            Measure(line);
+    }
     return line;
 }
 
