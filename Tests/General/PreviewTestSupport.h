@@ -3,6 +3,7 @@
 // cached test waves, and a WAV writer for rendered mixes.
 
 #include "General/Com/BufferedWaveSamples.h"
+#include "General/Com/DrumKit.h"
 #include "General/Com/Preview.h"
 #include "General/Com/SynthesizeGenerator.h"
 #include "Library/GT/Com/Endian.h"
@@ -114,5 +115,30 @@ inline void WriteStereoWav(const std::filesystem::path& path, const std::vector<
         put16(static_cast<std::uint16_t>(s));
     }
 }
+
+// A kit whose snare (note 38) sounds the cached wave waveId at full level, every other note
+// silent: what the recording tests play, so that each note shows as one click.
+struct SSnareKit {
+    explicit SSnareKit(const std::string& waveId) : tones(1), kit(tones, nullptr)
+    {
+        tones[0].mWaveId = waveId;
+        kit.GetNotes().resize(CDrumKit::kNoteCount);
+        for (long i = 0; i < CDrumKit::kNoteCount; ++i)
+            kit.GetNotes()[static_cast<std::size_t>(i)].mNoteNumber = CDrumKit::IndexToNoteNumber(i);
+        CDrumKit::CNote* snare = kit.GetKitNote(38);
+        snare->mToneGroup = 0;
+        snare->mToneNumber = 0;
+        snare->mVoiceId = "snare";
+        snare->mLevel = 1.0;
+        kit.AdoptNotes();
+    }
+    SSnareKit(const SSnareKit&) = delete;
+    SSnareKit& operator=(const SSnareKit&) = delete;
+
+    CDrumKit::CNote* Snare() { return kit.GetKitNote(38); }
+
+    CTones tones;
+    CDrumKit kit;
+};
 
 } // namespace QxTest

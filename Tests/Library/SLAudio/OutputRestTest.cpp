@@ -62,19 +62,9 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     for (std::size_t i = 0; i < kClickFrames; ++i)
         click[i] = 0.9;
     QxTest::CacheWave("test.rest.click", click);
-    CTones tones(1);
-    tones[0].mWaveId = "test.rest.click";
-    CDrumKit kit(tones, nullptr);
-    kit.GetNotes().resize(CDrumKit::kNoteCount);
-    for (long i = 0; i < CDrumKit::kNoteCount; ++i)
-        kit.GetNotes()[static_cast<std::size_t>(i)].mNoteNumber = CDrumKit::IndexToNoteNumber(i);
-    CDrumKit::CNote* snare = kit.GetKitNote(38);
-    snare->mToneGroup = 0;
-    snare->mToneNumber = 0;
-    snare->mVoiceId = "snare";
-    snare->mLevel = 1.0;
-    kit.AdoptNotes();
-    snare = kit.GetKitNote(38);
+    QxTest::SSnareKit snareKit("test.rest.click");
+    CDrumKit& kit = snareKit.kit;
+    CDrumKit::CNote* snare = snareKit.Snare();
     CPattern pattern;
     pattern.GetNotes().push_back(SEQNote{0, 24, 38, 127});
     CPlayerMac player(std::make_shared<CFacadeWithDefault>(sink.Name()));

@@ -41,18 +41,8 @@ TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
     for (std::size_t i = 0; i < 64; ++i)
         click[i] = 0.9;
     QxTest::CacheWave("test.click", click);
-    CTones tones(1);
-    tones[0].mWaveId = "test.click";
-    CDrumKit kit(tones, nullptr);
-    kit.GetNotes().resize(CDrumKit::kNoteCount);
-    for (long i = 0; i < CDrumKit::kNoteCount; ++i)
-        kit.GetNotes()[static_cast<std::size_t>(i)].mNoteNumber = CDrumKit::IndexToNoteNumber(i);
-    CDrumKit::CNote* note = kit.GetKitNote(38);
-    note->mToneGroup = 0;
-    note->mToneNumber = 0;
-    note->mVoiceId = "snare";
-    note->mLevel = 1.0;
-    kit.AdoptNotes();
+    QxTest::SSnareKit snareKit("test.click");
+    CDrumKit& kit = snareKit.kit;
 
     // Eighth notes through one 4/4 measure at 120.0 beats a minute: 11,025 frames apart.
     constexpr long kInterval = 11025;
