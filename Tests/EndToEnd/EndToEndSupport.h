@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -22,6 +23,31 @@ using ProgramRun::Quoted;
 using ProgramRun::RunCommand;
 using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
+
+// A window's place and size as xdotool reports them; a window it does not find keeps a place far
+// off any screen and no size. display: a "DISPLAY=... " prefix for a screen other than the
+// test's own.
+struct SGeometry {
+    int x = -100000, y = -100000, width = 0, height = 0;
+};
+
+inline SGeometry WindowGeometry(const std::string& window, const std::string& display = "")
+{
+    SGeometry g;
+    std::istringstream shell(Shell(display + "xdotool getwindowgeometry --shell " + window));
+    std::string line;
+    while (std::getline(shell, line)) {
+        if (line.rfind("X=", 0) == 0)
+            g.x = std::atoi(line.c_str() + 2);
+        if (line.rfind("Y=", 0) == 0)
+            g.y = std::atoi(line.c_str() + 2);
+        if (line.rfind("WIDTH=", 0) == 0)
+            g.width = std::atoi(line.c_str() + 6);
+        if (line.rfind("HEIGHT=", 0) == 0)
+            g.height = std::atoi(line.c_str() + 7);
+    }
+    return g;
+}
 
 // The main panel's content size in the script; the window adds the menu bar above it.
 constexpr int kMainWidth = 1280;
@@ -195,16 +221,8 @@ protected:
     }
     static std::pair<int, int> Size(const std::string& window)
     {
-        int width = 0, height = 0;
-        std::istringstream shell(Shell("xdotool getwindowgeometry --shell " + window));
-        std::string line;
-        while (std::getline(shell, line)) {
-            if (line.rfind("WIDTH=", 0) == 0)
-                width = std::atoi(line.c_str() + 6);
-            if (line.rfind("HEIGHT=", 0) == 0)
-                height = std::atoi(line.c_str() + 7);
-        }
-        return {width, height};
+        const SGeometry g = WindowGeometry(window);
+        return {g.width, g.height};
     }
     // A small window of the program's name that is not the main window: an alert or a question
     // (a message of several lines is taller than a question).

@@ -8,28 +8,6 @@ namespace {
 
 using namespace EndToEnd;
 
-struct SGeometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-SGeometry Geometry(const std::string& window)
-{
-    SGeometry g;
-    std::istringstream shell(Shell("xdotool getwindowgeometry --shell " + window));
-    std::string line;
-    while (std::getline(shell, line)) {
-        if (line.rfind("X=", 0) == 0)
-            g.x = std::atoi(line.c_str() + 2);
-        if (line.rfind("Y=", 0) == 0)
-            g.y = std::atoi(line.c_str() + 2);
-        if (line.rfind("WIDTH=", 0) == 0)
-            g.width = std::atoi(line.c_str() + 6);
-        if (line.rfind("HEIGHT=", 0) == 0)
-            g.height = std::atoi(line.c_str() + 7);
-    }
-    return g;
-}
-
 class InPlaceEditorTest : public CEndToEndTest {
 protected:
     // The program's small borderless window of one line: the edit box.
@@ -41,7 +19,7 @@ protected:
                 std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(mPid)));
                 std::string id;
                 while (ids >> id) {
-                    const SGeometry g = Geometry(id);
+                    const SGeometry g = WindowGeometry(id);
                     if (g.height > 0 && g.height < 40)
                         return !(box = id).empty();
                 }
@@ -71,9 +49,9 @@ TEST_F(InPlaceEditorTest, TheEditBoxOpensOverTheFieldItEdits)
         ClickMain(main, {c.left + c.width / 2, c.top + c.height / 2});
         const std::string box = WaitForEditBox();
         ASSERT_FALSE(box.empty()) << c.field << ": the edit box; windows: " << WindowList();
-        const SGeometry window = Geometry(main);
+        const SGeometry window = WindowGeometry(main);
         const SGeometry field{window.x + c.left, window.y + ContentTop(main) + c.top, c.width, c.height};
-        const SGeometry g = Geometry(box);
+        const SGeometry g = WindowGeometry(box);
         EXPECT_EQ(g.x, field.x) << c.field;
         EXPECT_EQ(g.y, field.y) << c.field;
         EXPECT_GE(g.width, field.width) << c.field;

@@ -16,27 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace EndToEnd;
 
-struct SGeometry {
-    int x = -100000, y = -100000, width = 0, height = 0;
-};
-
-SGeometry Geometry(const std::string& display, const std::string& window)
-{
-    SGeometry g;
-    std::istringstream shell(Shell(display + "xdotool getwindowgeometry --shell " + window));
-    std::string line;
-    while (std::getline(shell, line)) {
-        if (line.rfind("X=", 0) == 0)
-            g.x = std::atoi(line.c_str() + 2);
-        if (line.rfind("Y=", 0) == 0)
-            g.y = std::atoi(line.c_str() + 2);
-        if (line.rfind("WIDTH=", 0) == 0)
-            g.width = std::atoi(line.c_str() + 6);
-        if (line.rfind("HEIGHT=", 0) == 0)
-            g.height = std::atoi(line.c_str() + 7);
-    }
-    return g;
-}
 
 std::string Describe(const SGeometry& g)
 {
@@ -117,7 +96,7 @@ protected:
                 std::istringstream ids(Shell(display + "xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor'"));
                 std::string id;
                 while (ids >> id)
-                    if (Geometry(display, id).width >= kMainWidth - 100)
+                    if (WindowGeometry(id, display).width >= kMainWidth - 100)
                         best = id;
                 return !best.empty();
             },
@@ -145,7 +124,7 @@ TEST_F(WindowPlacementTest, AFirstStartOpensTheMainWindowOnTheScreenItOpensOn)
         const std::string main = MainWindowOn(screen.Prefix());
         ASSERT_FALSE(main.empty()) << "the main window";
         SGeometry g;
-        EXPECT_TRUE(WaitUntil([&] { return OnScreen(g = Geometry(screen.Prefix(), main), c.width, c.height); }, 30.0))
+        EXPECT_TRUE(WaitUntil([&] { return OnScreen(g = WindowGeometry(main, screen.Prefix()), c.width, c.height); }, 30.0))
             << "the main window is " << Describe(g);
         ::kill(pid, SIGKILL);
         mProgram->Wait(pid);
@@ -164,7 +143,7 @@ TEST_F(WindowPlacementTest, PlacesRememberedPartlyOffTheScreenArePulledBackIn)
     screenSize >> width >> height;
     ASSERT_GT(width, 0);
     SGeometry g;
-    EXPECT_TRUE(WaitUntil([&] { return OnScreen(g = Geometry("", main), width, height); }, 30.0))
+    EXPECT_TRUE(WaitUntil([&] { return OnScreen(g = WindowGeometry(main), width, height); }, 30.0))
         << "the main window is " << Describe(g);
 
     // The panel is found by its size, whatever its title.
@@ -174,13 +153,13 @@ TEST_F(WindowPlacementTest, PlacesRememberedPartlyOffTheScreenArePulledBackIn)
         std::istringstream ids(Shell("xdotool search --onlyvisible --name ."));
         std::string id;
         while (ids >> id) {
-            const SGeometry p = Geometry("", id);
+            const SGeometry p = WindowGeometry(id);
             if (p.width == 440 && p.height == 380)
                 return !(panel = id).empty();
         }
         return false;
     })) << "the Read Song panel; windows: " << WindowList();
-    EXPECT_TRUE(WaitUntil([&] { return OnScreen(g = Geometry("", panel), width, height); }, 30.0))
+    EXPECT_TRUE(WaitUntil([&] { return OnScreen(g = WindowGeometry(panel), width, height); }, 30.0))
         << "the panel is " << Describe(g);
 }
 
