@@ -2,6 +2,7 @@
 // The audio server as the tests drive it: skipping when there is none, and
 // loading and unloading null sinks with the server's own command-line tool.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -89,6 +90,15 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3
 
 // parec writing the raw 16-bit stereo stream of a monitor source to a file. The recorder stops
 // when it goes out of scope, so a failed assertion never leaves parec holding ctest's output.
+// The largest magnitude of a recording.
+inline int Peak(const std::vector<std::int16_t>& samples)
+{
+    int peak = 0;
+    for (const std::int16_t s : samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
 class CRecorder {
 public:
     CRecorder(const std::string& source, std::filesystem::path path) : mPath(std::move(path))

@@ -109,9 +109,7 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     Preview()->ClearDrumKit();
     BufferedWaveSamples().RemoveObject("test.rest.click");
 
-    int peak = 0;
-    for (const std::int16_t s : left)
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    const int peak = AudioTest::Peak(left);
     ASSERT_GT(peak, 1000) << "the recording is silent";
     // The pad's click and at least one of the preview's, each whole: a stream brought back
     // without its first block would cut the click's start off.

@@ -79,9 +79,7 @@ TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
     Preview()->ClearDrumKit();
     BufferedWaveSamples().RemoveObject("test.click");
 
-    int peak = 0;
-    for (const std::int16_t s : left)
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    const int peak = AudioTest::Peak(left);
     ASSERT_GT(peak, 1000) << "the recording is silent";
     std::vector<long> onsets;
     long quiet = kInterval;
