@@ -51,6 +51,45 @@ bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::
     return true;
 }
 
+// Reads the whole file open on fd and closes it; false when fd is -1 (errno as the open left
+// it), the file cannot be read or it holds more than maxSize bytes.
+bool ReadWhole(int fd, std::vector<unsigned char>& bytes, std::int64_t maxSize)
+{
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0 && status.st_size <= maxSize;
+    std::vector<unsigned char> read;
+    if (ok) {
+        read.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        // One byte more than measured: a file that grew since is not the one we measured.
+        unsigned char extra = 0;
+        while (ok) {
+            const bool inImage = done < read.size();
+            const ssize_t got = inImage ? ::read(fd, read.data() + done, read.size() - done) : ::read(fd, &extra, 1);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0 || (!inImage && got > 0) || (inImage && got == 0)) {
+                ok = false;
+            } else if (!inImage) {
+                break;
+            } else {
+                done += static_cast<std::size_t>(got);
+            }
+        }
+    }
+    ::close(fd);
+    if (!ok) {
+        errno = EIO; // a file is there: never taken for a missing one
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
+}
+
 } // namespace
 
 int UFileImage::OpenFolder(const std::string& path)
@@ -174,39 +213,12 @@ bool UFileImage::OpenStream(std::ofstream& stream, const std::string& path)
 
 bool UFileImage::Read(const std::string& path, std::vector<unsigned char>& bytes, std::int64_t maxSize)
 {
-    const int fd = OpenRegular(path, O_RDONLY);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    bool ok = ::fstat(fd, &status) == 0 && status.st_size <= maxSize;
-    std::vector<unsigned char> read;
-    if (ok) {
-        read.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        // One byte more than measured: a file that grew since is not the one we measured.
-        unsigned char extra = 0;
-        while (ok) {
-            const bool inImage = done < read.size();
-            const ssize_t got = inImage ? ::read(fd, read.data() + done, read.size() - done) : ::read(fd, &extra, 1);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0 || (!inImage && got > 0) || (inImage && got == 0)) {
-                ok = false;
-            } else if (!inImage) {
-                break;
-            } else {
-                done += static_cast<std::size_t>(got);
-            }
-        }
-    }
-    ::close(fd);
-    if (!ok) {
-        return false;
-    }
-    bytes = std::move(read);
-    return true;
+    return ReadWhole(OpenRegular(path, O_RDONLY), bytes, maxSize);
+}
+
+bool UFileImage::ReadAt(int folder, const std::string& name, std::vector<unsigned char>& bytes, std::int64_t maxSize)
+{
+    return ReadWhole(KeepRegular(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)), bytes, maxSize);
 }
 
 bool UFileImage::HasFamilyText(const std::vector<unsigned char>& image)

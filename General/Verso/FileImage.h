@@ -33,6 +33,8 @@ public:
 
     // Reads the whole file; false when it cannot be read or holds more than maxSize bytes.
     static bool Read(const std::string& path, std::vector<unsigned char>& bytes, std::int64_t maxSize);
+    // The same for the regular file name in the folder held open (errno ENOENT when there is none).
+    static bool ReadAt(int folder, const std::string& name, std::vector<unsigned char>& bytes, std::int64_t maxSize);
     // The family text "VELT QX0 Format " at the start.
     static bool HasFamilyText(const std::vector<unsigned char>& image);
     // A little-endian signed 32-bit field; 0 when the image is too short.

@@ -5,6 +5,7 @@
 #include "General/Verso/ArrangeFile.h"
 #include "General/Verso/DiskInfoFile.h"
 #include "General/Verso/DrumKitFile.h"
+#include "General/Verso/FileImage.h"
 #include "General/Verso/PatternFile.h"
 #include "General/Verso/SongInfoFile.h"
 #include "General/Verso/ToneFile.h"
@@ -12,7 +13,9 @@
 #include "Library/GT/Com/PathSplitter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <sstream>
 
 namespace {
 
@@ -146,6 +149,17 @@ bool CQXReader::ReadSongArranges(std::istream& stream, CArranges& arranges)
 bool CQXReader::ReadSongDrumKits(std::istream& stream, CDrumKits& kits)
 {
     return Guarded([&] { return CDrumKitFile().Read(stream, kits); });
+}
+
+bool CQXReader::ReadFolderDrumKits(int folder, CDrumKits& kits)
+{
+    kits.clear();
+    std::vector<unsigned char> image;
+    if (!UFileImage::ReadAt(folder, CDrumKits::FileName(), image, CDrumKits::GetFileSize())) {
+        return errno == ENOENT;
+    }
+    std::istringstream stream(std::string(image.begin(), image.end()), std::ios::in | std::ios::binary);
+    return ReadSongDrumKits(stream, kits);
 }
 
 bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
