@@ -41,8 +41,8 @@ bool MakeWritable(const std::string& folder, const std::string& path)
     if (held < 0) {
         return false;
     }
+    GT::RemoveLeftoverCopiesAt(held);
     ::close(held);
-    GT::RemoveLeftoverCopies(folder);
     return UFileImage::GrantOwnerWrite(path);
 }
 
