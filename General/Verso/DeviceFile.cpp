@@ -142,8 +142,8 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
         (void)::fchmod(copy.Get(), (existing->st_mode & 07777) | S_IWUSR);
     }
     // A new file never replaces one that came meanwhile.
-    if (error == 0
-        && ::renameat2(folder, copyName.c_str(), folder, name.c_str(), existing != nullptr ? 0 : RENAME_NOREPLACE) != 0) {
+    const unsigned int renaming = existing != nullptr ? 0 : RENAME_NOREPLACE;
+    if (error == 0 && ::renameat2(folder, copyName.c_str(), folder, name.c_str(), renaming) != 0) {
         error = errno;
     }
     if (error != 0) {

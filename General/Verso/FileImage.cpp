@@ -218,7 +218,8 @@ bool UFileImage::Read(const std::string& path, std::vector<unsigned char>& bytes
 
 bool UFileImage::ReadAt(int folder, const std::string& name, std::vector<unsigned char>& bytes, std::int64_t maxSize)
 {
-    return ReadWhole(KeepRegular(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)), bytes, maxSize);
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return ReadWhole(KeepRegular(fd), bytes, maxSize);
 }
 
 bool UFileImage::HasFamilyText(const std::vector<unsigned char>& image)
