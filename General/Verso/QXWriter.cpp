@@ -48,10 +48,11 @@ bool Rewrite(const std::string& path, const TList& list, std::int64_t fileSize)
     return ReadDeviceImage<TFile>(path, fileSize, original) && WriteOver<TFile>(path, original, list);
 }
 
-// The list the file holds now, changed by `change` and written back over the very image it was
-// read from: a change made on the card in between fails the write instead of being undone.
-template <class TFile, class TList, class FChange>
-bool RewriteSlot(const std::string& path, std::int64_t fileSize, FChange change)
+// The list the file holds now, with the item in slot index and whatever else `also` changes,
+// written back over the very image it was read from: a change made on the card in between fails
+// the write instead of being undone.
+template <class TFile, class TList, class TItem, class FAlso>
+bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also)
 {
     std::vector<unsigned char> original;
     if (!ReadDeviceImage<TFile>(path, fileSize, original)) {
@@ -59,12 +60,11 @@ bool RewriteSlot(const std::string& path, std::int64_t fileSize, FChange change)
     }
     std::istringstream stream(std::string(original.begin(), original.end()), std::ios::in | std::ios::binary);
     TList list;
-    return TFile().Read(stream, list) && change(list) && WriteOver<TFile>(path, original, list);
-}
-
-bool IsSlot(int index, std::size_t size)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < size;
+    if (!TFile().Read(stream, list) || index < 0 || static_cast<std::size_t>(index) >= list.size() || !also(list)) {
+        return false;
+    }
+    list[static_cast<std::size_t>(index)] = item;
+    return WriteOver<TFile>(path, original, list);
 }
 
 } // namespace
@@ -101,37 +101,26 @@ bool CQXWriter::RewriteSongDrumKits(const std::string& path, const CDrumKits& ki
 
 bool CQXWriter::RewriteSongPattern(const std::string& path, int index, const CPattern& pattern)
 {
-    return RewriteSlot<CPatternFile, CPatterns>(path, CPatterns::GetFileSize(), [&](CPatterns& patterns) {
-        // The other patterns' notes are packed anew around the slot's, as the card holds them.
-        if (!IsSlot(index, patterns.size())) {
-            return false;
-        }
-        patterns[static_cast<std::size_t>(index)] = pattern;
-        return true;
-    });
+    // The other patterns' notes are packed anew around the slot's, as the card holds them.
+    return RewriteSlot<CPatternFile, CPatterns>(path, CPatterns::GetFileSize(), index, pattern,
+                                                [](CPatterns&) { return true; });
 }
 
 bool CQXWriter::RewriteSongArrange(const std::string& path, int index, const CArrange& arrange)
 {
-    return RewriteSlot<CArrangeFile, CArranges>(path, CArranges::GetFileSize(), [&](CArranges& arranges) {
-        if (!IsSlot(index, arranges.size())) {
-            return false;
-        }
-        arranges[static_cast<std::size_t>(index)] = arrange;
-        return true;
-    });
+    return RewriteSlot<CArrangeFile, CArranges>(path, CArranges::GetFileSize(), index, arrange,
+                                                [](CArranges&) { return true; });
 }
 
 bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names)
 {
-    return RewriteSlot<CDrumKitFile, CDrumKits>(path, CDrumKits::GetFileSize(), [&](CDrumKits& kits) {
-        if (!IsSlot(index, kits.size()) || names.size() != kits.size()) {
+    return RewriteSlot<CDrumKitFile, CDrumKits>(path, CDrumKits::GetFileSize(), index, kit, [&](CDrumKits& kits) {
+        if (names.size() != kits.size()) {
             return false;
         }
         for (std::size_t k = 0; k < kits.size(); ++k) {
             kits[k].SetName(names[k].GetName());
         }
-        kits[static_cast<std::size_t>(index)] = kit;
         return true;
     });
 }
