@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ constexpr int kGridStepWidth = 20;
 constexpr int kGridRowTop = 131;
 constexpr int kGridRowHeight = 18;
 inline const std::vector<int> kGridRowNotes = {41, 45, 48, 50, 56, 31, 51, 49, 46, 42, 38, 36};
+constexpr int kSnare = 38;
+constexpr int kKick = 36;
 
 struct SPoint {
     int x;
@@ -101,6 +104,29 @@ inline std::string Python()
 inline std::string Tool(const std::string& name)
 {
     return Quoted((fs::path(QX_SOURCE_DIR) / "Tests" / name).string());
+}
+
+// The lines of song_patterns.py for a song folder: one pattern's content a line.
+inline std::vector<std::string> Patterns(const fs::path& song)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
+        << output;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The names of a song folder's tone files.
+inline std::set<std::string> ToneFiles(const fs::path& song)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(song))
+        if (entry.path().filename().string().rfind("SOUND", 0) == 0)
+            names.insert(entry.path().filename().string());
+    return names;
 }
 
 // The red, green and blue (0..255) of one pixel of a picture.
@@ -250,6 +276,17 @@ protected:
         const auto [width, height] = Size(question);
         ClickPanel(question, {width / 4, height - 19});
         EXPECT_EQ(mProgram->Wait(pid), 0);
+    }
+    // Ctrl+Q to a program that may or may not ask about unwritten edits: a question that comes
+    // is answered so that the program quits.
+    void Quit(ProgramRun::CProgram& program, const std::string& main, pid_t pid)
+    {
+        program.Keys(main, "ctrl+q");
+        if (const std::string question = WaitForAlert(10.0); !question.empty()) {
+            const auto [width, height] = Size(question);
+            ClickPanel(question, {width / 4, height - 19});
+        }
+        EXPECT_EQ(program.Wait(pid), 0);
     }
     // The height of the menu bar above the content.
     int ContentTop(const std::string& main) { return Size(main).second - kMainHeight; }

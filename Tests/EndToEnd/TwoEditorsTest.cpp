@@ -18,36 +18,11 @@ using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
 using ProgramRun::WindowTitle;
 
-constexpr int kSnare = 38;
-constexpr int kKick = 36;
-
 // The file layouts' offsets of a slot's bytes, for the byte comparisons.
 constexpr std::size_t kArrangeRecords = 64;   // 5 records of 16 bytes
 constexpr std::size_t kArrangeMaps = 144;     // 5 lists of 50 maps of 12 bytes
 constexpr std::size_t kKitNames = 52;         // 5 records of 16 bytes
 constexpr std::size_t kKitNotes = 132;        // 5 kits of 65 notes of 8 bytes
-
-// The lines of song_patterns.py for a song folder: one pattern's content a line.
-std::vector<std::string> Patterns(const fs::path& song)
-{
-    std::string output;
-    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
-        << output;
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::set<std::string> ToneFiles(const fs::path& song)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(song))
-        if (entry.path().filename().string().rfind("SOUND", 0) == 0)
-            names.insert(entry.path().filename().string());
-    return names;
-}
 
 // The bytes of a file with the given ranges (begin, size) blanked out.
 std::string Outside(std::string bytes, const std::vector<std::pair<std::size_t, std::size_t>>& ranges)
@@ -279,15 +254,8 @@ TEST_F(TwoEditorsTest, EachCopyWritesItsSlotAndKeepsTheSlotTheOtherWrote)
         }
     }
 
-    for (const auto& [main, pid, program] : {std::tuple{a, pidA, mProgram.get()}, std::tuple{b, pidB, &other}}) {
-        Shell("xdotool windowraise " + main);
-        program->Keys(main, "ctrl+q");
-        if (const std::string question = WaitForAlert(10.0); !question.empty()) {
-            const auto [width, height] = Size(question);
-            ClickPanel(question, {width / 4, height - 19});
-        }
-        EXPECT_EQ(program->Wait(pid), 0);
-    }
+    Quit(other, b, pidB);
+    Quit(*mProgram, a, pidA);
 }
 
 } // namespace
