@@ -35,14 +35,16 @@ int OpenRegularFollowing(const std::string& path, int flags)
 }
 
 // The stream reopens the checked descriptor's own file through /proc, so a name swapped for a
-// link or a FIFO after the check is never what it opens.
+// link or a FIFO after the check is never what it opens. fd -1 leaves errno as the open set it.
 template <class TStream>
-bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::openmode mode, bool followLink = false)
+bool OpenOn(TStream& stream, int fd, std::ios::openmode mode)
 {
-    const int fd = followLink ? OpenRegularFollowing(path, flags) : UFileImage::OpenRegular(path, flags);
     if (fd >= 0) {
         stream.open("/proc/self/fd/" + std::to_string(fd), mode);
         ::close(fd);
+        if (!stream.is_open()) {
+            errno = EIO;
+        }
     }
     if (!stream.is_open()) {
         stream.setstate(std::ios::failbit);
@@ -51,43 +53,10 @@ bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::
     return true;
 }
 
-// Reads the whole file open on fd and closes it; false when fd is -1 (errno as the open left
-// it), the file cannot be read or it holds more than maxSize bytes.
-bool ReadWhole(int fd, std::vector<unsigned char>& bytes, std::int64_t maxSize)
+template <class TStream>
+bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::openmode mode, bool followLink = false)
 {
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    bool ok = ::fstat(fd, &status) == 0 && status.st_size <= maxSize;
-    std::vector<unsigned char> read;
-    if (ok) {
-        read.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        // One byte more than measured: a file that grew since is not the one we measured.
-        unsigned char extra = 0;
-        while (ok) {
-            const bool inImage = done < read.size();
-            const ssize_t got = inImage ? ::read(fd, read.data() + done, read.size() - done) : ::read(fd, &extra, 1);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0 || (!inImage && got > 0) || (inImage && got == 0)) {
-                ok = false;
-            } else if (!inImage) {
-                break;
-            } else {
-                done += static_cast<std::size_t>(got);
-            }
-        }
-    }
-    ::close(fd);
-    if (!ok) {
-        errno = EIO; // a file is there: never taken for a missing one
-        return false;
-    }
-    bytes = std::move(read);
-    return true;
+    return OpenOn(stream, followLink ? OpenRegularFollowing(path, flags) : UFileImage::OpenRegular(path, flags), mode);
 }
 
 } // namespace
@@ -200,6 +169,12 @@ bool UFileImage::OpenStream(std::ifstream& stream, const std::string& path)
     return OpenChecked(stream, path, O_RDONLY, std::ios::in | std::ios::binary);
 }
 
+bool UFileImage::OpenStreamAt(std::ifstream& stream, int folder, const std::string& name)
+{
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return OpenOn(stream, KeepRegular(fd), std::ios::in | std::ios::binary);
+}
+
 bool UFileImage::OpenChosen(std::ifstream& stream, const std::string& path)
 {
     return OpenChecked(stream, path, O_RDONLY, std::ios::in | std::ios::binary, true);
@@ -213,13 +188,39 @@ bool UFileImage::OpenStream(std::ofstream& stream, const std::string& path)
 
 bool UFileImage::Read(const std::string& path, std::vector<unsigned char>& bytes, std::int64_t maxSize)
 {
-    return ReadWhole(OpenRegular(path, O_RDONLY), bytes, maxSize);
-}
-
-bool UFileImage::ReadAt(int folder, const std::string& name, std::vector<unsigned char>& bytes, std::int64_t maxSize)
-{
-    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    return ReadWhole(KeepRegular(fd), bytes, maxSize);
+    const int fd = OpenRegular(path, O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0 && status.st_size <= maxSize;
+    std::vector<unsigned char> read;
+    if (ok) {
+        read.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        // One byte more than measured: a file that grew since is not the one we measured.
+        unsigned char extra = 0;
+        while (ok) {
+            const bool inImage = done < read.size();
+            const ssize_t got = inImage ? ::read(fd, read.data() + done, read.size() - done) : ::read(fd, &extra, 1);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0 || (!inImage && got > 0) || (inImage && got == 0)) {
+                ok = false;
+            } else if (!inImage) {
+                break;
+            } else {
+                done += static_cast<std::size_t>(got);
+            }
+        }
+    }
+    ::close(fd);
+    if (!ok) {
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
 }
 
 bool UFileImage::HasFamilyText(const std::vector<unsigned char>& image)

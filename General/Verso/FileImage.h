@@ -27,14 +27,15 @@ public:
     // A stream on the file at path under the same rule; false (and the stream failed) else.
     static bool OpenStream(std::ifstream& stream, const std::string& path);
     static bool OpenStream(std::ofstream& stream, const std::string& path);
+    // A stream on the regular file name in the folder held open, under the same rule; errno
+    // ENOENT when there is nothing of that name.
+    static bool OpenStreamAt(std::ifstream& stream, int folder, const std::string& name);
     // A stream on a file the user chose: a link is followed to its file, but only a regular
     // file is opened, and a FIFO or device is never waited on. False (and the stream failed) else.
     static bool OpenChosen(std::ifstream& stream, const std::string& path);
 
     // Reads the whole file; false when it cannot be read or holds more than maxSize bytes.
     static bool Read(const std::string& path, std::vector<unsigned char>& bytes, std::int64_t maxSize);
-    // The same for the regular file name in the folder held open (errno ENOENT when there is none).
-    static bool ReadAt(int folder, const std::string& name, std::vector<unsigned char>& bytes, std::int64_t maxSize);
     // The family text "VELT QX0 Format " at the start.
     static bool HasFamilyText(const std::vector<unsigned char>& image);
     // A little-endian signed 32-bit field; 0 when the image is too short.

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <sstream>
 
 namespace {
 
@@ -154,11 +153,10 @@ bool CQXReader::ReadSongDrumKits(std::istream& stream, CDrumKits& kits)
 bool CQXReader::ReadFolderDrumKits(int folder, CDrumKits& kits)
 {
     kits.clear();
-    std::vector<unsigned char> image;
-    if (!UFileImage::ReadAt(folder, CDrumKits::FileName(), image, CDrumKits::GetFileSize())) {
+    std::ifstream stream;
+    if (!UFileImage::OpenStreamAt(stream, folder, CDrumKits::FileName())) {
         return errno == ENOENT;
     }
-    std::istringstream stream(std::string(image.begin(), image.end()), std::ios::in | std::ios::binary);
     return ReadSongDrumKits(stream, kits);
 }
 
