@@ -61,8 +61,6 @@ constexpr int kGridStepWidth = 20;
 constexpr int kGridRowTop = 131;
 constexpr int kGridRowHeight = 18;
 inline const std::vector<int> kGridRowNotes = {41, 45, 48, 50, 56, 31, 51, 49, 46, 42, 38, 36};
-constexpr int kSnare = 38;
-constexpr int kKick = 36;
 
 struct SPoint {
     int x;
@@ -106,7 +104,7 @@ inline std::string Tool(const std::string& name)
     return Quoted((fs::path(QX_SOURCE_DIR) / "Tests" / name).string());
 }
 
-// The lines of song_patterns.py for a song folder: one pattern's content a line.
+// The lines of song_patterns.py for a song folder, one a pattern: "slot 'name' ts measures notes".
 inline std::vector<std::string> Patterns(const fs::path& song)
 {
     std::string output;
@@ -117,16 +115,6 @@ inline std::vector<std::string> Patterns(const fs::path& song)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-// The names of a song folder's tone files.
-inline std::set<std::string> ToneFiles(const fs::path& song)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(song))
-        if (entry.path().filename().string().rfind("SOUND", 0) == 0)
-            names.insert(entry.path().filename().string());
-    return names;
 }
 
 // The red, green and blue (0..255) of one pixel of a picture.
@@ -159,6 +147,16 @@ inline std::string DefaultMonitor()
         if (line.rfind("Default Sink: ", 0) == 0)
             return line.substr(14) + ".monitor";
     return "";
+}
+
+// The names of a song folder's tone files.
+inline std::set<std::string> ToneFiles(const fs::path& song)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(song))
+        if (entry.path().filename().string().rfind("SOUND", 0) == 0)
+            names.insert(entry.path().filename().string());
+    return names;
 }
 
 class CEndToEndTest : public ::testing::Test {

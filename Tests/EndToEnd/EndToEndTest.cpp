@@ -26,6 +26,22 @@ using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
 using ProgramRun::WindowTitle;
 
+constexpr int kSnare = 38;
+constexpr int kKick = 36;
+
+// The lines of song_patterns.py for a song folder.
+std::vector<std::string> Patterns(const fs::path& song)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
+        << output;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // The (tick, note) of each note of a song_patterns.py line.
 std::vector<std::pair<int, int>> Notes(const std::string& line)
 {
@@ -39,6 +55,15 @@ std::vector<std::pair<int, int>> Notes(const std::string& line)
             notes.emplace_back(tick, number);
     }
     return notes;
+}
+
+std::set<std::string> ToneFiles(const fs::path& song)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(song))
+        if (entry.path().filename().string().rfind("SOUND", 0) == 0)
+            names.insert(entry.path().filename().string());
+    return names;
 }
 
 // The loudest sample of the last `frames` recorded.
@@ -421,7 +446,12 @@ TEST_F(EndToEndTest, ASongFolderThatIsALinkIsNotTakenAndNothingElsewhereChanges)
     EXPECT_EQ(snapshot(elsewhere), before) << "the folder the link leads to is unchanged";
     EXPECT_TRUE(mProgram->IsRunning(pid));
 
-    Quit(*mProgram, main, pid);
+    mProgram->Keys(main, "ctrl+q");
+    if (const std::string question = WaitForAlert(10.0); !question.empty()) {
+        const auto [width, height] = Size(question);
+        ClickPanel(question, {width / 4, height - 19});
+    }
+    EXPECT_EQ(mProgram->Wait(pid), 0);
 }
 
 } // namespace
