@@ -113,9 +113,14 @@ public:
         SInsertInfo& InsertInfo() { return mInsert; }
         double GetPlayRatio() const { return mPlayRatio; }
         void SetPlayRatio(double ratio) { mPlayRatio = ratio; }
+        // What the current item's play-position line covers, in control coordinates; none
+        // without a current item or a play position.
+        GT::CRectT<long> PlayLineRect() const;
         const GT::CRectT<long>& GetRulerRect() const { return mRulerRect; }
 
     private:
+        // Where the play-position line stands in an item drawn at rect.
+        long PlayLineX(const GT::CRectT<long>& rect) const;
         // The shift of a stretch or move feedback for an item starting at start.
         long InsertShift(long start, bool stretch) const;
 
