@@ -444,6 +444,15 @@ GT::CRectT<long> CCache::PlayLineRect() const
     return {x, rect.top, x + 1, rect.bottom - 4};
 }
 
+GT::CRectT<long> CCache::ItemDrawnRect(const AItem& item) const
+{
+    GT::CRectT<long> drawn = ContentsToControl(item.GetRect());
+    for (int k = SUB_ITEM_AREA_PATTERN; k <= SUB_ITEM_AREA_STEP; ++k) {
+        drawn.right = std::max(drawn.right, CalcSubItemRect(drawn, static_cast<ESubItemArea>(k)).right);
+    }
+    return drawn;
+}
+
 void CCache::DrawArrangeItemBack(UL::ADrawInfo* drawInfo, const GT::CRectT<long>& cell, long state, int mode)
 {
     if (!U::IsContainRect(mControlRect, {cell.left, mControlRect.top, cell.right, mControlRect.bottom}, true)) {
@@ -1354,7 +1363,7 @@ bool CArrangeEdit::HandleTimer(CZulTimerInfo* info)
                 } else if (wasCurrent != &item) {
                     for (const ACache::AItem* changed : {wasCurrent, static_cast<const ACache::AItem*>(&item)}) {
                         if (changed != nullptr) {
-                            const GT::CRectT<long> r = mCache->ContentsToControl(changed->GetRect());
+                            const GT::CRectT<long> r = mCache->ItemDrawnRect(*changed);
                             FireRedraw(&r);
                         }
                     }

@@ -116,6 +116,9 @@ public:
         // What the current item's play-position line covers, in control coordinates; none
         // without a current item or a play position.
         GT::CRectT<long> PlayLineRect() const;
+        // Where an item is drawn, in control coordinates: its rectangle and its text rows, which
+        // reach past the right edge of a narrow item.
+        GT::CRectT<long> ItemDrawnRect(const AItem& item) const;
         const GT::CRectT<long>& GetRulerRect() const { return mRulerRect; }
 
     private:
