@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -77,18 +78,16 @@ private:
     std::string mBytes;
 };
 
-// One line, and the fill of the current item it stands in: its first and last columns.
+// One line, and the first column of the current item's fill it stands in.
 struct SPlayLine {
     int x = -1;
     int fillLeft = -1;
-    int fillRight = -1;
 };
 
 // The one play-position line of a picture and the current item around it; nothing when the
 // picture shows no line, or more than one.
-std::optional<SPlayLine> PlayLine(const CItemStrip& strip)
+std::optional<SPlayLine> PlayLine(const CItemStrip& strip, const std::vector<int>& columns)
 {
-    const std::vector<int> columns = strip.LineColumns();
     if (columns.size() != 1)
         return std::nullopt;
     SPlayLine line;
@@ -103,39 +102,23 @@ std::optional<SPlayLine> PlayLine(const CItemStrip& strip)
     line.fillLeft = start + 1;
     while (line.fillLeft > kListLeft && fill(line.fillLeft - 1))
         --line.fillLeft;
-    line.fillRight = line.fillLeft;
-    while (line.fillRight + 1 < kListRight && fill(line.fillRight + 1))
-        ++line.fillRight;
     return line;
 }
 
 class TimelinePlayPositionTest : public CEndToEndTest {
 protected:
+    // The play-position line of a picture of the main window; columns: where the line's colour
+    // stands, for a failure's message.
     std::optional<SPlayLine> Shot(const std::string& main, const std::string& name, std::vector<int>* columns = nullptr)
     {
         const CItemStrip strip(ShotOfMain(main, name), ContentTop(main));
         EXPECT_TRUE(strip.IsRead()) << name;
+        if (!strip.IsRead())
+            return std::nullopt;
+        const std::vector<int> found = strip.LineColumns();
         if (columns != nullptr)
-            *columns = strip.LineColumns();
-        return strip.IsRead() ? PlayLine(strip) : std::nullopt;
-    }
-    // The program's small borderless window of one line: the edit box.
-    std::string WaitForEditBox()
-    {
-        std::string box;
-        WaitUntil(
-            [&] {
-                std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(mPid)));
-                std::string id;
-                while (ids >> id) {
-                    const SGeometry g = WindowGeometry(id);
-                    if (g.height > 0 && g.height < 40)
-                        return !(box = id).empty();
-                }
-                return false;
-            },
-            30.0);
-        return box;
+            *columns = found;
+        return PlayLine(strip, found);
     }
 };
 
