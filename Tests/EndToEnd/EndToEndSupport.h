@@ -282,6 +282,25 @@ protected:
         return WaitUntil([&] { return NoteShows(ShotOfMain(main, "grid"), main, note, tick) == shows; }, 30.0);
     }
 
+    // The program's small borderless window of one line: the box a field's text is typed in.
+    std::string WaitForEditBox()
+    {
+        std::string box;
+        WaitUntil(
+            [&] {
+                std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(mPid)));
+                std::string id;
+                while (ids >> id) {
+                    const SGeometry g = WindowGeometry(id);
+                    if (g.height > 0 && g.height < 40)
+                        return !(box = id).empty();
+                }
+                return false;
+            },
+            30.0);
+        return box;
+    }
+
     // The window of a modal panel, titled with what it is for.
     std::string WaitForPanel(const std::string& name) { return mProgram->WaitForWindow("^" + name + "$"); }
     void ClickPanel(const std::string& panel, SPoint at)
