@@ -3,53 +3,25 @@
 // embedded, and the same bytes from every run of the tool. A guide with a slip, or a picture
 // that is not there, stops the tool with the line at fault and leaves no manual behind.
 
+#include "Tests/App/ProgramRun.h"
 #include "Tools/Manual/GuideSource.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// The command's output and errors, and its exit status.
-int RunCommand(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using ProgramRun::Quoted;
+using ProgramRun::ReadBytes;
+using ProgramRun::RunCommand;
 
 // Text with every space and line break taken out: a name the page wraps still matches.
 std::string Squeezed(const std::string& text)
@@ -97,7 +69,7 @@ protected:
     {
         for (const char* tool : {"pdftotext", "pdfinfo", "pdfimages"}) {
             std::string output;
-            if (RunCommand(std::string("command -v ") + tool, output) != 0)
+            if (RunCommand(std::string("command -v ") + tool, &output) != 0)
                 GTEST_SKIP() << "needs " << tool << " (poppler-utils)";
         }
         mTemporary = fs::temp_directory_path() / ("qx-manuals-" + std::to_string(::getpid()));
@@ -124,12 +96,12 @@ TEST_F(ManualsTest, EachManualNamesEveryControlInItsLanguageOverSeveralPagesWith
     for (const SManual& manual : kManuals) {
         SCOPED_TRACE(manual.language);
         std::string output;
-        ASSERT_EQ(RunCommand("pdfinfo " + Quoted(Built(manual).string()), output), 0) << output;
+        ASSERT_EQ(RunCommand("pdfinfo " + Quoted(Built(manual).string()), &output), 0) << output;
         const std::size_t pages = output.find("Pages:");
         ASSERT_NE(pages, std::string::npos) << output;
         EXPECT_GE(std::atoi(output.c_str() + pages + 6), 10) << output;
 
-        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quoted(Built(manual).string()) + " -", output), 0) << output;
+        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quoted(Built(manual).string()) + " -", &output), 0) << output;
         const std::string text = Squeezed(output);
         std::vector<std::string> names = kControls;
         names.insert(names.end(), manual.names.begin(), manual.names.end());
@@ -144,7 +116,7 @@ TEST_F(ManualsTest, EachManualNamesEveryControlInItsLanguageOverSeveralPagesWith
         for (const SGuideBlock& block : blocks)
             pictures += block.kind == SGuideBlock::EKind::Picture;
         EXPECT_GE(pictures, 10u);
-        ASSERT_EQ(RunCommand("pdfimages -list " + Quoted(Built(manual).string()), output), 0) << output;
+        ASSERT_EQ(RunCommand("pdfimages -list " + Quoted(Built(manual).string()), &output), 0) << output;
         std::istringstream lines(output);
         std::string line;
         std::size_t images = 0;
@@ -163,7 +135,7 @@ TEST_F(ManualsTest, EveryRunOfTheToolMakesTheSameBytesAsTheBuild)
         for (int run = 0; run < 2; ++run) {
             const fs::path pdf = mTemporary / (std::to_string(run) + manual.file);
             std::string output;
-            ASSERT_EQ(RunCommand(Tool(manual.language, Guide(manual), pdf), output), 0) << output;
+            ASSERT_EQ(RunCommand(Tool(manual.language, Guide(manual), pdf), &output), 0) << output;
             EXPECT_TRUE(ReadBytes(pdf) == built) << "run " << run << " differs from the build's manual";
         }
     }
@@ -189,7 +161,7 @@ TEST_F(ManualsTest, AGuideWithASlipOrAMissingPictureStopsTheToolWithItsLine)
         std::ofstream(guide, std::ios::binary) << c.guide;
         const fs::path pdf = mTemporary / "manual.pdf";
         std::string output;
-        EXPECT_NE(RunCommand(Tool("en", guide, pdf), output), 0);
+        EXPECT_NE(RunCommand(Tool("en", guide, pdf), &output), 0);
         EXPECT_NE(output.find(c.said), std::string::npos) << output;
         EXPECT_FALSE(fs::exists(pdf));
         EXPECT_FALSE(fs::exists(pdf.string() + ".part"));
