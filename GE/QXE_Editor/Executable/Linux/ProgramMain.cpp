@@ -6,6 +6,7 @@
 #include "Platform/Files/InstanceLock.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
+#include "Platform/Ui/ToolkitVersion.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,8 +14,27 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+// The toolkit the program was built against, or a later one; an older one may lack what the
+// program calls, so the start ends here with a word of why, before any window.
+bool IsToolkitRecentEnough()
+{
+    const Platform::Ui::SToolkitVersion running = Platform::Ui::RunningToolkitVersion();
+    const Platform::Ui::SToolkitVersion built = Platform::Ui::BuiltToolkitVersion();
+    if (!Platform::Ui::IsOlder(running, built))
+        return true;
+    std::fprintf(stderr, "qx410tr-editor: needs GTK %s or later; this system has GTK %s\n",
+                 Platform::Ui::ToText(built).c_str(), Platform::Ui::ToText(running).c_str());
+    return false;
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv)
 {
+    if (!IsToolkitRecentEnough())
+        return 1;
     if (!Platform::Ui::Initialize(&argc, &argv)) {
         std::fprintf(stderr, "qx410tr-editor: cannot open the display\n");
         return 1;
