@@ -1,4 +1,5 @@
-// The start as a musician meets it: a card whose current song cannot be read.
+// The start as a musician meets it: a card whose current song cannot be read, and a desktop that
+// lists more than one language.
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace EndToEnd;
+using ProgramRun::DifferingPixels;
 
 class StartUpTest : public CEndToEndTest {
 protected:
@@ -64,6 +66,35 @@ TEST_F(StartUpTest, ACurrentSongThatCannotBeReadIsSaidAndNoOtherSongOpens)
         // No song was loaded, so none was named for the next start.
         const std::string preferences = ProgramRun::ReadBytes(mProgram->DataFolder() / "Pref.$$$");
         EXPECT_NE(preferences.find("<songPath></songPath>"), std::string::npos) << preferences;
+    }
+}
+
+TEST_F(StartUpTest, AListOfLanguagesGivesAlertsWhollyInTheFirst)
+{
+    // The alert that says no card is connected, under a list and under its first language alone.
+    const auto alertShot = [this](const std::string& language, const std::string& name) {
+        const pid_t pid = StartWithoutCard({"LANGUAGE=" + language});
+        EXPECT_FALSE(mProgram->WaitForWindow("^QX-410TR Rhythm Editor$", 90.0).empty());
+        ParkPointer();
+        const std::string alert = WaitForAlert();
+        EXPECT_FALSE(alert.empty()) << language;
+        if (alert.empty())
+            return fs::path();
+        const fs::path shot = SettledShot(alert, name);
+        AnswerAndQuit(alert, pid);
+        return shot;
+    };
+    struct Case {
+        const char* list;
+        const char* first;
+    };
+    for (const Case& c : {Case{"en:ja", "en"}, Case{"ja:en", "ja"}}) {
+        SCOPED_TRACE(c.list);
+        const fs::path listed = alertShot(c.list, std::string("alert-") + c.list);
+        const fs::path alone = alertShot(c.first, std::string("alert-") + c.first);
+        // The message and the button, pixel for pixel.
+        EXPECT_EQ(DifferingPixels(listed, alone, "0%", mProgram->Root() / "diff.png"), 0)
+            << listed << " and " << alone;
     }
 }
 
