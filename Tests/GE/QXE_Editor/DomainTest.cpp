@@ -21,12 +21,19 @@ struct Startup : ::testing::Test {
     CEditorFramework f;
 };
 
+// The device's songs and its current song's folder, as an independent read of its folder gives them.
+std::string CurrentSongFolder(const std::string& root, CSongInfos& infos)
+{
+    std::string current;
+    EXPECT_TRUE(CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current));
+    return current;
+}
+
 // The device's current song as an independent read of its folder gives it.
 CSong ReadCurrentSong(const std::string& root)
 {
     CSongInfos infos;
-    std::string current;
-    CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current);
+    const std::string current = CurrentSongFolder(root, infos);
     CSong song(Model().GetPreset());
     for (const CSong::CInfo& info : infos) {
         if (info.GetFolderPath() == current) {
@@ -288,8 +295,7 @@ TEST_F(Startup, ACurrentSongWhoseSongInfoDoesNotReadIsNamedAndNoOtherSongIsTaken
 {
     const std::string root = f.AddDevice("QXDISK");
     CSongInfos infos;
-    std::string current;
-    ASSERT_TRUE(CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current));
+    const std::string current = CurrentSongFolder(root, infos);
     ASSERT_GE(infos.size(), 2u);
     fs::resize_file(current + "SONGINF2.QX0", 60);
 
@@ -314,8 +320,7 @@ TEST_F(Startup, ADamagedCurrentSongConnectsWithNoSongAndNamesItsFileAndAnotherSo
 {
     const std::string root = f.AddDevice("QXDISK");
     CSongInfos infos;
-    std::string current;
-    ASSERT_TRUE(CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current));
+    const std::string current = CurrentSongFolder(root, infos);
     ASSERT_GE(infos.size(), 2u);
     const std::string damaged = current + "PATTERN.QX0";
     fs::resize_file(damaged, fs::file_size(damaged) / 2);
