@@ -301,6 +301,25 @@ protected:
         return box;
     }
 
+    // A shot of the window once two shots in a row are the same: drawing has finished.
+    fs::path SettledShot(const std::string& window, const std::string& name)
+    {
+        const fs::path shot = mProgram->Root() / (name + ".png");
+        const fs::path previous = mProgram->Root() / (name + "-previous.png");
+        const fs::path diff = mProgram->Root() / "diff.png";
+        long changing = -1;
+        const bool settled = WaitUntil(
+            [&] {
+                ProgramRun::Screenshot(window, previous);
+                ProgramRun::Screenshot(window, shot);
+                return (changing = ProgramRun::DifferingPixels(previous, shot, "0%", diff)) == 0;
+            },
+            15.0);
+        if (!settled)
+            std::fprintf(stderr, "%s: still changing in %ld pixels\n", name.c_str(), changing);
+        return shot;
+    }
+
     // The window of a modal panel, titled with what it is for.
     std::string WaitForPanel(const std::string& name) { return mProgram->WaitForWindow("^" + name + "$"); }
     void ClickPanel(const std::string& panel, SPoint at)

@@ -427,8 +427,20 @@ TEST_F(EndToEndTest, ASongFolderThatIsALinkIsNotTakenAndNothingElsewhereChanges)
     const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
     ASSERT_FALSE(main.empty()) << "the main window, connected to the card; windows: " << WindowList();
     ParkPointer();
+    // The linked current song is named and no other song is taken in its place.
+    const std::string alert = WaitForAlert();
+    ASSERT_FALSE(alert.empty()) << "the current song that cannot be read is named";
+    mProgram->Keys(alert, "Return");
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^QX-410TR Rhythm Editor$", 30.0));
 
-    // The working pattern written into slot 5 of the song the program took.
+    // A song read from the list ("MY SONG", the second row: the first is write-protected), and
+    // the working pattern written into its slot 5.
+    ClickMain(main, kReadSong);
+    const std::string songs = WaitForPanel("Read a song");
+    ASSERT_FALSE(songs.empty()) << "the song list opens";
+    ClickPanel(songs, {kPanelFirstRow.x, kPanelFirstRow.y + kPanelRowHeight});
+    ClickPanel(songs, kPanelOk);
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
     ClickMain(main, kWritePattern);
     const std::string panel = WaitForPanel("Write the pattern into a slot");
     ASSERT_FALSE(panel.empty()) << "the write panel opens";

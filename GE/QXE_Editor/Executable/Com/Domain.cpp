@@ -314,7 +314,14 @@ bool CDomain::Connect(bool isAutomatic)
     Model().Fire(CModelEvent(CModelEvent::eConnect), -1, -1);
     UpdateMainPanelTitle(GetMainPanelTitle());
     std::string currentSong;
-    Model().ReadSongInfos(GetRootPathQX0(), currentSong);
+    std::string unreadable;
+    Model().ReadSongInfos(GetRootPathQX0(), currentSong, &unreadable);
+    if (!unreadable.empty()) {
+        // The device's current song is there but does not read: said, and the card stays
+        // connected with no song loaded, as when the song's own files do not read.
+        QXE::UnreadableDialog(unreadable);
+        return true;
+    }
     const auto& songs = Model().GetSongInfos();
     const bool listed = std::any_of(songs.begin(), songs.end(),
                                     [&currentSong](const auto& song) { return song.GetFolderPath() == currentSong; });

@@ -688,10 +688,10 @@ bool CModel::LoadPresetWave(const std::string& path)
     return mPreset.Load(path);
 }
 
-bool CModel::ReadSongInfos(const std::string& rootPath, std::string& currentSongPath)
+bool CModel::ReadSongInfos(const std::string& rootPath, std::string& currentSongPath, std::string* unreadable)
 {
     mSongInfos.clear();
-    CQXReader::ReadSongInfos(rootPath, mSongInfos, currentSongPath);
+    CQXReader::ReadSongInfos(rootPath, mSongInfos, currentSongPath, unreadable);
     return !mSongInfos.empty();
 }
 
@@ -739,7 +739,7 @@ bool CModel::ReadSong(long index, bool isDisableConfirm, bool isKeepTemporary, b
                     folder.pop_back();
                 }
                 folder = folder.substr(folder.find_last_of('/') + 1);
-                QXE::ErrorDialog(QXE::CodeToText(22) + "\n" + folder + (unreadable.empty() ? "" : "/" + unreadable));
+                QXE::UnreadableDialog(folder + (unreadable.empty() ? "" : "/" + unreadable));
                 return false;
             }
         }

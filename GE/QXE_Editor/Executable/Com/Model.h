@@ -205,7 +205,8 @@ public:
 
     // Song operations.
     bool LoadPresetWave(const std::string& path);
-    bool ReadSongInfos(const std::string& rootPath, std::string& currentSongPath);
+    // `unreadable`: see CQXReader::ReadSongInfos.
+    bool ReadSongInfos(const std::string& rootPath, std::string& currentSongPath, std::string* unreadable = nullptr);
     bool CheckSongAtRead(bool isAsk);
     bool ReadSong(long index, bool isDisableConfirm, bool isKeepTemporary, bool isCleanSongTones);
     bool ReadSong(const std::string& folderPath, bool isDisableConfirm, bool isKeepTemporary, bool isCleanSongTones);
