@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -117,4 +120,59 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     ASSERT_GE(runs.size(), 2u);
     for (const auto& run : runs)
         EXPECT_GE(run.second, kClickFrames - 2) << "a click at frame " << run.first << " is cut";
+}
+
+TEST(OutputRest, ParsingOnTheMainThreadWakesTheOutputOnlyOnceThePreviewLockIsLetGo)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    CNullSink sink("qx_parse_wake_test");
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
+    std::vector<double> click(200, 0.0);
+    for (std::size_t i = 0; i < kClickFrames; ++i)
+        click[i] = 0.9;
+    QxTest::CacheWave("test.parse.click", click);
+    QxTest::SSnareKit snareKit("test.parse.click");
+    CPlayerMac player(std::make_shared<CFacadeWithDefault>(sink.Name()));
+    Preview()->SetOutput(&player);
+    Preview()->SetDrumKit(snareKit.kit);
+    ASSERT_TRUE(player.Start(nullptr));
+
+    // A list of snares a tick apart, playing: the IO thread takes the preview lock at every block
+    // while it holds the audio system's, and finds nothing due for a long while.
+    constexpr long kNotes = 20000;
+    CPreview* preview = Preview();
+    preview->ResetPrepare();
+    preview->PrepareTempo(1200, 0, {});
+    for (long i = 0; i < kNotes; ++i)
+        preview->PrepareNote(SEQNote{0, 1, 38, 127}, 1, {});
+    preview->Start_(true);
+
+    // This thread hands out the notes itself, one a call, each voice waking the output. A wake
+    // under the preview lock would wait for the IO thread while it waits for this one: the
+    // program would hang, so a watchdog ends it with a failure instead.
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!condition.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "ParseEvent and the IO thread wait for each other: deadlock\n");
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
+    for (long i = 0; i < kNotes; ++i)
+        preview->ParseEvent(static_cast<long>(CPreview::TickToFrame(i + 1, 96, 1200, 44100)), 16);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    condition.notify_all();
+    watchdog.join();
+
+    preview->Stop_();
+    player.Stop();
+    Preview()->SetOutput(nullptr);
+    Preview()->ClearDrumKit();
+    BufferedWaveSamples().RemoveObject("test.parse.click");
 }
