@@ -59,6 +59,9 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
     const CoreAudio::DeviceId device = CoreAudio::CDevice::NameToDeviceID(sink.Name(), false);
     const auto resting = [&] { return Platform::Audio::IsDeviceResting(device, &CoreAudio::CDeviceIO::CallbackIOProc); };
+    const auto statistics = [&] {
+        return Platform::Audio::GetStreamStatistics(device, &CoreAudio::CDeviceIO::CallbackIOProc);
+    };
 
     // The snare (note 38) plays a short full-scale click.
     std::vector<double> click(200, 0.0);
@@ -90,9 +93,17 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(player.GetSynthesizer().GetSampleCounter(), counter);
     EXPECT_TRUE(player.IsPlaying());
+    const Platform::Audio::SStreamStatistics rested = statistics();
 
     // A pad hit: the voice is added while the stream rests, and wakes it.
     ASSERT_TRUE(CDrumKit::AddNoteVoice(player.GetSynthesizer(), *snare, 1));
+    // Once the server asks again, the wake is over: the latency the stream asks for and was
+    // granted is what it was in the rest, so the click starts as soon as it would have without
+    // it. A wake that let the stream run dry would have raised it.
+    ASSERT_TRUE(WaitFor([&] { return statistics().mRequests > rested.mRequests; }, 5000));
+    const Platform::Audio::SStreamStatistics woken = statistics();
+    EXPECT_EQ(woken.mTargetLatencyMicroseconds, rested.mTargetLatencyMicroseconds);
+    EXPECT_EQ(woken.mGrantedLatencyMicroseconds, rested.mGrantedLatencyMicroseconds);
     EXPECT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > counter + 4410; }, 5000));
     // It rests again after the click.
     ASSERT_TRUE(WaitFor(resting, 10000));
@@ -103,6 +114,12 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     PatternPreviewer()->Stop_();
     EXPECT_TRUE(WaitFor(resting, 10000));
+    // Three rests, none of them run dry: the server never found the stream empty once it had
+    // taken a rest, which would have raised the latency every later sound starts with. (A busy
+    // machine makes the stream run dry now and then while it plays, rests or no rests.)
+    const Platform::Audio::SStreamStatistics last = statistics();
+    EXPECT_EQ(last.mRests, 3u);
+    EXPECT_EQ(last.mRestingUnderruns, 0u) << last.mUnderruns << " underruns in all";
     player.Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::vector<std::int16_t> left = recorder.Stop();
