@@ -45,6 +45,13 @@ bool CCaAudioOutDevice::Play(const std::shared_ptr<IInputSampleIterator>& source
     return false;
 }
 
+bool CCaAudioOutDevice::HasLostStream() const
+{
+    // One that ran out is the release thread's to drop; one its device's loss stopped stays.
+    const std::shared_ptr<ITransaction> transaction = GetTransaction();
+    return transaction && !transaction->IsStreaming() && !transaction->HasExhausted();
+}
+
 std::shared_ptr<CAudioDeviceBase::ITransaction>
 CCaAudioOutDevice::CreateTransaction(const std::shared_ptr<IInputSampleIterator>& source)
 {
