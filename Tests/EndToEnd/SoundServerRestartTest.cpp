@@ -79,11 +79,8 @@ TEST_F(SoundServerRestartTest, TheEditorSaysOnceThatSoundWasLostAndSoundsAgainWh
     ClickMain(main, kPatternStop);
     EXPECT_TRUE(WaitForAlert(2.0).empty()) << "a message after the server came back";
 
+    // Nothing was edited: it quits without a question.
     mProgram->Keys(main, "ctrl+q");
-    if (const std::string question = WaitForAlert(10.0); !question.empty()) {
-        const auto [width, height] = Size(question);
-        ClickPanel(question, {width / 4, height - 19});
-    }
     EXPECT_EQ(mProgram->Wait(pid), 0);
 }
 
