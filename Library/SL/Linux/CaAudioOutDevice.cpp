@@ -47,9 +47,9 @@ bool CCaAudioOutDevice::Play(const std::shared_ptr<IInputSampleIterator>& source
 
 bool CCaAudioOutDevice::HasLostStream() const
 {
-    // One that ran out is the release thread's to drop; one its device's loss stopped stays.
+    // Only this class's transactions are stored in it, and Play keeps one only once it streams.
     const std::shared_ptr<ITransaction> transaction = GetTransaction();
-    return transaction && !transaction->IsStreaming() && !transaction->HasExhausted();
+    return transaction && static_cast<const CTransaction&>(*transaction).HasLostStream();
 }
 
 std::shared_ptr<CAudioDeviceBase::ITransaction>
