@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace EndToEnd;
+using AudioTest::LeftChannel;
 using ProgramRun::Quoted;
 using ProgramRun::ReadBytes;
 using ProgramRun::Shell;
@@ -73,16 +74,6 @@ int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
     for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
         peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
     return peak;
-}
-
-std::vector<std::int16_t> LeftChannel(const fs::path& raw)
-{
-    std::vector<std::int16_t> left;
-    std::ifstream in(raw, std::ios::binary);
-    std::int16_t frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-        left.push_back(frame[0]);
-    return left;
 }
 
 class EndToEndTest : public CEndToEndTest {};

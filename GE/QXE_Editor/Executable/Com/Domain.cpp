@@ -38,6 +38,10 @@ int sNoticeIsEdit = 1;
 // The song path read from "Pref.$$$"; the editor does not reopen the last song.
 std::string sPreferenceSongPath;
 
+// How often the audio output is looked after: sound comes back soon after the sound server does,
+// and the idle program stays quiet.
+constexpr double kOutputKeepSeconds = 1.0;
+
 unsigned long CurrentTempo()
 {
     const long tempo = ValueInteger(NamedValue(A::eTempo), 1200);
@@ -225,6 +229,16 @@ bool CDomain::Initialize(const std::string&)
     if (!Player()->Start(&error)) {
         QXE::ErrorDialog(36);
     }
+    // Sound lost later (the sound server went away or restarted) is told once, with the same
+    // message, and comes back by itself once a server is there again.
+    if (const IZulPeriodicTimerFactory* timers = IZulPeriodicTimerFactory::Get()) {
+        mOutputKeeper = timers->Create([] {
+            if (Player()->KeepOutput()) {
+                QXE::ErrorDialog(36);
+            }
+        });
+        mOutputKeeper->Install(kOutputKeepSeconds);
+    }
     U::ModifyIntegerValue(U::FindZulValue("vs.panel.debugSection"), 0, nullptr, false, false);
     U::ModifyIntegerValue(U::FindZulValue("vs.panel.debugPanel"), 0, nullptr, false, false);
     RefreshViews();
@@ -234,6 +248,7 @@ bool CDomain::Initialize(const std::string&)
 bool CDomain::Finalize()
 {
     mIsInitialized = false;
+    mOutputKeeper.reset();
     Player()->Stop();
     if (!mPreferencesPath.empty()) {
         SPreferences preferences;
