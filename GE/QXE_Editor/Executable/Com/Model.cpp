@@ -511,16 +511,11 @@ void CModel::SetTemporaryDrumKit(EGroup group, long index, bool isAsk, bool isOk
     SetNamedInteger(A::eIsEditDrumKit, 0);
     mLastDrumKitBank = ValueInteger(NamedValue(A::eCurrentBankDrumKit), -1);
     mLastDrumKitNumber = ValueInteger(NamedValue(A::eCurrentNumberDrumKit), -1);
+    // An exact copy, every note's tone with it: a kit written back unedited leaves the card as
+    // it was.
     mTemporaryDrumKit = *source;
     mTemporaryDrumKit.SetPresetTones(&mPreset.GetTones());
     mTemporaryDrumKit.SetSongTones(&mSong.GetTones());
-    // The device plays these notes itself; a kit never keeps a tone on them.
-    for (CDrumKit::CNote& note : mTemporaryDrumKit.GetNotes()) {
-        if (note.mNoteNumber == 27 || note.mNoteNumber == 35 || note.mNoteNumber == 40 || note.mNoteNumber == 75) {
-            note.mToneGroup = CDrumKit::kNoTone;
-            note.mToneNumber = CDrumKit::kNoTone;
-        }
-    }
     SetNamedInteger(A::eCurrentBankDrumKit, group);
     SetNamedInteger(A::eCurrentNumberDrumKit, clipped);
     U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
