@@ -1,6 +1,7 @@
 // The working copies against a rich card's files (every note of every kit with a tone, song and
-// preset tones): a kit taken in and written back unedited leaves the card as it was, and a preset
-// kit and a loaded tone reach the card whole.
+// preset tones): a kit taken in and written back unedited leaves the card as it was, a preset kit
+// and a loaded tone reach the card whole, and what is kept over a pulled card is never written
+// over another song's slot unless the user chooses that slot.
 
 #include "EditorTestSupport.h"
 
@@ -70,13 +71,6 @@ struct RichCard : ::testing::Test {
         return write == "WritePattern"   ? CWritePatternModalList::sSelectedIndex
                : write == "WriteArrange" ? CWriteArrangeModalList::sSelectedIndex
                                          : CWriteDrumKitModalList::sSelectedIndex;
-    }
-    // A write panel opened and confirmed on the row it offers.
-    void WriteAsOffered(const std::string& write)
-    {
-        CDomain::DoCommandFunction(write + "Panel");
-        FunctionManager().Call(write, "", -1);
-        EXPECT_EQ(f.TakeError(), "") << write;
     }
     // A write panel opened and confirmed on the row of the slot given.
     void Write(const std::string& write, long slot)
@@ -205,4 +199,92 @@ TEST_F(RichCard, AToneLoadedOntoNote35SurvivesTwoKitWrites)
     EXPECT_EQ(note->mToneGroup, 1);
     EXPECT_EQ(note->mToneNumber, tone);
     ExpectSongFilesSound("--tone " + file);
+}
+
+TEST_F(RichCard, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesOnlyWhereTheUserWritesIt)
+{
+    Connect();
+    // A working copy of each kind that stands for a slot of "RICH ONE", unedited and needing
+    // nothing of the song: a preset arrangement and a preset kit written into song slots and
+    // taken back from there, and a song pattern written into another slot.
+    Model().SetTemporaryArrange(CModel::eGroupPreset, 0, true, true, true);
+    Write("WriteArrange", 3);
+    Model().SetTemporaryDrumKit(CModel::eGroupPreset, 2, true, true, true);
+    Write("WriteDrumKit", 2);
+    Model().SetTemporaryPattern(CModel::eGroupSong, 3, true, true);
+    Write("WritePattern", 42);
+    struct Kind {
+        const char* name;
+        const char* bank;
+        const char* number;
+        const char* isEdit;
+        long slot;
+    };
+    const Kind kinds[] = {
+        {"pattern", "vs.patternEdit.currentBank", "vs.patternEdit.currentNumber", "vs.patternEdit.isEdit", 42},
+        {"arrangement", "vs.arrangeEdit.currentBank", "vs.arrangeEdit.currentNumber", "vs.arrangeEdit.isEdit", 3},
+        {"kit", "vs.drumKitEdit.currentBank", "vs.drumKitEdit.currentNumber", "vs.drumKitEdit.isEdit", 2},
+    };
+    for (const Kind& kind : kinds) {
+        ASSERT_EQ(f.Integer(kind.bank), 1) << kind.name;
+        ASSERT_EQ(f.Integer(kind.number), kind.slot) << kind.name;
+        ASSERT_EQ(f.Integer(kind.isEdit), 0) << kind.name;
+    }
+    ASSERT_FALSE(Model().IsDependSong());
+    const CPattern pattern = Model().GetTemporaryPattern();
+    const CArrange arrange = Model().GetTemporaryArrange();
+    const CDrumKit kit = Model().GetTemporaryDrumKit();
+    f.mAnswers->mAlerts.clear();
+
+    // The card is pulled: the work stays, counted as unwritten, and nothing is said.
+    EXPECT_TRUE(GT::DeviceChangeHandler()->HandleDeviceChange(GT::IDeviceChangeHandler::TypeRemove, mRoot));
+    ASSERT_FALSE(Domain().IsConnect());
+    for (const Kind& kind : kinds) {
+        EXPECT_EQ(f.Integer(kind.isEdit), 1) << kind.name << ": the edit marker";
+    }
+    EXPECT_TRUE(f.mAnswers->mAlerts.empty());
+
+    // It comes back with "RICH TWO" current, and the user connects.
+    {
+        std::fstream disk(mRoot + "/CORVAN/QX0/DISKINF2.QX0", std::ios::in | std::ios::out | std::ios::binary);
+        disk.seekp(48);
+        disk.write("0002", 4);
+    }
+    const auto card = Snapshot(mRoot);
+    CDomain::DoCommandFunction("Connect");
+    ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+    ASSERT_EQ(Model().GetSong().GetName(), "RICH TWO");
+    EXPECT_EQ(Model().GetTemporaryPattern().GetNotes(), pattern.GetNotes());
+    EXPECT_EQ(Model().GetTemporaryPattern().GetName(), pattern.GetName());
+    EXPECT_EQ(Model().GetTemporaryArrange().GetMaps(), arrange.GetMaps());
+    EXPECT_EQ(Model().GetTemporaryArrange().GetName(), arrange.GetName());
+    EXPECT_EQ(Described(Model().GetTemporaryDrumKit().GetNotes()), Described(kit.GetNotes()));
+
+    // Nothing drops it unasked: quitting, reading a song, taking "RICH TWO"'s own slot 43 into
+    // the working pattern; each refused, the work and the card stay.
+    for (const int code : {12, 13, 16}) {
+        f.mAnswers->mAnswers[code] = 1;
+    }
+    f.mAnswers->mAlerts.clear();
+    EXPECT_FALSE(Domain().AskQuitApplication());
+    CDomain::DoCommandFunction("ReadSongPanel");
+    EXPECT_FALSE(Model().SetTemporaryPattern(CModel::eGroupSong, 42, true, true));
+    EXPECT_EQ(f.mAnswers->Codes(), std::vector<int>({12, 13, 16}));
+    EXPECT_EQ(Model().GetTemporaryPattern().GetNotes(), pattern.GetNotes());
+    EXPECT_EQ(Differing(card, Snapshot(mRoot)), std::vector<std::string>());
+
+    // Written where the user chooses, that slot alone changes.
+    const std::string two = Model().GetSong().GetInfo().GetFolderPath();
+    const std::string twoOriginal = mOriginal.Folder() + "two";
+    fs::copy(two, twoOriginal, fs::copy_options::recursive);
+    const CSong before = FreshRead();
+    Write("WritePattern", 42);
+    EXPECT_EQ(Differing(card, Snapshot(mRoot)),
+              std::vector<std::string>({fs::relative(two + "PATTERN.QX0", mRoot).string()}));
+    const CSong after = FreshRead();
+    for (long p = 0; p < CPatterns::kSongPatternCount; ++p) {
+        EXPECT_EQ(after.GetPattern(p)->GetNotes(), p == 42 ? pattern.GetNotes() : before.GetPattern(p)->GetNotes()) << p;
+    }
+    std::string output;
+    EXPECT_EQ(RunTool("check_song_files.py", "'" + two + "' --original '" + twoOriginal + "'", &output), 0) << output;
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <tuple>
 
 bool CDisableSetTemporary::sIsDisableSetTemporaryPattern = false;
 bool CDisableSetTemporary::sIsDisableSetTemporaryArrange = false;
@@ -798,6 +799,20 @@ void CModel::ForgetSong()
         SetTemporaryArrange(eGroupPreset, 0, false, false, true);
     } else if (IsDependSong(mTemporaryDrumKit)) {
         SetTemporaryDrumKit(eGroupPreset, mTemporaryArrange.GetKitNumber(), false, false, true);
+    }
+    // What is kept from the song no longer stands for its slot: the card may come back holding
+    // another song, whose slot of that number is something else. It counts as unwritten work, so
+    // that the edit marker and the discard and quit questions guard it, and writing it anywhere is
+    // the user's choice.
+    const std::tuple<A::EValue, A::EValue, AQXEntity*> kept[] = {
+        {A::eCurrentBankPattern, A::eIsEditPattern, &mTemporaryPattern},
+        {A::eCurrentBankArrange, A::eIsEditArrange, &mTemporaryArrange},
+        {A::eCurrentBankDrumKit, A::eIsEditDrumKit, &mTemporaryDrumKit}};
+    for (const auto& [bank, isEdit, copy] : kept) {
+        if (ValueInteger(NamedValue(bank), -1) == eGroupSong) {
+            SetNamedInteger(isEdit, 1);
+            copy->SetModified(true);
+        }
     }
     UpdateAtChangeSong();
     UpdatePreviews();
