@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -103,6 +106,19 @@ inline std::string Tool(const std::string& name)
     return Quoted((fs::path(QX_SOURCE_DIR) / "Tests" / name).string());
 }
 
+// The lines of song_patterns.py for a song folder, one a pattern: "slot 'name' ts measures notes".
+inline std::vector<std::string> Patterns(const fs::path& song)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
+        << output;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // The red, green and blue (0..255) of one pixel of a picture.
 struct SColor {
     int r = -1, g = -1, b = -1;
@@ -116,6 +132,26 @@ inline SColor Pixel(const fs::path& png, SPoint at)
                                    std::to_string(at.y) + "}.b)]' info:");
     std::istringstream(text) >> color.r >> color.g >> color.b;
     return color;
+}
+
+// The loudest sample of the last `frames` recorded.
+inline int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
+{
+    int peak = 0;
+    for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return peak;
+}
+
+// The left channel of a raw 16-bit stereo recording (parec's), as far as it is written.
+inline std::vector<std::int16_t> LeftChannel(const fs::path& raw)
+{
+    std::vector<std::int16_t> left;
+    std::ifstream in(raw, std::ios::binary);
+    std::int16_t frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        left.push_back(frame[0]);
+    return left;
 }
 
 // The titles of the visible windows, for a failure's message.
@@ -280,6 +316,25 @@ protected:
     bool WaitForNote(const std::string& main, int note, int tick, bool shows = true)
     {
         return WaitUntil([&] { return NoteShows(ShotOfMain(main, "grid"), main, note, tick) == shows; }, 30.0);
+    }
+
+    // The program's small borderless window of one line: the box a field's text is typed in.
+    std::string WaitForEditBox()
+    {
+        std::string box;
+        WaitUntil(
+            [&] {
+                std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(mPid)));
+                std::string id;
+                while (ids >> id) {
+                    const SGeometry g = WindowGeometry(id);
+                    if (g.height > 0 && g.height < 40)
+                        return !(box = id).empty();
+                }
+                return false;
+            },
+            30.0);
+        return box;
     }
 
     // The window of a modal panel, titled with what it is for.

@@ -29,19 +29,6 @@ using ProgramRun::WindowTitle;
 constexpr int kSnare = 38;
 constexpr int kKick = 36;
 
-// The lines of song_patterns.py for a song folder.
-std::vector<std::string> Patterns(const fs::path& song)
-{
-    std::string output;
-    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
-        << output;
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The (tick, note) of each note of a song_patterns.py line.
 std::vector<std::pair<int, int>> Notes(const std::string& line)
 {
@@ -64,25 +51,6 @@ std::set<std::string> ToneFiles(const fs::path& song)
         if (entry.path().filename().string().rfind("SOUND", 0) == 0)
             names.insert(entry.path().filename().string());
     return names;
-}
-
-// The loudest sample of the last `frames` recorded.
-int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
-{
-    int peak = 0;
-    for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
-        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-    return peak;
-}
-
-std::vector<std::int16_t> LeftChannel(const fs::path& raw)
-{
-    std::vector<std::int16_t> left;
-    std::ifstream in(raw, std::ios::binary);
-    std::int16_t frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-        left.push_back(frame[0]);
-    return left;
 }
 
 class EndToEndTest : public CEndToEndTest {};

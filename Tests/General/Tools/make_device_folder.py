@@ -304,9 +304,9 @@ RICH_OWN_TONES = {27: 27, 35: 35, 40: 40, 75: 75}
 def fill_rich_song(song, song_id):
     last = dict(RICH_LAST_PATTERNS[song_id])
     shift = int(song_id)
-    # Pattern 0 plays note 40 alone, on every eighth of one 4/4 measure.
+    # Pattern 0 plays note 40 alone, on every eighth of one 4/4 measure, softer in the second song.
     song.patterns[0].update(name="NOTE 40", ts=19, measure=1,
-                            notes=[(48 * i, 24, 40, 100 - 5 * i) for i in range(8)])
+                            notes=[(48 * i, 24, 40, 110 - 10 * shift - 5 * i) for i in range(8)])
     for p in range(1, 100):
         if p % 3 and p not in last:
             continue
