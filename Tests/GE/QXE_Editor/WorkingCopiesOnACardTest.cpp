@@ -134,6 +134,26 @@ TEST_F(RichCard, AKitWrittenBackUneditedLeavesItsNotesAndTonesAsTheyWere)
     ExpectSongFilesSound();
 }
 
+TEST_F(RichCard, EveryArrangementAndPatternWrittenBackUneditedLeavesTheCardAsItWas)
+{
+    Connect();
+    const auto before = Snapshot(mSong);
+    // Each arrangement, read with the patterns its last step plays, back into its own slot.
+    for (long a = 0; a < CArranges::kSongArrangeCount; ++a) {
+        ASSERT_TRUE(Model().SetTemporaryArrange(CModel::eGroupSong, a, true, true, false));
+        Write("WriteArrange", a);
+    }
+    // Each pattern with a name (one without cannot be written) back into its own slot.
+    for (long p = 0; p < CPatterns::kSongPatternCount; ++p) {
+        if (Model().GetSong().GetPattern(p)->GetName().find_first_not_of(' ') == std::string::npos) {
+            continue;
+        }
+        ASSERT_TRUE(Model().SetTemporaryPattern(CModel::eGroupSong, p, true, true));
+        Write("WritePattern", p);
+    }
+    EXPECT_EQ(Differing(before, Snapshot(mSong)), std::vector<std::string>());
+}
+
 TEST_F(RichCard, APresetKitWrittenIntoASongSlotKeepsEveryAssignment)
 {
     Connect();
