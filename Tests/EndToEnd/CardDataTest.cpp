@@ -104,16 +104,27 @@ protected:
         ClickPanel(panel, kPanelCancel);
         ASSERT_TRUE(mProgram->WaitForWindowGone("^" + title + "$"));
     }
-    // A panel opened from its button. A click that comes while the program is still finishing
-    // the step before (a chooser closing, a tone being read) can go unheeded; it is given again.
+    // A click on the main window, given again until what it opens shows (`shown` waits for it and
+    // names it): a click that comes while the program is still finishing the step before (a
+    // panel or a chooser closing, a tone being read) can go unheeded. Only for clicks whose repeat
+    // does nothing once the first has taken.
+    template <class FShown> std::string ClickUntilShown(const std::string& main, SPoint at, FShown shown)
+    {
+        std::string window;
+        for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+            ClickMain(main, at);
+            window = shown();
+        }
+        return window;
+    }
     std::string OpenPanel(const std::string& main, SPoint button, const std::string& title)
     {
-        std::string panel;
-        for (int attempt = 0; attempt < 3 && panel.empty(); ++attempt) {
-            ClickMain(main, button);
-            panel = mProgram->WaitForWindow("^" + title + "$", 20.0);
-        }
-        return panel;
+        return ClickUntilShown(main, button, [&] { return mProgram->WaitForWindow("^" + title + "$", 20.0); });
+    }
+    // Waits until a window of the program (an edit box, an alert) no longer shows.
+    static bool WaitForGone(const std::string& window)
+    {
+        return WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + window).empty(); });
     }
     void WriteKitIntoFirstSlot(const std::string& main)
     {
@@ -144,8 +155,7 @@ TEST_F(CardDataTest, TheTimelineDrawsAnArrangementsLastStepAsLongAsItsPattern)
         << "the last step ends with measure " << last;
 
     // "RICH TWO" read over it: the same first steps, then its own song pattern 11, of two.
-    ClickMain(main, kReadSong);
-    const std::string panel = WaitForPanel("Read a song");
+    const std::string panel = OpenPanel(main, kReadSong, "Read a song");
     ASSERT_FALSE(panel.empty()) << "the song list opens";
     ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + kPanelRowHeight});
     ClickPanel(panel, kPanelOk);
@@ -174,7 +184,7 @@ TEST_F(CardDataTest, AKitWrittenBackUneditedLeavesTheCardAsItWasAndSoundsEveryNo
         AudioTest::CRecorder recorder(monitor, raw);
         ASSERT_TRUE(recorder.IsRunning());
         ClickMain(main, kPatternPlay);
-        EXPECT_TRUE(WaitUntil([&] { return PeakOfLast(LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
+        EXPECT_TRUE(WaitUntil([&] { return AudioTest::PeakOfLast(AudioTest::LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
             << "note 40 sounds in the preview";
         ClickMain(main, kPatternStop);
     }
@@ -199,13 +209,12 @@ TEST_F(CardDataTest, AKitWrittenBackUneditedLeavesTheCardAsItWasAndSoundsEveryNo
     }
 
     // A tone loaded onto note 35 survives two writes of the kit.
-    ClickMain(main, {kKitKey.x, kKitKey.y});
-    const std::string box = WaitForEditBox();
+    const std::string box = ClickUntilShown(main, kKitKey, [&] { return WaitForEditBox(); });
     ASSERT_FALSE(box.empty()) << "the Key field's edit box; windows: " << WindowList();
     mProgram->Keys(box, "ctrl+a");
     mProgram->Type(box, "35");
     mProgram->Keys(box, "Return");
-    ASSERT_TRUE(WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + box).empty(); }));
+    ASSERT_TRUE(WaitForGone(box));
     const fs::path wav = mProgram->Root() / "tone35.wav";
     std::string output;
     ASSERT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine 330 fade 0 0.3 0.2", &output),
@@ -248,8 +257,10 @@ TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUser
     std::string output;
     ASSERT_EQ(OnCard("umount -l " + Quoted(mCard.string()), &output), 0) << output;
     ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == "QX-410TR Rhythm Editor"; })) << "disconnected";
-    if (const std::string alert = WaitForAlert(5.0); !alert.empty())
+    if (const std::string alert = WaitForAlert(5.0); !alert.empty()) {
         mProgram->Keys(alert, "Return");
+        ASSERT_TRUE(WaitForGone(alert));
+    }
     ShotOfMain(main, "pulled");
     ASSERT_EQ(OnCard("sh -c " +
                          Quoted("mount -t tmpfs -o size=64m qxcard \"$0\" && cp -a \"$1\"/. \"$0\"/ && "
@@ -267,7 +278,7 @@ TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUser
     const std::string question = WaitForAlert();
     ASSERT_FALSE(question.empty()) << "the quit asks: the kept pattern is unwritten work";
     mProgram->Keys(question, "Escape");
-    ASSERT_TRUE(WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + question).empty(); }));
+    ASSERT_TRUE(WaitForGone(question));
     ASSERT_TRUE(mProgram->IsRunning(mPid));
 
     // Written where the user chooses, slot 5 of "RICH TWO": that slot alone changes on the card,

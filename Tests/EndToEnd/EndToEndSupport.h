@@ -8,12 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -132,26 +129,6 @@ inline SColor Pixel(const fs::path& png, SPoint at)
                                    std::to_string(at.y) + "}.b)]' info:");
     std::istringstream(text) >> color.r >> color.g >> color.b;
     return color;
-}
-
-// The loudest sample of the last `frames` recorded.
-inline int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
-{
-    int peak = 0;
-    for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
-        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-    return peak;
-}
-
-// The left channel of a raw 16-bit stereo recording (parec's), as far as it is written.
-inline std::vector<std::int16_t> LeftChannel(const fs::path& raw)
-{
-    std::vector<std::int16_t> left;
-    std::ifstream in(raw, std::ios::binary);
-    std::int16_t frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-        left.push_back(frame[0]);
-    return left;
 }
 
 // The titles of the visible windows, for a failure's message.

@@ -97,14 +97,14 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
         AudioTest::CRecorder recorder(monitor, raw);
         ASSERT_TRUE(recorder.IsRunning());
         ClickMain(main, kPatternPlay);
-        EXPECT_TRUE(WaitUntil([&] { return PeakOfLast(LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
+        EXPECT_TRUE(WaitUntil([&] { return AudioTest::PeakOfLast(AudioTest::LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
             << "sound on the monitor while the pattern plays";
         ClickMain(main, kPatternStop);
-        const std::size_t atStop = LeftChannel(raw).size();
+        const std::size_t atStop = AudioTest::LeftChannel(raw).size();
         EXPECT_TRUE(WaitUntil(
             [&] {
-                const auto samples = LeftChannel(raw);
-                return samples.size() > atStop + 44100 && PeakOfLast(samples, 22050) < 64;
+                const auto samples = AudioTest::LeftChannel(raw);
+                return samples.size() > atStop + 44100 && AudioTest::PeakOfLast(samples, 22050) < 64;
             },
             30.0))
             << "the monitor silent after stop";
