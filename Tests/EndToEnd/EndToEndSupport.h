@@ -103,6 +103,19 @@ inline std::string Tool(const std::string& name)
     return Quoted((fs::path(QX_SOURCE_DIR) / "Tests" / name).string());
 }
 
+// The lines of song_patterns.py for a song folder, one a pattern: "slot 'name' ts measures notes".
+inline std::vector<std::string> Patterns(const fs::path& song)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
+        << output;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // The red, green and blue (0..255) of one pixel of a picture.
 struct SColor {
     int r = -1, g = -1, b = -1;

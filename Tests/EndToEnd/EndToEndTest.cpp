@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace EndToEnd;
-using AudioTest::LeftChannel;
 using ProgramRun::Quoted;
 using ProgramRun::ReadBytes;
 using ProgramRun::Shell;
@@ -29,19 +28,6 @@ using ProgramRun::WindowTitle;
 
 constexpr int kSnare = 38;
 constexpr int kKick = 36;
-
-// The lines of song_patterns.py for a song folder.
-std::vector<std::string> Patterns(const fs::path& song)
-{
-    std::string output;
-    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
-        << output;
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The (tick, note) of each note of a song_patterns.py line.
 std::vector<std::pair<int, int>> Notes(const std::string& line)
@@ -65,15 +51,6 @@ std::set<std::string> ToneFiles(const fs::path& song)
         if (entry.path().filename().string().rfind("SOUND", 0) == 0)
             names.insert(entry.path().filename().string());
     return names;
-}
-
-// The loudest sample of the last `frames` recorded.
-int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
-{
-    int peak = 0;
-    for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
-        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-    return peak;
 }
 
 class EndToEndTest : public CEndToEndTest {};
@@ -120,14 +97,14 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
         AudioTest::CRecorder recorder(monitor, raw);
         ASSERT_TRUE(recorder.IsRunning());
         ClickMain(main, kPatternPlay);
-        EXPECT_TRUE(WaitUntil([&] { return PeakOfLast(LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
+        EXPECT_TRUE(WaitUntil([&] { return AudioTest::PeakOfLast(AudioTest::LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
             << "sound on the monitor while the pattern plays";
         ClickMain(main, kPatternStop);
-        const std::size_t atStop = LeftChannel(raw).size();
+        const std::size_t atStop = AudioTest::LeftChannel(raw).size();
         EXPECT_TRUE(WaitUntil(
             [&] {
-                const auto samples = LeftChannel(raw);
-                return samples.size() > atStop + 44100 && PeakOfLast(samples, 22050) < 64;
+                const auto samples = AudioTest::LeftChannel(raw);
+                return samples.size() > atStop + 44100 && AudioTest::PeakOfLast(samples, 22050) < 64;
             },
             30.0))
             << "the monitor silent after stop";

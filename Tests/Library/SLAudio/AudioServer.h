@@ -89,20 +89,27 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3
                          << "); run the tests through scripts/with-test-services.sh";                                \
     } while (false)
 
-// The largest magnitude of a recording.
-inline int Peak(const std::vector<std::int16_t>& samples)
+// The loudest sample of the last `frames` recorded.
+inline int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
 {
     int peak = 0;
-    for (const std::int16_t s : samples)
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
     return peak;
 }
 
-// The left channel of a raw 16-bit stereo recording, as far as it has been written.
-inline std::vector<std::int16_t> LeftChannel(const std::filesystem::path& path)
+// The largest magnitude of a recording.
+inline int Peak(const std::vector<std::int16_t>& samples)
+{
+    return PeakOfLast(samples, samples.size());
+}
+
+// The left channel of a raw 16-bit stereo recording, as far as it is written (parec writes it
+// while it records).
+inline std::vector<std::int16_t> LeftChannel(const std::filesystem::path& raw)
 {
     std::vector<std::int16_t> left;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(raw, std::ios::binary);
     std::int16_t frame[2];
     while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
         left.push_back(frame[0]);

@@ -213,7 +213,8 @@ public:
     void ClearSong(bool isCleanSongTones, bool isInitializeTemporary);
     // The song's volume went away: the song is dropped without touching its files; the working
     // copies keep their contents and edit flags, except an arrangement or kit that stood on the
-    // song, which is taken from the preset library again.
+    // song, which is taken from the preset library again. A copy kept from one of the song's
+    // slots counts as edited from then on.
     void ForgetSong();
     void UpdateAtChangeSong();
     void SetKiaName(bool isForFile);
