@@ -317,6 +317,44 @@ protected:
         return WaitUntil([&] { return NoteShows(ShotOfMain(main, "grid"), main, note, tick) == shows; }, 30.0);
     }
 
+    // The program's small borderless window of one line: the box a field's text is typed in.
+    std::string WaitForEditBox()
+    {
+        std::string box;
+        WaitUntil(
+            [&] {
+                std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(mPid)));
+                std::string id;
+                while (ids >> id) {
+                    const SGeometry g = WindowGeometry(id);
+                    if (g.height > 0 && g.height < 40)
+                        return !(box = id).empty();
+                }
+                return false;
+            },
+            30.0);
+        return box;
+    }
+
+    // A shot of the window once two shots in a row are the same: drawing has finished.
+    fs::path SettledShot(const std::string& window, const std::string& name)
+    {
+        const fs::path shot = mProgram->Root() / (name + ".png");
+        const fs::path previous = mProgram->Root() / (name + "-previous.png");
+        const fs::path diff = mProgram->Root() / "diff.png";
+        long changing = -1;
+        const bool settled = WaitUntil(
+            [&] {
+                ProgramRun::Screenshot(window, previous);
+                ProgramRun::Screenshot(window, shot);
+                return (changing = ProgramRun::DifferingPixels(previous, shot, "0%", diff)) == 0;
+            },
+            15.0);
+        if (!settled)
+            std::fprintf(stderr, "%s: still changing in %ld pixels\n", name.c_str(), changing);
+        return shot;
+    }
+
     // The window of a modal panel, titled with what it is for.
     std::string WaitForPanel(const std::string& name) { return mProgram->WaitForWindow("^" + name + "$"); }
     void ClickPanel(const std::string& panel, SPoint at)
