@@ -61,6 +61,9 @@ constexpr int kGridStepWidth = 20;
 constexpr int kGridRowTop = 131;
 constexpr int kGridRowHeight = 18;
 inline const std::vector<int> kGridRowNotes = {41, 45, 48, 50, 56, 31, 51, 49, 46, 42, 38, 36};
+// The two drum notes the tests write and import most: the grid's last two rows.
+constexpr int kSnare = 38;
+constexpr int kKick = 36;
 
 struct SPoint {
     int x;

@@ -18,9 +18,6 @@ using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
 using ProgramRun::WindowTitle;
 
-constexpr int kSnare = 38;
-constexpr int kKick = 36;
-
 // The file layouts' offsets of a slot's bytes, for the byte comparisons.
 constexpr std::size_t kArrangeRecords = 64;   // 5 records of 16 bytes
 constexpr std::size_t kArrangeMaps = 144;     // 5 lists of 50 maps of 12 bytes
