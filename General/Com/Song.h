@@ -70,8 +70,9 @@ public:
     bool CheckDrumKitsDriveCapacity() const;
     bool CheckToneDriveCapacity(long slot, long frames) const;
 
-    // Each puts the item into its slot and rewrites that song file in place; on false the
-    // slot holds what it held before.
+    // Each puts the item into its slot and rewrites that slot of the song file in place, the
+    // file's other slots kept as the card holds them now; on false the slot holds what it
+    // held before.
     bool WritePattern(int index, const CPattern& pattern);
     bool WriteArrange(int index, const CArrange& arrange);
     // Keeps the slot's name. The kit is written before unused tones and their files are

@@ -35,20 +35,28 @@ int OpenRegularFollowing(const std::string& path, int flags)
 }
 
 // The stream reopens the checked descriptor's own file through /proc, so a name swapped for a
-// link or a FIFO after the check is never what it opens.
+// link or a FIFO after the check is never what it opens. fd -1 leaves errno as the open set it.
 template <class TStream>
-bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::openmode mode, bool followLink = false)
+bool OpenOn(TStream& stream, int fd, std::ios::openmode mode)
 {
-    const int fd = followLink ? OpenRegularFollowing(path, flags) : UFileImage::OpenRegular(path, flags);
     if (fd >= 0) {
         stream.open("/proc/self/fd/" + std::to_string(fd), mode);
         ::close(fd);
+        if (!stream.is_open()) {
+            errno = EIO;
+        }
     }
     if (!stream.is_open()) {
         stream.setstate(std::ios::failbit);
         return false;
     }
     return true;
+}
+
+template <class TStream>
+bool OpenChecked(TStream& stream, const std::string& path, int flags, std::ios::openmode mode, bool followLink = false)
+{
+    return OpenOn(stream, followLink ? OpenRegularFollowing(path, flags) : UFileImage::OpenRegular(path, flags), mode);
 }
 
 } // namespace
@@ -159,6 +167,12 @@ int UFileImage::OpenRegular(const std::string& path, int flags)
 bool UFileImage::OpenStream(std::ifstream& stream, const std::string& path)
 {
     return OpenChecked(stream, path, O_RDONLY, std::ios::in | std::ios::binary);
+}
+
+bool UFileImage::OpenStreamAt(std::ifstream& stream, int folder, const std::string& name)
+{
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return OpenOn(stream, KeepRegular(fd), std::ios::in | std::ios::binary);
 }
 
 bool UFileImage::OpenChosen(std::ifstream& stream, const std::string& path)

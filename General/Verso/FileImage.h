@@ -27,6 +27,9 @@ public:
     // A stream on the file at path under the same rule; false (and the stream failed) else.
     static bool OpenStream(std::ifstream& stream, const std::string& path);
     static bool OpenStream(std::ofstream& stream, const std::string& path);
+    // A stream on the regular file name in the folder held open, under the same rule; errno
+    // ENOENT when there is nothing of that name.
+    static bool OpenStreamAt(std::ifstream& stream, int folder, const std::string& name);
     // A stream on a file the user chose: a link is followed to its file, but only a regular
     // file is opened, and a FIFO or device is never waited on. False (and the stream failed) else.
     static bool OpenChosen(std::ifstream& stream, const std::string& path);

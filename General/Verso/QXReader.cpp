@@ -5,6 +5,7 @@
 #include "General/Verso/ArrangeFile.h"
 #include "General/Verso/DiskInfoFile.h"
 #include "General/Verso/DrumKitFile.h"
+#include "General/Verso/FileImage.h"
 #include "General/Verso/PatternFile.h"
 #include "General/Verso/SongInfoFile.h"
 #include "General/Verso/ToneFile.h"
@@ -12,6 +13,7 @@
 #include "Library/GT/Com/PathSplitter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 
@@ -177,6 +179,16 @@ bool CQXReader::ReadSongArranges(std::istream& stream, CArranges& arranges)
 bool CQXReader::ReadSongDrumKits(std::istream& stream, CDrumKits& kits)
 {
     return Guarded([&] { return CDrumKitFile().Read(stream, kits); });
+}
+
+bool CQXReader::ReadFolderDrumKits(int folder, CDrumKits& kits)
+{
+    kits.clear();
+    std::ifstream stream;
+    if (!UFileImage::OpenStreamAt(stream, folder, CDrumKits::FileName())) {
+        return errno == ENOENT;
+    }
+    return ReadSongDrumKits(stream, kits);
 }
 
 bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)

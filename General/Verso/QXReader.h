@@ -30,6 +30,10 @@ public:
     static bool ReadSongPatterns(std::istream& stream, CPatterns& patterns);
     static bool ReadSongArranges(std::istream& stream, CArranges& arranges);
     static bool ReadSongDrumKits(std::istream& stream, CDrumKits& kits);
+    // The kits the kit file of the song folder held open holds now, which another copy of the
+    // editor on the card may have written since the song was read: no kits when the folder has
+    // no kit file, false when it has one that cannot be read.
+    static bool ReadFolderDrumKits(int folder, CDrumKits& kits);
     // Reads the 200 tone slots of a song folder and registers their waves in the wave cache.
     static bool ReadSongTones(const std::string& folderPath, CTones& tones);
 

@@ -5,6 +5,7 @@
 #include "General/Verso/DrumKitFile.h"
 #include "General/Verso/FileImage.h"
 #include "General/Verso/PatternFile.h"
+#include "General/Verso/QXReader.h"
 #include "General/Verso/ToneFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
@@ -15,15 +16,18 @@
 
 namespace {
 
-// Reads the file as it stands, builds the complete new image over it in memory and rewrites
-// the file with it in one pass.
-template <class TFile, class TList>
-bool Rewrite(const std::string& path, const TList& list, std::int64_t fileSize)
+// The song file as it stands: its whole image, which must have the device's layout.
+template <class TFile>
+bool ReadDeviceImage(const std::string& path, std::int64_t fileSize, std::vector<unsigned char>& image)
 {
-    std::vector<unsigned char> original;
-    if (!UFileImage::Read(path, original, fileSize) || !TFile::IsDeviceImage(original)) {
-        return false;
-    }
+    return UFileImage::Read(path, image, fileSize) && TFile::IsDeviceImage(image);
+}
+
+// Builds the complete new image of the list over the original one in memory and rewrites the
+// file with it in one pass, provided the file still holds the original.
+template <class TFile, class TList>
+bool WriteOver(const std::string& path, const std::vector<unsigned char>& original, const TList& list)
+{
     std::stringstream stream(std::string(original.begin(), original.end()),
                              std::ios::in | std::ios::out | std::ios::binary);
     if (!TFile().Write(stream, list) || !stream) {
@@ -35,6 +39,32 @@ bool Rewrite(const std::string& path, const TList& list, std::int64_t fileSize)
         return false;
     }
     return UDeviceFile::RewriteInPlace(path, original, image);
+}
+
+template <class TFile, class TList>
+bool Rewrite(const std::string& path, const TList& list, std::int64_t fileSize)
+{
+    std::vector<unsigned char> original;
+    return ReadDeviceImage<TFile>(path, fileSize, original) && WriteOver<TFile>(path, original, list);
+}
+
+// The list the file holds now, with the item in slot index and whatever else `also` changes,
+// written back over the very image it was read from: a change made on the card in between fails
+// the write instead of being undone.
+template <class TFile, class TList, class TItem, class FAlso>
+bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also)
+{
+    std::vector<unsigned char> original;
+    if (!ReadDeviceImage<TFile>(path, fileSize, original)) {
+        return false;
+    }
+    std::istringstream stream(std::string(original.begin(), original.end()), std::ios::in | std::ios::binary);
+    TList list;
+    if (!TFile().Read(stream, list) || index < 0 || static_cast<std::size_t>(index) >= list.size() || !also(list)) {
+        return false;
+    }
+    list[static_cast<std::size_t>(index)] = item;
+    return WriteOver<TFile>(path, original, list);
 }
 
 } // namespace
@@ -69,6 +99,32 @@ bool CQXWriter::RewriteSongDrumKits(const std::string& path, const CDrumKits& ki
     return Rewrite<CDrumKitFile>(path, kits, CDrumKits::GetFileSize());
 }
 
+bool CQXWriter::RewriteSongPattern(const std::string& path, int index, const CPattern& pattern)
+{
+    // The other patterns' notes are packed anew around the slot's, as the card holds them.
+    return RewriteSlot<CPatternFile, CPatterns>(path, CPatterns::GetFileSize(), index, pattern,
+                                                [](CPatterns&) { return true; });
+}
+
+bool CQXWriter::RewriteSongArrange(const std::string& path, int index, const CArrange& arrange)
+{
+    return RewriteSlot<CArrangeFile, CArranges>(path, CArranges::GetFileSize(), index, arrange,
+                                                [](CArranges&) { return true; });
+}
+
+bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names)
+{
+    return RewriteSlot<CDrumKitFile, CDrumKits>(path, CDrumKits::GetFileSize(), index, kit, [&](CDrumKits& kits) {
+        if (names.size() != kits.size()) {
+            return false;
+        }
+        for (std::size_t k = 0; k < kits.size(); ++k) {
+            kits[k].SetName(names[k].GetName());
+        }
+        return true;
+    });
+}
+
 bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
 {
     for (const CDrumKit& kit : kits) {
@@ -89,9 +145,13 @@ bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& 
     if (folder < 0) {
         return false;
     }
-    bool ok = true;
+    // The kits as they stand on the card now: another copy of the editor may have written one
+    // that plays a tone this song never read.
+    CDrumKits onCard;
+    bool ok = CQXReader::ReadFolderDrumKits(folder, onCard);
     for (std::size_t slot = 0; ok && slot < tones.size(); ++slot) {
-        if (!tones[slot].mToneId.empty() || IsSongToneReferenced(kits, static_cast<long>(slot))) {
+        if (!tones[slot].mToneId.empty() || IsSongToneReferenced(kits, static_cast<long>(slot))
+            || IsSongToneReferenced(onCard, static_cast<long>(slot))) {
             continue;
         }
         const std::string name = CToneFile::ToBaseName(static_cast<long>(slot)) + AQxFile::GetExtensionName();

@@ -25,9 +25,18 @@ public:
     static bool RewriteSongArranges(const std::string& path, const CArranges& arranges);
     static bool RewriteSongDrumKits(const std::string& path, const CDrumKits& kits);
 
+    // Rewrites one slot of the song file at path in the same way, every other slot kept as the
+    // file holds it now: another copy of the editor on the card may have written one since the
+    // song was read. Writing a kit also names the five kits as `names` are named.
+    static bool RewriteSongPattern(const std::string& path, int index, const CPattern& pattern);
+    static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange);
+    static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names);
+
     // Deletes the tone file of every slot whose tone is empty, except the slots a note of
-    // kits still refers to: a tone file that failed to read stays on the device while the
-    // song uses it.
+    // kits, or of the kits the song folder's kit file holds now, still refers to: a tone file
+    // that failed to read stays on the device while the song uses it, and so does a tone
+    // another copy of the editor gave a kit it wrote. Nothing is deleted when the folder's
+    // kit file is there but cannot be read.
     static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits);
     // True when a note of a kit refers to song tone slot (tone group 1).
     static bool IsSongToneReferenced(const CDrumKits& kits, long slot);

@@ -1,6 +1,8 @@
 // Writing one pattern, arrangement or drum kit into a slot of the loaded song: the item goes
-// into the slot, the volume's room is checked and the whole song file of that kind is
-// rewritten in place; any failure puts the slot's previous content back.
+// into the slot, the volume's room is checked and that slot of the song file is rewritten in
+// place, the file's other slots kept as the card holds them (not as they were read: another
+// copy of the editor may have written them since); any failure puts the slot's previous
+// content back.
 
 #include "General/Com/Song.h"
 #include "General/Verso/FileImage.h"
@@ -39,8 +41,8 @@ bool MakeWritable(const std::string& folder, const std::string& path)
     if (held < 0) {
         return false;
     }
+    GT::RemoveLeftoverCopiesAt(held);
     ::close(held);
-    GT::RemoveLeftoverCopies(folder);
     return UFileImage::GrantOwnerWrite(path);
 }
 
@@ -95,17 +97,11 @@ bool CSong::WritePattern(int index, const CPattern& pattern)
         || index >= CPatterns::kSongPatternCount || folder.empty()) {
         return false;
     }
-    // The file's note area holds 5,000 records in all, each pattern's notes plus a
-    // terminator: a song beyond that is refused rather than written with notes dropped.
-    const long notes = static_cast<long>(pattern.GetNotes().size());
-    if (mPatterns.GetTotalNoteCount(index) + (notes == 0 ? 0 : notes + 1) > CPatterns::kNoteAreaCount) {
-        return false;
-    }
     CPattern& slot = mPatterns[static_cast<std::size_t>(index)];
     const CPattern saved = slot;
     slot = pattern;
     const std::string path = folder + CPatterns::FileName();
-    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongPatterns(path, mPatterns)) {
+    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongPattern(path, index, pattern)) {
         slot = saved;
         return false;
     }
@@ -123,7 +119,7 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     const CArrange saved = slot;
     slot = arrange;
     const std::string path = folder + CArranges::FileName();
-    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongArranges(path, mArranges)) {
+    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongArrange(path, index, arrange)) {
         slot = saved;
         return false;
     }
@@ -163,7 +159,7 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten)
     slot.SetName(savedName);
 
     const std::string path = folder + CDrumKits::FileName();
-    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongDrumKits(path, mDrumKits)) {
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits)) {
         return restore();
     }
     if (kitWritten != nullptr) {

@@ -37,8 +37,9 @@ bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vec
             return false;
         }
     }
-    // Rewritten in place, as the slot files are: a replaced tone needs room only for what it
-    // grows by (the room check asks no more), and the old tone is put back when the write fails.
+    // Written beside the old tone and renamed over it, so that a kill or a pulled card never
+    // tears it; on a card without room for a second whole copy rewritten in place, needing room
+    // only for what it grows by (the room check asks no more).
     const bool copied = UDeviceFile::ReplaceWithCopy(temporary, path);
     // The staged copy holds nothing the device needs once the copy is made (or has failed).
     GT::RemoveFile(temporary);

@@ -3,6 +3,9 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/Song.h"
 #include "General/Com/WaveCacheChange.h"
+#include "General/Verso/FileImage.h"
+#include "General/Verso/QXReader.h"
+#include "General/Verso/QXWriter.h"
 #include "General/Verso/ToneFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/SL/Com/Channel.h"
@@ -10,7 +13,12 @@
 #include "Library/SL/Com/LoopMode.h"
 #include "Library/SL/Com/WaveFileIo.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, long noteNumber) const
 {
@@ -137,10 +145,23 @@ bool CToneImporter::FixFrameCount(std::vector<double>& samples, const CDrumKit& 
 
 long CToneImporter::FixToneNumber(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const
 {
-    if (note.mToneGroup != 0 && !SharesToneA(note, song, kit)) {
-        return note.GetSongTone() != nullptr ? static_cast<long>(note.mToneNumber) : -1;
+    const int folder = UFileImage::OpenFolder(song.GetInfo().GetFolderPath());
+    CDrumKits folderKits;
+    // A kit file that cannot be read may play any tone: the note then takes a fresh slot.
+    const bool kitsRead = folder >= 0 && CQXReader::ReadFolderDrumKits(folder, folderKits);
+    const bool sharedOnCard = !kitsRead || std::any_of(folderKits.begin(), folderKits.end(), [&note](const CDrumKit& other) {
+        return other.SharesTone(note);
+    });
+    long slot = -1;
+    if (note.mToneGroup != 0 && !SharesToneA(note, song, kit) && !sharedOnCard) {
+        slot = note.GetSongTone() != nullptr ? static_cast<long>(note.mToneNumber) : -1;
+    } else {
+        slot = FindUnusedTone(song.GetTones(), folder, folderKits);
     }
-    return FindUnusedTone(song.GetTones());
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    return slot;
 }
 
 bool CToneImporter::SharesToneA(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const
@@ -153,12 +174,18 @@ bool CToneImporter::SharesToneA(const CDrumKit::CNote& note, const CSong& song, 
     return kit.SharesTone(note);
 }
 
-long CToneImporter::FindUnusedTone(const CTones& tones) const
+long CToneImporter::FindUnusedTone(const CTones& tones, int folder, const CDrumKits& folderKits) const
 {
     for (std::size_t slot = 0; slot < tones.size(); ++slot) {
-        if (tones[slot].mToneId.empty()) {
-            return static_cast<long>(slot);
+        if (!tones[slot].mToneId.empty() || CQXWriter::IsSongToneReferenced(folderKits, static_cast<long>(slot))) {
+            continue;
         }
+        const std::string name = CToneFile::ToBaseName(static_cast<long>(slot)) + AQxFile::GetExtensionName();
+        struct stat status {};
+        if (folder >= 0 && (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)) {
+            continue;
+        }
+        return static_cast<long>(slot);
     }
     return -1;
 }

@@ -247,6 +247,31 @@ TEST_F(CardDataTest, AKitWrittenBackUneditedLeavesTheCardAsItWasAndSoundsEveryNo
     EXPECT_EQ(mProgram->Wait(mPid), 0);
 }
 
+// Each song's first pattern and first arrangement written back unedited into their own slots,
+// in "RICH ONE" and then in "RICH TWO" read over it: the card stays byte for byte as it was.
+TEST_F(CardDataTest, PatternsAndArrangementsWrittenBackUneditedLeaveTheCardAsItWas)
+{
+    const std::string main = StartOnRichCard();
+    ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+    std::string output;
+    for (int song = 0; song < 2; ++song) {
+        SCOPED_TRACE(song);
+        if (song == 1) {
+            const std::string panel = OpenPanel(main, kReadSong, "Read a song");
+            ASSERT_FALSE(panel.empty()) << "the song list opens";
+            ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + kPanelRowHeight});
+            ClickPanel(panel, kPanelOk);
+            ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
+        }
+        WriteThroughThePanel(main, kWritePattern, "Write the pattern into a slot", 0);
+        WriteThroughThePanel(main, kWriteArrange, "Write the arrangement into a slot", 0);
+        const fs::path card = CopyOfCard("after-song-" + std::to_string(song + 1));
+        EXPECT_EQ(RunCommand("diff -r " + Quoted(mOriginal.string()) + " " + Quoted(card.string()), &output), 0) << output;
+    }
+    mProgram->Keys(main, "ctrl+q");
+    EXPECT_EQ(mProgram->Wait(mPid), 0);
+}
+
 TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUserWritesIt)
 {
     const std::string main = StartOnRichCard();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ constexpr int kGridStepWidth = 20;
 constexpr int kGridRowTop = 131;
 constexpr int kGridRowHeight = 18;
 inline const std::vector<int> kGridRowNotes = {41, 45, 48, 50, 56, 31, 51, 49, 46, 42, 38, 36};
+// The two drum notes the tests write and import most: the grid's last two rows.
+constexpr int kSnare = 38;
+constexpr int kKick = 36;
 
 struct SPoint {
     int x;
@@ -146,6 +150,16 @@ inline std::string DefaultMonitor()
         if (line.rfind("Default Sink: ", 0) == 0)
             return line.substr(14) + ".monitor";
     return "";
+}
+
+// The names of a song folder's tone files.
+inline std::set<std::string> ToneFiles(const fs::path& song)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(song))
+        if (entry.path().filename().string().rfind("SOUND", 0) == 0)
+            names.insert(entry.path().filename().string());
+    return names;
 }
 
 class CEndToEndTest : public ::testing::Test {
@@ -263,6 +277,17 @@ protected:
         const auto [width, height] = Size(question);
         ClickPanel(question, {width / 4, height - 19});
         EXPECT_EQ(mProgram->Wait(pid), 0);
+    }
+    // Ctrl+Q to a program that may or may not ask about unwritten edits: a question that comes
+    // is answered so that the program quits.
+    void Quit(ProgramRun::CProgram& program, const std::string& main, pid_t pid)
+    {
+        program.Keys(main, "ctrl+q");
+        if (const std::string question = WaitForAlert(10.0); !question.empty()) {
+            const auto [width, height] = Size(question);
+            ClickPanel(question, {width / 4, height - 19});
+        }
+        EXPECT_EQ(program.Wait(pid), 0);
     }
     // The height of the menu bar above the content.
     int ContentTop(const std::string& main) { return Size(main).second - kMainHeight; }

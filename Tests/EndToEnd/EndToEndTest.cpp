@@ -26,9 +26,6 @@ using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
 using ProgramRun::WindowTitle;
 
-constexpr int kSnare = 38;
-constexpr int kKick = 36;
-
 // The (tick, note) of each note of a song_patterns.py line.
 std::vector<std::pair<int, int>> Notes(const std::string& line)
 {

@@ -11,7 +11,9 @@
 
 #include <fstream>
 #include <sys/mount.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -172,4 +174,51 @@ TEST_F(DeviceWriteFailure, ToneCopyOntoAFullVolumeKeepsThePreviousFile)
     ASSERT_EQ(::stat(destination.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0604u);
     EXPECT_FALSE(UDeviceFile::ReplaceWithCopy((mTemp.Path() / "missing").string(), destination.string()));
+}
+
+// A tone replaced on the card and cut off by a kill, a crash or a pulled card part way: the card
+// holds the old tone or the new one, never a torn one, and the copy the kill left behind goes
+// with the next write into the folder.
+TEST_F(DeviceWriteFailure, AToneReplacementKilledPartWayLeavesTheOldTone)
+{
+    const fs::path destination = mSong / "SOUND005.QX0";
+    const std::vector<unsigned char> previous = ReadBytes(destination);
+    // Another tone, a little shorter: one rewritten in place and cut off would keep the old tail.
+    const fs::path staged = mTemp.Path() / "SOUNDnnn.QX0";
+    const std::vector<unsigned char> replacement = ReadBytes(mSong / "SOUND000.QX0");
+    QxTest::WriteBytes(staged, replacement);
+    ASSERT_LT(replacement.size(), previous.size());
+    const auto leftovers = [&] {
+        long count = 0;
+        for (const auto& entry : fs::directory_iterator(mSong)) {
+            count += entry.path().filename().string().rfind(".qx-copy-", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+
+    const std::int64_t killedAt[] = {0, 4000, static_cast<std::int64_t>(replacement.size())};
+    for (std::int64_t bytes : killedAt) {
+        SCOPED_TRACE(bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UDeviceFile::InjectWriteFault(1, bytes, true);
+            UDeviceFile::ReplaceWithCopy(staged.string(), destination.string());
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(ReadBytes(destination), previous);
+        EXPECT_EQ(leftovers(), 1) << "the copy cut off";
+        std::string output;
+        EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + mSong.string() + "' --tone-only --tone SOUND005.QX0", &output), 0)
+            << output;
+        // The next write into the folder takes the copy away.
+        ASSERT_TRUE(UDeviceFile::ReplaceWithCopy(staged.string(), (mSong / "SOUND006.QX0").string()));
+        EXPECT_EQ(leftovers(), 0);
+        fs::remove(mSong / "SOUND006.QX0");
+    }
+    EXPECT_TRUE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
+    EXPECT_EQ(ReadBytes(destination), replacement);
 }

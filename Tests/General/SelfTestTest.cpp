@@ -3,7 +3,9 @@
 
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
+#include "General/Verso/QXReader.h"
 #include "General/Verso/QXTest.h"
+#include "General/Verso/QXWriter.h"
 
 #include "Tests/General/SongFixture.h"
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -188,45 +191,85 @@ TEST_F(SelfTest, ReadBackThatDiffersIsReported)
     }
 }
 
-TEST_F(SelfTest, TheKitRoundTripComparesTheKitsAndTheTonesTheyReadBackWith)
+// The kit round trip compares the kits read back, and the tones their notes then sound, with
+// those written. A kit can play a tone list of its own (the working kit's imports): written and
+// read back with the song's tones, its notes sound the song's, and the round trip says so.
+TEST_F(SelfTest, TheKitRoundTripReportsKitsThatReadBackSoundingOtherTones)
 {
     CSong base(QxTest::LoadedPreset());
     ASSERT_TRUE(mHarness.ReadSong(mInfos[1], base));
-    const AQXTest::CIsEqual equal("");
-    const CDrumKits& written = base.GetDrumKits();
-    EXPECT_TRUE(equal(written, written));
     struct Case {
         const char* name;
-        void (*change)(CDrumKits&, CTones&);
+        void (*change)(CTones& kitTones);
+        bool roundTrips;
     };
     const Case cases[]{
-        {"a note's pan", [](CDrumKits& kits, CTones&) { kits[1].GetNotes()[12].mPan ^= 0x10; }},
-        {"a note's level", [](CDrumKits& kits, CTones&) { kits[0].GetNotes()[3].mLevel = 0.25; }},
-        {"a note's mute group", [](CDrumKits& kits, CTones&) { kits[4].GetNotes()[0].mMuteGroup ^= true; }},
-        {"a note's tone", [](CDrumKits& kits, CTones&) { kits[2].GetNotes()[7].mToneNumber ^= 1; }},
-        {"a kit's note count", [](CDrumKits& kits, CTones&) { kits[3].GetNotes().pop_back(); }},
-        {"the kit count", [](CDrumKits& kits, CTones&) { kits.pop_back(); }},
-        // The kit the same, the tone its note sounds read back another.
-        {"the tone a note sounds",
-         [](CDrumKits& kits, CTones& tones) {
-             for (CDrumKit::CNote& note : kits[0].GetNotes()) {
-                 note.mToneGroup = 1;
-                 note.mToneNumber = 0;
-             }
-             tones[0].mToneId = "other";
-         }},
+        {"the kits' tones are the song's", [](CTones&) {}, true},
+        {"another tone in a slot a note plays", [](CTones& tones) { tones[0].mToneId = "other"; }, false},
+        {"an empty slot a note plays", [](CTones& tones) { tones[0] = CTone(); }, false},
+        {"a slot the kits' list lacks", [](CTones& tones) { tones.clear(); }, false},
+        {"another tone in a slot no note plays", [](CTones& tones) { tones[1].mToneId = "other"; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CSong song(base);
-        CDrumKits before = song.GetDrumKits();
-        c.change(song.GetDrumKits(), song.GetTones());
-        if (std::string(c.name) == "the tone a note sounds") {
-            // The same notes on both sides; only the tones differ.
-            before = song.GetDrumKits();
-            CSong::AdjustKitTones(before, base.GetTones(), base.GetPreset());
+        CTones kitTones = base.GetTones();
+        CDrumKits kits = base.GetDrumKits();
+        for (CDrumKit& kit : kits) {
+            kit.SetSongTones(&kitTones);
         }
-        EXPECT_FALSE(equal(before, song.GetDrumKits()));
+        for (CDrumKit::CNote& note : kits[0].GetNotes()) {
+            note.mToneGroup = 1;
+            note.mToneNumber = 0;
+        }
+        c.change(kitTones);
+        EXPECT_EQ(mHarness.TestAll(base.GetPatterns(), base.GetArranges(), kits, base.GetTones(), base.GetPreset()),
+                  c.roundTrips);
+    }
+}
+
+// The comparer the kit round trip uses sees every field the kit file carries: kits read back
+// from the kit writer's file compare equal to those written, and a change of any field does not.
+TEST_F(SelfTest, TheKitComparerSeesEveryFieldOfTheKitFile)
+{
+    CSong base(QxTest::LoadedPreset());
+    ASSERT_TRUE(mHarness.ReadSong(mInfos[1], base));
+    CDrumKits written = base.GetDrumKits();
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        CDrumKit::CNote& note = written[k].GetNotes()[k * 7];
+        note.mToneGroup = static_cast<unsigned char>(k % 2);
+        note.mToneNumber = static_cast<unsigned char>(k + 1);
+        note.mLevel = 0.5;
+        note.mPan = static_cast<unsigned char>(10 * k);
+        note.mMuteGroup = k % 2 == 0;
+    }
+    // Written over a file image of the kit file's size, as the writer writes in place.
+    std::stringstream file(std::string(static_cast<std::size_t>(CDrumKits::GetFileSize()), '\0'),
+                           std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(CQXWriter::WriteSongDrumKits(file, written));
+    file.seekg(0);
+    CDrumKits readBack;
+    ASSERT_TRUE(CQXReader::ReadSongDrumKits(file, readBack));
+    CSong::AdjustKitTones(readBack, base.GetTones(), base.GetPreset());
+    const AQXTest::CIsEqual equal("");
+    EXPECT_TRUE(equal(written, readBack));
+    struct Case {
+        const char* name;
+        void (*change)(CDrumKits&);
+    };
+    const Case cases[]{
+        {"a note's pan", [](CDrumKits& kits) { kits[1].GetNotes()[12].mPan ^= 0x10; }},
+        {"a note's level", [](CDrumKits& kits) { kits[0].GetNotes()[3].mLevel = 0.25; }},
+        {"a note's mute group", [](CDrumKits& kits) { kits[4].GetNotes()[0].mMuteGroup ^= true; }},
+        {"a note's tone", [](CDrumKits& kits) { kits[2].GetNotes()[7].mToneNumber ^= 1; }},
+        {"a note's tone group", [](CDrumKits& kits) { kits[3].GetNotes()[21].mToneGroup = 255; }},
+        {"a kit's note count", [](CDrumKits& kits) { kits[3].GetNotes().pop_back(); }},
+        {"the kit count", [](CDrumKits& kits) { kits.pop_back(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrumKits changed = readBack;
+        c.change(changed);
+        EXPECT_FALSE(equal(written, changed));
     }
 }
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -179,6 +180,9 @@ TEST_F(ToneImport, SlotChoiceAndTheKitNote)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts from the card the song was read from: a tone file an earlier case
+        // put into slot 0 would keep the slot taken.
+        fs::remove(ToneFilePath(0));
         CSong song(*mSong);
         CDrumKit kit = song.GetDrumKits()[static_cast<std::size_t>(c.kitIndex)];
         CDrumKit::CNote* note = kit.GetKitNote(c.noteNumber);
@@ -230,6 +234,59 @@ TEST_F(ToneImport, NoFreeSlotMissingFolderOrNoteWriteNothing)
     EXPECT_FALSE(CToneImporter().Import(path, song, kit0, 46));
     EXPECT_EQ(song.GetTones(), tonesBefore);
     EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / "SOUND009.QX0"), deviceFileBefore);
+}
+
+// Another copy of the editor on the card (two users, or two data folders) loads tones and writes
+// kits that this copy never read: an import here takes a slot of its own and writes over none
+// of them.
+TEST_F(ToneImport, TonesAnotherCopyPutOnTheCardAreNotWrittenOver)
+{
+    const std::string mine = Tone(5000, "mine.wav");
+    const std::string theirs = Tone(6000, "theirs.wav");
+    const CSong::CInfo info = mSong->GetInfo();
+    struct Case {
+        const char* what;
+        // What happens on the card before this copy imports onto note 45 of its kit 1.
+        std::function<void(CSong& song, CDrumKit& kit)> before;
+    };
+    const Case cases[] = {
+        {"a tone the other loaded into a slot this copy holds empty",
+         [&](CSong&, CDrumKit&) {
+             CSong other(QxTest::LoadedPreset());
+             ASSERT_TRUE(other.Read(info));
+             CDrumKit kit = other.GetDrumKits()[1];
+             ASSERT_TRUE(CToneImporter().Import(theirs, other, kit, 42));
+             ASSERT_EQ(kit.GetKitNote(42)->mToneNumber, 0);
+         }},
+        // Note 45 alone plays slot 0 in this copy; the other, reading after, gave it to a kit.
+        {"this copy's tone that a kit the other wrote plays too",
+         [&](CSong& song, CDrumKit& kit) {
+             ASSERT_TRUE(CToneImporter().Import(theirs, song, kit, 45));
+             ASSERT_EQ(kit.GetKitNote(45)->mToneNumber, 0);
+             CSong other(QxTest::LoadedPreset());
+             ASSERT_TRUE(other.Read(info));
+             CDrumKit otherKit = other.GetDrumKits()[2];
+             otherKit.GetKitNote(50)->mToneGroup = 1;
+             otherKit.GetKitNote(50)->mToneNumber = 0;
+             ASSERT_TRUE(other.WriteDrumKit(2, otherKit));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mFixture.mSongFolder);
+        mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+        CSong song(QxTest::LoadedPreset());
+        ASSERT_TRUE(song.Read(info));
+        CDrumKit kit = song.GetDrumKits()[1];
+        c.before(song, kit);
+        const auto slot0 = QxTest::ReadBytes(ToneFilePath(0));
+        ASSERT_FALSE(slot0.empty());
+
+        ASSERT_TRUE(CToneImporter().Import(mine, song, kit, 45));
+        EXPECT_EQ(kit.GetKitNote(45)->mToneNumber, 1);
+        EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(0)), slot0);
+        EXPECT_EQ(Check(CToneFile::ToBaseName(1) + AQxFile::GetExtensionName()), 0);
+    }
 }
 
 // A tone replaced on a card with room for what it grows by, but not for a second whole copy:

@@ -1,6 +1,7 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
+#include "General/Verso/QXWriter.h"
 
 #include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
@@ -9,7 +10,9 @@
 
 #include "Library/GT/Com/FileSystemAbstract.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -103,19 +106,22 @@ TEST_F(WriteSlot, RefusedWritesChangeNothing)
     EXPECT_EQ(File("ARRANGE2.QX0"), arrangeFile);
     EXPECT_EQ(File("DRUMKIT.QX0"), kitFile);
 
-    // A song whose patterns fill the 5,000 note records: one more pattern would lose notes.
-    CPatterns& patterns = mSong->GetPatterns();
+    // A card whose patterns fill the 5,000 note records: one more pattern would lose notes.
+    CPatterns full = mSong->GetPatterns();
     for (long slot = 10; slot < 50; ++slot) {
-        patterns[static_cast<std::size_t>(slot)] = MakePattern("FULL", 124);
+        full[static_cast<std::size_t>(slot)] = MakePattern("FULL", 124);
     }
     for (long slot : {0L, 2L, 4L}) {
-        patterns[static_cast<std::size_t>(slot)] = CPattern();
+        full[static_cast<std::size_t>(slot)] = CPattern();
     }
-    ASSERT_EQ(patterns.GetTotalNoteCount(-1), 5000);
-    const CPatterns full = patterns;
+    ASSERT_EQ(full.GetTotalNoteCount(-1), 5000);
+    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((mFixture.mSongFolder / "PATTERN.QX0").string(), full));
+    ASSERT_TRUE(mSong->Read(mSong->GetInfo()));
+    const CPatterns read = mSong->GetPatterns();
+    const auto fullFile = File("PATTERN.QX0");
     EXPECT_FALSE(mSong->WritePattern(60, MakePattern("ONE MORE", 1)));
-    EXPECT_EQ(mSong->GetPatterns(), full);
-    EXPECT_EQ(File("PATTERN.QX0"), patternFile);
+    EXPECT_EQ(mSong->GetPatterns(), read);
+    EXPECT_EQ(File("PATTERN.QX0"), fullFile);
     // Replacing a pattern by one of the same size still fits exactly.
     ASSERT_TRUE(mSong->WritePattern(10, MakePattern("REPLACED", 124)));
     std::string output;
@@ -207,6 +213,115 @@ TEST_F(WriteSlot, DrumKitKeepsTheSlotNameAndDropsUnusedTonesAfterWriting)
     CDrumKit unbound = withImport;
     unbound.SetSongTones(nullptr);
     EXPECT_FALSE(mSong->WriteDrumKit(1, unbound));
+}
+
+// Two copies of the editor on one card (two users, or two data folders), each holding the song
+// as it read it: the one that writes second changes its own slot of the file as the card holds
+// it then, and keeps the slot the other wrote in between, with the tone the other's kit plays.
+TEST_F(WriteSlot, AWriteKeepsWhatAnotherCopyWroteSinceTheSongWasRead)
+{
+    const fs::path original = mTemp.Path() / "original";
+    fs::copy(mFixture.mSongFolder, original);
+    const CSong before(*mSong);
+    const auto pan = [](const CSong& song, long kit, long note) {
+        return song.GetDrumKits()[static_cast<std::size_t>(kit)].GetKitNote(note)->mPan;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(CSong&)> otherWrites;
+        std::function<bool(CSong&)> thisWrites;
+        std::vector<long> slots; // written by the other, then by this one
+        std::function<void(const CSong&)> expect;
+    };
+    const Case cases[] = {
+        // Slot 1 comes before slot 6 in the shared note area: its notes move the other's.
+        {"patterns", [](CSong& song) { return song.WritePattern(6, MakePattern("OTHER   ", 5)); },
+         [](CSong& song) { return song.WritePattern(1, MakePattern("MINE    ", 3)); }, {6, 1},
+         [](const CSong& card) {
+             EXPECT_EQ(card.GetPatterns()[6], MakePattern("OTHER   ", 5));
+             EXPECT_EQ(card.GetPatterns()[1], MakePattern("MINE    ", 3));
+         }},
+        {"arrangements",
+         [](CSong& song) {
+             CArrange arrange = song.GetArranges()[0];
+             arrange.SetName("OTHER   ");
+             return song.WriteArrange(2, arrange);
+         },
+         [](CSong& song) {
+             CArrange arrange = song.GetArranges()[0];
+             arrange.SetName("MINE    ");
+             return song.WriteArrange(1, arrange);
+         },
+         {2, 1},
+         [](const CSong& card) {
+             EXPECT_EQ(card.GetArranges()[2].GetName(), "OTHER   ");
+             EXPECT_EQ(card.GetArranges()[1].GetName(), "MINE    ");
+         }},
+        // The other's kit plays a tone it loaded into slot 20, which this copy never read.
+        {"kits",
+         [this](CSong& song) {
+             fs::copy_file(mFixture.mSongFolder / "SOUND003.QX0", mFixture.mSongFolder / "SOUND020.QX0");
+             CTones tones = song.GetTones();
+             tones[20] = tones[3];
+             tones[20].mToneId = CSong::ToToneId(20);
+             tones[20].mWaveId = CSong::ToWaveId(20);
+             CDrumKit kit = song.GetDrumKits()[3];
+             kit.SetSongTones(&tones);
+             kit.GetKitNote(50)->mToneGroup = 1;
+             kit.GetKitNote(50)->mToneNumber = 20;
+             kit.GetKitNote(38)->mPan = 11;
+             return song.WriteDrumKit(3, kit);
+         },
+         [](CSong& song) {
+             CDrumKit kit = song.GetDrumKits()[1];
+             kit.GetKitNote(38)->mPan = 99;
+             return song.WriteDrumKit(1, kit);
+         },
+         {3, 1},
+         [&](const CSong& card) {
+             EXPECT_EQ(pan(card, 3, 38), 11);
+             EXPECT_EQ(card.GetDrumKits()[3].GetKitNote(50)->mToneNumber, 20);
+             EXPECT_EQ(card.GetTones()[20].mToneId, "songTone.020") << "the tone only the other's kit plays";
+             EXPECT_EQ(pan(card, 1, 38), 99);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mFixture.mSongFolder);
+        fs::copy(original, mFixture.mSongFolder);
+        CSong mine(QxTest::LoadedPreset());
+        CSong other(QxTest::LoadedPreset());
+        ASSERT_TRUE(mine.Read(before.GetInfo()));
+        ASSERT_TRUE(other.Read(before.GetInfo()));
+        ASSERT_TRUE(c.otherWrites(other));
+        ASSERT_TRUE(c.thisWrites(mine));
+
+        CSong card(QxTest::LoadedPreset());
+        ASSERT_TRUE(card.Read(before.GetInfo()));
+        c.expect(card);
+        const auto written = [&](std::size_t slot) {
+            return std::find(c.slots.begin(), c.slots.end(), static_cast<long>(slot)) != c.slots.end();
+        };
+        for (std::size_t slot = 0; slot < 100; ++slot) {
+            if (std::string(c.what) != "patterns" || !written(slot)) {
+                EXPECT_EQ(card.GetPatterns()[slot], before.GetPatterns()[slot]) << "pattern " << slot;
+            }
+        }
+        for (std::size_t slot = 0; slot < 5; ++slot) {
+            if (std::string(c.what) != "arrangements" || !written(slot)) {
+                EXPECT_EQ(card.GetArranges()[slot], before.GetArranges()[slot]) << "arrangement " << slot;
+            }
+            if (std::string(c.what) != "kits" || !written(slot)) {
+                EXPECT_EQ(card.GetDrumKits()[slot].GetNotes(), before.GetDrumKits()[slot].GetNotes()) << "kit " << slot;
+                EXPECT_EQ(card.GetDrumKits()[slot].GetName(), before.GetDrumKits()[slot].GetName()) << "kit " << slot;
+            }
+        }
+        std::string output;
+        EXPECT_EQ(QxTest::RunTool("check_song_files.py",
+                                  "'" + mFixture.mSongFolder.string() + "' --original '" + original.string() + "'", &output),
+                  0)
+            << output;
+    }
 }
 
 // A kit that reached the device while a tone file could not be removed: the caller learns

@@ -78,6 +78,12 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Removes the hidden copies that copies into the folder cut off by a kill or a pulled card
 // left behind; copies still in the making, and every other item, stay.
 void RemoveLeftoverCopies(const std::string& folderName);
+// The same in a folder held open, all relative to its descriptor (no link is followed).
+void RemoveLeftoverCopiesAt(int folderFd);
+// A new hidden copy in the folder held open, created with the mode (less the umask) and
+// held locked, so that no removal of leftovers takes it while it is made and renamed into
+// place: its descriptor (closing it drops the lock), or -1 with errno set; its name in name.
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
 

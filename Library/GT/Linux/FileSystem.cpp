@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,7 +114,7 @@ std::string ParentFolder(const std::string& path)
 // Hidden copies in the making are named so; a copy cut off by a kill or a pulled card
 // leaves one behind, which a later copy into the folder removes.
 constexpr char kCopyPrefix[] = ".qx-copy-";
-constexpr std::size_t kCopyNameLength = sizeof kCopyPrefix - 1 + 6; // mkstemp's six letters
+constexpr std::size_t kCopyNameLength = sizeof kCopyPrefix - 1 + 6; // six random letters
 
 // A copy in the making, held locked from its creation until it has been renamed into place,
 // so that no sweep takes it for a leftover.
@@ -135,13 +136,17 @@ SCopy CopyToTemporary(const std::string& source, const std::string& folder, mode
         return SCopy();
     }
     ::fcntl(from, F_SETFL, ::fcntl(from, F_GETFL) & ~O_NONBLOCK);
-    SCopy copy{JoinPath(folder, kCopyPrefix) + "XXXXXX", -1};
-    copy.mFd = ::mkostemp(copy.mPath.data(), O_CLOEXEC);
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string name;
+    SCopy copy;
+    copy.mFd = held < 0 ? -1 : CreateHiddenCopyAt(held, name, 0600);
+    if (held >= 0)
+        ::close(held);
     if (copy.mFd < 0) {
         ::close(from);
         return SCopy();
     }
-    ::flock(copy.mFd, LOCK_EX);
+    copy.mPath = JoinPath(folder, name.c_str());
     bool ok = CopyBytes(from, copy.mFd);
     // Some volumes (FAT) keep no modes; a refused mode does not spoil the copy.
     (void)::fchmod(copy.mFd, mode);
@@ -159,37 +164,6 @@ bool IsCopyName(const char* name)
 {
     const std::size_t length = std::strlen(name);
     return length == kCopyNameLength && std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
-}
-
-// Removes the hidden copies of ours that nothing is making any more: regular files of our
-// naming that no living copy holds locked. Nothing else in the folder is touched.
-void SweepLeftoverCopies(const std::string& folderPath)
-{
-    DIR* folder = ::opendir(folderPath.c_str());
-    if (!folder)
-        return;
-    std::vector<std::string> names;
-    try {
-        while (const dirent* entry = ::readdir(folder)) {
-            if (IsCopyName(entry->d_name))
-                names.emplace_back(entry->d_name);
-        }
-    } catch (const std::bad_alloc&) {
-    }
-    ::closedir(folder);
-    for (const std::string& name : names) {
-        const std::string path = JoinPath(folderPath, name.c_str());
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held {};
-        struct stat named {};
-        // Still the same regular file under that name once we hold its lock.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlink(path.c_str());
-        ::close(fd);
-    }
 }
 
 std::string& ModuleFileName()
@@ -347,7 +321,7 @@ bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, 
     mode_t mode = source.st_mode & 0777;
     if (allowAccessAll)
         mode |= S_IWUSR;
-    SweepLeftoverCopies(folder);
+    RemoveLeftoverCopies(folder);
     const SCopy copy = CopyToTemporary(srcFileName, folder, mode);
     if (copy.mPath.empty())
         return false;
@@ -392,8 +366,66 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes)
 
 void RemoveLeftoverCopies(const std::string& folderPath)
 {
-    if (IsDirectoryValid(folderPath))
-        SweepLeftoverCopies(folderPath);
+    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    RemoveLeftoverCopiesAt(folder);
+    ::close(folder);
+}
+
+// Removes the hidden copies of ours that nothing is making any more: regular files of our
+// naming that no living copy holds locked. Nothing else in the folder is touched.
+void RemoveLeftoverCopiesAt(int folderFd)
+{
+    const int listed = ::dup(folderFd);
+    DIR* folder = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!folder) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    std::vector<std::string> names;
+    try {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (IsCopyName(entry->d_name))
+                names.emplace_back(entry->d_name);
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    ::closedir(folder);
+    for (const std::string& name : names) {
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        // Still the same regular file under that name once we hold its lock.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino)
+            ::unlinkat(folderFd, name.c_str(), 0);
+        ::close(fd);
+    }
+}
+
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = kCopyPrefix;
+        while (name.size() < kCopyNameLength)
+            name += letters[pick(random)];
+        const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll)
