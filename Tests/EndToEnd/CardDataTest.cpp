@@ -104,23 +104,6 @@ protected:
         ClickPanel(panel, kPanelCancel);
         ASSERT_TRUE(mProgram->WaitForWindowGone("^" + title + "$"));
     }
-    // A click on the main window, given again until what it opens shows (`shown` waits for it and
-    // names it): a click that comes while the program is still finishing the step before (a
-    // panel or a chooser closing, a tone being read) can go unheeded. Only for clicks whose repeat
-    // does nothing once the first has taken.
-    template <class FShown> std::string ClickUntilShown(const std::string& main, SPoint at, FShown shown)
-    {
-        std::string window;
-        for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
-            ClickMain(main, at);
-            window = shown();
-        }
-        return window;
-    }
-    std::string OpenPanel(const std::string& main, SPoint button, const std::string& title)
-    {
-        return ClickUntilShown(main, button, [&] { return mProgram->WaitForWindow("^" + title + "$", 20.0); });
-    }
     // Waits until a window of the program (an edit box, an alert) no longer shows.
     static bool WaitForGone(const std::string& window)
     {

@@ -360,6 +360,24 @@ protected:
 
     // The window of a modal panel, titled with what it is for.
     std::string WaitForPanel(const std::string& name) { return mProgram->WaitForWindow("^" + name + "$"); }
+    // A click on the main window, given again until what it opens shows (`shown` waits for it and
+    // names it): a click that comes while the program is still finishing the step before (a
+    // panel or a chooser closing, a tone being read) can go unheeded. Only for clicks whose repeat
+    // does nothing once the first has taken.
+    template <class FShown> std::string ClickUntilShown(const std::string& main, SPoint at, FShown shown)
+    {
+        std::string window;
+        for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+            ClickMain(main, at);
+            window = shown();
+        }
+        return window;
+    }
+    // A panel opened from its button on the main window.
+    std::string OpenPanel(const std::string& main, SPoint button, const std::string& title)
+    {
+        return ClickUntilShown(main, button, [&] { return mProgram->WaitForWindow("^" + title + "$", 20.0); });
+    }
     void ClickPanel(const std::string& panel, SPoint at)
     {
         Shell("xdotool mousemove --window " + panel + " --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +

@@ -108,8 +108,7 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
     }
 
     // Written into slot 5 through the write panel.
-    ClickMain(main, kWritePattern);
-    std::string panel = WaitForPanel("Write the pattern into a slot");
+    std::string panel = OpenPanel(main, kWritePattern, "Write the pattern into a slot");
     ASSERT_FALSE(panel.empty()) << "the write panel opens";
     ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
     ClickPanel(panel, kPanelOk);
@@ -178,8 +177,7 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
     const std::set<std::string> tonesBefore = ToneFiles(SongFolder(card, "SONG0002.QX0"));
     ClickMain(main, kToneLoad);
     ASSERT_TRUE(ChooseFile(wav, "Load a tone")) << "the WAV chosen in the chooser named for it";
-    ClickMain(main, kWriteDrumKit);
-    panel = WaitForPanel("Write the drum kit into a slot");
+    panel = OpenPanel(main, kWriteDrumKit, "Write the drum kit into a slot");
     ASSERT_FALSE(panel.empty()) << "the kit's write panel opens (the kit is edited)";
     ClickPanel(panel, kPanelFirstRow);
     ClickPanel(panel, kPanelOk);
@@ -406,8 +404,7 @@ TEST_F(EndToEndTest, ASongFolderThatIsALinkIsNotTakenAndNothingElsewhereChanges)
     ClickPanel(songs, {kPanelFirstRow.x, kPanelFirstRow.y + kPanelRowHeight});
     ClickPanel(songs, kPanelOk);
     ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
-    ClickMain(main, kWritePattern);
-    const std::string panel = WaitForPanel("Write the pattern into a slot");
+    const std::string panel = OpenPanel(main, kWritePattern, "Write the pattern into a slot");
     ASSERT_FALSE(panel.empty()) << "the write panel opens";
     ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
     ClickPanel(panel, kPanelOk);
