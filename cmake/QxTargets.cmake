@@ -44,6 +44,13 @@ function(qx_test name)
     list(APPEND properties ENVIRONMENT
          "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan-suppressions.txt halt_on_error=1 exitcode=66")
   endif()
+  if(QX_SANITIZE)
+    # A leak fails the test; only the system libraries' own are suppressed. The toolkit's
+    # accessibility bridge, which the tests never use, is left out: its lost strings show in the
+    # leak checker's stacks as GLib's alone, which no line could suppress without hiding ours.
+    list(APPEND properties ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt"
+         ENVIRONMENT_MODIFICATION "NO_AT_BRIDGE=set:1")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
