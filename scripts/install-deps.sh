@@ -12,7 +12,7 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xauth pulseaudio pulseaudio-utils python3 python3-mido python3-scipy
              python3-numpy sox imagemagick xdotool shared-mime-info python3-gi gir1.2-gtk-3.0
-             libjpeg-turbo-progs sndfile-programs clang
+             libjpeg-turbo-progs sndfile-programs clang poppler-utils
              libsndfile1-dev) # libsndfile: the yardstick of bench_sl's WAV load only
 fi
 

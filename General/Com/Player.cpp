@@ -94,6 +94,15 @@ void APlayer::SelectDefaultOutputDevice()
         SelectOutputDevice(name);
 }
 
+void APlayer::ReleaseOutputDevice()
+{
+    if (mOutputDevice)
+        mOutputDevice->Stop();
+    mPlayingSource = nullptr;
+    mOutputDevice.reset();
+    mOutputDeviceName.clear();
+}
+
 void APlayer::SetDeviceBufferTime(double seconds)
 {
     mDeviceBufferTime = seconds;
@@ -248,6 +257,7 @@ CPlayer::~CPlayer()
 
 bool CPlayer::Stop()
 {
+    mKeepPlaying = false;
     return APlayer::Stop();
 }
 
@@ -289,5 +299,20 @@ bool CPlayer::Start(EError* error)
         result = IsValidDevice(source.get()) ? eDeviceRefused : eNoDevice;
     if (error)
         *error = result;
+    // Playing or not, the output is wanted from now on (a Stop inside Play has cleared it).
+    mKeepPlaying = true;
     return result == eNoError;
+}
+
+bool CPlayer::KeepOutput()
+{
+    if (!mKeepPlaying)
+        return false;
+    const SL::IAudioOutDevice* device = GetOutputDevice();
+    const bool lost = device != nullptr && device->HasLostStream();
+    if (IsPlaying() && !lost)
+        return false;
+    ReleaseOutputDevice();
+    Start(nullptr);
+    return lost;
 }

@@ -60,6 +60,10 @@ public:
     void SetDeviceFacade(std::shared_ptr<SL::IAudioDeviceFacade> facade);
     void SelectOutputDevice(const std::string& name);
     void SelectDefaultOutputDevice();
+    // Stops and lets the output device go, so that the next Play makes one anew for the system's
+    // default output device: a device object whose sound server went away does not follow it
+    // to one that comes back.
+    void ReleaseOutputDevice();
     void SetDeviceBufferTime(double seconds);
     double GetDeviceBufferTime() const { return mDeviceBufferTime; }
     const std::string& GetOutputDeviceName() const { return mOutputDeviceName; }
@@ -138,6 +142,12 @@ public:
     void MultiplyProgressFrame(double factor) override;
     // Plays the synthesizer (silent until voices are added) until Stop.
     virtual bool Start(EError* error);
+    // Main thread, now and then, between Start and Stop: an output that lost its stream (the
+    // sound server went away or restarted, the device was removed) is let go, and while the
+    // output does not play it is started again on the system's default output device, as at
+    // Start. True when this call found the output lost (once for each loss), for the caller to
+    // tell the user.
+    bool KeepOutput();
 
     CSynthesizeGenerator& GetSynthesizer() override { return mGenerator; }
 
@@ -150,4 +160,5 @@ public:
 
 private:
     CGenerator mGenerator;
+    bool mKeepPlaying = false; // from Start to Stop
 };

@@ -339,8 +339,16 @@ bool CPreview::ParseEventLocked(long frame, long frames)
 
 void CPreview::ParseEvent(long frame, long frames)
 {
-    GT::IMutex::CLock lock(*mMutex);
-    ParseEventLocked(frame, frames);
+    // The output's wake takes the audio system's lock, which its IO thread holds while it waits
+    // for this one: the voices sounded here wake it once this lock is let go, as Start_ does.
+    CSynthesizeGenerator::StHoldVoiceAdded held;
+    {
+        GT::IMutex::CLock lock(*mMutex);
+        ParseEventLocked(frame, frames);
+    }
+    if (IOutput* output = GetOutput(); output != nullptr && held.WasAdded()) {
+        output->WakeOutput();
+    }
 }
 
 void CPreview::DoParseAtPreRendering(long frame, long frames)

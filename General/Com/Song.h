@@ -48,6 +48,8 @@ public:
 
     // Reads the song folder the info names. False leaves the song as it was and names in
     // `unreadable` the song file that could not be read (empty when the folder itself failed).
+    // The last map of each arrangement is as long as the pattern it plays, found through the
+    // current collection reference, whose song this one is meant to be.
     bool Read(const CInfo& info, std::string* unreadable = nullptr);
     static bool ReadFromSong(std::ifstream& stream, CPatterns& patterns);
     static bool ReadFromSong(std::ifstream& stream, CArranges& arranges);

@@ -142,6 +142,8 @@ void CSynthesizeGenerator::CSampleIterator::SetLocation(long location)
 
 // ---- CSynthesizeGenerator
 
+thread_local CSynthesizeGenerator::StHoldVoiceAdded* CSynthesizeGenerator::StHoldVoiceAdded::sHeld = nullptr;
+
 CSynthesizeGenerator::CSynthesizeGenerator(long blockFrames, SL::CSampleAttribute attribute)
     : ASynthWaveGenerator(attribute, blockFrames), mSynthMutex(GT::CMutexFactory::Create())
 {

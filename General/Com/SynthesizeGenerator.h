@@ -99,6 +99,30 @@ public:
 
     class CModifier;
 
+    // While one lives on a thread, a voice added there is not told (VoiceAdded) as its modifier
+    // ends, only noted: for a caller that adds voices under a lock of its own, which whoever is
+    // told must not be made to wait behind. That caller tells, when WasAdded, once it has let its
+    // lock go.
+    class StHoldVoiceAdded {
+    public:
+        StHoldVoiceAdded() : mOuter(sHeld) { sHeld = this; }
+        ~StHoldVoiceAdded()
+        {
+            sHeld = mOuter;
+            if (mOuter != nullptr)
+                mOuter->mAdded = mOuter->mAdded || mAdded;
+        }
+        StHoldVoiceAdded(const StHoldVoiceAdded&) = delete;
+        StHoldVoiceAdded& operator=(const StHoldVoiceAdded&) = delete;
+        bool WasAdded() const { return mAdded; }
+
+    private:
+        friend class CModifier;
+        StHoldVoiceAdded* mOuter;
+        bool mAdded = false;
+        static thread_local StHoldVoiceAdded* sHeld;
+    };
+
     // Proof that the synthesizer mutex is held.
     class CModifiedMutexLocker {
     public:
@@ -125,7 +149,9 @@ public:
             const bool added = mSynth.mVoiceAdded;
             mSynth.mVoiceAdded = false;
             mLocker.mLock.Unlock();
-            if (added)
+            if (added && StHoldVoiceAdded::sHeld != nullptr)
+                StHoldVoiceAdded::sHeld->mAdded = true;
+            else if (added)
                 mSynth.VoiceAdded();
         }
 

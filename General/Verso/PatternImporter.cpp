@@ -182,7 +182,9 @@ bool CPatternImporter::FixNotes() const
 
 void CPatternImporter::ReadHeaderChunk(const ML::CSmf::CHeaderChunk& chunk)
 {
-    if (!chunk.IsChunkTypeValid() || chunk.GetFormat() == 2 || chunk.IsDivisionSmpte()) {
+    // Formats 0 and 1 are the ones the import's message promises; any other is refused.
+    const std::int16_t format = chunk.GetFormat();
+    if (!chunk.IsChunkTypeValid() || (format != 0 && format != 1) || chunk.IsDivisionSmpte()) {
         mAccepted = false;
         return;
     }

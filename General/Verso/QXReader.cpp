@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 namespace {
 
@@ -70,6 +71,13 @@ std::vector<bool> PresentToneSlots(const std::string& folderPath)
     return present;
 }
 
+// Anything at the path, a link included, without following it.
+bool IsThere(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found && !error;
+}
+
 } // namespace
 
 bool CQXReader::IsValidRootPath(const std::string& path)
@@ -87,13 +95,19 @@ bool CQXReader::ToSongId(const std::string& path, std::string& id)
     return true;
 }
 
-bool CQXReader::ReadSongInfos(const std::string& rootPath, CSongInfos& infos, std::string& currentSongFolder)
+bool CQXReader::ReadSongInfos(const std::string& rootPath, CSongInfos& infos, std::string& currentSongFolder,
+                              std::string* unreadable)
 {
     if (!GT::IsDirectoryValid(rootPath)) {
         return false;
     }
+    const std::string& extension = AQxFile::GetExtensionName();
     std::string currentId;
-    CDiskInfoFile().Read(rootPath + CDiskInfoFile::GetBaseName() + AQxFile::GetExtensionName(), currentId);
+    std::string failed;
+    const std::string diskInfo = CDiskInfoFile::GetBaseName() + extension;
+    if (!CDiskInfoFile().Read(rootPath + diskInfo, currentId) && IsThere(rootPath + diskInfo)) {
+        failed = diskInfo;
+    }
 
     infos.clear();
     std::string firstId;
@@ -110,8 +124,11 @@ bool CQXReader::ReadSongInfos(const std::string& rootPath, CSongInfos& infos, st
         }
         CSong::CInfo info;
         info.SetFolderPath(folder);
-        const std::string path = folder + "/" + CSongInfoFile::GetBaseName() + AQxFile::GetExtensionName();
-        if (!Guarded([&] { return CSongInfoFile().Read(path, info); })) {
+        const std::string songInfo = CSongInfoFile::GetBaseName() + extension;
+        if (!Guarded([&] { return CSongInfoFile().Read(folder + "/" + songInfo, info); })) {
+            if (id == currentId) {
+                failed = "SONG" + id + extension + "/" + songInfo;
+            }
             continue;
         }
         infos.push_back(info);
@@ -122,14 +139,28 @@ bool CQXReader::ReadSongInfos(const std::string& rootPath, CSongInfos& infos, st
             firstId = id;
         }
     }
+    // A link or a file in the place of the current song's folder is never followed.
+    for (const std::string& file : files) {
+        std::string id;
+        if (ToSongId(file, id) && id == currentId) {
+            failed = "SONG" + id + extension;
+        }
+    }
     std::sort(infos.begin(), infos.end(), FSort());
+    if (!failed.empty()) {
+        if (unreadable != nullptr) {
+            *unreadable = failed;
+        }
+        currentSongFolder.clear();
+        return !infos.empty();
+    }
     if (!found) {
         currentId = firstId;
     }
     if (currentId.empty()) {
         return false;
     }
-    currentSongFolder = rootPath + "SONG" + currentId + AQxFile::GetExtensionName() + "/";
+    currentSongFolder = rootPath + "SONG" + currentId + extension + "/";
     return true;
 }
 

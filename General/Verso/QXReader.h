@@ -22,7 +22,11 @@ public:
 class CQXReader {
 public:
     static bool IsValidRootPath(const std::string& path);
-    static bool ReadSongInfos(const std::string& rootPath, CSongInfos& infos, std::string& currentSongFolder);
+    // When the song the disk info names is there but does not read (nor the disk info itself),
+    // `unreadable` names what failed ("DISKINF2.QX0", "SONG0002.QX0/SONGINF2.QX0") and no
+    // current song folder is given: another song is never taken in its place.
+    static bool ReadSongInfos(const std::string& rootPath, CSongInfos& infos, std::string& currentSongFolder,
+                              std::string* unreadable = nullptr);
     static bool ReadSongPatterns(std::istream& stream, CPatterns& patterns);
     static bool ReadSongArranges(std::istream& stream, CArranges& arranges);
     static bool ReadSongDrumKits(std::istream& stream, CDrumKits& kits);

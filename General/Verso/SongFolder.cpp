@@ -94,7 +94,7 @@ bool CSong::Read(const CInfo& info, std::string* unreadable)
     if (!ReadFromSong(patternStream, patterns)) {
         return fail(CPatterns::FileName());
     }
-    if (!ReadFromSong(arrangeStream, arranges)) {
+    if (!CQXReader::ReadSongArranges(arrangeStream, arranges)) {
         return fail(CArranges::FileName());
     }
     if (!CQXReader::ReadSongTones(folder, mTones)) {
@@ -102,6 +102,9 @@ bool CSong::Read(const CInfo& info, std::string* unreadable)
     }
     mDrumKits = std::move(kits);
     mPatterns = std::move(patterns);
+    // A last map is as long as its pattern: adjusted only now that the patterns read with it
+    // are the song's, not those of the song read before.
+    AdjustArranges(arranges);
     mArranges = std::move(arranges);
     BindKits();
     mInfo = info;

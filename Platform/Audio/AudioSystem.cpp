@@ -75,6 +75,10 @@ struct SIoRegistration {
     pa_operation* mLatencyChange = nullptr;
     // Corked while nothing is to sound.
     bool mResting = false;
+    // The cork of a rest while the server has not answered it. Once it has, the stream cannot
+    // run dry until it is woken: what the server reported before the cork came first.
+    pa_operation* mRestChange = nullptr;
+    bool mRestTaken = false;
     SStreamStatistics mStatistics;
 };
 
@@ -344,8 +348,8 @@ public:
         SIoRegistration* registration = mServing;
         if (!registration || !registration->mStream || registration->mResting)
             return;
-        if (pa_operation* operation = pa_stream_cork(registration->mStream, 1, nullptr, nullptr)) {
-            pa_operation_unref(operation);
+        if (pa_operation* operation = pa_stream_cork(registration->mStream, 1, &CSystem::OnRestTaken, registration)) {
+            registration->mRestChange = operation;
             registration->mResting = true;
             ++registration->mStatistics.mRests;
         }
@@ -360,6 +364,7 @@ public:
             if (!registration->mResting)
                 continue;
             registration->mResting = false;
+            EndRest(*registration);
             if (!registration->mStream || pa_stream_get_state(registration->mStream) != PA_STREAM_READY)
                 continue;
             // What was queued before the rest plays first, as it would have without the rest: the
@@ -485,9 +490,30 @@ private:
                                                                                      &registration->mSpec);
     }
 
+    // On the loop's thread, when the server has corked the stream for a rest.
+    static void OnRestTaken(pa_stream*, int success, void* user)
+    {
+        auto* registration = static_cast<SIoRegistration*>(user);
+        pa_operation_unref(registration->mRestChange);
+        registration->mRestChange = nullptr;
+        registration->mRestTaken = success != 0;
+    }
+
+    // Under the loop's lock: a cork not yet answered is answered to nobody.
+    static void EndRest(SIoRegistration& registration)
+    {
+        if (registration.mRestChange) {
+            pa_operation_cancel(registration.mRestChange);
+            pa_operation_unref(registration.mRestChange);
+            registration.mRestChange = nullptr;
+        }
+        registration.mRestTaken = false;
+    }
+
     // Under the loop's lock. No callback of the stream runs after this.
     void CloseStream(SIoRegistration& registration)
     {
+        EndRest(registration);
         if (registration.mLatencyChange) {
             pa_operation_cancel(registration.mLatencyChange);
             pa_operation_unref(registration.mLatencyChange);
@@ -720,6 +746,9 @@ private:
     {
         auto* registration = static_cast<SIoRegistration*>(user);
         ++registration->mStatistics.mUnderruns;
+        // A corked stream never runs dry: one that did while resting was left to starve.
+        if (registration->mRestTaken)
+            ++registration->mStatistics.mRestingUnderruns;
         RaiseLatency(*registration);
     }
 

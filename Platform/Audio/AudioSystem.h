@@ -77,6 +77,7 @@ bool IsDeviceResting(DeviceId device, IOProc proc);
 struct SStreamStatistics {
     bool mRunning = false;
     std::uint64_t mUnderruns = 0;          // the server's underflow notices
+    std::uint64_t mRestingUnderruns = 0;   // of those, the ones after the server corked it for a rest
     std::uint64_t mRests = 0;              // times it rested while nothing was to sound
     std::uint64_t mRequests = 0;           // write requests served
     std::uint64_t mFramesWritten = 0;

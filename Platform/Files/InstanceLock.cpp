@@ -17,7 +17,8 @@ CInstanceLock::EAcquire CInstanceLock::Acquire(const std::string& path)
 {
     if (mFd >= 0)
         return EAcquire::Acquired;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Read access is all a lock needs: a lock file left read-only still serves.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return EAcquire::Failed;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

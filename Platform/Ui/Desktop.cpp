@@ -65,6 +65,11 @@ std::string PreferredLanguage()
     return names && names[0] ? names[0] : "C";
 }
 
+bool PrefersJapanese()
+{
+    return PreferredLanguage().compare(0, 2, "ja") == 0;
+}
+
 void FlushDisplay()
 {
     if (IsInitialized())

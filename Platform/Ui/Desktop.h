@@ -25,6 +25,9 @@ void FlushDisplay();
 
 // The user's first preferred language ("ja", "en_US", ...), as the toolkit orders them.
 std::string PreferredLanguage();
+// Whether the program speaks Japanese: the user's first preferred language is Japanese ("ja",
+// "ja_JP.UTF-8"). Any other speaks English, and so do the toolkit's own texts.
+bool PrefersJapanese();
 
 // Calls `handler` with the signal number, from the main loop, for each SIGINT and SIGTERM.
 void WatchQuitSignals(std::function<void(int signal)> handler);

@@ -1,5 +1,6 @@
 #include "Platform/Ui/Loop.h"
 
+#include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Guard.h"
 
 #include <gtk/gtk.h>
@@ -58,22 +59,28 @@ bool IsPlainCLocale(const char* name) {
     return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
 }
 
-// The program speaks the first language of the user's list (LANGUAGE, then LC_ALL, LC_MESSAGES,
-// LANG), and the toolkit's own texts (the alerts' OK and Cancel, the chooser) should follow it.
-// Under the plain C locale, which a LANGUAGE-only setting or a locale the system has not
-// generated leaves, gettext ignores the list and answers in English; C.UTF-8 keeps the same
-// conventions and lets the list count.
+// The language part of a name of the user's list: "ja" of "ja_JP.UTF-8".
+std::string LanguageOf(const std::string& name) { return name.substr(0, name.find_first_of("_.@")); }
+
+// The program speaks Japanese or English by the first language of the user's list (LANGUAGE,
+// then LC_ALL, LC_MESSAGES, LANG), and the toolkit's own texts (the alerts' OK and Cancel, the
+// chooser) must speak the same: the toolkit is handed only the names of that language from the
+// list, never a later one it has a translation for ("en:ja" would give English alerts with
+// Japanese buttons). Under the plain C locale, which a LANGUAGE-only setting or a locale the
+// system has not generated leaves, gettext ignores the list and answers in English; C.UTF-8
+// keeps the same conventions and lets the list count.
 void FollowTheUsersLanguage() {
     const char* locale = std::setlocale(LC_ALL, "");
-    if (!IsPlainCLocale(locale ? std::setlocale(LC_MESSAGES, nullptr) : nullptr)) return;
+    const bool plain = IsPlainCLocale(locale ? std::setlocale(LC_MESSAGES, nullptr) : nullptr);
+    const std::string spoken = PrefersJapanese() ? "ja" : "en";
     std::string languages;
     for (const gchar* const* name = g_get_language_names(); name && *name; ++name) {
-        if (IsPlainCLocale(*name)) continue;
+        if (LanguageOf(*name) != spoken) continue;
         if (!languages.empty()) languages += ':';
         languages += *name;
     }
-    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "C");
-    if (!languages.empty()) g_setenv("LANGUAGE", languages.c_str(), TRUE);
+    if (plain && std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "C");
+    g_setenv("LANGUAGE", languages.empty() ? spoken.c_str() : languages.c_str(), TRUE);
 }
 
 }  // namespace

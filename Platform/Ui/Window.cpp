@@ -55,6 +55,7 @@ struct CWindow::SImpl {
     int dragY = 0;
     bool focusOnMap = false;
     bool document = false;
+    bool closeUnderGrab = false;
     // Smooth scrolling (touchpads): the fractions not yet passed on, per axis.
     SSmoothScrollSum vertical;
     SSmoothScrollSum horizontal;
@@ -439,14 +440,15 @@ gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data)
 }
 
 // The toolkit drops a window manager's close of a window while a modal window of another holds
-// the grab; the owner hears of it all the same and decides (the main window's ends the program).
+// the grab; a window that asks for it hears of it all the same (the main window's ends the
+// program).
 void HandleEvent(GdkEvent* event, gpointer)
 {
     if (event->type == GDK_DELETE && event->any.window != nullptr) {
         GtkWidget* grab = gtk_grab_get_current();
         if (grab != nullptr) {
             for (CWindow::SImpl* impl : LiveWindows()) {
-                if (impl->window != nullptr && gtk_widget_get_window(impl->window) == event->any.window &&
+                if (impl->closeUnderGrab && impl->window != nullptr && gtk_widget_get_window(impl->window) == event->any.window &&
                     gtk_widget_get_toplevel(grab) != impl->window) {
                     OnDelete(impl->window, event, impl);
                     return;
@@ -475,6 +477,7 @@ CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mIm
     }
     mImpl->listener = listener;
     mImpl->document = options.kind == EWindowKind::Document;
+    mImpl->closeUnderGrab = options.closeUnderGrab;
     const bool popup = options.kind != EWindowKind::Document;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     mImpl->window = window;

@@ -82,6 +82,10 @@ struct SWindowOptions {
     EWindowKind kind = EWindowKind::Document;
     std::string title;  // UTF-8
     bool closeBox = true;
+    // A window manager's close reaches this window's listener also while another window of the
+    // program (an alert, a chooser, a menu) holds the input, as the close that ends the program
+    // must; any other window's close is then dropped, so nothing closes behind an open alert.
+    bool closeUnderGrab = false;
     bool acceptDrops = false;
     // Content position on the screen and size.
     int x = 0;

@@ -103,6 +103,19 @@ inline std::string Tool(const std::string& name)
     return Quoted((fs::path(QX_SOURCE_DIR) / "Tests" / name).string());
 }
 
+// The lines of song_patterns.py for a song folder, one a pattern: "slot 'name' ts measures notes".
+inline std::vector<std::string> Patterns(const fs::path& song)
+{
+    std::string output;
+    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
+        << output;
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // The red, green and blue (0..255) of one pixel of a picture.
 struct SColor {
     int r = -1, g = -1, b = -1;
@@ -280,6 +293,44 @@ protected:
     bool WaitForNote(const std::string& main, int note, int tick, bool shows = true)
     {
         return WaitUntil([&] { return NoteShows(ShotOfMain(main, "grid"), main, note, tick) == shows; }, 30.0);
+    }
+
+    // The program's small borderless window of one line: the box a field's text is typed in.
+    std::string WaitForEditBox()
+    {
+        std::string box;
+        WaitUntil(
+            [&] {
+                std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(mPid)));
+                std::string id;
+                while (ids >> id) {
+                    const SGeometry g = WindowGeometry(id);
+                    if (g.height > 0 && g.height < 40)
+                        return !(box = id).empty();
+                }
+                return false;
+            },
+            30.0);
+        return box;
+    }
+
+    // A shot of the window once two shots in a row are the same: drawing has finished.
+    fs::path SettledShot(const std::string& window, const std::string& name)
+    {
+        const fs::path shot = mProgram->Root() / (name + ".png");
+        const fs::path previous = mProgram->Root() / (name + "-previous.png");
+        const fs::path diff = mProgram->Root() / "diff.png";
+        long changing = -1;
+        const bool settled = WaitUntil(
+            [&] {
+                ProgramRun::Screenshot(window, previous);
+                ProgramRun::Screenshot(window, shot);
+                return (changing = ProgramRun::DifferingPixels(previous, shot, "0%", diff)) == 0;
+            },
+            15.0);
+        if (!settled)
+            std::fprintf(stderr, "%s: still changing in %ld pixels\n", name.c_str(), changing);
+        return shot;
     }
 
     // The window of a modal panel, titled with what it is for.

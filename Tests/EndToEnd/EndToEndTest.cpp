@@ -29,19 +29,6 @@ using ProgramRun::WindowTitle;
 constexpr int kSnare = 38;
 constexpr int kKick = 36;
 
-// The lines of song_patterns.py for a song folder.
-std::vector<std::string> Patterns(const fs::path& song)
-{
-    std::string output;
-    EXPECT_EQ(RunCommand(Python() + " " + Tool("EndToEnd/song_patterns.py") + " " + Quoted(song.string()), &output), 0)
-        << output;
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The (tick, note) of each note of a song_patterns.py line.
 std::vector<std::pair<int, int>> Notes(const std::string& line)
 {
@@ -64,25 +51,6 @@ std::set<std::string> ToneFiles(const fs::path& song)
         if (entry.path().filename().string().rfind("SOUND", 0) == 0)
             names.insert(entry.path().filename().string());
     return names;
-}
-
-// The loudest sample of the last `frames` recorded.
-int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
-{
-    int peak = 0;
-    for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
-        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-    return peak;
-}
-
-std::vector<std::int16_t> LeftChannel(const fs::path& raw)
-{
-    std::vector<std::int16_t> left;
-    std::ifstream in(raw, std::ios::binary);
-    std::int16_t frame[2];
-    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-        left.push_back(frame[0]);
-    return left;
 }
 
 class EndToEndTest : public CEndToEndTest {};
@@ -129,14 +97,14 @@ TEST_F(EndToEndTest, AMusicianEditsAuditionsWritesImportsLoadsAToneAndQuits)
         AudioTest::CRecorder recorder(monitor, raw);
         ASSERT_TRUE(recorder.IsRunning());
         ClickMain(main, kPatternPlay);
-        EXPECT_TRUE(WaitUntil([&] { return PeakOfLast(LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
+        EXPECT_TRUE(WaitUntil([&] { return AudioTest::PeakOfLast(AudioTest::LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
             << "sound on the monitor while the pattern plays";
         ClickMain(main, kPatternStop);
-        const std::size_t atStop = LeftChannel(raw).size();
+        const std::size_t atStop = AudioTest::LeftChannel(raw).size();
         EXPECT_TRUE(WaitUntil(
             [&] {
-                const auto samples = LeftChannel(raw);
-                return samples.size() > atStop + 44100 && PeakOfLast(samples, 22050) < 64;
+                const auto samples = AudioTest::LeftChannel(raw);
+                return samples.size() > atStop + 44100 && AudioTest::PeakOfLast(samples, 22050) < 64;
             },
             30.0))
             << "the monitor silent after stop";
@@ -427,8 +395,20 @@ TEST_F(EndToEndTest, ASongFolderThatIsALinkIsNotTakenAndNothingElsewhereChanges)
     const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
     ASSERT_FALSE(main.empty()) << "the main window, connected to the card; windows: " << WindowList();
     ParkPointer();
+    // The linked current song is named and no other song is taken in its place.
+    const std::string alert = WaitForAlert();
+    ASSERT_FALSE(alert.empty()) << "the current song that cannot be read is named";
+    mProgram->Keys(alert, "Return");
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^QX-410TR Rhythm Editor$", 30.0));
 
-    // The working pattern written into slot 5 of the song the program took.
+    // A song read from the list ("MY SONG", the second row: the first is write-protected), and
+    // the working pattern written into its slot 5.
+    ClickMain(main, kReadSong);
+    const std::string songs = WaitForPanel("Read a song");
+    ASSERT_FALSE(songs.empty()) << "the song list opens";
+    ClickPanel(songs, {kPanelFirstRow.x, kPanelFirstRow.y + kPanelRowHeight});
+    ClickPanel(songs, kPanelOk);
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
     ClickMain(main, kWritePattern);
     const std::string panel = WaitForPanel("Write the pattern into a slot");
     ASSERT_FALSE(panel.empty()) << "the write panel opens";

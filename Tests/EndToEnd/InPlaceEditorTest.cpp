@@ -8,27 +8,7 @@ namespace {
 
 using namespace EndToEnd;
 
-class InPlaceEditorTest : public CEndToEndTest {
-protected:
-    // The program's small borderless window of one line: the edit box.
-    std::string WaitForEditBox()
-    {
-        std::string box;
-        WaitUntil(
-            [&] {
-                std::istringstream ids(Shell("xdotool search --onlyvisible --pid " + std::to_string(mPid)));
-                std::string id;
-                while (ids >> id) {
-                    const SGeometry g = WindowGeometry(id);
-                    if (g.height > 0 && g.height < 40)
-                        return !(box = id).empty();
-                }
-                return false;
-            },
-            30.0);
-        return box;
-    }
-};
+class InPlaceEditorTest : public CEndToEndTest {};
 
 TEST_F(InPlaceEditorTest, TheEditBoxOpensOverTheFieldItEdits)
 {

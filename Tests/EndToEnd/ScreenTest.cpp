@@ -32,22 +32,10 @@ const SLanguage kLanguages[] = {{"en", "LANGUAGE=en"}, {"ja", "LANGUAGE=ja"}};
 
 class ScreenTest : public CEndToEndTest {
 protected:
-    // A shot of the window once two shots in a row are the same: drawing has finished.
+    // A settled shot, copied under the reference's name when asked to.
     fs::path SettledShot(const std::string& window, const std::string& name)
     {
-        const fs::path shot = mProgram->Root() / (name + ".png");
-        const fs::path previous = mProgram->Root() / (name + "-previous.png");
-        const fs::path diff = mProgram->Root() / "diff.png";
-        long changing = -1;
-        const bool settled = WaitUntil(
-            [&] {
-                ProgramRun::Screenshot(window, previous);
-                ProgramRun::Screenshot(window, shot);
-                return (changing = DifferingPixels(previous, shot, "0%", diff)) == 0;
-            },
-            15.0);
-        if (!settled)
-            std::fprintf(stderr, "%s: still changing in %ld pixels\n", name.c_str(), changing);
+        const fs::path shot = CEndToEndTest::SettledShot(window, name);
         if (const char* update = std::getenv("QX_UPDATE_SCREENS"); update && *update)
             fs::copy_file(shot, fs::path(update) / shot.filename(), fs::copy_options::overwrite_existing);
         return shot;

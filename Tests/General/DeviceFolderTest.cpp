@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -101,6 +103,61 @@ TEST_F(DeviceFolder, ListsSongsSortedByNameAndFindsTheCurrentOne)
     EXPECT_FALSE(CQXReader::ReadSongInfos(mRoot + "nowhere/", infos, current));
     EXPECT_FALSE(CQXReader::ReadSongInfos(Song("0008").string() + "/", infos, current)); // no song folders
     EXPECT_TRUE(infos.empty());
+}
+
+TEST_F(DeviceFolder, ACurrentSongThatIsThereButDoesNotReadIsNamedAndNoOtherTakesItsPlace)
+{
+    const fs::path diskInfo = fs::path(mRoot) / "DISKINF2.QX0";
+    const fs::path outside = mTemp.Path() / "outside";
+    fs::create_directories(outside);
+    const auto linkFromOutside = [&outside](const fs::path& item) {
+        fs::rename(item, outside / item.filename());
+        fs::create_symlink(outside / item.filename(), item);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string unreadable; // empty: a current song is found
+        std::string current;    // with a current song: its folder, or "" for the first listed one
+    };
+    const Case cases[] = {
+        {"its song info is cut short", [&] { fs::resize_file(Song("0002") / "SONGINF2.QX0", 60); },
+         "SONG0002.QX0/SONGINF2.QX0", ""},
+        {"its song info is a link", [&] { linkFromOutside(Song("0002") / "SONGINF2.QX0"); }, "SONG0002.QX0/SONGINF2.QX0", ""},
+        {"its folder is a link", [&] { linkFromOutside(Song("0002")); }, "SONG0002.QX0", ""},
+        {"the disk info is a link", [&] { linkFromOutside(diskInfo); }, "DISKINF2.QX0", ""},
+        {"the disk info is cut short", [&] { fs::resize_file(diskInfo, 51); }, "DISKINF2.QX0", ""},
+        // The device's own fallbacks: no disk info, or one naming no song folder.
+        {"no disk info", [&] { fs::remove(diskInfo); }, "", ""},
+        {"the disk info names no song", [&] {
+             std::vector<unsigned char> bytes = ReadBytes(diskInfo);
+             std::copy_n("0005", 4, bytes.begin() + 48);
+             QxTest::WriteBytes(diskInfo, bytes);
+         }, "", ""},
+        {"a healthy card", [] {}, "", "SONG0002.QX0/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(mTemp.Path() / "CORVAN");
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        fs::copy(mTemp.Path() / "original", mTemp.Path() / "CORVAN", fs::copy_options::recursive);
+        c.make();
+        CSongInfos infos;
+        std::string current = "unchanged";
+        std::string unreadable;
+        EXPECT_TRUE(CQXReader::ReadSongInfos(mRoot, infos, current, &unreadable));
+        EXPECT_EQ(unreadable, c.unreadable);
+        if (!c.unreadable.empty()) {
+            EXPECT_EQ(current, "");
+        } else if (!c.current.empty()) {
+            EXPECT_EQ(current, mRoot + c.current);
+        } else {
+            std::string id;
+            EXPECT_TRUE(CQXReader::ToSongId(current.substr(0, current.size() - 1), id)) << current;
+        }
+        EXPECT_GE(infos.size(), 3u) << "the other songs are listed";
+    }
 }
 
 TEST_F(DeviceFolder, RewritingUnchangedSongsKeepsEveryByte)

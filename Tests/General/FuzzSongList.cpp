@@ -68,9 +68,12 @@ int QxFuzzSongList(const std::uint8_t* data, std::size_t size)
     const std::string root = scratch.Path().string() + "/";
     CSongInfos infos;
     std::string current;
-    if (CQXReader::ReadSongInfos(root, infos, current)) {
-        // A listed song is the folder to load first; the list holds names of 8 characters.
-        if (infos.empty() || current.compare(0, root.size() + 4, root + "SONG") != 0) {
+    std::string unreadable;
+    if (CQXReader::ReadSongInfos(root, infos, current, &unreadable)) {
+        // A listed song is the folder to load first, unless what the disk info names does not
+        // read, which is then named instead; the list holds names of 8 characters.
+        const bool named = !unreadable.empty() && current.empty();
+        if (infos.empty() || (!named && current.compare(0, root.size() + 4, root + "SONG") != 0)) {
             std::abort();
         }
         for (const CSong::CInfo& info : infos) {

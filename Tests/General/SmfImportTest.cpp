@@ -163,6 +163,44 @@ TEST_F(SmfImport, RefusedHeadersAndDamagedFilesFail)
     }
 }
 
+// Files written by mido with their header's format or track count patched (mido writes neither
+// a format other than 0, 1 or 2 nor a count other than the tracks it holds): only formats 0 and 1
+// import, and only when every track the header counts is there.
+TEST_F(SmfImport, OnlyFormatsZeroAndOneWithAllTheirTracksImport)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        int format;  // -1: as mido wrote it
+        int tracks;  // -1: as mido wrote it
+        bool imports;
+    };
+    // tempo_and_drums.mid is format 1 with two tracks, format0_mixed.mid format 0 with one.
+    const Case cases[]{
+        {"format 1", "tempo_and_drums.mid", -1, -1, true},
+        {"format 0", "format0_mixed.mid", -1, -1, true},
+        {"format 2", "tempo_and_drums.mid", 2, -1, false},
+        {"format 9", "tempo_and_drums.mid", 9, -1, false},
+        {"format 0xFFFF", "format0_mixed.mid", 0xFFFF, -1, false},
+        {"three tracks counted, two there", "tempo_and_drums.mid", -1, 3, false},
+        {"65,535 tracks counted, one there", "format0_mixed.mid", -1, 0xFFFF, false},
+        {"32,768 tracks counted, two there", "tempo_and_drums.mid", -1, 0x8000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = QxTest::ReadBytes(Fixture(c.file));
+        ASSERT_GE(file.size(), 14u);
+        for (const auto& [offset, value] : {std::pair{8, c.format}, std::pair{10, c.tracks}}) {
+            if (value >= 0) {
+                file[static_cast<std::size_t>(offset)] = static_cast<unsigned char>(value >> 8);
+                file[static_cast<std::size_t>(offset) + 1] = static_cast<unsigned char>(value);
+            }
+        }
+        CPattern pattern;
+        EXPECT_EQ(ImportBytes(file, pattern), c.imports);
+    }
+}
+
 TEST_F(SmfImport, FileSizeLimitIsCheckedBeforeThePatternIsTouched)
 {
     Bytes drums;

@@ -134,6 +134,55 @@ TEST(Song, ReadsAFolderInItsFixedOrder)
     }
 }
 
+namespace {
+
+// The editor's collection reference: the preset library and the song being read.
+class CSongRef : public AQXCollectionRef {
+public:
+    CSongRef(const CPreset& preset, const CSong& song) : mPreset(preset), mSong(song) {}
+    const CQXCollection* GetPreset() const override { return &mPreset; }
+    const CQXCollection* GetSong() const override { return &mSong; }
+
+private:
+    const CPreset& mPreset;
+    const CSong& mSong;
+};
+
+} // namespace
+
+TEST(Song, ArrangementsEndAsLongAsThePatternsReadWithThem)
+{
+    const QxTest::StWaveCacheCleaner cleaner;
+    const CPreset& preset = QxTest::LoadedPreset();
+    QxTest::CTempFolder temp;
+    std::string output;
+    ASSERT_EQ(QxTest::RunTool("make_device_folder.py", "'" + temp.Path().string() + "' --rich", &output), 0) << output;
+    const fs::path device = temp.Path() / "CORVAN" / "QX0";
+
+    // The song pattern each arrangement ends on and its length, as the tool makes the two rich
+    // songs: the same pattern numbers, other lengths.
+    struct Case {
+        const char* folder;
+        std::vector<std::pair<int, long>> last;
+    };
+    const Case one{"SONG0001.QX0", {{10, 4}, {21, 2}, {32, 7}, {43, 1}, {54, 3}}};
+    const Case two{"SONG0002.QX0", {{10, 2}, {21, 5}, {32, 3}, {43, 6}, {54, 8}}};
+    CSong song(preset);
+    const CSongRef ref(preset, song);
+    // Into the empty song, then each over the other.
+    for (const Case& c : {one, two, one}) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_TRUE(song.Read(InfoOf(device / c.folder, c.folder)));
+        for (std::size_t a = 0; a < c.last.size(); ++a) {
+            const CArrange::CMaps& maps = song.GetArranges()[a].GetMaps();
+            ASSERT_FALSE(maps.empty()) << a;
+            EXPECT_EQ(maps.back().patternGroup, 1) << a;
+            EXPECT_EQ(maps.back().patternNumber, c.last[a].first) << a;
+            EXPECT_EQ(maps.back().mLength, c.last[a].second) << "arrangement " << a;
+        }
+    }
+}
+
 TEST(Song, CleaningDropsTonesNoKitUses)
 {
     const QxTest::StWaveCacheCleaner cleaner;

@@ -109,53 +109,7 @@ int UPreference::SaveFile(const std::string& name, unsigned long creator, unsign
 
 int UPreference::SaveFile(const GT::FSSpec& file, unsigned long, unsigned long)
 {
-    if (file.mPath.empty())
-        return kFailed;
-    // A link is written through: the new text replaces the file it leads to, and the link stays.
-    std::filesystem::path target = file.mPath;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error)))
-            break;
-        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
-        if (error)
-            return kFailed;
-        target = link.is_absolute() ? link : target.parent_path() / link;
-    }
-    // The file holds the user's folder paths: it keeps the mode it has, and a new one is private.
-    struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
-        ? (existing.st_mode & 07777)
-        : 0600;
-    std::string temporary = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return kFailed;
-    bool written = true;
-    const char* bytes = sData.data();
-    std::size_t left = sHasData ? sData.size() : 0;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, bytes, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        bytes += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, mode) != 0)
-        written = false;
-    if (written && ::fsync(fd) != 0)
-        written = false;
-    if (::close(fd) != 0)
-        written = false;
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return kFailed;
-    }
-    return kNoError;
+    return GT::ReplaceFileContents(file.mPath, sHasData ? sData : std::string()) ? kNoError : kFailed;
 }
 
 void UPreference::CleanUp()

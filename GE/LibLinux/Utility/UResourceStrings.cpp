@@ -26,8 +26,7 @@ bool Find(const std::string& file, const std::string& key, std::string& text)
 
 bool UResourceStrings::IsJapanese()
 {
-    const std::string language = Platform::Ui::PreferredLanguage();
-    return language.compare(0, 2, "ja") == 0;
+    return Platform::Ui::PrefersJapanese();
 }
 
 std::string UResourceStrings::Get(int list, int item)

@@ -70,6 +70,11 @@ bool MakeDirectory(const std::string& name, bool allowAccessAll);
 // the destination and renamed over it, so on failure the destination keeps its
 // old bytes and no partial copy is left behind.
 bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, bool allowAccessAll);
+// Makes the bytes the file's whole contents, written beside it and renamed over it, so a failed
+// write keeps the old file. A link is written through: the file it leads to is replaced and the
+// link stays. The file keeps its mode; a new one is the owner's alone, as settings files hold
+// the user's folder paths.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Removes the hidden copies that copies into the folder cut off by a kill or a pulled card
 // left behind; copies still in the making, and every other item, stay.
 void RemoveLeftoverCopies(const std::string& folderName);

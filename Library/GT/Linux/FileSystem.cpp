@@ -359,6 +359,37 @@ bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, 
     return renamed;
 }
 
+bool ReplaceFileContents(const std::string& path, const std::string& bytes)
+{
+    if (path.empty())
+        return false;
+    fs::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(target, error)))
+            break;
+        const fs::path link = fs::read_symlink(target, error);
+        if (error)
+            return false;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    struct stat existing {};
+    const mode_t mode = StatOf(target.string(), existing) && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : 0600;
+    std::string temporary = target.string() + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = WriteAll(fd, bytes.data(), static_cast<ssize_t>(bytes.size()));
+    written = ::fchmod(fd, mode) == 0 && written;
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 void RemoveLeftoverCopies(const std::string& folderPath)
 {
     if (IsDirectoryValid(folderPath))

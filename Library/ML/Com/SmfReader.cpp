@@ -60,7 +60,7 @@ bool CSmfReader::Read()
 	if (!ReadHeader()) {
 		return false;
 	}
-	for (std::int16_t track = 0; track < mTrackCount; ++track) {
+	for (std::int32_t track = 0; track < mTrackCount; ++track) {
 		if (!ReadTrack()) {
 			return false;
 		}
@@ -116,7 +116,9 @@ bool CSmfReader::ReadHeader()
 		return false;
 	}
 	ReadHeaderChunk(chunk);
-	mTrackCount = chunk.GetTrackCount();
+	// The count is an unsigned word: a header claiming 32,768 tracks or more must find them
+	// all, not read as a negative count and none.
+	mTrackCount = static_cast<std::uint16_t>(chunk.GetTrackCount());
 	return true;
 }
 

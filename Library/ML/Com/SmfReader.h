@@ -53,7 +53,7 @@ private:
 	bool ReadBytes(std::int64_t size, std::vector<unsigned char>& bytes);
 	bool ReadByte(unsigned char& byte);
 
-	std::int16_t mTrackCount = 0;
+	std::int32_t mTrackCount = 0;
 	std::int64_t mPosition = 0;
 	bool mEndOfTrack = false;
 	unsigned char mRunningStatus = 0;

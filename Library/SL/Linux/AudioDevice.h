@@ -58,6 +58,9 @@ class IAudioOutDevice : public IAudioDevice {
 public:
     virtual bool Play(const std::shared_ptr<IInputSampleIterator>& source) = 0;
     virtual bool IsPlaying() const = 0;
+    // Playing, but the stream no longer runs: its device went away (with the sound server, say)
+    // or could not take the stream again after a format change. It stays so until Stop.
+    virtual bool HasLostStream() const = 0;
     virtual bool Stop() = 0;
 };
 

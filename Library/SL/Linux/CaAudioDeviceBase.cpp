@@ -110,6 +110,9 @@ bool CCaAudioDeviceBase::CTransaction::RestartStreaming()
 {
     if (!IsStreaming())
         return false;
+    // Marked before streaming is cleared and cleared after it is set again: a look from another
+    // thread never takes the restart for a stream lost.
+    SetFlag(eRestarting);
     ClearFlag(eStreaming);
     const CoreAudio::DeviceId id = mDevice.GetDeviceID();
     const Audio::SStreamFormat streamFormat = IsInput() ? mConverter.GetDestinationFormat()
@@ -123,10 +126,12 @@ bool CCaAudioDeviceBase::CTransaction::RestartStreaming()
                                                 : mConverter.Create(streamFormat, mDeviceFormat);
         if (created == 0 && mDeviceIO.Start(id) == 0) {
             SetFlag(eStreaming);
+            ClearFlag(eRestarting);
             return true;
         }
     }
     mDeviceIO.Stop(false);
+    ClearFlag(eRestarting);
     return false;
 }
 

@@ -31,6 +31,9 @@ public:
         bool IsStreaming() const override { return (mState.load() & eStreaming) != 0; }
         bool HasStopped() const override { return !IsStreaming(); }
         bool HasExhausted() const override { return (mState.load() & eExhausted) != 0; }
+        // Started, yet neither streaming, run out nor restarting: its device went away, or a
+        // restart failed. It moves no more samples.
+        bool HasLostStream() const { return (mState.load() & (eStreaming | eExhausted | eRestarting)) == 0; }
 
         virtual bool IsInput() const { return (mState.load() & eInput) != 0; }
         // Moves the stream onto the device's current id and format.
@@ -50,7 +53,7 @@ public:
         static bool CallbackConverterProc(std::uint32_t& frames, void* buffer, void* client);
 
     private:
-        enum EState : std::uint32_t { eValid = 1, eInput = 2, eStreaming = 4, eExhausted = 8 };
+        enum EState : std::uint32_t { eValid = 1, eInput = 2, eStreaming = 4, eExhausted = 8, eRestarting = 16 };
 
         void Initialize();
         void SetFlag(std::uint32_t flag) { mState.fetch_or(flag); }

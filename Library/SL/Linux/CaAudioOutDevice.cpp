@@ -45,6 +45,13 @@ bool CCaAudioOutDevice::Play(const std::shared_ptr<IInputSampleIterator>& source
     return false;
 }
 
+bool CCaAudioOutDevice::HasLostStream() const
+{
+    // Only this class's transactions are stored in it, and Play keeps one only once it streams.
+    const std::shared_ptr<ITransaction> transaction = GetTransaction();
+    return transaction && static_cast<const CTransaction&>(*transaction).HasLostStream();
+}
+
 std::shared_ptr<CAudioDeviceBase::ITransaction>
 CCaAudioOutDevice::CreateTransaction(const std::shared_ptr<IInputSampleIterator>& source)
 {

@@ -32,6 +32,7 @@ public:
     }
     bool Play(const std::shared_ptr<IInputSampleIterator>& source) override;
     bool IsPlaying() const override { return GetTransaction() != nullptr; }
+    bool HasLostStream() const override;
     bool Stop() override { return StopTransaction(); }
     std::shared_ptr<CAudioDeviceBase::ITransaction>
     CreateTransaction(const std::shared_ptr<IInputSampleIterator>& source) override;

@@ -510,6 +510,54 @@ TEST_F(Timeline_, ThePlayedMapBecomesCurrent)
     EXPECT_EQ(arr->TimelineCache().GetPlayRatio(), -1.0);
 }
 
+// While the arrangement plays, only what its position moves is drawn again: within a map the
+// line, at a new map the two items. Every drawing that differs after a step lies inside what was
+// invalidated for it, and the whole list area is never invalidated.
+TEST_F(Timeline_, ThePlayPositionInvalidatesOnlyWhatItMoves)
+{
+    QxTest::COfflineOutput output;
+    Preview()->SetOutput(&output);
+    Arrange({2, 2, 1});
+    Domain().PlayArrange(false);
+    ASSERT_TRUE(ArrangePreviewer()->IsPlaying());
+    const GT::CRectT<long> list = arr->TimelineCache().GetAreaRect(CCache::CONTROL_AREA_LIST);
+    // The start redraws everything; the checks begin once the first position is shown.
+    std::vector<std::int16_t> samples;
+    for (int step = 0; step < 20 && U::IsNone(arr->TimelineCache().PlayLineRect()); ++step) {
+        output.Pull(4410, samples);
+        f.Tick(100);
+    }
+    ASSERT_FALSE(U::IsNone(arr->TimelineCache().PlayLineRect()));
+    bool lineMoved = false;
+    bool mapChanged = false;
+    for (int step = 0; step < 100 && ArrangePreviewer()->IsPlaying(); ++step) {
+        f.Draw(arr);
+        const std::vector<std::string> before = f.mDraws.mLines;
+        const auto* current = arr->TimelineCache().GetCurrentItem();
+        const GT::CRectT<long> line = arr->TimelineCache().PlayLineRect();
+        output.Pull(4410, samples);
+        f.mRedraws.Clear();
+        f.Tick(100);
+        if (arr->TimelineCache().PlayLineRect() == line) {
+            continue;
+        }
+        const std::vector<GT::CRectT<long>> invalid = f.mRedraws.mRects;
+        ASSERT_FALSE(invalid.empty()) << step;
+        for (const auto& r : invalid) {
+            EXPECT_FALSE(r == list || r == arr->GetRect()) << step << ": the whole list was invalidated";
+        }
+        f.Draw(arr);
+        for (const std::string& drawn : ChangedOutside(before, f.mDraws.mLines, invalid)) {
+            ADD_FAILURE() << step << ": drawn outside what was invalidated: " << drawn;
+        }
+        (arr->TimelineCache().GetCurrentItem() == current ? lineMoved : mapChanged) = true;
+    }
+    Domain().StopArrange(true);
+    Preview()->SetOutput(nullptr);
+    EXPECT_TRUE(lineMoved);
+    EXPECT_TRUE(mapChanged);
+}
+
 TEST_F(Timeline_, DrawingOfRulerLabelsAndCells)
 {
     Arrange({1, 3, 1, 2, 2, 2, 2});

@@ -202,9 +202,10 @@ TEST_F(DisplayControls, NumberStaticSilkTextAndPad)
     ASSERT_EQ(f.mDraws.mLines.size(), 1u);
     EXPECT_EQ(f.mDraws.mLines[0], "text w0 10,100,70,112 KICK");
 
-    // Note 27 never keeps a tone: its pad draws from the second pair of states.
+    // A note whose tone was taken away: its pad draws from the second pair of states.
     auto* pad = f.Get<CNoteDrumPad>("pad");
     SelectNote(27);
+    Model().ToneToNoAssign();
     pad->UpdateCache();
     ASSERT_TRUE(pad->HasNote());
     EXPECT_EQ(pad->GetNote().GetTone(), nullptr);

@@ -21,12 +21,19 @@ struct Startup : ::testing::Test {
     CEditorFramework f;
 };
 
+// The device's songs and its current song's folder, as an independent read of its folder gives them.
+std::string CurrentSongFolder(const std::string& root, CSongInfos& infos)
+{
+    std::string current;
+    EXPECT_TRUE(CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current));
+    return current;
+}
+
 // The device's current song as an independent read of its folder gives it.
 CSong ReadCurrentSong(const std::string& root)
 {
     CSongInfos infos;
-    std::string current;
-    CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current);
+    const std::string current = CurrentSongFolder(root, infos);
     CSong song(Model().GetPreset());
     for (const CSong::CInfo& info : infos) {
         if (info.GetFolderPath() == current) {
@@ -284,12 +291,36 @@ TEST_F(Startup, WithoutThePresetWavesNothingElseStarts)
     EXPECT_TRUE(Domain().GetPreferencesPath().empty() || !fs::exists(Domain().GetPreferencesPath()));
 }
 
+TEST_F(Startup, ACurrentSongWhoseSongInfoDoesNotReadIsNamedAndNoOtherSongIsTaken)
+{
+    const std::string root = f.AddDevice("QXDISK");
+    CSongInfos infos;
+    const std::string current = CurrentSongFolder(root, infos);
+    ASSERT_GE(infos.size(), 2u);
+    fs::resize_file(current + "SONGINF2.QX0", 60);
+
+    ASSERT_TRUE(f.Start());
+    const std::string folder = fs::path(current).parent_path().filename().string();
+    EXPECT_EQ(f.TakeError(), f.Text(22) + "\n" + folder + "/SONGINF2.QX0");
+    EXPECT_TRUE(Domain().IsConnect());
+    EXPECT_FALSE(Model().IsSongLoaded());
+    EXPECT_EQ(Model().GetTemporaryPattern(), *Model().GetPreset().GetPattern(0));
+
+    // The other songs are listed, and one reads.
+    CDomain::DoCommandFunction("ReadSongPanel");
+    EXPECT_EQ(f.TakeError(), "");
+    ASSERT_EQ(Model().GetSongInfos().size(), infos.size() - 1);
+    CReadSongModalList::sSelectedIndex = 0;
+    FunctionManager().Call("ReadSong", "", -1);
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_TRUE(Model().IsSongLoaded());
+}
+
 TEST_F(Startup, ADamagedCurrentSongConnectsWithNoSongAndNamesItsFileAndAnotherSongReads)
 {
     const std::string root = f.AddDevice("QXDISK");
     CSongInfos infos;
-    std::string current;
-    ASSERT_TRUE(CQXReader::ReadSongInfos(root + "/CORVAN/QX0/", infos, current));
+    const std::string current = CurrentSongFolder(root, infos);
     ASSERT_GE(infos.size(), 2u);
     const std::string damaged = current + "PATTERN.QX0";
     fs::resize_file(damaged, fs::file_size(damaged) / 2);

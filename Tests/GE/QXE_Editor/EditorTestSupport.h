@@ -296,18 +296,18 @@ struct CEditorFramework : CControlFramework {
                mViews->OpenRootPanel("main");
     }
     // A device folder made by the independent tool under a folder of its own, listed as a
-    // volume; the volume's path.
-    std::string AddDevice(const std::string& name)
+    // volume; the volume's path. options: the tool's, such as "--rich".
+    std::string AddDevice(const std::string& name, const std::string& options = std::string())
     {
         mDevices.push_back(std::make_unique<CTempFolder>());
         const std::string root = mDevices.back()->Path().string();
         std::string output;
-        EXPECT_EQ(RunTool("make_device_folder.py", "'" + root + "'", &output), 0) << output;
+        EXPECT_EQ(RunTool("make_device_folder.py", "'" + root + "' " + options, &output), 0) << output;
         mVolumes->Add(root, name);
         return root;
     }
     // The same on a tmpfs of its own; empty when mounting was refused.
-    std::string AddTmpfsDevice(const std::string& name)
+    std::string AddTmpfsDevice(const std::string& name, const std::string& options = std::string())
     {
         mMounts.push_back(std::make_unique<CTmpfs>());
         if (!mMounts.back()->IsMounted()) {
@@ -316,7 +316,7 @@ struct CEditorFramework : CControlFramework {
         }
         const std::string root = mMounts.back()->Path();
         std::string output;
-        EXPECT_EQ(RunTool("make_device_folder.py", "'" + root + "'", &output), 0) << output;
+        EXPECT_EQ(RunTool("make_device_folder.py", "'" + root + "' " + options, &output), 0) << output;
         mVolumes->Add(root, name);
         return root;
     }

@@ -222,14 +222,17 @@ TEST_F(ModelFixture, ClearingTheArrangementKeepsNameAndKit)
     EXPECT_EQ(events.mEvents[0].mSecond, 90);
 }
 
-TEST_F(ModelFixture, KitsNeverKeepTonesOnTheDevicesOwnNotes)
+TEST_F(ModelFixture, AKitTakenIntoTheWorkingCopyIsAnExactCopy)
 {
     for (long kit = 0; kit < static_cast<long>(Model().GetPreset().GetDrumKits().size()); ++kit) {
         Model().SetTemporaryDrumKit(CModel::eGroupPreset, kit, false, false, false);
+        EXPECT_TRUE(Model().GetTemporaryDrumKit().GetNotes() == Model().GetPreset().GetDrumKit(kit)->GetNotes()) << kit;
+        // The preset kits sound these notes among their 18 too.
         for (long note : {27L, 35L, 40L, 75L}) {
             const CDrumKit::CNote* n = Model().GetTemporaryDrumKit().GetKitNote(note);
             ASSERT_NE(n, nullptr);
-            EXPECT_EQ(n->mToneGroup, CDrumKit::kNoTone) << kit << " " << note;
+            EXPECT_NE(n->mToneGroup, CDrumKit::kNoTone) << kit << " " << note;
+            EXPECT_NE(n->GetTone(), nullptr) << kit << " " << note;
         }
     }
 }

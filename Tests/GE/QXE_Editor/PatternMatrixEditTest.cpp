@@ -13,8 +13,6 @@
 #include "Tests/General/PreviewTestSupport.h"
 
 #include <algorithm>
-#include <iterator>
-#include <regex>
 #include <functional>
 
 using namespace EditorTest;
@@ -455,13 +453,6 @@ TEST_F(PatternGrid, ThePlayColumnInvalidatesOnlyWhatItMoves)
     Domain().FirePreviewStatePattern(CModelEvent::ePreviewStatePatternStop3, -1, -1);
     Domain().PlayPattern(false);
     ASSERT_TRUE(PatternPreviewer()->IsPlaying());
-    const auto points = [](const std::string& line) {
-        std::vector<GT::CPointT<long>> found;
-        const std::regex pair("(-?[0-9]+),(-?[0-9]+)");
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), pair); it != std::sregex_iterator(); ++it)
-            found.push_back({std::stol((*it)[1]), std::stol((*it)[2])});
-        return found;
-    };
     int partial = 0;
     for (int step = 0; step < 30; ++step) {
         f.Draw(grid);
@@ -479,19 +470,9 @@ TEST_F(PatternGrid, ThePlayColumnInvalidatesOnlyWhatItMoves)
         for (const auto& r : invalid)
             EXPECT_FALSE(r == grid->GetRect()) << step << ": the whole grid was invalidated";
         f.Draw(grid);
-        const std::vector<std::string> after = f.mDraws.mLines;
-        std::vector<std::string> a = before, b = after, changed;
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(changed));
-        EXPECT_FALSE(changed.empty()) << step;
-        for (const std::string& line : changed)
-            for (const auto& p : points(line)) {
-                const bool inside = std::any_of(invalid.begin(), invalid.end(), [&](const GT::CRectT<long>& r) {
-                    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-                });
-                EXPECT_TRUE(inside) << step << ": " << line;
-            }
+        EXPECT_NE(f.mDraws.mLines, before) << step;
+        for (const std::string& line : ChangedOutside(before, f.mDraws.mLines, invalid))
+            ADD_FAILURE() << step << ": drawn outside what was invalidated: " << line;
         ++partial;
     }
     EXPECT_GT(partial, 5);

@@ -72,6 +72,42 @@ TEST_F(Preferences, SongPathRoundTrips)
     EXPECT_FALSE(WritePreferences(f.mData.Folder() + "missing/Pref.$$$", read));
 }
 
+TEST_F(Preferences, TheFileNamingTheSongFolderIsPrivateWhenNewKeepsItsModeAndIsWrittenThroughALink)
+{
+    const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+    struct Case {
+        const char* what;
+        bool exists;
+        fs::perms mode;
+        bool linked;
+        fs::perms expected;
+    };
+    const Case cases[] = {
+        {"a new file is private", false, owner, false, owner},
+        {"a group-readable file stays so", true, owner | fs::perms::group_read, false, owner | fs::perms::group_read},
+        {"a linked file is written through", true, owner, true, owner},
+    };
+    const fs::path elsewhere = f.mData.Path() / "elsewhere";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(elsewhere);
+        fs::remove(Path());
+        fs::create_directories(elsewhere);
+        const fs::path real = c.linked ? elsewhere / "Pref.$$$" : fs::path(Path());
+        if (c.exists) {
+            std::ofstream(real) << "old";
+            fs::permissions(real, c.mode);
+        }
+        if (c.linked)
+            fs::create_symlink(real, Path());
+        ASSERT_TRUE(f.Start());
+        ASSERT_TRUE(Domain().Finalize());
+        EXPECT_EQ(fs::symlink_status(Path()).type(), c.linked ? fs::file_type::symlink : fs::file_type::regular);
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, c.expected);
+        EXPECT_EQ(ReadText(real.string()).rfind("<volume>", 0), 0u) << ReadText(real.string());
+    }
+}
+
 TEST_F(Preferences, WithoutADataFolderNothingIsReadOrWrittenInTheWorkingFolder)
 {
     CTempFolder work;

@@ -8,7 +8,11 @@
 #include "GE/QXE_Editor/Executable/Com/ControlFactory.h"
 #include "Tests/GeneralControls/FreeRectsTestSupport.h"
 
+#include <algorithm>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace EditorTest {
 
@@ -38,6 +42,33 @@ inline std::string GridControl(const std::string& extra = std::string())
            "<cellWidthValueRef>gr.g.cellWidth</cellWidthValueRef>"
            "<cellHeightValueRef>gr.g.cellHeight</cellHeightValueRef>" +
            extra + "</control>";
+}
+
+// The drawings that differ between two recordings of a control and have a point outside every
+// invalidated rectangle: what a partial redraw would leave stale on the screen.
+inline std::vector<std::string> ChangedOutside(std::vector<std::string> before, std::vector<std::string> after,
+                                               const std::vector<GT::CRectT<long>>& invalid)
+{
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    std::vector<std::string> changed;
+    std::set_symmetric_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(changed));
+    std::vector<std::string> outside;
+    const std::regex pair("(-?[0-9]+),(-?[0-9]+)");
+    for (const std::string& line : changed) {
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), pair); it != std::sregex_iterator(); ++it) {
+            const long x = std::stol((*it)[1]);
+            const long y = std::stol((*it)[2]);
+            const bool inside = std::any_of(invalid.begin(), invalid.end(), [&](const GT::CRectT<long>& r) {
+                return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+            });
+            if (!inside) {
+                outside.push_back(line);
+                break;
+            }
+        }
+    }
+    return outside;
 }
 
 struct CViewsFramework : CEditorFramework {

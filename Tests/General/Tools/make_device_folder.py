@@ -8,9 +8,14 @@ Written from the device's file layouts, independently of the editor's code:
 - badly named folders beside the songs;
 - with --hostile, a folder "hostile/" of song folders that each carry one damaged file;
 - with --songs N, in place of all that, N sound songs with eight tones of one second each, as a
-  device full of songs holds them (the reading benchmark's fixture).
+  device full of songs holds them (the reading benchmark's fixture);
+- with --rich, in place of all that, two rich songs ("RICH ONE", current, and "RICH TWO"): every
+  note of every kit has a tone, song tones and preset tones; notes 27, 35, 40 and 75 of the first
+  kit each play a song tone of their own that no other note uses; the first pattern plays note 40
+  alone; the five arrangements end on song patterns of different lengths, the same pattern
+  numbers with other lengths in the other song (RICH_LAST_PATTERNS).
 
-Usage: make_device_folder.py ROOT [--hostile | --songs N]
+Usage: make_device_folder.py ROOT [--hostile | --songs N | --rich]
 """
 
 import os
@@ -124,13 +129,13 @@ def disk_info_file(song_id):
     return out + b"\x00" * 28
 
 
-def tone_file(frames, seed, loop_code=1, byte70=0, end_offset=0):
+def tone_file(frames, seed, loop_code=1, byte70=0, end_offset=0, low=-32768):
     rng = random.Random(seed)
     out = bytearray(FAMILY + text16("RHY TONE Ver1.00") + text16("QX-410          "))
     out += struct.pack("<iii", 0, 0, 300) + bytes([255, 128, 255]) + b"\x00" * 6
     out += bytes([loop_code, byte70, 0]) + struct.pack("<iii", 0, frames // 2, frames - 1 + end_offset)
     for i in range(frames):
-        out += struct.pack("<h", rng.randrange(-32768, 32768))
+        out += struct.pack("<h", rng.randrange(low, 32768))
     return bytes(out)
 
 
@@ -287,6 +292,70 @@ def make_full_device(root, count):
             write(os.path.join(folder, "SOUND%03d.QX0" % slot), full_tone_file(44100, rng))
 
 
+# Per rich song: the song pattern each arrangement ends on, and that pattern's length in measures.
+RICH_LAST_PATTERNS = {
+    "0001": [(10, 4), (21, 2), (32, 7), (43, 1), (54, 3)],
+    "0002": [(10, 2), (21, 5), (32, 3), (43, 6), (54, 8)],
+}
+# The first kit's notes whose song tone no other note uses.
+RICH_OWN_TONES = {27: 27, 35: 35, 40: 40, 75: 75}
+
+
+def fill_rich_song(song, song_id):
+    last = dict(RICH_LAST_PATTERNS[song_id])
+    shift = int(song_id)
+    # Pattern 0 plays note 40 alone, on every eighth of one 4/4 measure, softer in the second song.
+    song.patterns[0].update(name="NOTE 40", ts=19, measure=1,
+                            notes=[(48 * i, 24, 40, 110 - 10 * shift - 5 * i) for i in range(8)])
+    for p in range(1, 100):
+        if p % 3 and p not in last:
+            continue
+        ts = [19, 18, 26, 27][(p + shift) % 4]
+        measure = last.get(p, 1 + (p + shift) % 5)
+        ticks = measure * {19: 384, 18: 288, 26: 144, 27: 192}[ts]
+        count = 4 + (p * 7 + shift) % 13
+        notes = [(ticks * i // count, 12 + (p + i) % 60, 24 + (p * 5 + i * 11) % 65, 1 + (p * 13 + i * 29) % 127)
+                 for i in range(count)]
+        song.patterns[p].update(name="R%d P%02d" % (shift, p), ts=ts, measure=measure, notes=notes)
+    for a, arrange in enumerate(song.arranges):
+        # The last one plays a preset kit; the others the song's kit of their number.
+        arrange.update(name="RICH %d-%d" % (shift, a), kit_group=0 if a == 4 else 1,
+                       kit_number=3 if a == 4 else a)
+        start = 0
+        for m in range(2 + a):
+            group = m % 2
+            number = (a * 17 + m * 5) % (327 if group == 0 else 100)
+            arrange["maps"].append((start, 900 + 37 * m + 11 * a, group, number))
+            start += 1 + (m + a) % 4
+        arrange["maps"].append((start, 1200 + 10 * a, 1, RICH_LAST_PATTERNS[song_id][a][0]))
+    for k, kit in enumerate(song.kits):
+        kit["name"] = "RICH KIT %d" % (k + 1)
+        for i, note in enumerate(kit["notes"]):
+            number = 24 + i
+            if k == 0 and number in RICH_OWN_TONES:
+                tone = (1, RICH_OWN_TONES[number])
+            elif (i + k) % 3 == 0:
+                tone = (1, (i + k) % 10)
+            else:
+                tone = (0, (i * 7 + k) % 41)
+            note.update(group=tone[0], number=tone[1], level=(i * 37 + k * 11 + shift) % 256,
+                        pan=(i * 19 + k * 5) % 128, mute=0 if (i + k) % 11 == 0 else 255)
+
+
+def make_rich_device(root):
+    qx = os.path.join(root, "CORVAN", "QX0")
+    os.makedirs(qx, exist_ok=True)
+    write(os.path.join(qx, "DISKINF2.QX0"), disk_info_file("0001"))
+    for song_id, name in [("0001", "RICH ONE"), ("0002", "RICH TWO")]:
+        song = Song(4000 + int(song_id))
+        fill_rich_song(song, song_id)
+        folder = os.path.join(qx, "SONG%s.QX0" % song_id)
+        write_song(folder, song, name)
+        for slot in list(range(10)) + sorted(RICH_OWN_TONES.values()):
+            write(os.path.join(folder, "SOUND%03d.QX0" % slot),
+                  tone_file(4400 + 10 * slot, 5000 + 200 * int(song_id) + slot, loop_code=slot % 3, low=-32767))
+
+
 def full_tone_file(frames, rng):
     out = bytearray(FAMILY + text16("RHY TONE Ver1.00") + text16("QX-410          "))
     out += struct.pack("<iii", 0, 0, 300) + bytes([255, 128, 255]) + b"\x00" * 6
@@ -299,6 +368,9 @@ def main():
         print(__doc__)
         return 2
     root = sys.argv[1]
+    if "--rich" in sys.argv[2:]:
+        make_rich_device(root)
+        return 0
     if "--songs" in sys.argv[2:]:
         make_full_device(root, int(sys.argv[sys.argv.index("--songs") + 1]))
         return 0

@@ -172,7 +172,10 @@ TEST(SmfReader, HandMadeFiles)
 		{"not MThd", Bytes{'M', 'T', 'h', 'D', 0, 0, 0, 6, 0, 0, 0, 0, 0, 96}, false, {}},
 		{"header length 7", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 7, 0, 0, 0, 0, 0, 96, 0}, false, {}},
 		{"no tracks", Header(0, 0, 96), true, {"header 0 0 96"}},
-		{"negative track count", Header(1, 0x8000, 96), true, {"header 1 -32768 96"}},
+		// The count is unsigned: 32,768 tracks or more are looked for, and missing ones fail.
+		{"32,768 tracks, none there", Header(1, 0x8000, 96), false, {"header 1 -32768 96"}},
+		{"65,535 tracks, one there", Header(0, 0xFFFF, 96) + Bytes{'M', 'T', 'r', 'k', 0, 0, 0, 4} + kEnd, false,
+			{"header 0 -1 96", "track", end}},
 		{"format 2, SMPTE division", Header(2, 0, 0xE728), true, {"header 2 0 -6360"}},
 		{"bytes after the last track are not read", OneTrack(kEnd + Bytes{0xDE, 0xAD}), true, withHead({end})},
 		{"no end of track", OneTrack({0x00, 0x90, 0x3C, 0x40}), false, withHead({"short 0 903C40"})},

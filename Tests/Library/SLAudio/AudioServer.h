@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -88,17 +89,35 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3
                          << "); run the tests through scripts/with-test-services.sh";                                \
     } while (false)
 
-// parec writing the raw 16-bit stereo stream of a monitor source to a file. The recorder stops
-// when it goes out of scope, so a failed assertion never leaves parec holding ctest's output.
-// The largest magnitude of a recording.
-inline int Peak(const std::vector<std::int16_t>& samples)
+// The loudest sample of the last `frames` recorded.
+inline int PeakOfLast(const std::vector<std::int16_t>& samples, std::size_t frames)
 {
     int peak = 0;
-    for (const std::int16_t s : samples)
-        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (std::size_t i = samples.size() > frames ? samples.size() - frames : 0; i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
     return peak;
 }
 
+// The largest magnitude of a recording.
+inline int Peak(const std::vector<std::int16_t>& samples)
+{
+    return PeakOfLast(samples, samples.size());
+}
+
+// The left channel of a raw 16-bit stereo recording, as far as it is written (parec writes it
+// while it records).
+inline std::vector<std::int16_t> LeftChannel(const std::filesystem::path& raw)
+{
+    std::vector<std::int16_t> left;
+    std::ifstream in(raw, std::ios::binary);
+    std::int16_t frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        left.push_back(frame[0]);
+    return left;
+}
+
+// parec writing the raw 16-bit stereo stream of a monitor source to a file. The recorder stops
+// when it goes out of scope, so a failed assertion never leaves parec holding ctest's output.
 class CRecorder {
 public:
     CRecorder(const std::string& source, std::filesystem::path path) : mPath(std::move(path))
@@ -127,12 +146,7 @@ public:
             waitpid(mPid, &status, 0);
             mPid = 0;
         }
-        std::vector<std::int16_t> left;
-        std::ifstream in(mPath, std::ios::binary);
-        std::int16_t frame[2];
-        while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-            left.push_back(frame[0]);
-        return left;
+        return LeftChannel(mPath);
     }
 
 private:
@@ -169,6 +183,115 @@ struct SOnsetSpacing {
         else if (lost)
             mSpoiledBy = "the recorder lost frames";
     }
+};
+
+// A sound server of the test's own: a PulseAudio daemon whose one null sink is its default,
+// reached through a socket in a folder of its own, so that a test may stop it and start it
+// again (as a server restarts) without touching the server others play into. The address stays
+// the same across a restart. Stopped, and its folder removed, when the object goes.
+class COwnServer {
+public:
+    explicit COwnServer(const std::string& sinkName)
+        : mFolder(std::filesystem::temp_directory_path()
+                  / ("qx-own-server-" + std::to_string(getpid()) + "-" + sinkName)),
+          mSink(sinkName)
+    {
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directories(mFolder);
+        std::filesystem::permissions(mFolder, std::filesystem::perms::owner_all);
+    }
+    ~COwnServer()
+    {
+        Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    COwnServer(const COwnServer&) = delete;
+    COwnServer& operator=(const COwnServer&) = delete;
+
+    const std::string& SinkName() const { return mSink; }
+    std::string Address() const { return "unix:" + (mFolder / "native").string(); }
+
+    // Starts the daemon and waits until it answers; false when it did not.
+    bool Start()
+    {
+        if (mPid != 0)
+            return true;
+        std::vector<std::string> arguments = {
+            "pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--system=false", "--exit-idle-time=-1",
+            "--disallow-exit", "--realtime=yes", "--high-priority=yes", "--log-target=stderr",
+            "--load=module-null-sink sink_name=" + mSink,
+            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + (mFolder / "native").string()};
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        // Its runtime files in its own folder, so that it never meets another daemon's.
+        std::vector<std::string> variables;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0 && std::string(*e).rfind("PULSE_", 0) != 0)
+                variables.push_back(*e);
+        variables.push_back("XDG_RUNTIME_DIR=" + mFolder.string());
+        std::vector<char*> envp;
+        for (auto& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (mFolder / "daemon.log").c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int spawned = posix_spawnp(&mPid, "pulseaudio", &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            mPid = 0;
+            return false;
+        }
+        // A busy machine can take long to start a daemon.
+        return WaitFor([&] { return Run("pactl -s " + Address() + " info").find(mSink) != std::string::npos; },
+                       30000);
+    }
+
+    // Ends the daemon as a restart of the sound server does.
+    void Stop()
+    {
+        if (mPid == 0)
+            return;
+        kill(mPid, SIGTERM);
+        int status = 0;
+        waitpid(mPid, &status, 0);
+        mPid = 0;
+    }
+
+private:
+    std::filesystem::path mFolder;
+    std::string mSink;
+    pid_t mPid = 0;
+};
+
+// Points this process, and the programs it starts (pactl, parec), at a server while it lives.
+class StServerAddress {
+public:
+    explicit StServerAddress(const std::string& address)
+    {
+        if (const char* previous = std::getenv("PULSE_SERVER"))
+            mPrevious = previous;
+        mHadPrevious = std::getenv("PULSE_SERVER") != nullptr;
+        setenv("PULSE_SERVER", address.c_str(), 1);
+    }
+    ~StServerAddress()
+    {
+        if (mHadPrevious)
+            setenv("PULSE_SERVER", mPrevious.c_str(), 1);
+        else
+            unsetenv("PULSE_SERVER");
+    }
+    StServerAddress(const StServerAddress&) = delete;
+    StServerAddress& operator=(const StServerAddress&) = delete;
+
+private:
+    std::string mPrevious;
+    bool mHadPrevious = false;
 };
 
 // A catalogue whose default output is the device of the given name, so that a

@@ -142,6 +142,34 @@ TEST(AudioDeviceBase, KeepsTheBufferTimeItIsGiven)
     EXPECT_EQ(transaction.TakeFrameCount(), 0u);
 }
 
+TEST_F(AudioDevice, AStreamRestartingIsNeverTakenForOneLost)
+{
+    SL::CCaAudioOutDevice device(mSink->Name(), mFacade);
+    SL::CCaAudioDeviceBase::CTransaction transaction(device, std::make_shared<CGeneratedSource<kFloat32>>(2, -1));
+    ASSERT_TRUE(transaction.StartStreaming());
+    EXPECT_FALSE(transaction.HasLostStream());
+
+    // Restarted again and again, as format changes do, while this thread looks on: the player
+    // asks the same of its output from the main thread.
+    std::atomic<bool> done{false};
+    std::atomic<bool> restarted{true};
+    std::thread restarts([&] {
+        for (int i = 0; i < 100; ++i)
+            restarted = restarted && transaction.RestartStreaming();
+        done = true;
+    });
+    bool seenLost = false;
+    while (!done)
+        seenLost = seenLost || transaction.HasLostStream();
+    restarts.join();
+    EXPECT_TRUE(restarted);
+    EXPECT_FALSE(seenLost) << "a restart looked like a lost stream";
+
+    // Stopped from outside, as its device's loss stops it.
+    transaction.StopStreaming();
+    EXPECT_TRUE(transaction.HasLostStream());
+}
+
 TEST_F(AudioDevice, RefusesStreamsTheDeviceCannotTakeAndNamesWithoutADevice)
 {
     auto device = mFacade.CreateOutDevice(mSink->Name());
@@ -186,15 +214,18 @@ TEST_F(AudioDevice, SurvivesItsSinkGoingAwayAndFindsItAgainByName)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(source->FramesRead(), afterLoss);
     EXPECT_TRUE(device.IsPlaying());
+    EXPECT_TRUE(device.HasLostStream());
 
     // A sink of the same name comes back: the device finds it again.
     sink = std::make_unique<CNullSink>("qx_device_test_gone");
     ASSERT_TRUE(WaitFor([&] { return device.GetDeviceID() != 0; }));
     EXPECT_NE(device.GetDeviceID(), first);
     EXPECT_TRUE(device.Stop());
+    EXPECT_FALSE(device.HasLostStream());
     auto next = std::make_shared<CGeneratedSource<kFloat32>>(2, -1);
     ASSERT_TRUE(device.Play(next));
     EXPECT_TRUE(WaitFor([&] { return next->FramesRead() > 4410; }));
+    EXPECT_FALSE(device.HasLostStream());
     device.Stop();
 }
 

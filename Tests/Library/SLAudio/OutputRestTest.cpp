@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -56,6 +59,9 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
     const CoreAudio::DeviceId device = CoreAudio::CDevice::NameToDeviceID(sink.Name(), false);
     const auto resting = [&] { return Platform::Audio::IsDeviceResting(device, &CoreAudio::CDeviceIO::CallbackIOProc); };
+    const auto statistics = [&] {
+        return Platform::Audio::GetStreamStatistics(device, &CoreAudio::CDeviceIO::CallbackIOProc);
+    };
 
     // The snare (note 38) plays a short full-scale click.
     std::vector<double> click(200, 0.0);
@@ -87,9 +93,17 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(player.GetSynthesizer().GetSampleCounter(), counter);
     EXPECT_TRUE(player.IsPlaying());
+    const Platform::Audio::SStreamStatistics rested = statistics();
 
     // A pad hit: the voice is added while the stream rests, and wakes it.
     ASSERT_TRUE(CDrumKit::AddNoteVoice(player.GetSynthesizer(), *snare, 1));
+    // Once the server asks again, the wake is over: the latency the stream asks for and was
+    // granted is what it was in the rest, so the click starts as soon as it would have without
+    // it. A wake that let the stream run dry would have raised it.
+    ASSERT_TRUE(WaitFor([&] { return statistics().mRequests > rested.mRequests; }, 5000));
+    const Platform::Audio::SStreamStatistics woken = statistics();
+    EXPECT_EQ(woken.mTargetLatencyMicroseconds, rested.mTargetLatencyMicroseconds);
+    EXPECT_EQ(woken.mGrantedLatencyMicroseconds, rested.mGrantedLatencyMicroseconds);
     EXPECT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > counter + 4410; }, 5000));
     // It rests again after the click.
     ASSERT_TRUE(WaitFor(resting, 10000));
@@ -100,6 +114,12 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     PatternPreviewer()->Stop_();
     EXPECT_TRUE(WaitFor(resting, 10000));
+    // Three rests, none of them run dry: the server never found the stream empty once it had
+    // taken a rest, which would have raised the latency every later sound starts with. (A busy
+    // machine makes the stream run dry now and then while it plays, rests or no rests.)
+    const Platform::Audio::SStreamStatistics last = statistics();
+    EXPECT_EQ(last.mRests, 3u);
+    EXPECT_EQ(last.mRestingUnderruns, 0u) << last.mUnderruns << " underruns in all";
     player.Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::vector<std::int16_t> left = recorder.Stop();
@@ -117,4 +137,59 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     ASSERT_GE(runs.size(), 2u);
     for (const auto& run : runs)
         EXPECT_GE(run.second, kClickFrames - 2) << "a click at frame " << run.first << " is cut";
+}
+
+TEST(OutputRest, ParsingOnTheMainThreadWakesTheOutputOnlyOnceThePreviewLockIsLetGo)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    CNullSink sink("qx_parse_wake_test");
+    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
+    std::vector<double> click(200, 0.0);
+    for (std::size_t i = 0; i < kClickFrames; ++i)
+        click[i] = 0.9;
+    QxTest::CacheWave("test.parse.click", click);
+    QxTest::SSnareKit snareKit("test.parse.click");
+    CPlayerMac player(std::make_shared<CFacadeWithDefault>(sink.Name()));
+    Preview()->SetOutput(&player);
+    Preview()->SetDrumKit(snareKit.kit);
+    ASSERT_TRUE(player.Start(nullptr));
+
+    // A list of snares a tick apart, playing: the IO thread takes the preview lock at every block
+    // while it holds the audio system's, and finds nothing due for a long while.
+    constexpr long kNotes = 20000;
+    CPreview* preview = Preview();
+    preview->ResetPrepare();
+    preview->PrepareTempo(1200, 0, {});
+    for (long i = 0; i < kNotes; ++i)
+        preview->PrepareNote(SEQNote{0, 1, 38, 127}, 1, {});
+    preview->Start_(true);
+
+    // This thread hands out the notes itself, one a call, each voice waking the output. A wake
+    // under the preview lock would wait for the IO thread while it waits for this one: the
+    // program would hang, so a watchdog ends it with a failure instead.
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!condition.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            std::fprintf(stderr, "ParseEvent and the IO thread wait for each other: deadlock\n");
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    });
+    for (long i = 0; i < kNotes; ++i)
+        preview->ParseEvent(static_cast<long>(CPreview::TickToFrame(i + 1, 96, 1200, 44100)), 16);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    condition.notify_all();
+    watchdog.join();
+
+    preview->Stop_();
+    player.Stop();
+    Preview()->SetOutput(nullptr);
+    Preview()->ClearDrumKit();
+    BufferedWaveSamples().RemoveObject("test.parse.click");
 }

@@ -103,9 +103,13 @@ TEST(Loop, EndingNestedLoopsEndsEveryOneRunningAndLaterOnesRunAgain) {
     CNestedLoop outer;
     CNestedLoop inner;
     bool innerRan = false;
+    // Each loop ends by itself only after a long while, and a loop ended so fails the test: only
+    // EndNestedLoops may end them.
+    bool innerOutwaited = false;
+    bool outerOutwaited = false;
     AddTimeout(5, [&] {
-        // The inner loop ends by itself only after a minute: EndNestedLoops ends both.
-        const SourceId late = AddTimeout(60000, [&] {
+        const SourceId late = AddTimeout(20000, [&] {
+            innerOutwaited = true;
             inner.Quit();
             return false;
         });
@@ -117,12 +121,15 @@ TEST(Loop, EndingNestedLoopsEndsEveryOneRunningAndLaterOnesRunAgain) {
         RemoveSource(late);
         return false;
     });
-    const SourceId late = AddTimeout(60000, [&] {
+    const SourceId late = AddTimeout(20000, [&] {
+        outerOutwaited = true;
         outer.Quit();
         return false;
     });
     EXPECT_TRUE(outer.Run());
     RemoveSource(late);
+    EXPECT_FALSE(innerOutwaited);
+    EXPECT_FALSE(outerOutwaited);
     EXPECT_TRUE(innerRan);
     EXPECT_EQ(NestedLoopEnds(), endsBefore + 1);
     EXPECT_FALSE(IsWindingDown());

@@ -386,10 +386,6 @@ void CCache::DrawArrangeItem(UL::ADrawInfo* drawInfo, const AItem& anItem, GT::C
     const long mw = mMeasureWidth;
     const long n = moving ? Width(d) / mw : item->mMap.mLength;
     const long state = current ? 2 : item->IsSelect() ? 1 : 0;
-    if (current && mPlayRatio >= 0.0) {
-        const long x = rect.left + static_cast<long>(mPlayRatio * Width(rect));
-        U::DrawSolidLine(*mGraphDrawer, drawInfo, {x, rect.top}, {x, rect.bottom - 5}, nFeedbackColor);
-    }
     if (n > 1) {
         for (long j = 0; j < n; ++j) {
             GT::CRectT<long> cell(d.left + j * mw, d.top, d.left + (j + 1) * mw, d.bottom);
@@ -406,6 +402,11 @@ void CCache::DrawArrangeItem(UL::ADrawInfo* drawInfo, const AItem& anItem, GT::C
         }
     } else {
         DrawArrangeItemBack(drawInfo, d, state, 0);
+    }
+    // Over the item's picture, which would hide it.
+    if (current && mPlayRatio >= 0.0) {
+        const long x = PlayLineX(rect);
+        U::DrawSolidLine(*mGraphDrawer, drawInfo, {x, rect.top}, {x, rect.bottom - 5}, nFeedbackColor);
     }
     if (mTextWriter == nullptr) {
         return;
@@ -426,6 +427,30 @@ void CCache::DrawArrangeItem(UL::ADrawInfo* drawInfo, const AItem& anItem, GT::C
         r.left += 2;
         mTextWriter->Write(drawInfo, r, item->Text(area));
     }
+}
+
+long CCache::PlayLineX(const GT::CRectT<long>& rect) const
+{
+    return rect.left + static_cast<long>(mPlayRatio * Width(rect));
+}
+
+GT::CRectT<long> CCache::PlayLineRect() const
+{
+    if (mCurrentItem == nullptr || mPlayRatio < 0.0) {
+        return U::NoneRect();
+    }
+    const GT::CRectT<long> rect = ContentsToControl(mCurrentItem->GetRect());
+    const long x = PlayLineX(rect);
+    return {x, rect.top, x + 1, rect.bottom - 4};
+}
+
+GT::CRectT<long> CCache::ItemDrawnRect(const AItem& item) const
+{
+    GT::CRectT<long> drawn = ContentsToControl(item.GetRect());
+    for (int k = SUB_ITEM_AREA_PATTERN; k <= SUB_ITEM_AREA_STEP; ++k) {
+        drawn.right = std::max(drawn.right, CalcSubItemRect(drawn, static_cast<ESubItemArea>(k)).right);
+    }
+    return drawn;
 }
 
 void CCache::DrawArrangeItemBack(UL::ADrawInfo* drawInfo, const GT::CRectT<long>& cell, long state, int mode)
@@ -1318,17 +1343,38 @@ bool CArrangeEdit::HandleTimer(CZulTimerInfo* info)
                 const CPattern* pattern = Model().GetMapablePattern(GroupOf(item.mMap), item.mMap.patternNumber);
                 const double whole =
                     static_cast<double>(item.mMap.mLength) * (pattern != nullptr ? pattern->GetMeasureTick() : 0);
+                const ACache::AItem* wasCurrent = mCache->GetCurrentItem();
+                const GT::CRectT<long> lineBefore = mCache->PlayLineRect();
                 // A map without length has no play position.
                 mCache->SetPlayRatio(whole > 0.0 ? tick / whole : -1.0);
                 ChangeCurrent(&item, false, false, false);
+                bool scrolled = false;
                 if (!mInPlaceEditing) {
                     const double ratio = std::max(0.0, mCache->GetPlayRatio());
-                    if (ScrollToVisibleCurrent({static_cast<long>(ratio * Width(item.GetRect())), 0})) {
+                    scrolled = ScrollToVisibleCurrent({static_cast<long>(ratio * Width(item.GetRect())), 0});
+                    if (scrolled) {
                         CZulCursor::Cursor()->ResetCursor();
                     }
                 }
-                const GT::CRectT<long> list = mCache->GetAreaRect(ACache::CONTROL_AREA_LIST);
-                FireRedraw(&list);
+                // Only what changed is drawn again: within one map the line alone moves; a new
+                // map changes the pictures of the two items; a scroll moves everything.
+                if (scrolled) {
+                    FireRedraw(nullptr);
+                } else if (wasCurrent != &item) {
+                    for (const ACache::AItem* changed : {wasCurrent, static_cast<const ACache::AItem*>(&item)}) {
+                        if (changed != nullptr) {
+                            const GT::CRectT<long> r = mCache->ItemDrawnRect(*changed);
+                            FireRedraw(&r);
+                        }
+                    }
+                } else {
+                    const GT::CRectT<long> lineAfter = mCache->PlayLineRect();
+                    for (const GT::CRectT<long>* r : {&lineBefore, &lineAfter}) {
+                        if (!U::IsNone(*r)) {
+                            FireRedraw(r);
+                        }
+                    }
+                }
             }
         }
     }

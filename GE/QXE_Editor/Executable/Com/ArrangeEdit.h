@@ -113,9 +113,17 @@ public:
         SInsertInfo& InsertInfo() { return mInsert; }
         double GetPlayRatio() const { return mPlayRatio; }
         void SetPlayRatio(double ratio) { mPlayRatio = ratio; }
+        // What the current item's play-position line covers, in control coordinates; none
+        // without a current item or a play position.
+        GT::CRectT<long> PlayLineRect() const;
+        // Where an item is drawn, in control coordinates: its rectangle and its text rows, which
+        // reach past the right edge of a narrow item.
+        GT::CRectT<long> ItemDrawnRect(const AItem& item) const;
         const GT::CRectT<long>& GetRulerRect() const { return mRulerRect; }
 
     private:
+        // Where the play-position line stands in an item drawn at rect.
+        long PlayLineX(const GT::CRectT<long>& rect) const;
         // The shift of a stretch or move feedback for an item starting at start.
         long InsertShift(long start, bool stretch) const;
 

@@ -38,6 +38,10 @@ int sNoticeIsEdit = 1;
 // The song path read from "Pref.$$$"; the editor does not reopen the last song.
 std::string sPreferenceSongPath;
 
+// How often the audio output is looked after: sound comes back soon after the sound server does,
+// and the idle program stays quiet.
+constexpr double kOutputKeepSeconds = 1.0;
+
 unsigned long CurrentTempo()
 {
     const long tempo = ValueInteger(NamedValue(A::eTempo), 1200);
@@ -225,6 +229,16 @@ bool CDomain::Initialize(const std::string&)
     if (!Player()->Start(&error)) {
         QXE::ErrorDialog(36);
     }
+    // Sound lost later (the sound server went away or restarted) is told once, with the same
+    // message, and comes back by itself once a server is there again.
+    if (const IZulPeriodicTimerFactory* timers = IZulPeriodicTimerFactory::Get()) {
+        mOutputKeeper = timers->Create([] {
+            if (Player()->KeepOutput()) {
+                QXE::ErrorDialog(36);
+            }
+        });
+        mOutputKeeper->Install(kOutputKeepSeconds);
+    }
     U::ModifyIntegerValue(U::FindZulValue("vs.panel.debugSection"), 0, nullptr, false, false);
     U::ModifyIntegerValue(U::FindZulValue("vs.panel.debugPanel"), 0, nullptr, false, false);
     RefreshViews();
@@ -234,6 +248,7 @@ bool CDomain::Initialize(const std::string&)
 bool CDomain::Finalize()
 {
     mIsInitialized = false;
+    mOutputKeeper.reset();
     Player()->Stop();
     if (!mPreferencesPath.empty()) {
         SPreferences preferences;
@@ -314,7 +329,14 @@ bool CDomain::Connect(bool isAutomatic)
     Model().Fire(CModelEvent(CModelEvent::eConnect), -1, -1);
     UpdateMainPanelTitle(GetMainPanelTitle());
     std::string currentSong;
-    Model().ReadSongInfos(GetRootPathQX0(), currentSong);
+    std::string unreadable;
+    Model().ReadSongInfos(GetRootPathQX0(), currentSong, &unreadable);
+    if (!unreadable.empty()) {
+        // The device's current song is there but does not read: said, and the card stays
+        // connected with no song loaded, as when the song's own files do not read.
+        QXE::UnreadableDialog(unreadable);
+        return true;
+    }
     const auto& songs = Model().GetSongInfos();
     const bool listed = std::any_of(songs.begin(), songs.end(),
                                     [&currentSong](const auto& song) { return song.GetFolderPath() == currentSong; });

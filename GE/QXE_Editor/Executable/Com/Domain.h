@@ -19,7 +19,9 @@
 #include "GE/QXE_Editor/Executable/Com/Model.h"
 #include "GE/QXE_Editor/Executable/Com/Preferences.h"
 #include "GE/Zul/FrameWork/ZulFunctionManager.h"
+#include "GE/Zul/FrameWork/ZulPeriodicTimer.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +176,8 @@ private:
     std::string mRootPath;
     std::string mPreferencesPath;
     bool mIsInitialized = false;
+    // Looks after the audio output from start-up to shut-down (KeepOutput).
+    std::unique_ptr<IZulPeriodicTimer> mOutputKeeper;
     CModelEvent::ESubject mPatternPreviewState = CModelEvent::ePreviewStatePatternStop1;
 };
 

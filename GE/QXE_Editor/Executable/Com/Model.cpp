@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <tuple>
 
 bool CDisableSetTemporary::sIsDisableSetTemporaryPattern = false;
 bool CDisableSetTemporary::sIsDisableSetTemporaryArrange = false;
@@ -511,16 +512,11 @@ void CModel::SetTemporaryDrumKit(EGroup group, long index, bool isAsk, bool isOk
     SetNamedInteger(A::eIsEditDrumKit, 0);
     mLastDrumKitBank = ValueInteger(NamedValue(A::eCurrentBankDrumKit), -1);
     mLastDrumKitNumber = ValueInteger(NamedValue(A::eCurrentNumberDrumKit), -1);
+    // An exact copy, every note's tone with it: a kit written back unedited leaves the card as
+    // it was.
     mTemporaryDrumKit = *source;
     mTemporaryDrumKit.SetPresetTones(&mPreset.GetTones());
     mTemporaryDrumKit.SetSongTones(&mSong.GetTones());
-    // The device plays these notes itself; a kit never keeps a tone on them.
-    for (CDrumKit::CNote& note : mTemporaryDrumKit.GetNotes()) {
-        if (note.mNoteNumber == 27 || note.mNoteNumber == 35 || note.mNoteNumber == 40 || note.mNoteNumber == 75) {
-            note.mToneGroup = CDrumKit::kNoTone;
-            note.mToneNumber = CDrumKit::kNoTone;
-        }
-    }
     SetNamedInteger(A::eCurrentBankDrumKit, group);
     SetNamedInteger(A::eCurrentNumberDrumKit, clipped);
     U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
@@ -688,10 +684,10 @@ bool CModel::LoadPresetWave(const std::string& path)
     return mPreset.Load(path);
 }
 
-bool CModel::ReadSongInfos(const std::string& rootPath, std::string& currentSongPath)
+bool CModel::ReadSongInfos(const std::string& rootPath, std::string& currentSongPath, std::string* unreadable)
 {
     mSongInfos.clear();
-    CQXReader::ReadSongInfos(rootPath, mSongInfos, currentSongPath);
+    CQXReader::ReadSongInfos(rootPath, mSongInfos, currentSongPath, unreadable);
     return !mSongInfos.empty();
 }
 
@@ -739,7 +735,7 @@ bool CModel::ReadSong(long index, bool isDisableConfirm, bool isKeepTemporary, b
                     folder.pop_back();
                 }
                 folder = folder.substr(folder.find_last_of('/') + 1);
-                QXE::ErrorDialog(QXE::CodeToText(22) + "\n" + folder + (unreadable.empty() ? "" : "/" + unreadable));
+                QXE::UnreadableDialog(folder + (unreadable.empty() ? "" : "/" + unreadable));
                 return false;
             }
         }
@@ -803,6 +799,20 @@ void CModel::ForgetSong()
         SetTemporaryArrange(eGroupPreset, 0, false, false, true);
     } else if (IsDependSong(mTemporaryDrumKit)) {
         SetTemporaryDrumKit(eGroupPreset, mTemporaryArrange.GetKitNumber(), false, false, true);
+    }
+    // What is kept from the song no longer stands for its slot: the card may come back holding
+    // another song, whose slot of that number is something else. It counts as unwritten work, so
+    // that the edit marker and the discard and quit questions guard it, and writing it anywhere is
+    // the user's choice.
+    const std::tuple<A::EValue, A::EValue, AQXEntity*> kept[] = {
+        {A::eCurrentBankPattern, A::eIsEditPattern, &mTemporaryPattern},
+        {A::eCurrentBankArrange, A::eIsEditArrange, &mTemporaryArrange},
+        {A::eCurrentBankDrumKit, A::eIsEditDrumKit, &mTemporaryDrumKit}};
+    for (const auto& [bank, isEdit, copy] : kept) {
+        if (ValueInteger(NamedValue(bank), -1) == eGroupSong) {
+            SetNamedInteger(isEdit, 1);
+            copy->SetModified(true);
+        }
     }
     UpdateAtChangeSong();
     UpdatePreviews();

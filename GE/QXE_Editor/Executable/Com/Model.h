@@ -205,14 +205,16 @@ public:
 
     // Song operations.
     bool LoadPresetWave(const std::string& path);
-    bool ReadSongInfos(const std::string& rootPath, std::string& currentSongPath);
+    // `unreadable`: see CQXReader::ReadSongInfos.
+    bool ReadSongInfos(const std::string& rootPath, std::string& currentSongPath, std::string* unreadable = nullptr);
     bool CheckSongAtRead(bool isAsk);
     bool ReadSong(long index, bool isDisableConfirm, bool isKeepTemporary, bool isCleanSongTones);
     bool ReadSong(const std::string& folderPath, bool isDisableConfirm, bool isKeepTemporary, bool isCleanSongTones);
     void ClearSong(bool isCleanSongTones, bool isInitializeTemporary);
     // The song's volume went away: the song is dropped without touching its files; the working
     // copies keep their contents and edit flags, except an arrangement or kit that stood on the
-    // song, which is taken from the preset library again.
+    // song, which is taken from the preset library again. A copy kept from one of the song's
+    // slots counts as edited from then on.
     void ForgetSong();
     void UpdateAtChangeSong();
     void SetKiaName(bool isForFile);

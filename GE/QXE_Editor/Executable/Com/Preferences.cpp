@@ -1,9 +1,10 @@
 #include "GE/QXE_Editor/Executable/Com/Preferences.h"
 
 #include "General/Com/Controls/Utilities.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
 
-#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -46,24 +47,8 @@ bool ReadPreferences(const std::string& path, SPreferences& preferences)
 
 bool WritePreferences(const std::string& path, const SPreferences& preferences)
 {
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            return false;
-        }
-        SPreferences copy = preferences;
-        StreamPreferences(nullptr, &out, copy);
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::ostringstream out;
+    SPreferences copy = preferences;
+    StreamPreferences(nullptr, &out, copy);
+    return out && GT::ReplaceFileContents(path, out.str());
 }

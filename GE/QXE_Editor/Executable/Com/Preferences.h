@@ -10,5 +10,6 @@ struct SPreferences {
     std::string mSongPath;
 };
 bool ReadPreferences(const std::string& path, SPreferences& preferences);
-// Written beside the file and renamed over it, so a failed write keeps the old file.
+// Written as the other settings file is (GT::ReplaceFileContents): a failed write keeps the old
+// file, a link is written through, and the file, which names the song's folder, is private when new.
 bool WritePreferences(const std::string& path, const SPreferences& preferences);

@@ -175,6 +175,11 @@ void ErrorDialog(const std::string& text)
     out->Write(text);
 }
 
+void UnreadableDialog(const std::string& what)
+{
+    ErrorDialog(CodeToText(22) + "\n" + what);
+}
+
 long PopupMenu(const std::vector<std::pair<ECode, bool>>& items)
 {
     CZulPopupMenu* menu = EditorRoot().GetPopupMenu();

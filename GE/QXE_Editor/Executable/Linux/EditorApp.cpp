@@ -69,7 +69,7 @@ private:
 
 } // namespace
 
-CEditorApp::CEditorApp()
+CEditorApp::CEditorApp(std::string dataFolder) : mDataFolder(std::move(dataFolder))
 {
     mDriveChangeNotifier = std::make_unique<GT::CDriveChangeNotifier>();
 }
@@ -151,11 +151,9 @@ void CEditorApp::InitializeZul()
     EditorCore().InstallControlFactory();
     CMacZul::InitializeZul();
 
-    // The data folder is the framework's only once it exists: nothing is ever written
-    // relative to the working folder.
-    const std::string folder = DataFolder();
-    if (!folder.empty() && GT::MakeDirectory(folder, true))
-        Zul().mDataFolder = folder;
+    // Only the folder this copy was given: nothing is ever written relative to the working
+    // folder, nor in a data folder whose single-copy lock this copy does not hold.
+    Zul().mDataFolder = mDataFolder;
 }
 
 std::string CEditorApp::DataFolder()

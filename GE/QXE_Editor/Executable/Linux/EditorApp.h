@@ -24,7 +24,9 @@ public:
     static constexpr long kAboutOkMessage = 900;
     static constexpr const char* kBuildText = "1002";
 
-    CEditorApp();
+    // `dataFolder` is the data folder this copy may use (see DataFolder()), empty when it runs
+    // without one.
+    explicit CEditorApp(std::string dataFolder);
     ~CEditorApp() override;
 
     bool AttemptQuitSelf(unsigned long saveOption) override;
@@ -59,5 +61,6 @@ private:
     void FinishStart();
 
     std::unique_ptr<GT::CDriveChangeNotifier> mDriveChangeNotifier;
+    std::string mDataFolder;
     bool mCoreStarted = false;
 };

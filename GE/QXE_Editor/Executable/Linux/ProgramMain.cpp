@@ -6,6 +6,7 @@
 #include "Platform/Files/InstanceLock.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
+#include "Platform/Ui/ToolkitVersion.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,17 +14,37 @@
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+// The toolkit the program was built against, or a later one; an older one may lack what the
+// program calls, so the start ends here with a word of why, before any window.
+bool IsToolkitRecentEnough()
+{
+    const Platform::Ui::SToolkitVersion running = Platform::Ui::RunningToolkitVersion();
+    const Platform::Ui::SToolkitVersion built = Platform::Ui::BuiltToolkitVersion();
+    if (!Platform::Ui::IsOlder(running, built))
+        return true;
+    std::fprintf(stderr, "qx410tr-editor: needs GTK %s or later; this system has GTK %s\n",
+                 Platform::Ui::ToText(built).c_str(), Platform::Ui::ToText(running).c_str());
+    return false;
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv)
 {
+    if (!IsToolkitRecentEnough())
+        return 1;
     if (!Platform::Ui::Initialize(&argc, &argv)) {
         std::fprintf(stderr, "qx410tr-editor: cannot open the display\n");
         return 1;
     }
     Platform::Ui::SetApplicationName(CEditorApp::kAppName);
-    // Two copies would share the staged tone file and the device's files. Only a lock that
-    // another running copy holds means one runs already; a data folder that cannot be made
-    // leaves the program without it, and what needs it fails with its own message when used.
-    const std::string dataFolder = CEditorApp::DataFolder();
+    // Two copies would share the staged tone file, the window positions and "Pref.$$$". Only a
+    // lock that another running copy holds means one runs already; a data folder that cannot be
+    // made, or whose lock cannot be taken, is not used at all, so a copy that cannot tell
+    // whether another runs never writes beside it.
+    std::string dataFolder = CEditorApp::DataFolder();
     Platform::Files::CInstanceLock lock;
     std::string unusable;
     if (dataFolder.empty() || !GT::MakeDirectory(dataFolder, true)) {
@@ -34,23 +55,26 @@ int RunProgram(int argc, char** argv)
         unusable = wanted.empty() ? std::string("(the home folder is unknown)")
                                   : wanted + ": " + (error ? error.message() : std::string("cannot be made"));
     } else {
-        switch (lock.Acquire(dataFolder + "qx410tr-editor.lock")) {
+        const char* const lockName = "qx410tr-editor.lock";
+        switch (lock.Acquire(dataFolder + lockName)) {
         case Platform::Files::CInstanceLock::EAcquire::Acquired: break;
         case Platform::Files::CInstanceLock::EAcquire::HeldByAnother:
             std::fprintf(stderr, "qx410tr-editor: the editor is already running\n");
             return 0;
         case Platform::Files::CInstanceLock::EAcquire::Failed:
-            unusable = dataFolder + ": " + std::strerror(errno);
+            unusable = dataFolder + ": " + lockName + ": " + std::strerror(errno);
             break;
         }
     }
-    if (!unusable.empty())
+    if (!unusable.empty()) {
         std::fprintf(stderr, "qx410tr-editor: running without the data folder %s\n", unusable.c_str());
+        dataFolder.clear();
+    }
     std::vector<std::string> documents(argv + 1, argv + argc);
     int status = 0;
     {
         StPreference preferences(CEditorApp::kPrefFileName, CEditorApp::kCreator, CEditorApp::kPrefType);
-        CEditorApp app;
+        CEditorApp app(dataFolder);
         status = app.Run(documents);
     }
     return status;

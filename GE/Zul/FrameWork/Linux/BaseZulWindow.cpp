@@ -75,6 +75,7 @@ CBaseZulWindow::CBaseZulWindow(CMacRootPanel* panel, const SWindowAttr& attr) : 
     Platform::Ui::SWindowOptions options;
     options.title = Draw::ShiftJisToUtf8(attr.title);
     options.closeBox = attr.closeBox;
+    options.closeUnderGrab = attr.closeUnderGrab;
     options.acceptDrops = true;
     options.x = static_cast<int>(attr.bounds.left);
     options.y = static_cast<int>(attr.bounds.top);

@@ -22,6 +22,8 @@ public:
         std::string title;        // Shift_JIS
         bool closeBox = true;
         bool modal = false;
+        // The window manager's close is heard under an alert, a chooser or a menu too.
+        bool closeUnderGrab = false;
     };
 
     // The panel is not owned and outlives the window; null throws std::invalid_argument.

@@ -27,6 +27,9 @@ CBaseZulWindow::SWindowAttr CMacRootPanel::MakeWindowAttributes() const
     const bool main = IsMainPanel();
     attr.title = main ? std::string() : WindowTitle(GetName());
     attr.closeBox = !main;
+    // The main window's close ends the program, also under an alert; a panel's would close it
+    // behind its own alert.
+    attr.closeUnderGrab = main;
     attr.modal = IsModal();
     return attr;
 }

@@ -28,6 +28,17 @@ public:
     int mOffMainThread = 0;
 };
 
+// A queue that notes each turn its timer gives it.
+class CTurnRecordingQueue : public CMidiInQueue {
+public:
+    void SpendTime() override
+    {
+        mTurned = true;
+        CMidiInQueue::SpendTime();
+    }
+    bool mTurned = false;
+};
+
 struct StTimerFactory {
     StTimerFactory() { IZulPeriodicTimerFactory::Install(MainLoopTimerFactoryA()); }
     ~StTimerFactory() { IZulPeriodicTimerFactory::Install(nullptr); }
@@ -50,7 +61,7 @@ TEST(MidiInQueueTimer, MessagesFromAnotherThreadReachTheHandlerOnTheMainLoop)
 {
     StTimerFactory factory;
     CThreadRecordingHandler handler;
-    CMidiInQueue queue;
+    CTurnRecordingQueue queue;
     ASSERT_TRUE(queue.AllocateQueue(256));
     queue.SetMidiInHandler(&handler);
     queue.StartQueueWatching();
@@ -74,13 +85,13 @@ TEST(MidiInQueueTimer, MessagesFromAnotherThreadReachTheHandlerOnTheMainLoop)
         EXPECT_EQ(handler.mMessages[i], NoteOn(i)) << i;
     EXPECT_EQ(handler.mOffMainThread, 0);
 
-    // Stopping removes the timer: nothing more is delivered.
+    // Stopping takes the timer off the main loop: over many of its periods it gives no turn.
+    // (A stopped queue refuses inserts, so what the handler receives cannot tell.)
     queue.StopQueueWatching();
     EXPECT_EQ(queue.GetTimer(), nullptr);
-    const Bytes late = NoteOn(100);
-    queue.InsertQueue(late.data(), late.size(), CMidiInQueue::ContStateEnd);
+    queue.mTurned = false;
     RunLoopFor(0.2);
-    EXPECT_EQ(handler.mMessages.size(), static_cast<std::size_t>(kCount));
+    EXPECT_FALSE(queue.mTurned) << "the timer still fires after the queue stopped watching";
 }
 
 TEST(MidiInQueueTimer, WithoutItsTimerTheQueueKeepsItsMessagesUntilRepeatingAgain)

@@ -4,6 +4,8 @@
 #include "HostTestSupport.h"
 
 #include "GE/Zul/FrameWork/ZulBufferManager.h"
+#include "Platform/Ui/Alert.h"
+#include "Platform/Ui/Loop.h"
 
 #include <filesystem>
 
@@ -179,6 +181,44 @@ TEST(Windows, TheCloseBoxClosesAPanelOrWritesItsCloseValue)
     f.mZul->mBufferManager.NameToValue(CZulName("vs.common.open"), open);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->GetInteger(), 0);
+    Platform::Ui::ProcessPending();
+}
+
+TEST(Windows, UnderAnAlertOnlyTheMainWindowHearsAWindowManagersClose)
+{
+    QX_REQUIRE_DISPLAY();
+    CHostFramework f;
+    ASSERT_TRUE(f.Build()) << f.mMonitor;
+    ASSERT_TRUE(f.OpenShown("main"));
+    ASSERT_TRUE(f.OpenShown("dialog"));
+    int requests = 0;
+    CMainZulWindow::sCloseRequestHandler = [&requests] { ++requests; };
+    // The modal panel's own alert is open when the window manager closes the panel and the main
+    // window; the alert ends once both closes have been handled.
+    bool stuck = false;
+    const Platform::Ui::SourceId close = Platform::Ui::AddTimeout(300, [&f] {
+        f.Root("dialog")->GetWindow()->PlatformWindow().PostCloseRequest();
+        f.Root("main")->GetWindow()->PlatformWindow().PostCloseRequest();
+        Platform::Ui::AddIdle([] {
+            Platform::Ui::EndNestedLoops();
+            return false;
+        });
+        return false;
+    });
+    const Platform::Ui::SourceId rescue = Platform::Ui::AddTimeout(15000, [&stuck] {
+        stuck = true;
+        Platform::Ui::EndNestedLoops();
+        return false;
+    });
+    Platform::Ui::SAlert alert;
+    alert.message = "the panel's question";
+    Platform::Ui::RunAlert(alert);
+    Platform::Ui::RemoveSource(close);
+    Platform::Ui::RemoveSource(rescue);
+    CMainZulWindow::sCloseRequestHandler = nullptr;
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(requests, 1) << "the main window's close goes to the program";
+    EXPECT_NE(f.Root("dialog")->GetWindow(), nullptr) << "the panel stays behind its alert";
     Platform::Ui::ProcessPending();
 }
 

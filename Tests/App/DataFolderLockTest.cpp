@@ -1,0 +1,105 @@
+// The data folder's single-copy lock on the whole program: a copy uses the data folder only while
+// it holds the lock, and a second copy beside it either ends at once or leaves the folder alone.
+
+#include "Tests/App/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ProgramRun::ReadBytes;
+using ProgramRun::Shell;
+using ProgramRun::WaitUntil;
+
+const char* const kMainTitle = "^QX-410TR Rhythm Editor$";
+
+int VisibleMainWindows()
+{
+    int count = 0;
+    const std::string ids = Shell("xdotool search --onlyvisible --name '" + std::string(kMainTitle) + "'");
+    for (char c : ids)
+        count += c == '\n';
+    return count;
+}
+
+// A launcher under which file modes hold for this process too: root writes a read-only file
+// anyway, but not from a user namespace of its own. Empty when no launcher is needed.
+bool ModesHold(std::vector<std::string>& launcher)
+{
+    launcher.clear();
+    if (::geteuid() != 0)
+        return true;
+    if (Shell("unshare --user true && echo yes") != "yes\n")
+        return false;
+    launcher = {"unshare", "--user"};
+    return true;
+}
+
+TEST(DataFolderLock, ACopyUsesTheDataFolderOnlyWhileItHoldsTheLock)
+{
+    if (!std::getenv("DISPLAY") || Shell("command -v xdotool").empty())
+        GTEST_SKIP() << "needs a display and xdotool";
+    std::vector<std::string> launcher;
+    if (!ModesHold(launcher))
+        GTEST_SKIP() << "running as root without user namespaces: a read-only file is writable";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& lock)> make;
+        bool usable; // the lock is taken, so the second copy ends at once
+    };
+    const Case cases[] = {
+        {"a read-only lock file", [](const fs::path& lock) {
+             std::ofstream(lock).flush();
+             fs::permissions(lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         }, true},
+        {"a folder where the lock file goes", [](const fs::path& lock) { fs::create_directories(lock); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun::CProgram program("DataFolderLock", QX_HOST_PROGRAM, fs::path(QX_FIXTURES_DIR) / "Script" / "App",
+                                     {"Script.xml", "main.bmp"});
+        fs::create_directories(program.DataFolder());
+        c.make(program.DataFolder() / "qx410tr-editor.lock");
+
+        const pid_t first = program.Start({}, launcher);
+        ASSERT_FALSE(program.WaitForWindow(kMainTitle).empty()) << "the first copy runs";
+        const std::string firstSaid = program.LastLog();
+        const pid_t second = program.Start({}, launcher);
+        const std::string without = "running without the data folder " + program.DataFolder().string() + "/: ";
+        if (c.usable) {
+            EXPECT_EQ(program.Wait(second, 30.0), 0) << "the second copy ends by itself";
+            EXPECT_NE(program.LastLog().find("already running"), std::string::npos) << program.LastLog();
+            EXPECT_EQ(firstSaid.find(without), std::string::npos) << firstSaid;
+        } else {
+            // Neither copy can tell whether the other runs: neither touches the folder.
+            EXPECT_TRUE(WaitUntil([] { return VisibleMainWindows() == 2; })) << "the second copy runs beside it";
+            EXPECT_NE(firstSaid.find(without), std::string::npos) << firstSaid;
+            EXPECT_TRUE(WaitUntil([&] { return program.LastLog().find(without) != std::string::npos; }))
+                << program.LastLog();
+            ::kill(second, SIGTERM);
+            EXPECT_EQ(program.Wait(second), 0);
+        }
+        ::kill(first, SIGTERM);
+        EXPECT_EQ(program.Wait(first), 0);
+        // The window positions are written at the quit only by the lock's holder.
+        const fs::path positions = program.DataFolder() / "WindowPosition.txt";
+        if (c.usable)
+            EXPECT_EQ(ReadBytes(positions), "main\n100,80\n");
+        else
+            EXPECT_FALSE(fs::exists(positions));
+        if (HasFailure())
+            program.PrintLogs();
+    }
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// The musician's data on a rich card (every note of every kit with a tone, song and preset tones,
+// arrangements ending on song patterns of several lengths), through the program's own windows:
+// the timeline draws each arrangement's last step as long as its pattern, a kit written back
+// unedited leaves the card as it was and sounds all its notes, and what is kept over a pulled
+// card counts as unwritten and goes into the next song only where the user writes it. Files are
+// judged by cmp, diff and the project's checker, sound by parec on the null sink's monitor.
+
+#include "Tests/EndToEnd/EndToEndSupport.h"
+#include "Tests/Library/SLAudio/AudioServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace EndToEnd;
+using ProgramRun::Quoted;
+using ProgramRun::ReadBytes;
+using ProgramRun::WaitUntil;
+using ProgramRun::WindowTitle;
+
+// The timeline at its first zoom: where the cell of measure 1 begins, the width of a measure's
+// cell, and a line through the steps' boxes, in the main panel.
+constexpr int kTimelineMeasureLeft = 97;
+constexpr int kTimelineCellWidth = 24;
+constexpr int kTimelineStepsLine = 555;
+// The drum kit's "Key" field, which takes a note number typed.
+inline constexpr SPoint kKitKey{930, 402};
+// DRUMKIT.QX0: the five kit names (12 bytes and 4 the device keeps, each), then the note records
+// (8 bytes each, 65 a kit, from note 24).
+constexpr std::size_t kKitNames = 52;
+constexpr std::size_t kKitNotes = 132;
+
+// The notes whose records differ between two DRUMKIT.QX0 files, as "kit:note" (kits from 1).
+std::string NotesDiffering(const std::string& kits, const std::string& before)
+{
+    std::string notes;
+    for (std::size_t k = 0; k < 5; ++k)
+        for (std::size_t n = 0; n < 65; ++n) {
+            const std::size_t at = kKitNotes + 8 * (65 * k + n);
+            if (kits.compare(at, 8, before, at, 8) != 0)
+                notes += std::to_string(k + 1) + ":" + std::to_string(24 + n) + " ";
+        }
+    return notes;
+}
+
+class CardDataTest : public CEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        CEndToEndTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        fs::remove_all(mOriginal);
+        std::string output;
+        ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " +
+                                 Quoted(mOriginal.string()) + " --rich",
+                             &output),
+                  0)
+            << output;
+    }
+    // Started on the rich card ("RICH ONE" current): the main window, connected.
+    std::string StartOnRichCard()
+    {
+        if (StartOnCard() <= 0)
+            return "";
+        const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+        ParkPointer();
+        return main;
+    }
+    // The last measure whose cell holds a step's box on the timeline, 0 for none; the rich
+    // card's first arrangements end well within the twelve measures looked at.
+    int LastMeasureDrawn(const std::string& main, const std::string& name)
+    {
+        const fs::path shot = ShotOfMain(main, name);
+        int last = 0;
+        for (int measure = 1; measure <= 12; ++measure) {
+            const SPoint centre{kTimelineMeasureLeft + kTimelineCellWidth * (measure - 1) + kTimelineCellWidth / 2,
+                                kTimelineStepsLine + ContentTop(main)};
+            // A step's box is beige; the empty list is near white.
+            if (Pixel(shot, centre).g < 247)
+                last = measure;
+        }
+        return last;
+    }
+    // The song's folder on the card as it is now, copied out of the program's namespace.
+    fs::path SongOnCard(const std::string& copy, const std::string& song)
+    {
+        return SongFolder(CopyOfCard(copy), song);
+    }
+    // A write panel opened from its button, a row clicked (none: the row it offers) and OK; then
+    // the same panel opened and cancelled, which the program answers only once it is done with
+    // the write (a write that changes nothing leaves no trace to wait for).
+    void WriteThroughThePanel(const std::string& main, SPoint button, const std::string& title, int row = -1)
+    {
+        std::string panel = OpenPanel(main, button, title);
+        ASSERT_FALSE(panel.empty()) << title << ": the panel opens; windows: " << WindowList();
+        if (row >= 0)
+            ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + row * kPanelRowHeight});
+        ClickPanel(panel, kPanelOk);
+        ASSERT_TRUE(mProgram->WaitForWindowGone("^" + title + "$"));
+        panel = OpenPanel(main, button, title);
+        ASSERT_FALSE(panel.empty()) << title << ": the panel opens again; windows: " << WindowList();
+        ClickPanel(panel, kPanelCancel);
+        ASSERT_TRUE(mProgram->WaitForWindowGone("^" + title + "$"));
+    }
+    // A click on the main window, given again until what it opens shows (`shown` waits for it and
+    // names it): a click that comes while the program is still finishing the step before (a
+    // panel or a chooser closing, a tone being read) can go unheeded. Only for clicks whose repeat
+    // does nothing once the first has taken.
+    template <class FShown> std::string ClickUntilShown(const std::string& main, SPoint at, FShown shown)
+    {
+        std::string window;
+        for (int attempt = 0; attempt < 3 && window.empty(); ++attempt) {
+            ClickMain(main, at);
+            window = shown();
+        }
+        return window;
+    }
+    std::string OpenPanel(const std::string& main, SPoint button, const std::string& title)
+    {
+        return ClickUntilShown(main, button, [&] { return mProgram->WaitForWindow("^" + title + "$", 20.0); });
+    }
+    // Waits until a window of the program (an edit box, an alert) no longer shows.
+    static bool WaitForGone(const std::string& window)
+    {
+        return WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + window).empty(); });
+    }
+    void WriteKitIntoFirstSlot(const std::string& main)
+    {
+        WriteThroughThePanel(main, kWriteDrumKit, "Write the drum kit into a slot", 0);
+    }
+    static bool Same(const fs::path& a, const fs::path& b)
+    {
+        std::string output;
+        return RunCommand("cmp " + Quoted(a.string()) + " " + Quoted(b.string()), &output) == 0;
+    }
+    static std::string CheckSongFiles(const fs::path& song, const fs::path& original, const std::string& extra = "")
+    {
+        std::string output;
+        const int status = RunCommand(Python() + " " + Tool("General/Tools/check_song_files.py") + " " +
+                                          Quoted(song.string()) + " --original " + Quoted(original.string()) + " " + extra,
+                                      &output);
+        return status == 0 ? std::string() : output + "(status " + std::to_string(status) + ")";
+    }
+};
+
+TEST_F(CardDataTest, TheTimelineDrawsAnArrangementsLastStepAsLongAsItsPattern)
+{
+    const std::string main = StartOnRichCard();
+    ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+    // "RICH ONE"'s first arrangement: steps of one and two measures, then song pattern 11 of four.
+    int last = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (last = LastMeasureDrawn(main, "rich-one")) == 7; }, 30.0))
+        << "the last step ends with measure " << last;
+
+    // "RICH TWO" read over it: the same first steps, then its own song pattern 11, of two.
+    const std::string panel = OpenPanel(main, kReadSong, "Read a song");
+    ASSERT_FALSE(panel.empty()) << "the song list opens";
+    ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + kPanelRowHeight});
+    ClickPanel(panel, kPanelOk);
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
+    EXPECT_TRUE(WaitUntil([&] { return (last = LastMeasureDrawn(main, "rich-two")) == 5; }, 30.0))
+        << "the last step ends with measure " << last;
+
+    // Nothing was edited: the quit asks nothing.
+    mProgram->Keys(main, "ctrl+q");
+    EXPECT_EQ(mProgram->Wait(mPid), 0);
+}
+
+TEST_F(CardDataTest, AKitWrittenBackUneditedLeavesTheCardAsItWasAndSoundsEveryNote)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    const std::string monitor = DefaultMonitor();
+    ASSERT_FALSE(monitor.empty()) << "the sound server names a default sink";
+    const std::string main = StartOnRichCard();
+    ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+    const std::string songName = "SONG0001.QX0";
+    const fs::path original = SongFolder(mOriginal, songName);
+
+    // The first pattern plays note 40 alone, which the first kit sounds with a song tone of its own.
+    {
+        const fs::path raw = mProgram->Root() / "note40.raw";
+        AudioTest::CRecorder recorder(monitor, raw);
+        ASSERT_TRUE(recorder.IsRunning());
+        ClickMain(main, kPatternPlay);
+        EXPECT_TRUE(WaitUntil([&] { return AudioTest::PeakOfLast(AudioTest::LeftChannel(raw), 44100 * 10) > 1000; }, 30.0))
+            << "note 40 sounds in the preview";
+        ClickMain(main, kPatternStop);
+    }
+
+    // The working kit, the song's first, written back into its slot unedited: the note records
+    // and every tone file stand as they were; only the kits' names become the device's.
+    WriteKitIntoFirstSlot(main);
+    const fs::path written = SongOnCard("after-unedited", songName);
+    {
+        const std::string kits = ReadBytes(written / "DRUMKIT.QX0");
+        const std::string kitsBefore = ReadBytes(original / "DRUMKIT.QX0");
+        ASSERT_EQ(kits.size(), 2732u);
+        EXPECT_EQ(NotesDiffering(kits, kitsBefore), "") << "the note records as they were";
+        EXPECT_EQ(kits.substr(0, kKitNames), kitsBefore.substr(0, kKitNames));
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(kits.substr(kKitNames + 16 * k, 12), "SONG KIT " + std::to_string(k + 1) + "  ") << k;
+        std::string output;
+        EXPECT_EQ(RunCommand("diff -r -x DRUMKIT.QX0 " + Quoted(original.string()) + " " + Quoted(written.string()), &output),
+                  0)
+            << "every tone file and the other files as they were: " << output;
+        EXPECT_EQ(CheckSongFiles(written, original), "");
+    }
+
+    // A tone loaded onto note 35 survives two writes of the kit.
+    const std::string box = ClickUntilShown(main, kKitKey, [&] { return WaitForEditBox(); });
+    ASSERT_FALSE(box.empty()) << "the Key field's edit box; windows: " << WindowList();
+    mProgram->Keys(box, "ctrl+a");
+    mProgram->Type(box, "35");
+    mProgram->Keys(box, "Return");
+    ASSERT_TRUE(WaitForGone(box));
+    const fs::path wav = mProgram->Root() / "tone35.wav";
+    std::string output;
+    ASSERT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine 330 fade 0 0.3 0.2", &output),
+              0)
+        << output;
+    ClickMain(main, kToneLoad);
+    ASSERT_TRUE(ChooseFile(wav, "Load a tone")) << "the WAV chosen in the chooser named for it";
+    const std::size_t note35 = kKitNotes + 8 * (35 - 24);
+    std::string tone;
+    WriteKitIntoFirstSlot(main);
+    const fs::path first = SongOnCard("after-first", songName);
+    {
+        const std::string kits = ReadBytes(first / "DRUMKIT.QX0");
+        ASSERT_EQ(kits.size(), 2732u);
+        ASSERT_EQ(kits[note35], 1) << "note 35 plays a song tone";
+        char name[16];
+        std::snprintf(name, sizeof name, "SOUND%03d.QX0", static_cast<unsigned char>(kits[note35 + 1]));
+        tone = name;
+        EXPECT_NE(tone, "SOUND035.QX0") << "the loaded tone, not the one it replaced";
+        EXPECT_EQ(CheckSongFiles(first, original, "--tone " + tone), "");
+    }
+    WriteKitIntoFirstSlot(main);
+    const fs::path second = SongOnCard("after-second", songName);
+    EXPECT_EQ(RunCommand("diff -r " + Quoted(first.string()) + " " + Quoted(second.string()), &output), 0)
+        << "written again unedited, the card stays as the first write left it: " << output;
+    EXPECT_TRUE(fs::exists(second / tone) && Same(first / tone, second / tone)) << tone << " kept";
+
+    // Everything written: the quit asks nothing.
+    mProgram->Keys(main, "ctrl+q");
+    EXPECT_EQ(mProgram->Wait(mPid), 0);
+}
+
+TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUserWritesIt)
+{
+    const std::string main = StartOnRichCard();
+    ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+
+    // The card is pulled while the working pattern is "RICH ONE"'s first, unedited, and put back
+    // with "RICH TWO" as its current song.
+    std::string output;
+    ASSERT_EQ(OnCard("umount -l " + Quoted(mCard.string()), &output), 0) << output;
+    ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == "QX-410TR Rhythm Editor"; })) << "disconnected";
+    if (const std::string alert = WaitForAlert(5.0); !alert.empty()) {
+        mProgram->Keys(alert, "Return");
+        ASSERT_TRUE(WaitForGone(alert));
+    }
+    ShotOfMain(main, "pulled");
+    ASSERT_EQ(OnCard("sh -c " +
+                         Quoted("mount -t tmpfs -o size=64m qxcard \"$0\" && cp -a \"$1\"/. \"$0\"/ && "
+                                "printf 0002 | dd of=\"$0\"/CORVAN/QX0/DISKINF2.QX0 bs=1 seek=48 conv=notrunc status=none") +
+                         " " + Quoted(mCard.string()) + " " + Quoted(mOriginal.string()),
+                     &output),
+              0)
+        << output;
+    ClickMain(main, kConnect);
+    ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == MainTitleOnCard(); })) << "connected again";
+    ShotOfMain(main, "connected-again");
+
+    // The kept pattern counts as unwritten: the quit asks. Cancelled, the program goes on.
+    mProgram->Keys(main, "ctrl+q");
+    const std::string question = WaitForAlert();
+    ASSERT_FALSE(question.empty()) << "the quit asks: the kept pattern is unwritten work";
+    mProgram->Keys(question, "Escape");
+    ASSERT_TRUE(WaitForGone(question));
+    ASSERT_TRUE(mProgram->IsRunning(mPid));
+
+    // Written where the user chooses, slot 5 of "RICH TWO": that slot alone changes on the card,
+    // and it holds the kept pattern.
+    WriteThroughThePanel(main, kWritePattern, "Write the pattern into a slot", 4);
+    const fs::path card = CopyOfCard("after-write");
+    EXPECT_EQ(RunCommand("diff -r " + Quoted(SongFolder(mOriginal, "SONG0001.QX0").string()) + " " +
+                             Quoted(SongFolder(card, "SONG0001.QX0").string()),
+                         &output),
+              0)
+        << "\"RICH ONE\" as it was: " << output;
+    const fs::path two = SongFolder(card, "SONG0002.QX0");
+    const fs::path twoBefore = SongFolder(mOriginal, "SONG0002.QX0");
+    EXPECT_EQ(RunCommand("diff -r -x PATTERN.QX0 " + Quoted(twoBefore.string()) + " " + Quoted(two.string()), &output), 0)
+        << output;
+    EXPECT_EQ(CheckSongFiles(two, twoBefore), "");
+    const std::vector<std::string> before = Patterns(twoBefore);
+    const std::vector<std::string> after = Patterns(two);
+    const std::vector<std::string> kept = Patterns(SongFolder(mOriginal, "SONG0001.QX0"));
+    ASSERT_EQ(after.size(), 100u);
+    ASSERT_EQ(before.size(), 100u);
+    for (std::size_t p = 0; p < after.size(); ++p) {
+        if (p == 4)
+            EXPECT_EQ(after[p].substr(2), kept[0].substr(2)) << "slot 5 holds the kept pattern";
+        else
+            EXPECT_EQ(after[p], before[p]) << p;
+    }
+
+    // Written, it is unedited again: the quit asks nothing.
+    mProgram->Keys(main, "ctrl+q");
+    EXPECT_EQ(mProgram->Wait(mPid), 0);
+}
+
+} // namespace
+

@@ -1,0 +1,88 @@
+// The printed document: paragraphs wrap to the width they are given, pictures that cannot be
+// read or cut as asked are refused without drawing, and a file that cannot be written says so.
+
+#include "Platform/Draw/PdfDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PdfDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFolder = fs::temp_directory_path() / ("qx-pdf-" + std::to_string(::getpid()));
+        fs::create_directories(mFolder);
+    }
+    void TearDown() override { fs::remove_all(mFolder); }
+    fs::path mFolder;
+};
+
+TEST_F(PdfDocumentTest, AParagraphWrapsToItsWidthInBothLanguages)
+{
+    Draw::CPdfDocument document((mFolder / "wrap.pdf").string(), 595, 842, "ja", "Wrap");
+    ASSERT_TRUE(document.IsValid());
+    const Draw::SParagraphStyle style;
+    for (const std::string& text : {std::string(60, 'w') + " words that go on and on and on",
+                                   std::string("パターンをスロットに書き込む。ドラムキットをスロットに書き込む。")}) {
+        SCOPED_TRACE(text);
+        const std::vector<Draw::STextRun> runs = {{text}, {" bold", true}, {" code", false, true}};
+        const double wide = document.ParagraphHeight(runs, style, 2000);
+        const double narrow = document.ParagraphHeight(runs, style, 80);
+        EXPECT_GT(wide, 0.0);
+        EXPECT_GT(narrow, 2 * wide) << "wrapped onto several lines";
+    }
+    std::string error;
+    EXPECT_TRUE(document.Finish(error)) << error;
+    EXPECT_GT(fs::file_size(mFolder / "wrap.pdf"), 0u);
+}
+
+TEST_F(PdfDocumentTest, APictureIsDrawnWholeOrCutAndRefusedWhenItCannotBe)
+{
+    const std::string png = (fs::path(QX_FIXTURES_DIR) / "Screens" / "readSong-en.png").string(); // 440 x 380
+    int width = 0, height = 0;
+    ASSERT_TRUE(Draw::CPdfDocument::PictureSize(png, width, height));
+    EXPECT_EQ(width, 440);
+    EXPECT_EQ(height, 380);
+    EXPECT_FALSE(Draw::CPdfDocument::PictureSize((mFolder / "none.png").string(), width, height));
+
+    Draw::CPdfDocument document((mFolder / "pictures.pdf").string(), 595, 842, "en", "Pictures");
+    struct Case {
+        const char* what;
+        std::string path;
+        Draw::SRect source;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"whole", png, {}, true},
+        {"a part", png, {10, 20, 100, 50}, true},
+        {"a part reaching the edge", png, {340, 280, 100, 100}, true},
+        {"a part beyond the right", png, {341, 0, 100, 10}, false},
+        {"a part beyond the bottom", png, {0, 300, 10, 81}, false},
+        {"a part left of the picture", png, {-1, 0, 10, 10}, false},
+        {"no such file", (mFolder / "none.png").string(), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(document.DrawPicture(c.path, c.source, 50, 50, 200), c.drawn);
+    }
+    std::string error;
+    EXPECT_TRUE(document.Finish(error)) << error;
+}
+
+TEST_F(PdfDocumentTest, AFileThatCannotBeWrittenIsReported)
+{
+    Draw::CPdfDocument document((mFolder / "no-such-folder" / "manual.pdf").string(), 595, 842, "en", "Nowhere");
+    EXPECT_FALSE(document.IsValid());
+    std::string error;
+    EXPECT_FALSE(document.Finish(error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
