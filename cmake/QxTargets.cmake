@@ -20,8 +20,10 @@ endfunction()
 # One GoogleTest program of the .cpp files below the current folder, except Bench*.cpp.
 # Each test case is registered with ctest. Tests find their fixtures through QX_SOURCE_DIR.
 # RESOURCE_LOCK names a shared thing (the sound server, say) whose tests must not run together.
+# FULL_LEAK_STACKS: the program writes PDF files, whose leak reports need whole stacks (see
+# cmake/lsan-suppressions.txt).
 function(qx_test name)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "FULL_LEAK_STACKS" "RESOURCE_LOCK" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/Bench[^/]*\\.cpp$")
   if(NOT sources)
@@ -43,6 +45,16 @@ function(qx_test name)
     # A report fails the test; only libpulse's own races are suppressed.
     list(APPEND properties ENVIRONMENT
          "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan-suppressions.txt halt_on_error=1 exitcode=66")
+  endif()
+  if(QX_SANITIZE)
+    # A leak fails the test; only the system libraries' own are suppressed (the programs read
+    # cmake/lsan-suppressions.txt themselves). The toolkit's accessibility bridge, which the tests
+    # never use, is left out: its lost strings show in the leak checker's stacks as GLib's alone,
+    # which no line could suppress without hiding ours.
+    list(APPEND properties ENVIRONMENT_MODIFICATION "NO_AT_BRIDGE=set:1")
+    if(ARG_FULL_LEAK_STACKS)
+      list(APPEND properties ENVIRONMENT "${QX_FULL_LEAK_STACKS}")
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
