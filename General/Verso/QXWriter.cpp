@@ -16,55 +16,31 @@
 
 namespace {
 
-// The song file as it stands: its whole image, which must have the device's layout.
-template <class TFile>
-bool ReadDeviceImage(const std::string& path, std::int64_t fileSize, std::vector<unsigned char>& image)
+// The list the file holds now, with the item in slot index and whatever else `also` changes:
+// its complete new image is built over the very image the list was read from, which must have
+// the device's layout, and rewrites the file in one pass provided the file still holds that
+// image, so a change made on the card in between fails the write instead of being undone.
+template <class TFile, class TList, class TItem, class FAlso>
+bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also)
 {
-    return UFileImage::Read(path, image, fileSize) && TFile::IsDeviceImage(image);
-}
-
-// Builds the complete new image of the list over the original one in memory and rewrites the
-// file with it in one pass, provided the file still holds the original.
-template <class TFile, class TList>
-bool WriteOver(const std::string& path, const std::vector<unsigned char>& original, const TList& list)
-{
-    std::stringstream stream(std::string(original.begin(), original.end()),
-                             std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<unsigned char> original;
+    if (!UFileImage::Read(path, original, fileSize) || !TFile::IsDeviceImage(original)) {
+        return false;
+    }
+    const std::string bytes(original.begin(), original.end());
+    std::istringstream read(bytes, std::ios::in | std::ios::binary);
+    TList list;
+    if (!TFile().Read(read, list) || index < 0 || static_cast<std::size_t>(index) >= list.size() || !also(list)) {
+        return false;
+    }
+    list[static_cast<std::size_t>(index)] = item;
+    std::stringstream stream(bytes, std::ios::in | std::ios::out | std::ios::binary);
     if (!TFile().Write(stream, list) || !stream) {
         return false;
     }
     const std::string built = stream.str();
     const std::vector<unsigned char> image(built.begin(), built.end());
-    if (image.size() != original.size()) {
-        return false;
-    }
-    return UDeviceFile::RewriteInPlace(path, original, image);
-}
-
-template <class TFile, class TList>
-bool Rewrite(const std::string& path, const TList& list, std::int64_t fileSize)
-{
-    std::vector<unsigned char> original;
-    return ReadDeviceImage<TFile>(path, fileSize, original) && WriteOver<TFile>(path, original, list);
-}
-
-// The list the file holds now, with the item in slot index and whatever else `also` changes,
-// written back over the very image it was read from: a change made on the card in between fails
-// the write instead of being undone.
-template <class TFile, class TList, class TItem, class FAlso>
-bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also)
-{
-    std::vector<unsigned char> original;
-    if (!ReadDeviceImage<TFile>(path, fileSize, original)) {
-        return false;
-    }
-    std::istringstream stream(std::string(original.begin(), original.end()), std::ios::in | std::ios::binary);
-    TList list;
-    if (!TFile().Read(stream, list) || index < 0 || static_cast<std::size_t>(index) >= list.size() || !also(list)) {
-        return false;
-    }
-    list[static_cast<std::size_t>(index)] = item;
-    return WriteOver<TFile>(path, original, list);
+    return image.size() == original.size() && UDeviceFile::RewriteInPlace(path, original, image);
 }
 
 } // namespace
@@ -82,21 +58,6 @@ bool CQXWriter::WriteSongArranges(std::ostream& stream, const CArranges& arrange
 bool CQXWriter::WriteSongDrumKits(std::ostream& stream, const CDrumKits& kits)
 {
     return CDrumKitFile().Write(stream, kits);
-}
-
-bool CQXWriter::RewriteSongPatterns(const std::string& path, const CPatterns& patterns)
-{
-    return Rewrite<CPatternFile>(path, patterns, CPatterns::GetFileSize());
-}
-
-bool CQXWriter::RewriteSongArranges(const std::string& path, const CArranges& arranges)
-{
-    return Rewrite<CArrangeFile>(path, arranges, CArranges::GetFileSize());
-}
-
-bool CQXWriter::RewriteSongDrumKits(const std::string& path, const CDrumKits& kits)
-{
-    return Rewrite<CDrumKitFile>(path, kits, CDrumKits::GetFileSize());
 }
 
 bool CQXWriter::RewriteSongPattern(const std::string& path, int index, const CPattern& pattern)

@@ -17,17 +17,12 @@ public:
     static bool WriteSongArranges(std::ostream& stream, const CArranges& arranges);
     static bool WriteSongDrumKits(std::ostream& stream, const CDrumKits& kits);
 
-    // Rewrites the song file at path in place. The file must have the device's size and
-    // table layout (a file of any other layout is never rewritten with the fixed one); the
-    // new image keeps its header texts and reserved bytes. On any failure the file is left
-    // byte for byte as it was and the result is false.
-    static bool RewriteSongPatterns(const std::string& path, const CPatterns& patterns);
-    static bool RewriteSongArranges(const std::string& path, const CArranges& arranges);
-    static bool RewriteSongDrumKits(const std::string& path, const CDrumKits& kits);
-
-    // Rewrites one slot of the song file at path in the same way, every other slot kept as the
-    // file holds it now: another copy of the editor on the card may have written one since the
-    // song was read. Writing a kit also names the five kits as `names` are named.
+    // Rewrites one slot of the song file at path in place, every other slot kept as the file
+    // holds it now: another copy of the editor on the card may have written one since the song
+    // was read. Writing a kit also names the five kits as `names` are named. The file must have
+    // the device's size and table layout (a file of any other layout is never rewritten with the
+    // fixed one); the new image keeps its header texts and reserved bytes. On any failure the
+    // file is left byte for byte as it was and the result is false.
     static bool RewriteSongPattern(const std::string& path, int index, const CPattern& pattern);
     static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange);
     static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names);

@@ -167,9 +167,16 @@ TEST_F(DeviceFolder, RewritingUnchangedSongsKeepsEveryByte)
         ASSERT_TRUE(ReadPatterns(Song(id), song.patterns)) << id;
         ASSERT_TRUE(ReadArranges(Song(id), song.arranges)) << id;
         ASSERT_TRUE(ReadKits(Song(id), song.kits)) << id;
-        EXPECT_TRUE(CQXWriter::RewriteSongPatterns((Song(id) / "PATTERN.QX0").string(), song.patterns));
-        EXPECT_TRUE(CQXWriter::RewriteSongArranges((Song(id) / "ARRANGE2.QX0").string(), song.arranges));
-        EXPECT_TRUE(CQXWriter::RewriteSongDrumKits((Song(id) / "DRUMKIT.QX0").string(), song.kits));
+        // Every slot written back as it was read.
+        for (std::size_t slot = 0; slot < song.patterns.size(); ++slot)
+            EXPECT_TRUE(CQXWriter::RewriteSongPattern((Song(id) / "PATTERN.QX0").string(), static_cast<int>(slot),
+                                                      song.patterns[slot]));
+        for (std::size_t slot = 0; slot < song.arranges.size(); ++slot)
+            EXPECT_TRUE(CQXWriter::RewriteSongArrange((Song(id) / "ARRANGE2.QX0").string(), static_cast<int>(slot),
+                                                      song.arranges[slot]));
+        for (std::size_t slot = 0; slot < song.kits.size(); ++slot)
+            EXPECT_TRUE(CQXWriter::RewriteSongDrumKit((Song(id) / "DRUMKIT.QX0").string(), static_cast<int>(slot),
+                                                      song.kits[slot], song.kits));
         for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
             EXPECT_EQ(ReadBytes(Song(id) / file), ReadBytes(Original(id) / file)) << id << " " << file;
         }
@@ -200,7 +207,7 @@ TEST_F(DeviceFolder, ChangingOnePatternChangesOnlyItsBytes)
     }
     patterns[14].SetClipName("NEWNAME");
     patterns[14].GetNotes()[0].velocity ^= 0x11;
-    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((Song("0001") / "PATTERN.QX0").string(), patterns));
+    ASSERT_TRUE(CQXWriter::RewriteSongPattern((Song("0001") / "PATTERN.QX0").string(), 14, patterns[14]));
     const auto after = ReadBytes(Song("0001") / "PATTERN.QX0");
     ASSERT_EQ(after.size(), before.size());
     const std::size_t record = 64 + 28 * 14;
@@ -219,7 +226,7 @@ TEST_F(DeviceFolder, ChangingOnePatternChangesOnlyItsBytes)
     SEQNote note{5, 10, 38, 100};
     CPattern::EError error;
     ASSERT_TRUE(patterns[7].AddNoteByEdit(note, error));
-    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((Song("0001") / "PATTERN.QX0").string(), patterns));
+    ASSERT_TRUE(CQXWriter::RewriteSongPattern((Song("0001") / "PATTERN.QX0").string(), 7, patterns[7]));
     std::string output;
     EXPECT_EQ(Check("0001", output), 0) << output;
     CPatterns reread;
@@ -251,9 +258,11 @@ TEST_F(DeviceFolder, EditedSongsPassTheChecker)
     note.mLevel = 0.3;
     note.mPan = 0;
     note.mMuteGroup = true;
-    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((Song("0003") / "PATTERN.QX0").string(), song.patterns));
-    ASSERT_TRUE(CQXWriter::RewriteSongArranges((Song("0003") / "ARRANGE2.QX0").string(), song.arranges));
-    ASSERT_TRUE(CQXWriter::RewriteSongDrumKits((Song("0003") / "DRUMKIT.QX0").string(), song.kits));
+    for (int slot : {0, 99})
+        ASSERT_TRUE(CQXWriter::RewriteSongPattern((Song("0003") / "PATTERN.QX0").string(), slot, song.patterns[slot]));
+    for (int slot : {2, 3})
+        ASSERT_TRUE(CQXWriter::RewriteSongArrange((Song("0003") / "ARRANGE2.QX0").string(), slot, song.arranges[slot]));
+    ASSERT_TRUE(CQXWriter::RewriteSongDrumKit((Song("0003") / "DRUMKIT.QX0").string(), 4, song.kits[4], song.kits));
     std::string output;
     EXPECT_EQ(Check("0003", output), 0) << output;
 
@@ -362,7 +371,7 @@ TEST_F(DeviceFolder, HostileFilesFailCleanly)
         // A file that does not read is never rewritten.
         const auto before = ReadBytes(Hostile(c.label) / "PATTERN.QX0");
         if (!c.patterns) {
-            EXPECT_FALSE(CQXWriter::RewriteSongPatterns((Hostile(c.label) / "PATTERN.QX0").string(), CPatterns(100)));
+            EXPECT_FALSE(CQXWriter::RewriteSongPattern((Hostile(c.label) / "PATTERN.QX0").string(), 0, CPattern()));
             EXPECT_EQ(ReadBytes(Hostile(c.label) / "PATTERN.QX0"), before) << c.label;
         }
     }
@@ -394,7 +403,9 @@ TEST_F(DeviceFolder, OddValuesKeepTheirBytesAndStayPlayable)
     EXPECT_EQ(lengths, (std::vector<long>{4, 1, 1, 7, 999}));
 
     const auto before = ReadBytes(Hostile("odd-values") / "PATTERN.QX0");
-    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((Hostile("odd-values") / "PATTERN.QX0").string(), song.patterns));
+    for (std::size_t slot = 0; slot < song.patterns.size(); ++slot)
+        ASSERT_TRUE(CQXWriter::RewriteSongPattern((Hostile("odd-values") / "PATTERN.QX0").string(), static_cast<int>(slot),
+                                                  song.patterns[slot]));
     EXPECT_EQ(ReadBytes(Hostile("odd-values") / "PATTERN.QX0"), before);
 }
 
@@ -432,7 +443,7 @@ TEST_F(DeviceFolder, LayoutsNotOfTheDeviceAreReadButNeverRewritten)
         EXPECT_EQ(arrange.GetMaps().size(), 50u) << "at most 50 maps";
     }
     const auto arrangeBefore = ReadBytes(Hostile("maps-60") / "ARRANGE2.QX0");
-    EXPECT_FALSE(CQXWriter::RewriteSongArranges((Hostile("maps-60") / "ARRANGE2.QX0").string(), sixty));
+    EXPECT_FALSE(CQXWriter::RewriteSongArrange((Hostile("maps-60") / "ARRANGE2.QX0").string(), 0, sixty[0]));
     EXPECT_EQ(ReadBytes(Hostile("maps-60") / "ARRANGE2.QX0"), arrangeBefore);
 
     struct Case { const char* label; const char* file; };
@@ -442,8 +453,9 @@ TEST_F(DeviceFolder, LayoutsNotOfTheDeviceAreReadButNeverRewritten)
         const auto before = ReadBytes(path);
         CDrumKits five(reference.kits.begin(), reference.kits.begin() + 5);
         CPatterns hundred(reference.patterns.begin(), reference.patterns.begin() + 100);
-        const bool written = std::string(c.file) == "DRUMKIT.QX0" ? CQXWriter::RewriteSongDrumKits(path.string(), five)
-                                                                  : CQXWriter::RewriteSongPatterns(path.string(), hundred);
+        const bool written = std::string(c.file) == "DRUMKIT.QX0"
+            ? CQXWriter::RewriteSongDrumKit(path.string(), 0, five[0], five)
+            : CQXWriter::RewriteSongPattern(path.string(), 0, hundred[0]);
         EXPECT_FALSE(written) << c.label;
         EXPECT_EQ(ReadBytes(path), before) << c.label;
     }

@@ -45,12 +45,22 @@ protected:
     }
     void TearDown() override { UDeviceFile::ClearWriteFault(); }
 
+    // Writes the changed slot of the file into it.
+    bool Rewrite(const std::string& file)
+    {
+        const std::string path = (mSong / file).string();
+        if (file == "PATTERN.QX0")
+            return CQXWriter::RewriteSongPattern(path, 3, mPatterns[3]);
+        if (file == "ARRANGE2.QX0")
+            return CQXWriter::RewriteSongArrange(path, 4, mArranges[4]);
+        return CQXWriter::RewriteSongDrumKit(path, 2, mKits[2], mKits);
+    }
     // Tries all three rewrites and expects each to fail with the files untouched.
     void ExpectEveryRewriteFailsCleanly()
     {
-        EXPECT_FALSE(CQXWriter::RewriteSongPatterns((mSong / "PATTERN.QX0").string(), mPatterns));
-        EXPECT_FALSE(CQXWriter::RewriteSongArranges((mSong / "ARRANGE2.QX0").string(), mArranges));
-        EXPECT_FALSE(CQXWriter::RewriteSongDrumKits((mSong / "DRUMKIT.QX0").string(), mKits));
+        for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
+            EXPECT_FALSE(Rewrite(file)) << file;
+        }
         ExpectUntouched();
     }
     void ExpectUntouched()
@@ -113,22 +123,13 @@ TEST_F(DeviceWriteFailure, WriteCutOffHalfWayIsUndone)
                           {"ARRANGE2.QX0", 100}, {"DRUMKIT.QX0", 1500}};
     for (const auto& c : cases) {
         UDeviceFile::InjectWriteFault(1, c.bytes);
-        const std::string path = (mSong / c.file).string();
-        bool written = true;
-        if (std::string(c.file) == "PATTERN.QX0") {
-            written = CQXWriter::RewriteSongPatterns(path, mPatterns);
-        } else if (std::string(c.file) == "ARRANGE2.QX0") {
-            written = CQXWriter::RewriteSongArranges(path, mArranges);
-        } else {
-            written = CQXWriter::RewriteSongDrumKits(path, mKits);
-        }
-        EXPECT_FALSE(written) << c.file << " cut at " << c.bytes;
+        EXPECT_FALSE(Rewrite(c.file)) << c.file << " cut at " << c.bytes;
         ExpectUntouched();
     }
     // With the fault gone the same writes succeed.
     UDeviceFile::ClearWriteFault();
-    EXPECT_TRUE(CQXWriter::RewriteSongPatterns((mSong / "PATTERN.QX0").string(), mPatterns));
-    EXPECT_TRUE(CQXWriter::RewriteSongDrumKits((mSong / "DRUMKIT.QX0").string(), mKits));
+    EXPECT_TRUE(Rewrite("PATTERN.QX0"));
+    EXPECT_TRUE(Rewrite("DRUMKIT.QX0"));
     std::string output;
     EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + mSong.string() + "'", &output), 0) << output;
 }

@@ -107,15 +107,20 @@ TEST_F(WriteSlot, RefusedWritesChangeNothing)
     EXPECT_EQ(File("DRUMKIT.QX0"), kitFile);
 
     // A card whose patterns fill the 5,000 note records: one more pattern would lose notes.
+    // Slots are emptied before others fill, so that the card never holds more than the records.
     CPatterns full = mSong->GetPatterns();
-    for (long slot = 10; slot < 50; ++slot) {
-        full[static_cast<std::size_t>(slot)] = MakePattern("FULL", 124);
-    }
+    const std::string patternPath = (mFixture.mSongFolder / "PATTERN.QX0").string();
+    const auto fill = [&](long slot, const CPattern& pattern) {
+        full[static_cast<std::size_t>(slot)] = pattern;
+        return CQXWriter::RewriteSongPattern(patternPath, static_cast<int>(slot), pattern);
+    };
     for (long slot : {0L, 2L, 4L}) {
-        full[static_cast<std::size_t>(slot)] = CPattern();
+        ASSERT_TRUE(fill(slot, CPattern())) << slot;
+    }
+    for (long slot = 10; slot < 50; ++slot) {
+        ASSERT_TRUE(fill(slot, MakePattern("FULL", 124))) << slot;
     }
     ASSERT_EQ(full.GetTotalNoteCount(-1), 5000);
-    ASSERT_TRUE(CQXWriter::RewriteSongPatterns((mFixture.mSongFolder / "PATTERN.QX0").string(), full));
     ASSERT_TRUE(mSong->Read(mSong->GetInfo()));
     const CPatterns read = mSong->GetPatterns();
     const auto fullFile = File("PATTERN.QX0");
