@@ -12,12 +12,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace EndToEnd;
-using ProgramRun::Quoted;
-using ProgramRun::ReadBytes;
-using ProgramRun::WaitUntil;
-using ProgramRun::WindowTitle;
 
 // The timeline at its first zoom: where the cell of measure 1 begins, the width of a measure's
 // cell, and a line through the steps' boxes, in the main panel.

@@ -21,9 +21,11 @@ namespace EndToEnd {
 
 namespace fs = std::filesystem;
 using ProgramRun::Quoted;
+using ProgramRun::ReadBytes;
 using ProgramRun::RunCommand;
 using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
+using ProgramRun::WindowTitle;
 
 // A window's place and size as xdotool reports them; a window it does not find keeps a place far
 // off any screen and no size. display: a "DISPLAY=... " prefix for a screen other than the

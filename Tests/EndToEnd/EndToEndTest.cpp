@@ -18,13 +18,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace EndToEnd;
-using ProgramRun::Quoted;
-using ProgramRun::ReadBytes;
-using ProgramRun::Shell;
-using ProgramRun::WaitUntil;
-using ProgramRun::WindowTitle;
 
 // The (tick, note) of each note of a song_patterns.py line.
 std::vector<std::pair<int, int>> Notes(const std::string& line)

@@ -11,7 +11,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace EndToEnd;
 using ProgramRun::DifferingPixels;
 using ProgramRun::ImageSize;

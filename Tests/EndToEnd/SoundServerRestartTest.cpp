@@ -11,10 +11,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace EndToEnd;
-using ProgramRun::Shell;
-using ProgramRun::WaitUntil;
 
 // The snare's pad in the drum-kit section.
 constexpr SPoint kSnarePad{1020, 296};

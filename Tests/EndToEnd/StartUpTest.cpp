@@ -9,7 +9,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace EndToEnd;
 using ProgramRun::DifferingPixels;
 

@@ -11,12 +11,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace EndToEnd;
-using ProgramRun::Quoted;
-using ProgramRun::ReadBytes;
-using ProgramRun::Shell;
-using ProgramRun::WaitUntil;
 
 // The timeline's list area as the script lays it out (the control at 16,474 with its row labels
 // 80 wide and its ruler 18 high), and the part of an item's height the line covers.

@@ -10,13 +10,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace EndToEnd;
-using ProgramRun::Quoted;
-using ProgramRun::ReadBytes;
-using ProgramRun::Shell;
-using ProgramRun::WaitUntil;
-using ProgramRun::WindowTitle;
 
 // The file layouts' offsets of a slot's bytes, for the byte comparisons.
 constexpr std::size_t kArrangeRecords = 64;   // 5 records of 16 bytes

@@ -13,9 +13,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace EndToEnd;
-
 
 std::string Describe(const SGeometry& g)
 {
