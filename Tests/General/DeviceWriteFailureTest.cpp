@@ -1,6 +1,7 @@
 // Writes onto the device that fail: a read-only song folder, a write cut off half-way, a full
 // volume. Every one leaves the device's files byte for byte as they were and reports false.
 
+#include "RunCommand.h"
 #include "SongFixture.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -238,6 +240,35 @@ TEST_F(DeviceWriteFailure, AToneReplacementKilledPartWayLeavesTheOldTone)
     }
     EXPECT_TRUE(Replace(staged, destination));
     EXPECT_EQ(ReadBytes(destination), replacement);
+}
+
+// A volume that keeps no locks at all (a network volume without its lock service): slot writes go
+// on unlocked rather than fail on every such card.
+TEST_F(DeviceWriteFailure, AVolumeWithoutLocksIsWrittenUnlocked)
+{
+#ifdef QX_REFUSING_VOLUME_SHIM
+    if (std::getenv("QX_REFUSE") == nullptr) {
+        // The same again in a program of its own whose volume refuses every lock.
+        std::string output;
+        const int status = QxTest::RunCommand(std::string("env LD_PRELOAD='") + QX_REFUSING_VOLUME_SHIM
+                                                  + "' QX_REFUSE=lock QX_REFUSE_TELL=1 ASAN_OPTIONS=verify_asan_link_order=0 /proc/"
+                                                  + std::to_string(::getpid())
+                                                  + "/exe --gtest_filter=DeviceWriteFailure.AVolumeWithoutLocksIsWrittenUnlocked",
+                                              &output);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        EXPECT_NE(output.find("refused: lock"), std::string::npos) << output;
+    }
+#endif
+    for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
+        EXPECT_TRUE(Rewrite(file)) << file;
+    }
+    std::ifstream stream(mSong / "PATTERN.QX0", std::ios::binary);
+    CPatterns patterns;
+    ASSERT_TRUE(CQXReader::ReadSongPatterns(stream, patterns));
+    EXPECT_EQ(patterns[3], mPatterns[3]);
+    std::string output;
+    EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + mSong.string() + "'", &output), 0) << output;
 }
 
 namespace {
