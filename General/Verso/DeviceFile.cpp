@@ -61,9 +61,10 @@ private:
 // Takes the exclusive advisory lock on the open file for one write, waiting a bounded while
 // for another writer to finish. False (errno EWOULDBLOCK when the wait ran out) when it cannot
 // be had. A volume that keeps no locks at all (ENOLCK: a network volume without its lock
-// service; EOPNOTSUPP, the same as ENOTSUP here) answers true: refusing every write there would
-// make the editor useless on it, while the rewrite still writes only when the file held the
-// bytes it read and never writes over what reads back otherwise.
+// service; EOPNOTSUPP, the same as ENOTSUP here) answers true and is written as before there
+// were locks: refusing every write there would make the editor useless on such a card for the
+// sake of two copies writing one song at the same moment, and a write that another undoes
+// between its pass and its read-back is still reported, never written over.
 bool LockForOneWrite(int fd)
 {
     const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
