@@ -4,7 +4,6 @@
 #include "GE/LibLinux/Utility/UFileUtils.h"
 #include "GE/QXE_Editor/Executable/Linux/EditorApp.h"
 #include "Library/GT/Com/TextCodeTable.h"
-#include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/Alert.h"
 #include "Tests/App/AppTestSupport.h"
 
@@ -65,13 +64,15 @@ TEST(HelpManual, TheAlertSaysWhyInTheUsersLanguageAndNamesTheFile)
         {"ja", false, manual, kNotOpenedJa + manual},
         // A folder name the system's encoding has: shown as it is.
         {"ja", false, "/home/山田/Manual/m.pdf", kNotOpenedJa + std::string("/home/山田/Manual/m.pdf")},
-        // Characters the system's encoding lacks stand as "?"; the rest of the path is kept.
-        {"en", true, "/home/jürgen/Manual/m.pdf", kMissingEn + std::string("/home/j?rgen/Manual/m.pdf")},
+        // Characters the system's encoding lacks, and a path longer than the system's 255-byte
+        // texts, stand whole.
+        {"en", true, "/home/jürgen/Manual/m.pdf", kMissingEn + std::string("/home/jürgen/Manual/m.pdf")},
+        {"en", false, "/" + std::string(300, 'x') + "/m.pdf", kNotOpenedEn + ("/" + std::string(300, 'x') + "/m.pdf")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.path + (c.missing ? " missing" : " not opened"));
         StLanguage language(c.language);
-        EXPECT_EQ(Draw::ShiftJisToUtf8(CEditorApp::ManualNotOpenedText(c.missing, c.path)), c.shown);
+        EXPECT_EQ(CEditorApp::ManualNotOpenedText(c.missing, c.path), c.shown);
     }
 }
 

@@ -17,14 +17,12 @@
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/TextCodeTable.h"
-#include "Platform/Draw/ShiftJis.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/MenuBar.h"
 #include "Platform/Ui/Splash.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -242,28 +240,15 @@ void CEditorApp::DoHelp()
     // A launch the desktop reports as started is the application's own from there on.
     if (status == GT::kStatusNoError)
         return;
-    UDialogUtils::Alert(ManualNotOpenedText(status == GT::kStatusFileNotFound, manual), UDialogUtils::AlertIconCaution,
-                        UDialogUtils::AlertBtnOk);
+    UDialogUtils::AlertUtf8(ManualNotOpenedText(status == GT::kStatusFileNotFound, manual), UDialogUtils::AlertIconCaution,
+                            UDialogUtils::AlertBtnOk);
 }
 
 std::string CEditorApp::ManualNotOpenedText(bool missing, const std::string& path)
 {
-    const std::string text = UResourceStrings::Get(missing ? "help.manualMissing" : "help.manualNotOpened");
-    std::string system;
-    if (Draw::Utf8ToShiftJis(text + "\n" + path, system))
-        return system;
-    // A path may hold characters the system's encoding lacks: those alone show as "?", so that
-    // the rest of the path still leads to the file.
-    Draw::Utf8ToShiftJis(text + "\n", system);
-    for (std::size_t at = 0; at < path.size();) {
-        const unsigned char lead = static_cast<unsigned char>(path[at]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        length = std::min(length, path.size() - at);
-        std::string character;
-        system += Draw::Utf8ToShiftJis(std::string_view(path).substr(at, length), character) ? character : "?";
-        at += length;
-    }
-    return system;
+    // In UTF-8 all the way: the path must stand whole, whatever its length or its characters,
+    // for the musician to open the file by hand.
+    return UResourceStrings::Get(missing ? "help.manualMissing" : "help.manualNotOpened") + "\n" + path;
 }
 
 std::string CEditorApp::VersionCaption(const std::string& build, bool controlDown)

@@ -43,8 +43,8 @@ public:
     static std::string NoticeCaption(const std::string& infoString);
     // The manual's path relative to the program's folder for the message page.
     static std::string ManualPath();
-    // The alert's text, in the system's encoding, for the manual at `path` (UTF-8) that is
-    // missing or that no application could open.
+    // The alert's text, in UTF-8, for the manual at `path` (UTF-8) that is missing or that no
+    // application could open.
     static std::string ManualNotOpenedText(bool missing, const std::string& path);
     // The editor's data folder ("WindowPosition.txt", the editor's own files, the lock of
     // the one running copy), ending in "/"; empty when the user's data folder is unknown.
