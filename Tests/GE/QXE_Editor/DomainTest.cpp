@@ -311,8 +311,12 @@ TEST_F(Startup, ARealCardSwappedBeforeItsNoticeIsHandledIsTakenOutBeforeAWrite)
 
     // Unmounted and another card mounted at the same place, the main loop not turned between:
     // the mount table's notice is still to come when the user writes.
+    const std::uint64_t first = Platform::Files::MountIdOf(volume.Path());
     ASSERT_TRUE(volume.Unmount());
     ASSERT_TRUE(volume.Mount()) << volume.Why();
+    if (Platform::Files::MountIdOf(volume.Path()) == first) {
+        GTEST_SKIP() << "this kernel gives a freed mount id to the next mount (ids never given twice came with 6.8)";
+    }
     ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "' --rich", &output), 0) << output;
     const auto other = Snapshot(volume.Path());
     // Kept, and counted as unwritten work.
