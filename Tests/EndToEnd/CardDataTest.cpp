@@ -1,14 +1,20 @@
 // The musician's data on a rich card (every note of every kit with a tone, song and preset tones,
 // arrangements ending on song patterns of several lengths), through the program's own windows:
 // the timeline draws each arrangement's last step as long as its pattern, a kit written back
-// unedited leaves the card as it was and sounds all its notes, and what is kept over a pulled
-// card counts as unwritten and goes into the next song only where the user writes it. Files are
+// unedited leaves the card as it was and sounds all its notes, what is kept over a pulled
+// card counts as unwritten and goes into the next song only where the user writes it, and a card
+// swapped for another while the program was held is taken as the first one taken out. Files are
 // judged by cmp, diff and the project's checker, sound by parec on the null sink's monitor.
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
 #include "Tests/Library/SLAudio/AudioServer.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/utsname.h>
 
 namespace {
 
@@ -107,6 +113,18 @@ protected:
     void WriteKitIntoFirstSlot(const std::string& main)
     {
         WriteThroughThePanel(main, kWriteDrumKit, "Write the drum kit into a slot", 0);
+    }
+    // The process held (SIGSTOP) or let go on (SIGCONT), once the kernel says it is so.
+    bool Hold(bool hold)
+    {
+        ::kill(mPid, hold ? SIGSTOP : SIGCONT);
+        return WaitUntil([&] {
+            std::ifstream stat("/proc/" + std::to_string(mPid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t end = line.rfind(')');
+            return end != std::string::npos && end + 2 < line.size() && (line[end + 2] == 'T') == hold;
+        });
     }
     static bool Same(const fs::path& a, const fs::path& b)
     {
@@ -313,6 +331,62 @@ TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUser
     // Written, it is unedited again: the quit asks nothing.
     mProgram->Keys(main, "ctrl+q");
     EXPECT_EQ(mProgram->Wait(mPid), 0);
+}
+
+TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCardKeepsItsFiles)
+{
+    // A tmpfs mounted in another's place gets the freed device number, and on older kernels the
+    // freed mount id too: only the ids never given twice tell the two apart.
+    struct utsname system {};
+    int major = 0, minor = 0;
+    if (::uname(&system) != 0 || std::sscanf(system.release, "%d.%d", &major, &minor) != 2 ||
+        major * 100 + minor < 608)
+        GTEST_SKIP() << "a kernel from 6.8 tells a swapped tmpfs from the one before it; this one is " << system.release;
+    const std::string main = StartOnRichCard();
+    ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+    // The other card: the plain fixture, whose "SONG0001.QX0" is another song with other slots.
+    const fs::path other = mProgram->Root() / "other";
+    std::string output;
+    ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " + Quoted(other.string()), &output), 0)
+        << output;
+
+    // The write panel open on slot 5 of "RICH ONE"; the program held while the card is taken
+    // out and the other put in at the same place, under the same name; OK clicked meanwhile.
+    const std::string panel = OpenPanel(main, kWritePattern, "Write the pattern into a slot");
+    ASSERT_FALSE(panel.empty()) << "the write panel opens; windows: " << WindowList();
+    ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
+    ASSERT_TRUE(Hold(true));
+    ASSERT_EQ(OnCard("sh -c " +
+                         Quoted("umount -l \"$0\" && mount -t tmpfs -o size=64m qxcard \"$0\" && cp -a \"$1\"/. \"$0\"/") +
+                         " " + Quoted(mCard.string()) + " " + Quoted(other.string()),
+                     &output),
+              0)
+        << output;
+    ClickPanel(panel, kPanelOk);
+    ASSERT_TRUE(Hold(false));
+
+    // Whichever the program meets first, the mount table's notice or the click, it is
+    // disconnected and the other card stays as it was.
+    EXPECT_TRUE(WaitUntil([&] { return WindowTitle(main) == "QX-410TR Rhythm Editor"; }))
+        << "taken as the card taken out: " << WindowTitle(main);
+    if (const std::string alert = WaitForAlert(5.0); !alert.empty()) {
+        mProgram->Keys(alert, "Return");
+        ASSERT_TRUE(WaitForGone(alert));
+    }
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Write the pattern into a slot$"));
+    SettledShot(main, "swapped");
+    EXPECT_EQ(RunCommand("diff -r " + Quoted(other.string()) + " " + Quoted(CopyOfCard("after-swap").string()), &output), 0)
+        << "the other card as it was: " << output;
+
+    // Connected on request, the program reads the other card's own current song ("ANOTHER").
+    ClickMain(main, kConnect);
+    ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == MainTitleOnCard(); })) << "connected to the other card";
+    SettledShot(main, "other-card");
+    EXPECT_EQ(RunCommand("diff -r " + Quoted(other.string()) + " " + Quoted(CopyOfCard("after-connect").string()), &output), 0)
+        << output;
+
+    // The pattern kept from "RICH ONE" counts as unwritten: the quit asks.
+    QuitAnsweringTheQuestion(main, mPid);
 }
 
 } // namespace
