@@ -100,7 +100,7 @@ public:
     }
 
     // The picture's size on the page; false when it cannot be read or cropped as asked.
-    bool PictureBox(const SGuideBlock& block, const std::string& path, double& width, double& height) const
+    static bool PictureBox(const SGuideBlock& block, const std::string& path, double& width, double& height)
     {
         int w = 0, h = 0;
         if (!Draw::CPdfDocument::PictureSize(path, w, h))
@@ -301,7 +301,7 @@ bool TypesetManual(const std::vector<SGuideBlock>& blocks, const std::string& pi
     for (const SGuideBlock& block : blocks) {
         if (block.kind == EKind::Picture) {
             double width = 0.0, height = 0.0;
-            if (!CPageFlow(document, title, false).PictureBox(block, pictureFolder + "/" + block.picture, width, height)) {
+            if (!CPageFlow::PictureBox(block, pictureFolder + "/" + block.picture, width, height)) {
                 error = {block.line, "cannot read the picture " + block.picture + ", or its crop lies outside it"};
                 return false;
             }
