@@ -270,6 +270,16 @@ TEST_F(ToneImport, TonesAnotherCopyPutOnTheCardAreNotWrittenOver)
              otherKit.GetKitNote(50)->mToneNumber = 0;
              ASSERT_TRUE(other.WriteDrumKit(2, otherKit));
          }},
+        // Note 45 alone plays slot 0 in this copy, but the file there is no longer the one this
+        // copy wrote: another copy renamed one of its own over it.
+        {"this copy's tone whose file another copy replaced",
+         [&](CSong& song, CDrumKit& kit) {
+             ASSERT_TRUE(CToneImporter().Import(theirs, song, kit, 45));
+             ASSERT_EQ(kit.GetKitNote(45)->mToneNumber, 0);
+             const fs::path staged = mFixture.mSongFolder / ".staged";
+             fs::copy_file(mFixture.mSongFolder / "SOUND003.QX0", staged);
+             fs::rename(staged, ToneFilePath(0));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
