@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,8 +27,10 @@ using namespace EndToEnd;
 constexpr int kTimelineMeasureLeft = 97;
 constexpr int kTimelineCellWidth = 24;
 constexpr int kTimelineStepsLine = 555;
-// The drum kit's "Key" field, which takes a note number typed.
+// The drum kit's "Key" field, which takes a note number typed, and its Unassign button, which
+// takes the current note's tone off it.
 inline constexpr SPoint kKitKey{930, 402};
+inline constexpr SPoint kToneUnassign{1112, 439};
 // DRUMKIT.QX0: the five kit names (12 bytes and 4 the device keeps, each), then the note records
 // (8 bytes each, 65 a kit, from note 24).
 constexpr std::size_t kKitNames = 52;
@@ -44,6 +48,63 @@ std::string NotesDiffering(const std::string& kits, const std::string& before)
         }
     return notes;
 }
+
+// strace attached to the running program for one step, tracing the program's opens of the kit
+// file and, with failOpen, failing the open of that number (from 1) as an unreadable card would.
+class StKitFileTrace {
+public:
+    StKitFileTrace(pid_t program, const fs::path& log, int failOpen = 0) : mProgram(program), mLog(log)
+    {
+        std::vector<std::string> arguments = {"strace", "-f",   "-qq", "-p", std::to_string(program), "-P",
+                                              "DRUMKIT.QX0", "-e", "trace=openat", "-o", log.string()};
+        if (failOpen > 0) {
+            arguments.push_back("-e");
+            arguments.push_back("inject=openat:error=EIO:when=" + std::to_string(failOpen));
+        }
+        mTracer = ::fork();
+        if (mTracer == 0) {
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        mAttached = mTracer > 0 && WaitUntil([&] { return TracerOf(mProgram) > 0; }, 30.0);
+    }
+    ~StKitFileTrace() { Detach(); }
+    bool IsAttached() const { return mAttached; }
+    // Ends the trace (strace detaches on SIGINT) and gives its lines.
+    std::vector<std::string> Detach()
+    {
+        if (mTracer > 0) {
+            ::kill(mTracer, SIGINT);
+            ::waitpid(mTracer, nullptr, 0);
+            mTracer = -1;
+        }
+        std::vector<std::string> lines;
+        std::ifstream in(mLog);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("openat(") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+
+private:
+    static int TracerOf(pid_t pid)
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("TracerPid:", 0) == 0)
+                return std::atoi(line.c_str() + 10);
+        return 0;
+    }
+
+    pid_t mProgram;
+    fs::path mLog;
+    pid_t mTracer = -1;
+    bool mAttached = false;
+};
 
 class CardDataTest : public CEndToEndTest {
 protected:
@@ -104,6 +165,27 @@ protected:
         ASSERT_FALSE(panel.empty()) << title << ": the panel opens again; windows: " << WindowList();
         ClickPanel(panel, kPanelCancel);
         ASSERT_TRUE(mProgram->WaitForWindowGone("^" + title + "$"));
+    }
+    // The current note of the drum kit, typed into its Key field.
+    void ChooseNote(const std::string& main, int note)
+    {
+        const std::string box = ClickUntilShown(main, kKitKey, [&] { return WaitForEditBox(); });
+        ASSERT_FALSE(box.empty()) << "the Key field's edit box; windows: " << WindowList();
+        mProgram->Keys(box, "ctrl+a");
+        mProgram->Type(box, std::to_string(note));
+        mProgram->Keys(box, "Return");
+        ASSERT_TRUE(WaitForGone(box));
+    }
+    fs::path Wav(const std::string& name, int hertz)
+    {
+        const fs::path wav = mProgram->Root() / name;
+        std::string output;
+        EXPECT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine " +
+                                 std::to_string(hertz) + " fade 0 0.3 0.2",
+                             &output),
+                  0)
+            << output;
+        return wav;
     }
     // Waits until a window of the program (an edit box, an alert) no longer shows.
     static bool WaitForGone(const std::string& window)
@@ -389,5 +471,83 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
     QuitAnsweringTheQuestion(main, mPid);
 }
 
-} // namespace
+// A kit write whose tone clean-up cannot read the card's kit file back (the card answers its open
+// with an I/O error, through strace) has written the kit all the same: the program says nothing
+// of a failure, keeps the unused tone for want of knowing what the card's kits play, and stands
+// as the card does: the working kit unedited and the slot last written offered first, so that
+// writing it again changes no kit byte and, the kit file readable again, drops the unused tone.
+TEST_F(CardDataTest, AKitWrittenWhoseToneCleanUpCannotReadTheKitsBackIsWritten)
+{
+    if (Shell("command -v strace").empty())
+        GTEST_SKIP() << "needs strace";
+    const std::string main = StartOnRichCard();
+    ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+    const std::string songName = "SONG0001.QX0";
+    const std::string title = "Write the drum kit into a slot";
 
+    // Which open of the kit file, in one kit write, is the clean-up's reading it back: the first
+    // for reading after the write's open for update.
+    int cleanUpOpen = 0;
+    {
+        StKitFileTrace trace(mPid, mProgram->Root() / "calibration.strace");
+        ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
+        WriteKitIntoFirstSlot(main);
+        const std::vector<std::string> opens = trace.Detach();
+        bool written = false;
+        for (std::size_t i = 0; i < opens.size() && cleanUpOpen == 0; ++i) {
+            if (opens[i].find("O_RDWR") != std::string::npos)
+                written = true;
+            else if (written && opens[i].find("O_RDONLY") != std::string::npos)
+                cleanUpOpen = static_cast<int>(i) + 1;
+        }
+        ASSERT_GT(cleanUpOpen, 0) << "the kit file read back after its write, among " << opens.size() << " opens";
+    }
+
+    // A tone loaded onto note 35, then taken off it again: the next kit written plays it nowhere.
+    ChooseNote(main, 35);
+    const std::set<std::string> before = ToneFiles(SongOnCard("before-load", songName));
+    ClickMain(main, kToneLoad);
+    ASSERT_TRUE(ChooseFile(Wav("tone35.wav", 330), "Load a tone")) << "the WAV chosen in the chooser named for it";
+    std::string tone;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& name : ToneFiles(SongOnCard("loaded", songName)))
+            if (!before.count(name))
+                tone = name;
+        return !tone.empty();
+    })) << "the loaded tone on the card";
+    ClickMain(main, kToneUnassign);
+    ClickMain(main, kToneUnassign);
+
+    // Written with the clean-up's read failing: the panel opens again, no alert came.
+    const std::size_t note35 = kKitNotes + 8 * (35 - 24);
+    std::string kits;
+    {
+        StKitFileTrace trace(mPid, mProgram->Root() / "fault.strace", cleanUpOpen);
+        ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
+        WriteKitIntoFirstSlot(main);
+        EXPECT_TRUE(WaitForAlert(0.0).empty()) << "an alert says the kit was not saved";
+        const std::vector<std::string> opens = trace.Detach();
+        std::string all;
+        for (const std::string& line : opens)
+            all += line + "\n";
+        ASSERT_NE(all.find("(INJECTED)"), std::string::npos) << "the clean-up's read was failed:\n" << all;
+        const fs::path song = SongOnCard("after-fault", songName);
+        kits = ReadBytes(song / "DRUMKIT.QX0");
+        ASSERT_EQ(kits.size(), 2732u);
+        EXPECT_EQ(static_cast<unsigned char>(kits[note35]), 255) << "the kit written: note 35 plays no tone";
+        EXPECT_TRUE(fs::exists(song / tone)) << tone << ", unused, is kept";
+    }
+
+    // The panel offers the slot written last: written again unedited, no kit byte changes, and
+    // the clean-up, which reads the kit file now, drops the unused tone.
+    WriteThroughThePanel(main, kWriteDrumKit, title);
+    const fs::path song = SongOnCard("after-again", songName);
+    EXPECT_TRUE(ReadBytes(song / "DRUMKIT.QX0") == kits) << "the working kit and its slot are those on the card";
+    EXPECT_FALSE(fs::exists(song / tone)) << tone << " goes once the kits can be read";
+
+    // Everything written: the quit asks nothing.
+    mProgram->Keys(main, "ctrl+q");
+    EXPECT_EQ(mProgram->Wait(mPid), 0);
+}
+
+} // namespace
