@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CPreset;
 
@@ -35,6 +37,19 @@ public:
         bool mProtect = false;
     };
 
+    // The file that stood at a tone slot's name when this copy read it with the song or wrote it
+    // by loading a tone: the only tone files this copy ever deletes. A file another copy of the
+    // editor on the card put at that name, or renamed over it, is another file and stays.
+    struct SToneFile {
+        std::uint64_t mDevice = 0;
+        std::uint64_t mInode = 0;
+        std::int64_t mSize = 0;
+        std::int64_t mModified = 0; // nanoseconds since the epoch
+        bool operator==(const SToneFile&) const = default;
+    };
+    // One entry per tone slot, none for a slot whose file this copy does not hold.
+    using CToneFiles = std::vector<std::optional<SToneFile>>;
+
     // An empty song: 100 patterns, 5 arrangements and 5 kits of their defaults, 200 empty tones.
     explicit CSong(const CPreset& preset);
     CSong(const CPreset& preset, const CQXCollection& collection);
@@ -45,6 +60,8 @@ public:
     std::string GetName() const override { return mInfo.GetName(); }
     const CInfo& GetInfo() const { return mInfo; }
     const CPreset* GetPreset() const { return mPreset; }
+    const CToneFiles& GetToneFiles() const { return mToneFiles; }
+    CToneFiles& GetToneFiles() { return mToneFiles; }
 
     // Reads the song folder the info names. False leaves the song as it was and names in
     // `unreadable` the song file that could not be read (empty when the folder itself failed).
@@ -60,7 +77,8 @@ public:
     static bool SetupStream(std::ifstream& stream, const std::string& path);
     static bool SetupStream(std::ofstream& stream, const std::string& path);
 
-    // Empties the song tones no kit uses; with removeFiles their tone files go too.
+    // Empties the song tones no kit uses; with removeFiles their tone files go too, those this
+    // copy read or wrote itself (see SToneFile) that no kit on the card plays.
     bool CleanSongTones(bool removeFiles);
 
     // Space a file of that many bytes takes on the device's volume.
@@ -91,4 +109,5 @@ protected:
 
     const CPreset* mPreset = nullptr;
     CInfo mInfo;
+    CToneFiles mToneFiles;
 };

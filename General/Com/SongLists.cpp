@@ -18,7 +18,8 @@ CSong::CSong(const CPreset& preset, const CQXCollection& collection) : CQXCollec
     AdjustKitTones(mDrumKits, mTones, mPreset);
 }
 
-CSong::CSong(const CSong& other) : CQXCollection(other), mPreset(other.mPreset), mInfo(other.mInfo)
+CSong::CSong(const CSong& other)
+    : CQXCollection(other), mPreset(other.mPreset), mInfo(other.mInfo), mToneFiles(other.mToneFiles)
 {
     BindKits();
 }
@@ -29,6 +30,7 @@ CSong& CSong::operator=(const CSong& other)
         CQXCollection::operator=(other);
         mPreset = other.mPreset;
         mInfo = other.mInfo;
+        mToneFiles = other.mToneFiles;
         BindKits();
     }
     return *this;

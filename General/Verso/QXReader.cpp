@@ -9,6 +9,7 @@
 #include "General/Verso/PatternFile.h"
 #include "General/Verso/SongInfoFile.h"
 #include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/PathSplitter.h"
 
@@ -191,7 +192,7 @@ bool CQXReader::ReadFolderDrumKits(int folder, CDrumKits& kits)
     return ReadSongDrumKits(stream, kits);
 }
 
-bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
+bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones, CSong::CToneFiles* files)
 {
     if (!GT::IsDirectoryValid(folderPath)) {
         return false;
@@ -200,17 +201,19 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
     // the old waves make way for the new ones.
     std::vector<std::vector<double>> fresh(static_cast<std::size_t>(CTones::kSongToneCount));
     CTones freshTones(static_cast<std::size_t>(CTones::kSongToneCount));
+    CSong::CToneFiles freshFiles(static_cast<std::size_t>(CTones::kSongToneCount));
     std::vector<std::string> waveIds;
     const std::vector<bool> present = PresentToneSlots(folderPath);
     for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
         waveIds.push_back(CSong::ToWaveId(slot));
         CTone& tone = freshTones[static_cast<std::size_t>(slot)];
         std::vector<double>& buffer = fresh[static_cast<std::size_t>(slot)];
-        const auto read = [&] {
-            const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
-            return CToneFile().Read(path, tone, buffer);
-        };
-        if (!present[static_cast<std::size_t>(slot)] || !Guarded(read)) {
+        const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
+        if (present[static_cast<std::size_t>(slot)]) {
+            // Known before the read: a file put in its place meanwhile is another file, never this song's.
+            freshFiles[static_cast<std::size_t>(slot)] = CToneSlotsOnCard::FileAt(path);
+        }
+        if (!present[static_cast<std::size_t>(slot)] || !Guarded([&] { return CToneFile().Read(path, tone, buffer); })) {
             // A slot that does not read stays empty; a half-read tone is not kept.
             tone = CTone();
             buffer.clear();
@@ -228,6 +231,9 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones)
     }
     SongWaveBuffers() = std::move(fresh);
     tones.swap(freshTones);
+    if (files != nullptr) {
+        files->swap(freshFiles);
+    }
     for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
         const CTone& tone = tones[static_cast<std::size_t>(slot)];
         if (tone.mWaveId.empty()) {

@@ -34,8 +34,9 @@ public:
     // editor on the card may have written since the song was read: no kits when the folder has
     // no kit file, false when it has one that cannot be read.
     static bool ReadFolderDrumKits(int folder, CDrumKits& kits);
-    // Reads the 200 tone slots of a song folder and registers their waves in the wave cache.
-    static bool ReadSongTones(const std::string& folderPath, CTones& tones);
+    // Reads the 200 tone slots of a song folder and registers their waves in the wave cache;
+    // files, when given, becomes the regular file found at each slot's name, read or not.
+    static bool ReadSongTones(const std::string& folderPath, CTones& tones, CSong::CToneFiles* files = nullptr);
 
     // The 4-character id of a song folder path "…/SONGxxxx.QX0"; false for any other name.
     static bool ToSongId(const std::string& path, std::string& id);

@@ -588,7 +588,9 @@ bool AQXTest::TestAll(const CPatterns& patterns, const CArranges& arranges, cons
         CDrumKits kitsCopy = kits;
         CTones tonesCopy = tones;
         CTones readTones = tones;
-        CQXWriter::CleanSongToneFiles(folder, tonesCopy, kitsCopy);
+        // The scratch folder holds no tone file of the song's to delete.
+        CSong::CToneFiles noFiles;
+        CQXWriter::CleanSongToneFiles(folder, tonesCopy, kitsCopy, noFiles);
         const std::string path = folder + "test.tempDrumKits";
         WriteFile(path, kitsCopy, [](std::ostream& s, const CDrumKits& k) { return CQXWriter::WriteSongDrumKits(s, k); });
         const bool before = CIsEqual("-[befor]-- ")(readTones, tonesCopy);

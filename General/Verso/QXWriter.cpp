@@ -7,6 +7,7 @@
 #include "General/Verso/PatternFile.h"
 #include "General/Verso/QXReader.h"
 #include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
 #include <fcntl.h>
@@ -101,30 +102,29 @@ bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
     return false;
 }
 
-bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits)
+bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits,
+                                   CSong::CToneFiles& ownFiles)
 {
     // Removed relative to the song folder held open: a song folder that is a link is not
     // entered, so no file off the card is removed.
-    const int folder = UFileImage::OpenFolder(folderPath);
-    if (folder < 0) {
+    const CToneSlotsOnCard card(folderPath);
+    if (!card.IsFolderOpen()) {
         return false;
     }
-    // The kits as they stand on the card now: another copy of the editor may have written one
-    // that plays a tone this song never read.
-    CDrumKits onCard;
-    bool ok = CQXReader::ReadFolderDrumKits(folder, onCard);
-    for (std::size_t slot = 0; ok && slot < tones.size(); ++slot) {
-        if (!tones[slot].mToneId.empty() || IsSongToneReferenced(kits, static_cast<long>(slot))
-            || IsSongToneReferenced(onCard, static_cast<long>(slot))) {
+    // Kits that cannot be read may play any tone: every file stays, which costs only room.
+    if (!card.AreKitsKnown()) {
+        return true;
+    }
+    for (std::size_t slot = 0; slot < tones.size() && slot < ownFiles.size(); ++slot) {
+        std::optional<CSong::SToneFile>& own = ownFiles[slot];
+        if (!own || !tones[slot].mToneId.empty() || IsSongToneReferenced(kits, static_cast<long>(slot))
+            || card.IsTaken(static_cast<long>(slot), own)) {
             continue;
         }
-        const std::string name = CToneFile::ToBaseName(static_cast<long>(slot)) + AQxFile::GetExtensionName();
-        struct stat status {};
-        // A link in a slot's place is left alone and reported.
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(status.st_mode)) {
-            ok = !S_ISLNK(status.st_mode) && ::unlinkat(folder, name.c_str(), 0) == 0;
+        if (!card.Remove(static_cast<long>(slot))) {
+            return false;
         }
+        own.reset();
     }
-    ::close(folder);
-    return ok;
+    return true;
 }

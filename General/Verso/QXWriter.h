@@ -1,10 +1,11 @@
 #pragma once
-// Writes a song's patterns, arrangements and drum kits, and deletes the tone files that no
-// tone slot and no drum-kit note of the song uses any more.
+// Writes a song's patterns, arrangements and drum kits, and deletes the tone files of its own
+// that no tone slot and no drum-kit note of the song uses any more.
 
 #include "General/Com/Arrange.h"
 #include "General/Com/DrumKit.h"
 #include "General/Com/Pattern.h"
+#include "General/Com/Song.h"
 #include "General/Com/Tone.h"
 
 #include <ostream>
@@ -27,12 +28,14 @@ public:
     static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange);
     static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names);
 
-    // Deletes the tone file of every slot whose tone is empty, except the slots a note of
-    // kits, or of the kits the song folder's kit file holds now, still refers to: a tone file
-    // that failed to read stays on the device while the song uses it, and so does a tone
-    // another copy of the editor gave a kit it wrote. Nothing is deleted when the folder's
-    // kit file is there but cannot be read.
-    static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits);
+    // Deletes the tone file of every slot whose tone is empty and that no note of kits plays,
+    // provided it is still the file this copy read with the song or wrote itself (ownFiles, whose
+    // entries of deleted files are cleared) and no kit the folder's kit file holds now plays it:
+    // a tone file another copy of the editor on the card put there, or that a kit it wrote
+    // plays, stays. When the folder's kit file is there but cannot be read, every file stays and
+    // the result is true: nothing went wrong but that unused tones keep their room.
+    static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits,
+                                   CSong::CToneFiles& ownFiles);
     // True when a note of a kit refers to song tone slot (tone group 1).
     static bool IsSongToneReferenced(const CDrumKits& kits, long slot);
 };

@@ -97,7 +97,7 @@ bool CSong::Read(const CInfo& info, std::string* unreadable)
     if (!CQXReader::ReadSongArranges(arrangeStream, arranges)) {
         return fail(CArranges::FileName());
     }
-    if (!CQXReader::ReadSongTones(folder, mTones)) {
+    if (!CQXReader::ReadSongTones(folder, mTones, &mToneFiles)) {
         return fail(std::string());
     }
     mDrumKits = std::move(kits);
@@ -121,5 +121,5 @@ bool CSong::CleanSongTones(bool removeFiles)
     if (!removeFiles) {
         return true;
     }
-    return CQXWriter::CleanSongToneFiles(folder, mTones, mDrumKits);
+    return CQXWriter::CleanSongToneFiles(folder, mTones, mDrumKits, mToneFiles);
 }

@@ -169,5 +169,5 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten)
     // Only now that the kits are safely on the device do tones no kit uses go, with their
     // files: a failed write never costs the song a tone.
     mDrumKits.CleanSongTones();
-    return CQXWriter::CleanSongToneFiles(folder, mTones, mDrumKits);
+    return CQXWriter::CleanSongToneFiles(folder, mTones, mDrumKits, mToneFiles);
 }

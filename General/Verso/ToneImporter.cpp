@@ -3,22 +3,15 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/Song.h"
 #include "General/Com/WaveCacheChange.h"
-#include "General/Verso/FileImage.h"
-#include "General/Verso/QXReader.h"
-#include "General/Verso/QXWriter.h"
 #include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/SL/Com/Channel.h"
 #include "Library/SL/Com/ChannelCollection.h"
 #include "Library/SL/Com/LoopMode.h"
 #include "Library/SL/Com/WaveFileIo.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, long noteNumber) const
 {
@@ -43,7 +36,18 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
         return false;
     }
     const CTone tone = CreateTone(slot, frames);
-    if (!CToneFile::Write(folder + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName(), tone, *samples)) {
+    const std::string tonePath = folder + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
+    const std::optional<CSong::SToneFile> before = CToneSlotsOnCard::FileAt(tonePath);
+    if (!CToneFile::Write(tonePath, tone, *samples)) {
+        // A write rewriting this copy's own file in place and cut off part way has put the old
+        // bytes back: the file is still its own, though no longer of the same time.
+        CSong::CToneFiles& files = song.GetToneFiles();
+        const std::size_t index = static_cast<std::size_t>(slot);
+        const std::optional<CSong::SToneFile> after = CToneSlotsOnCard::FileAt(tonePath);
+        if (before && after && index < files.size() && files[index] == before && after->mDevice == before->mDevice
+            && after->mInode == before->mInode) {
+            files[index] = after;
+        }
         return false;
     }
 
@@ -74,6 +78,12 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
         }
         songTone = tone;
         buffer = *samples;
+        // The file just written is this copy's own, to delete once no kit plays its tone.
+        CSong::CToneFiles& files = song.GetToneFiles();
+        if (files.size() < song.GetTones().size()) {
+            files.resize(song.GetTones().size());
+        }
+        files[static_cast<std::size_t>(slot)] = CToneSlotsOnCard::FileAt(tonePath);
         CBufferedWaveSamples::CEntry* entry = cache.AddEmptyObject();
         entry->mId = tone.mWaveId;
         entry->mData = buffer.data();
@@ -145,23 +155,20 @@ bool CToneImporter::FixFrameCount(std::vector<double>& samples, const CDrumKit& 
 
 long CToneImporter::FixToneNumber(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const
 {
-    const int folder = UFileImage::OpenFolder(song.GetInfo().GetFolderPath());
-    CDrumKits folderKits;
-    // A kit file that cannot be read may play any tone: the note then takes a fresh slot.
-    const bool kitsRead = folder >= 0 && CQXReader::ReadFolderDrumKits(folder, folderKits);
-    const bool sharedOnCard = !kitsRead || std::any_of(folderKits.begin(), folderKits.end(), [&note](const CDrumKit& other) {
-        return other.SharesTone(note);
-    });
-    long slot = -1;
-    if (note.mToneGroup != 0 && !SharesToneA(note, song, kit) && !sharedOnCard) {
-        slot = note.GetSongTone() != nullptr ? static_cast<long>(note.mToneNumber) : -1;
-    } else {
-        slot = FindUnusedTone(song.GetTones(), folder, folderKits);
+    const CToneSlotsOnCard card(song.GetInfo().GetFolderPath());
+    // The note keeps its own song tone only while nothing on the card takes it but this copy's
+    // own file of it; kits that cannot be read may play any tone, and the note then takes a
+    // fresh slot.
+    const auto keepsOwn = [&] {
+        const CSong::CToneFiles& files = song.GetToneFiles();
+        const std::size_t slot = note.mToneNumber;
+        return card.AreKitsKnown()
+            && !card.IsTaken(note.mToneNumber, slot < files.size() ? files[slot] : std::nullopt);
+    };
+    if (note.mToneGroup != 0 && !SharesToneA(note, song, kit) && keepsOwn()) {
+        return note.GetSongTone() != nullptr ? static_cast<long>(note.mToneNumber) : -1;
     }
-    if (folder >= 0) {
-        ::close(folder);
-    }
-    return slot;
+    return FindUnusedTone(song.GetTones(), card);
 }
 
 bool CToneImporter::SharesToneA(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const
@@ -174,18 +181,12 @@ bool CToneImporter::SharesToneA(const CDrumKit::CNote& note, const CSong& song, 
     return kit.SharesTone(note);
 }
 
-long CToneImporter::FindUnusedTone(const CTones& tones, int folder, const CDrumKits& folderKits) const
+long CToneImporter::FindUnusedTone(const CTones& tones, const CToneSlotsOnCard& card) const
 {
     for (std::size_t slot = 0; slot < tones.size(); ++slot) {
-        if (!tones[slot].mToneId.empty() || CQXWriter::IsSongToneReferenced(folderKits, static_cast<long>(slot))) {
-            continue;
+        if (tones[slot].mToneId.empty() && !card.IsTaken(static_cast<long>(slot))) {
+            return static_cast<long>(slot);
         }
-        const std::string name = CToneFile::ToBaseName(static_cast<long>(slot)) + AQxFile::GetExtensionName();
-        struct stat status {};
-        if (folder >= 0 && (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)) {
-            continue;
-        }
-        return static_cast<long>(slot);
     }
     return -1;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CSong;
+class CToneSlotsOnCard;
 
 class CToneImporter {
 public:
@@ -27,12 +28,12 @@ public:
     std::unique_ptr<std::vector<double>> ReadFile(const std::string& path) const;
     bool FixFrameCount(std::vector<double>& samples, const CDrumKit& kit, const CDrumKit::CNote& note) const;
     // The song folder as the card holds it now counts as the song's own: another copy of the
-    // editor may have loaded a tone into a slot this song holds empty, or written a kit that
-    // plays the note's tone. Neither tone is written over.
+    // editor may have loaded a tone into a slot this song holds empty, written a kit that plays
+    // the note's tone, or put a file of its own at the tone's name. None of them is written over.
     long FixToneNumber(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const;
     bool SharesToneA(const CDrumKit::CNote& note, const CSong& song, const CDrumKit& kit) const;
-    // The first slot whose tone is empty and that nothing in the song folder held open takes:
-    // no tone file of the slot, no kit of the folder's kit file playing it (folder -1: none).
-    long FindUnusedTone(const CTones& tones, int folder, const CDrumKits& folderKits) const;
+    // The first slot whose tone is empty and that nothing on the card takes: no tone file at its
+    // name, no kit of the folder's kit file playing it.
+    long FindUnusedTone(const CTones& tones, const CToneSlotsOnCard& card) const;
     CTone CreateTone(long slot, long frameCount) const;
 };

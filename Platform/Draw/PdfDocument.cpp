@@ -77,6 +77,23 @@ struct CPdfDocument::SImpl {
                 face->end_index = end;
                 pango_attr_list_insert(attributes, face);
             }
+            if (run.wholeWords) {
+                // Each stretch between spaces may not be broken; the spaces still may.
+                for (guint word = start; word < end;) {
+                    while (word < end && text[word] == ' ')
+                        ++word;
+                    guint wordEnd = word;
+                    while (wordEnd < end && text[wordEnd] != ' ')
+                        ++wordEnd;
+                    if (wordEnd > word) {
+                        PangoAttribute* whole = pango_attr_allow_breaks_new(FALSE);
+                        whole->start_index = word;
+                        whole->end_index = wordEnd;
+                        pango_attr_list_insert(attributes, whole);
+                    }
+                    word = wordEnd;
+                }
+            }
         }
         pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
         pango_layout_set_attributes(layout.get(), attributes);

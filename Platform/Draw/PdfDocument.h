@@ -16,6 +16,9 @@ struct STextRun {
     std::string text;
     bool bold = false;
     bool code = false; // set in the monospaced face
+    // Broken across lines only at its spaces: a file name or a command stays as it is typed,
+    // and a title's words stay whole.
+    bool wholeWords = false;
     friend bool operator==(const STextRun&, const STextRun&) = default;
 };
 

@@ -3,7 +3,60 @@
 #include <gio/gio.h>
 #include <gio/gunixmounts.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
 namespace Platform::Files {
+namespace {
+
+// The C library's headers may be older than the kernel that answers.
+#ifdef STATX_MNT_ID_UNIQUE
+constexpr unsigned int kMountIdUnique = STATX_MNT_ID_UNIQUE;
+#else
+constexpr unsigned int kMountIdUnique = 0x4000U;
+#endif
+#ifdef STATX_ATTR_MOUNT_ROOT
+constexpr std::uint64_t kAttributeMountRoot = STATX_ATTR_MOUNT_ROOT;
+#else
+constexpr std::uint64_t kAttributeMountRoot = 0x2000U;
+#endif
+
+// The table writes a space, a tab, a line break and a backslash of a path as "\040" and its like.
+std::string Unescaped(const std::string& field)
+{
+    const auto octal = [&](std::size_t at, char highest) { return field[at] >= '0' && field[at] <= highest; };
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1, '3') && octal(i + 2, '7') && octal(i + 3, '7')) {
+            text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+// Where statx does not name the mount (kernels before 5.8): this process's mount table, whose
+// later lines stand on the earlier ones at the same place.
+std::uint64_t MountIdFromTable(const std::string& path)
+{
+    std::ifstream table("/proc/self/mountinfo");
+    std::uint64_t found = 0;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::uint64_t id = 0;
+        std::string parent, device, root, point;
+        if (fields >> id >> parent >> device >> root >> point && Unescaped(point) == path)
+            found = id;
+    }
+    return found;
+}
+
+} // namespace
 
 std::vector<SMountEntry> ListMounts()
 {
@@ -28,6 +81,22 @@ std::vector<SMountEntry> ListMounts()
     }
     g_list_free(entries);
     return mounts;
+}
+
+std::uint64_t MountIdOf(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    struct statx info {};
+    // Asked for both: a kernel that knows the ids never given twice answers with one of those.
+    if (::statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT, STATX_MNT_ID | kMountIdUnique, &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? 0 : MountIdFromTable(path);
+    if ((info.stx_mask & (STATX_MNT_ID | kMountIdUnique)) == 0)
+        return MountIdFromTable(path);
+    // A folder inside a mount is not the root of one.
+    if ((info.stx_attributes_mask & kAttributeMountRoot) != 0 && (info.stx_attributes & kAttributeMountRoot) == 0)
+        return 0;
+    return info.stx_mnt_id;
 }
 
 struct CMountWatch::CImpl {

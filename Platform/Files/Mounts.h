@@ -1,6 +1,7 @@
 #pragma once
 // The system's mount table, its change notification on the main loop, and ejection.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,14 @@ struct SMountEntry {
 
 // Every entry of the mount table, in its order.
 std::vector<SMountEntry> ListMounts();
+
+// The id of the mount whose root is the folder at `path` (the topmost where several
+// stand there), or 0 when no mount has its root there. A volume unmounted and another
+// mounted in its place gets another id even where the device number and the path stay
+// the same. Kernels from 6.8 never give an id twice; older ones give a freed id to the
+// next mount, so there the id tells apart only mounts that did not follow each other
+// directly.
+std::uint64_t MountIdOf(const std::string& path);
 
 // Calls `onChange` on the main context (the thread-default context of the thread
 // that made the watch) whenever the mount table changes, for as long as it lives.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,29 @@ protected:
             << " %f\nMimeType=application/pdf;\nNoDisplay=true\n";
         std::ofstream(mRoot / "config" / "mimeapps.list") << "[Default Applications]\napplication/pdf=qx-recorder.desktop\n";
     }
+    // Whether the desktop knows an application for PDF files under the test's home.
+    bool PdfApplicationRegistered()
+    {
+        const std::string said = Shell("HOME=" + ProgramRun::Quoted(mRoot.string()) +
+                                       " XDG_DATA_HOME=" + ProgramRun::Quoted((mRoot / "data").string()) +
+                                       " XDG_CONFIG_HOME=" + ProgramRun::Quoted((mRoot / "config").string()) +
+                                       " gio mime application/pdf");
+        return said.find("No default applications") == std::string::npos ||
+               said.find("Registered applications") != std::string::npos;
+    }
+    // A window of the program's name other than main: an alert over it.
+    std::string WaitForWindowBeside(const std::string& main)
+    {
+        std::string other;
+        WaitUntil([&] {
+            std::istringstream ids(Shell("xdotool search --onlyvisible --name '" + std::string(kMainTitle) + "'"));
+            for (std::string id; ids >> id;)
+                if (id != main)
+                    return !(other = id).empty();
+            return false;
+        });
+        return other;
+    }
     // An item of the Help menu through the keyboard: F10 opens the menu bar on File.
     void ChooseHelpItem(const std::string& main, int index)
     {
@@ -201,23 +225,49 @@ TEST_F(HelpTest, HelpHandsTheManualOfTheLanguageToTheDefaultApplication)
         std::string opened;
         WaitUntil([&] { return !(opened = ReadBytes(mRoot / "opened")).empty(); });
         EXPECT_EQ(opened, (App() / c.manual).string() + "\n");
+        // No alert stands in the way: the quit goes through at once.
         Keys(main, "ctrl+q");
         EXPECT_EQ(Wait(pid), 0);
     }
 }
 
-TEST_F(HelpTest, WithoutTheManualsNothingOpensAndNothingIsSaid)
+TEST_F(HelpTest, AManualThatIsMissingOrThatNoApplicationOpensIsToldInAnAlert)
 {
-    InstallRecorder();
-    fs::remove_all(App() / "Manual");
-    const pid_t pid = Start();
-    const std::string main = WaitForWindow(kMainTitle);
-    ASSERT_FALSE(main.empty());
-    ChooseHelpItem(main, 0);
-    // No alert stands in the way: the quit goes through at once.
-    Keys(main, "ctrl+q");
-    EXPECT_EQ(Wait(pid), 0);
-    EXPECT_FALSE(fs::exists(mRoot / "opened"));
+    struct Case {
+        const char* what;
+        bool manuals;  // the manuals are beside the program
+        bool recorder; // a desktop application for PDF files is there
+        const char* language;
+    };
+    const Case cases[] = {
+        {"no application for PDF files", true, false, "LANGUAGE=en"},
+        {"no application for PDF files", true, false, "LANGUAGE=ja"},
+        {"the manual missing", false, true, "LANGUAGE=en"},
+        {"the manual missing", false, true, "LANGUAGE=ja"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.language);
+        fs::remove_all(mRoot / "data" / "applications");
+        fs::remove(mRoot / "config" / "mimeapps.list");
+        fs::remove(mRoot / "opened");
+        if (c.recorder)
+            InstallRecorder();
+        else if (PdfApplicationRegistered())
+            GTEST_SKIP() << "this system has an application for PDF files, which the test would start";
+        if (!c.manuals)
+            fs::remove_all(App() / "Manual");
+        const pid_t pid = Start({c.language});
+        const std::string main = WaitForWindow(kMainTitle);
+        ASSERT_FALSE(main.empty());
+        ChooseHelpItem(main, 0);
+        const std::string alert = WaitForWindowBeside(main);
+        ASSERT_FALSE(alert.empty()) << "the alert";
+        Keys(alert, "Return");
+        EXPECT_TRUE(WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + alert).empty(); }));
+        Keys(main, "ctrl+q");
+        EXPECT_EQ(Wait(pid), 0);
+        EXPECT_FALSE(fs::exists(mRoot / "opened"));
+    }
 }
 
 TEST_F(HelpTest, TheAboutBoxOpensFromTheHelpMenuAndOkClosesIt)

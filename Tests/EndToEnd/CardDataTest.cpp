@@ -1,14 +1,22 @@
 // The musician's data on a rich card (every note of every kit with a tone, song and preset tones,
 // arrangements ending on song patterns of several lengths), through the program's own windows:
 // the timeline draws each arrangement's last step as long as its pattern, a kit written back
-// unedited leaves the card as it was and sounds all its notes, and what is kept over a pulled
-// card counts as unwritten and goes into the next song only where the user writes it. Files are
+// unedited leaves the card as it was and sounds all its notes, what is kept over a pulled
+// card counts as unwritten and goes into the next song only where the user writes it, and a card
+// swapped for another while the program was held is taken as the first one taken out. Files are
 // judged by cmp, diff and the project's checker, sound by parec on the null sink's monitor.
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
 #include "Tests/Library/SLAudio/AudioServer.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,8 +27,10 @@ using namespace EndToEnd;
 constexpr int kTimelineMeasureLeft = 97;
 constexpr int kTimelineCellWidth = 24;
 constexpr int kTimelineStepsLine = 555;
-// The drum kit's "Key" field, which takes a note number typed.
+// The drum kit's "Key" field, which takes a note number typed, and its Unassign button, which
+// takes the current note's tone off it.
 inline constexpr SPoint kKitKey{930, 402};
+inline constexpr SPoint kToneUnassign{1112, 439};
 // DRUMKIT.QX0: the five kit names (12 bytes and 4 the device keeps, each), then the note records
 // (8 bytes each, 65 a kit, from note 24).
 constexpr std::size_t kKitNames = 52;
@@ -38,6 +48,63 @@ std::string NotesDiffering(const std::string& kits, const std::string& before)
         }
     return notes;
 }
+
+// strace attached to the running program for one step, tracing the program's opens of the kit
+// file and, with failOpen, failing the open of that number (from 1) as an unreadable card would.
+class StKitFileTrace {
+public:
+    StKitFileTrace(pid_t program, const fs::path& log, int failOpen = 0) : mProgram(program), mLog(log)
+    {
+        std::vector<std::string> arguments = {"strace", "-f",   "-qq", "-p", std::to_string(program), "-P",
+                                              "DRUMKIT.QX0", "-e", "trace=openat", "-o", log.string()};
+        if (failOpen > 0) {
+            arguments.push_back("-e");
+            arguments.push_back("inject=openat:error=EIO:when=" + std::to_string(failOpen));
+        }
+        mTracer = ::fork();
+        if (mTracer == 0) {
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        mAttached = mTracer > 0 && WaitUntil([&] { return TracerOf(mProgram) > 0; }, 30.0);
+    }
+    ~StKitFileTrace() { Detach(); }
+    bool IsAttached() const { return mAttached; }
+    // Ends the trace (strace detaches on SIGINT) and gives its lines.
+    std::vector<std::string> Detach()
+    {
+        if (mTracer > 0) {
+            ::kill(mTracer, SIGINT);
+            ::waitpid(mTracer, nullptr, 0);
+            mTracer = -1;
+        }
+        std::vector<std::string> lines;
+        std::ifstream in(mLog);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("openat(") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+
+private:
+    static int TracerOf(pid_t pid)
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("TracerPid:", 0) == 0)
+                return std::atoi(line.c_str() + 10);
+        return 0;
+    }
+
+    pid_t mProgram;
+    fs::path mLog;
+    pid_t mTracer = -1;
+    bool mAttached = false;
+};
 
 class CardDataTest : public CEndToEndTest {
 protected:
@@ -99,6 +166,27 @@ protected:
         ClickPanel(panel, kPanelCancel);
         ASSERT_TRUE(mProgram->WaitForWindowGone("^" + title + "$"));
     }
+    // The current note of the drum kit, typed into its Key field.
+    void ChooseNote(const std::string& main, int note)
+    {
+        const std::string box = ClickUntilShown(main, kKitKey, [&] { return WaitForEditBox(); });
+        ASSERT_FALSE(box.empty()) << "the Key field's edit box; windows: " << WindowList();
+        mProgram->Keys(box, "ctrl+a");
+        mProgram->Type(box, std::to_string(note));
+        mProgram->Keys(box, "Return");
+        ASSERT_TRUE(WaitForGone(box));
+    }
+    fs::path Wav(const std::string& name, int hertz)
+    {
+        const fs::path wav = mProgram->Root() / name;
+        std::string output;
+        EXPECT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine " +
+                                 std::to_string(hertz) + " fade 0 0.3 0.2",
+                             &output),
+                  0)
+            << output;
+        return wav;
+    }
     // Waits until a window of the program (an edit box, an alert) no longer shows.
     static bool WaitForGone(const std::string& window)
     {
@@ -107,6 +195,18 @@ protected:
     void WriteKitIntoFirstSlot(const std::string& main)
     {
         WriteThroughThePanel(main, kWriteDrumKit, "Write the drum kit into a slot", 0);
+    }
+    // The process held (SIGSTOP) or let go on (SIGCONT), once the kernel says it is so.
+    bool Hold(bool hold)
+    {
+        ::kill(mPid, hold ? SIGSTOP : SIGCONT);
+        return WaitUntil([&] {
+            std::ifstream stat("/proc/" + std::to_string(mPid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t end = line.rfind(')');
+            return end != std::string::npos && end + 2 < line.size() && (line[end + 2] == 'T') == hold;
+        });
     }
     static bool Same(const fs::path& a, const fs::path& b)
     {
@@ -315,5 +415,139 @@ TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUser
     EXPECT_EQ(mProgram->Wait(mPid), 0);
 }
 
-} // namespace
+TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCardKeepsItsFiles)
+{
+    // A tmpfs mounted in another's place gets the freed device number, and on older kernels the
+    // freed mount id too: only the ids never given twice tell the two apart.
+    struct utsname system {};
+    int major = 0, minor = 0;
+    if (::uname(&system) != 0 || std::sscanf(system.release, "%d.%d", &major, &minor) != 2 ||
+        major * 100 + minor < 608)
+        GTEST_SKIP() << "a kernel from 6.8 tells a swapped tmpfs from the one before it; this one is " << system.release;
+    const std::string main = StartOnRichCard();
+    ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+    // The other card: the plain fixture, whose "SONG0001.QX0" is another song with other slots.
+    const fs::path other = mProgram->Root() / "other";
+    std::string output;
+    ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " + Quoted(other.string()), &output), 0)
+        << output;
 
+    // The write panel open on slot 5 of "RICH ONE"; the program held while the card is taken
+    // out and the other put in at the same place, under the same name; OK clicked meanwhile.
+    const std::string panel = OpenPanel(main, kWritePattern, "Write the pattern into a slot");
+    ASSERT_FALSE(panel.empty()) << "the write panel opens; windows: " << WindowList();
+    ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
+    ASSERT_TRUE(Hold(true));
+    ASSERT_EQ(OnCard("sh -c " +
+                         Quoted("umount -l \"$0\" && mount -t tmpfs -o size=64m qxcard \"$0\" && cp -a \"$1\"/. \"$0\"/") +
+                         " " + Quoted(mCard.string()) + " " + Quoted(other.string()),
+                     &output),
+              0)
+        << output;
+    ClickPanel(panel, kPanelOk);
+    ASSERT_TRUE(Hold(false));
+
+    // Whichever the program meets first, the mount table's notice or the click, it is
+    // disconnected and the other card stays as it was.
+    EXPECT_TRUE(WaitUntil([&] { return WindowTitle(main) == "QX-410TR Rhythm Editor"; }))
+        << "taken as the card taken out: " << WindowTitle(main);
+    if (const std::string alert = WaitForAlert(5.0); !alert.empty()) {
+        mProgram->Keys(alert, "Return");
+        ASSERT_TRUE(WaitForGone(alert));
+    }
+    ASSERT_TRUE(mProgram->WaitForWindowGone("^Write the pattern into a slot$"));
+    SettledShot(main, "swapped");
+    EXPECT_EQ(RunCommand("diff -r " + Quoted(other.string()) + " " + Quoted(CopyOfCard("after-swap").string()), &output), 0)
+        << "the other card as it was: " << output;
+
+    // Connected on request, the program reads the other card's own current song ("ANOTHER").
+    ClickMain(main, kConnect);
+    ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == MainTitleOnCard(); })) << "connected to the other card";
+    SettledShot(main, "other-card");
+    EXPECT_EQ(RunCommand("diff -r " + Quoted(other.string()) + " " + Quoted(CopyOfCard("after-connect").string()), &output), 0)
+        << output;
+
+    // The pattern kept from "RICH ONE" counts as unwritten: the quit asks.
+    QuitAnsweringTheQuestion(main, mPid);
+}
+
+// A kit write whose tone clean-up cannot read the card's kit file back (the card answers its open
+// with an I/O error, through strace) has written the kit all the same: the program says nothing
+// of a failure, keeps the unused tone for want of knowing what the card's kits play, and stands
+// as the card does: the working kit unedited and the slot last written offered first, so that
+// writing it again changes no kit byte and, the kit file readable again, drops the unused tone.
+TEST_F(CardDataTest, AKitWrittenWhoseToneCleanUpCannotReadTheKitsBackIsWritten)
+{
+    if (Shell("command -v strace").empty())
+        GTEST_SKIP() << "needs strace";
+    const std::string main = StartOnRichCard();
+    ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+    const std::string songName = "SONG0001.QX0";
+    const std::string title = "Write the drum kit into a slot";
+
+    // Which open of the kit file, in one kit write, is the clean-up's reading it back: the first
+    // for reading after the write's open for update.
+    int cleanUpOpen = 0;
+    {
+        StKitFileTrace trace(mPid, mProgram->Root() / "calibration.strace");
+        ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
+        WriteKitIntoFirstSlot(main);
+        const std::vector<std::string> opens = trace.Detach();
+        bool written = false;
+        for (std::size_t i = 0; i < opens.size() && cleanUpOpen == 0; ++i) {
+            if (opens[i].find("O_RDWR") != std::string::npos)
+                written = true;
+            else if (written && opens[i].find("O_RDONLY") != std::string::npos)
+                cleanUpOpen = static_cast<int>(i) + 1;
+        }
+        ASSERT_GT(cleanUpOpen, 0) << "the kit file read back after its write, among " << opens.size() << " opens";
+    }
+
+    // A tone loaded onto note 35, then taken off it again: the next kit written plays it nowhere.
+    ChooseNote(main, 35);
+    const std::set<std::string> before = ToneFiles(SongOnCard("before-load", songName));
+    ClickMain(main, kToneLoad);
+    ASSERT_TRUE(ChooseFile(Wav("tone35.wav", 330), "Load a tone")) << "the WAV chosen in the chooser named for it";
+    std::string tone;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& name : ToneFiles(SongOnCard("loaded", songName)))
+            if (!before.count(name))
+                tone = name;
+        return !tone.empty();
+    })) << "the loaded tone on the card";
+    ClickMain(main, kToneUnassign);
+    ClickMain(main, kToneUnassign);
+
+    // Written with the clean-up's read failing: the panel opens again, no alert came.
+    const std::size_t note35 = kKitNotes + 8 * (35 - 24);
+    std::string kits;
+    {
+        StKitFileTrace trace(mPid, mProgram->Root() / "fault.strace", cleanUpOpen);
+        ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
+        WriteKitIntoFirstSlot(main);
+        EXPECT_TRUE(WaitForAlert(0.0).empty()) << "an alert says the kit was not saved";
+        const std::vector<std::string> opens = trace.Detach();
+        std::string all;
+        for (const std::string& line : opens)
+            all += line + "\n";
+        ASSERT_NE(all.find("(INJECTED)"), std::string::npos) << "the clean-up's read was failed:\n" << all;
+        const fs::path song = SongOnCard("after-fault", songName);
+        kits = ReadBytes(song / "DRUMKIT.QX0");
+        ASSERT_EQ(kits.size(), 2732u);
+        EXPECT_EQ(static_cast<unsigned char>(kits[note35]), 255) << "the kit written: note 35 plays no tone";
+        EXPECT_TRUE(fs::exists(song / tone)) << tone << ", unused, is kept";
+    }
+
+    // The panel offers the slot written last: written again unedited, no kit byte changes, and
+    // the clean-up, which reads the kit file now, drops the unused tone.
+    WriteThroughThePanel(main, kWriteDrumKit, title);
+    const fs::path song = SongOnCard("after-again", songName);
+    EXPECT_TRUE(ReadBytes(song / "DRUMKIT.QX0") == kits) << "the working kit and its slot are those on the card";
+    EXPECT_FALSE(fs::exists(song / tone)) << tone << " goes once the kits can be read";
+
+    // Everything written: the quit asks nothing.
+    mProgram->Keys(main, "ctrl+q");
+    EXPECT_EQ(mProgram->Wait(mPid), 0);
+}
+
+} // namespace

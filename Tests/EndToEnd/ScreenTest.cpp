@@ -1,7 +1,7 @@
 // The program's look: the main window at start compared with its committed reference, and every
 // modal panel opened and closed, in English and in Japanese. With QX_UPDATE_SCREENS set to a
 // folder, the shots taken are copied there under the references' names, so that a change of
-// layout meant is recorded by running these tests once.
+// layout meant is recorded by running these tests once; the manuals are set with them.
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
 
@@ -22,6 +22,10 @@ const char* const kFuzz = "15%";
 constexpr long kMostChangedPixels = 300;
 
 const fs::path kReferences = fs::path(QX_FIXTURES_DIR) / "Screens";
+
+// The timeline's zoom buttons, at their centres on the main panel.
+constexpr SPoint kArrangeZoomOut{353, 637};
+constexpr SPoint kArrangeZoomIn{454, 637};
 
 struct SLanguage {
     const char* suffix;
@@ -114,6 +118,18 @@ TEST_F(ScreenTest, EveryModalPanelOpensFromItsButtonAndCancelClosesIt)
             ClickPanel(window, kPanelCancel);
             ASSERT_TRUE(mProgram->WaitForWindowGone("^" + std::string(panel.title[japanese]) + "$")) << "Cancel closes it";
         }
+        // The timeline zoomed in twice, where the manual shows its one-bar steps whole; zoomed
+        // out again after, as the zoom is kept for the next start.
+        const std::string card = std::string("main-card-") + language.suffix;
+        const std::string zoomed = std::string("main-card-zoom-") + language.suffix;
+        for (int click = 0; click < 2; ++click)
+            ClickMain(main, kArrangeZoomIn);
+        EXPECT_GT(DifferingPixels(SettledShot(main, zoomed), mProgram->Root() / (card + ".png"), "0%",
+                                  mProgram->Root() / "zoom-diff.png"),
+                  0)
+            << "the bars widen";
+        for (int click = 0; click < 2; ++click)
+            ClickMain(main, kArrangeZoomOut);
         ::kill(pid, SIGKILL);
         mProgram->Wait(pid);
     }

@@ -40,8 +40,30 @@ std::vector<int> SongTonesOfKit(const std::string& kits, int kit)
     return tones;
 }
 
+// The drum kit's Unassign button, which takes the current note's tone off it.
+inline constexpr SPoint kToneUnassign{1112, 439};
+
 class TwoEditorsTest : public CEndToEndTest {
 protected:
+    void TearDown() override
+    {
+        // B's log too, when the test fails.
+        if (HasFailure() && mOther)
+            mOther->PrintLogs();
+        mOther.reset();
+        CEndToEndTest::TearDown();
+    }
+    // A second copy (B) with a data folder of its own, started in the first one's mount
+    // namespace, where the card is.
+    pid_t StartSecondCopy(pid_t first)
+    {
+        mOther = std::make_unique<ProgramRun::CProgram>(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("-B"), QX_EDITOR_PROGRAM,
+            fs::path(QX_BINARY_DIR) / "Script" / "QXE");
+        fs::create_directories(mOther->DataFolder());
+        std::ofstream(mOther->DataFolder() / "WindowPosition.txt") << "main\n0,30\n";
+        return mOther->Start({}, {"nsenter", "-t", std::to_string(first), "-m", "--"});
+    }
     // The main window of the copy with this process id, once it is connected to the card.
     std::string ConnectedMainWindow(pid_t pid)
     {
@@ -122,6 +144,34 @@ protected:
             << output;
         return wav;
     }
+    // Writes through the kit's write panel into the slot of the given row, then opens the panel
+    // again and cancels it, which the copy answers only once it is done with the write and the
+    // tone clean-up after it (a clean-up that deletes nothing leaves no trace to wait for).
+    bool WriteKitAndWait(const std::string& main, int row)
+    {
+        const std::string title = "Write the drum kit into a slot";
+        if (!WriteInto(main, kWriteDrumKit, title, row))
+            return false;
+        std::string panel;
+        if (!ClickUntil(main, kWriteDrumKit, 1, [&] { return !(panel = ProgramRun::FindWindow("^" + title + "$")).empty(); }))
+            return false;
+        ClickPanel(panel, kPanelCancel);
+        return WaitUntil([&] { return ProgramRun::FindWindow("^" + title + "$").empty(); });
+    }
+    // The tone file that is on the card now and not among `known`; empty when none came.
+    std::string NewToneOnCard(const std::string& name, const std::set<std::string>& known)
+    {
+        std::string tone;
+        SongOnCardWhen(name, [&](const fs::path& song) {
+            for (const std::string& file : ToneFiles(song))
+                if (!known.count(file))
+                    tone = file;
+            return !tone.empty();
+        });
+        return tone;
+    }
+
+    std::unique_ptr<ProgramRun::CProgram> mOther;
 };
 
 TEST_F(TwoEditorsTest, EachCopyWritesItsSlotAndKeepsTheSlotTheOtherWrote)
@@ -130,26 +180,12 @@ TEST_F(TwoEditorsTest, EachCopyWritesItsSlotAndKeepsTheSlotTheOtherWrote)
     const std::vector<std::string> patternsBefore = Patterns(original);
     ASSERT_EQ(patternsBefore.size(), 100u);
 
-    // The first copy (A) on the card, then a second (B) with a data folder of its own, in the
-    // first one's mount namespace, where the card is.
+    // The first copy (A) on the card, then a second (B).
     const pid_t pidA = StartOnCard();
     ASSERT_GT(pidA, 0);
     const std::string a = ConnectedMainWindow(pidA);
     ASSERT_FALSE(a.empty()) << "A connected to the card; windows: " << WindowList();
-    ProgramRun::CProgram other(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("-B"),
-                               QX_EDITOR_PROGRAM, fs::path(QX_BINARY_DIR) / "Script" / "QXE");
-    fs::create_directories(other.DataFolder());
-    std::ofstream(other.DataFolder() / "WindowPosition.txt") << "main\n0,30\n";
-    // B's log too, when the test fails.
-    struct StLogs {
-        ProgramRun::CProgram& mProgram;
-        ~StLogs()
-        {
-            if (::testing::Test::HasFailure())
-                mProgram.PrintLogs();
-        }
-    } logs{other};
-    const pid_t pidB = other.Start({}, {"nsenter", "-t", std::to_string(pidA), "-m", "--"});
+    const pid_t pidB = StartSecondCopy(pidA);
     ASSERT_GT(pidB, 0);
     const std::string b = ConnectedMainWindow(pidB);
     ASSERT_FALSE(b.empty()) << "B connected to the same card; windows: " << WindowList();
@@ -248,7 +284,69 @@ TEST_F(TwoEditorsTest, EachCopyWritesItsSlotAndKeepsTheSlotTheOtherWrote)
         }
     }
 
-    Quit(other, b, pidB);
+    Quit(*mOther, b, pidB);
+    Quit(*mProgram, a, pidA);
+}
+
+
+// B loads a tone and has not written its kit yet when A writes a kit: A's tone clean-up, which
+// deletes the tone files none of A's kits plays, leaves B's tone alone (A never had it), and B's
+// kit written afterwards plays it. A's own loaded tone, taken off its note again before A writes
+// its kit, goes, as does the tone A read with the song that no kit plays.
+TEST_F(TwoEditorsTest, AKitWrittenByOneCopyKeepsTheToneTheOtherLoaded)
+{
+    const fs::path original = SongFolder(mOriginal, "SONG0002.QX0");
+    const std::set<std::string> tonesBefore = ToneFiles(original);
+    ASSERT_TRUE(tonesBefore.count("SOUND009.QX0")) << "the card's song has a tone no kit plays";
+    const pid_t pidA = StartOnCard();
+    ASSERT_GT(pidA, 0);
+    const std::string a = ConnectedMainWindow(pidA);
+    ASSERT_FALSE(a.empty()) << "A connected to the card; windows: " << WindowList();
+    const pid_t pidB = StartSecondCopy(pidA);
+    ASSERT_GT(pidB, 0);
+    const std::string b = ConnectedMainWindow(pidB);
+    ASSERT_FALSE(b.empty()) << "B connected to the same card; windows: " << WindowList();
+    ParkPointer();
+
+    // B loads a tone onto its current note (the kick); then A loads one of its own and takes it
+    // off the note again (twice: the click that raises the window may go unheeded, the second
+    // changes nothing more).
+    ASSERT_TRUE(ClickUntil(b, kToneLoad, 1, [] { return !ProgramRun::FindWindow("^Load a tone$").empty(); }));
+    ASSERT_TRUE(ChooseFile(Wav("b.wav", 440), "Load a tone")) << "B's tone chosen";
+    const std::string toneB = NewToneOnCard("b-tone", tonesBefore);
+    ASSERT_FALSE(toneB.empty()) << "B's tone on the card";
+    const std::string bytesB = ReadBytes(SongFolder(CopyOfCard("b-tone"), "SONG0002.QX0") / toneB);
+    std::set<std::string> known = tonesBefore;
+    known.insert(toneB);
+    ASSERT_TRUE(ClickUntil(a, kToneLoad, 1, [] { return !ProgramRun::FindWindow("^Load a tone$").empty(); }));
+    ASSERT_TRUE(ChooseFile(Wav("a.wav", 660), "Load a tone")) << "A's tone chosen";
+    const std::string toneA = NewToneOnCard("a-tone", known);
+    ASSERT_FALSE(toneA.empty()) << "A's tone on the card";
+    Click(a, kToneUnassign);
+    Click(a, kToneUnassign);
+
+    // A writes its kit into slot 1.
+    ASSERT_TRUE(WriteKitAndWait(a, 0)) << "A's kit written; windows: " << WindowList();
+    const fs::path afterA = SongFolder(CopyOfCard("a-kit"), "SONG0002.QX0");
+    const std::string kitsA = ReadBytes(afterA / "DRUMKIT.QX0");
+    ASSERT_EQ(SongTonesOfKit(kitsA, 0)[36 - 24], 255) << "A's kit 1 plays no song tone on the kick";
+    EXPECT_TRUE(ReadBytes(afterA / toneB) == bytesB) << "B's tone " << toneB << " stands, whole";
+    EXPECT_FALSE(fs::exists(afterA / toneA)) << "A's own tone " << toneA << ", which no kit plays, goes";
+    EXPECT_FALSE(fs::exists(afterA / "SOUND009.QX0")) << "the tone no kit plays goes";
+
+    // B writes its kit into slot 2: it plays B's tone, which stands on the card.
+    ASSERT_TRUE(WriteKitAndWait(b, 1)) << "B's kit written; windows: " << WindowList();
+    const fs::path afterB = SongOnCardWhen("b-kit", [&](const fs::path& song) {
+        return ReadBytes(song / "DRUMKIT.QX0") != kitsA;
+    });
+    ASSERT_FALSE(afterB.empty()) << "B's kit 2 written";
+    const std::string kitsB = ReadBytes(afterB / "DRUMKIT.QX0");
+    EXPECT_EQ(SongTonesOfKit(kitsB, 1)[36 - 24], std::stoi(toneB.substr(5, 3))) << "B's kit 2 plays B's tone";
+    EXPECT_TRUE(SongTonesOfKit(kitsB, 0) == SongTonesOfKit(kitsA, 0)) << "A's kit 1 stands";
+    EXPECT_TRUE(ReadBytes(afterB / toneB) == bytesB) << toneB << " stands, whole";
+    Check(afterB, {toneB});
+
+    Quit(*mOther, b, pidB);
     Quit(*mProgram, a, pidA);
 }
 

@@ -282,7 +282,8 @@ TEST_F(DeviceFolder, ReadsTonesAndKeepsReferredToneFiles)
 {
     const std::string folder = Song("0002").string() + "/";
     CTones tones;
-    ASSERT_TRUE(CQXReader::ReadSongTones(folder, tones));
+    CSong::CToneFiles files;
+    ASSERT_TRUE(CQXReader::ReadSongTones(folder, tones, &files));
     ASSERT_EQ(tones.size(), 200u);
     for (long slot = 0; slot < 200; ++slot) {
         const bool readable = slot == 0 || slot == 5 || slot == 9;
@@ -306,12 +307,12 @@ TEST_F(DeviceFolder, ReadsTonesAndKeepsReferredToneFiles)
     EXPECT_TRUE(tones[9].mToneId.empty()) << "no kit plays slot 9";
     EXPECT_EQ(BufferedWaveSamples().FindObject("songWave.009"), nullptr);
 
-    ASSERT_TRUE(CQXWriter::CleanSongToneFiles(folder, tones, kits));
+    ASSERT_TRUE(CQXWriter::CleanSongToneFiles(folder, tones, kits, files));
     EXPECT_TRUE(fs::exists(Song("0002") / "SOUND000.QX0"));
     EXPECT_TRUE(fs::exists(Song("0002") / "SOUND005.QX0"));
     EXPECT_TRUE(fs::exists(Song("0002") / "SOUND007.QX0")) << "unreadable, but kit 2 still plays it";
     EXPECT_FALSE(fs::exists(Song("0002") / "SOUND009.QX0"));
-    EXPECT_FALSE(CQXWriter::CleanSongToneFiles(folder + "missing/", tones, kits));
+    EXPECT_FALSE(CQXWriter::CleanSongToneFiles(folder + "missing/", tones, kits, files));
 
     // Reading again replaces every song wave; no entry points into a dropped buffer.
     ASSERT_TRUE(CQXReader::ReadSongTones(Song("0001").string() + "/", tones));

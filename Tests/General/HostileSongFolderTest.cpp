@@ -330,7 +330,8 @@ TEST_F(HostileSongFolder, SongAndDeviceFoldersThatAreLinksLeadNowhere)
         for (CTone& t : unused) {
             t.mToneId.clear();
         }
-        EXPECT_FALSE(CQXWriter::CleanSongToneFiles(mFixture.SongFolder(), unused, CDrumKits()));
+        CSong::CToneFiles files = song.GetToneFiles();
+        EXPECT_FALSE(CQXWriter::CleanSongToneFiles(mFixture.SongFolder(), unused, CDrumKits(), files));
         EXPECT_EQ(snapshot(mOutside), before);
 
         fs::remove(c.linked);

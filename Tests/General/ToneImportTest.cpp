@@ -270,6 +270,16 @@ TEST_F(ToneImport, TonesAnotherCopyPutOnTheCardAreNotWrittenOver)
              otherKit.GetKitNote(50)->mToneNumber = 0;
              ASSERT_TRUE(other.WriteDrumKit(2, otherKit));
          }},
+        // Note 45 alone plays slot 0 in this copy, but the file there is no longer the one this
+        // copy wrote: another copy renamed one of its own over it.
+        {"this copy's tone whose file another copy replaced",
+         [&](CSong& song, CDrumKit& kit) {
+             ASSERT_TRUE(CToneImporter().Import(theirs, song, kit, 45));
+             ASSERT_EQ(kit.GetKitNote(45)->mToneNumber, 0);
+             const fs::path staged = mFixture.mSongFolder / ".staged";
+             fs::copy_file(mFixture.mSongFolder / "SOUND003.QX0", staged);
+             fs::rename(staged, ToneFilePath(0));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,6 +296,85 @@ TEST_F(ToneImport, TonesAnotherCopyPutOnTheCardAreNotWrittenOver)
         EXPECT_EQ(kit.GetKitNote(45)->mToneNumber, 1);
         EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(0)), slot0);
         EXPECT_EQ(Check(CToneFile::ToBaseName(1) + AQxFile::GetExtensionName()), 0);
+    }
+}
+
+// Two copies of the editor on one card, each holding the song as it read it. A tone the other
+// has loaded, and not yet written with a kit, is not this copy's: neither a kit written here nor
+// the song cleaned here (as reading another song or disconnecting does) deletes it, and the
+// other's kit written afterwards plays it. The tone files this copy read with the song or loaded
+// itself and that none of its kits plays go as they always did.
+TEST_F(ToneImport, ToneFilesAnotherCopyLoadedSurviveThisCopysCleanUp)
+{
+    const std::string theirs = Tone(6000, "theirs.wav");
+    const std::string mine = Tone(5000, "mine.wav");
+    const CSong::CInfo info = mSong->GetInfo();
+    struct SOther {
+        const char* what;
+        long songTone; // the tone of note 46 of the other's kit 1 before the load; -1 as read
+        long slot;     // where the other's tone lands
+        long mySlot;   // and this copy's
+    };
+    const SOther others[] = {
+        {"in a slot this copy holds empty", -1, 0, 1},
+        // Slot 9's file, read by both and played by no kit, is renamed over by the other's load.
+        {"over a file this copy read and no kit plays", 9, 9, 0},
+    };
+    struct SCleanUp {
+        const char* what;
+        std::function<bool(CSong&)> clean;
+    };
+    const SCleanUp cleanUps[] = {
+        {"a kit written",
+         [](CSong& song) {
+             CDrumKit kit = song.GetDrumKits()[2];
+             kit.GetKitNote(38)->mPan = 99;
+             return song.WriteDrumKit(2, kit);
+         }},
+        {"the song cleaned", [](CSong& song) { return song.CleanSongTones(true); }},
+    };
+    for (const SOther& other : others) {
+        for (const SCleanUp& cleanUp : cleanUps) {
+            SCOPED_TRACE(std::string(other.what) + ", " + cleanUp.what);
+            fs::remove_all(mFixture.mSongFolder);
+            mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+            CSong here(QxTest::LoadedPreset());
+            CSong there(QxTest::LoadedPreset());
+            ASSERT_TRUE(here.Read(info));
+            ASSERT_TRUE(there.Read(info));
+
+            CDrumKit theirKit = there.GetDrumKits()[1];
+            if (other.songTone >= 0) {
+                theirKit.GetKitNote(46)->mToneGroup = 1;
+                theirKit.GetKitNote(46)->mToneNumber = static_cast<unsigned char>(other.songTone);
+            }
+            ASSERT_TRUE(CToneImporter().Import(theirs, there, theirKit, 46));
+            ASSERT_EQ(theirKit.GetKitNote(46)->mToneNumber, other.slot);
+            const auto theirTone = QxTest::ReadBytes(ToneFilePath(other.slot));
+            // This copy loads a tone too, into a working kit it then leaves unwritten.
+            CDrumKit myKit = here.GetDrumKits()[1];
+            ASSERT_TRUE(CToneImporter().Import(mine, here, myKit, 60));
+            ASSERT_EQ(myKit.GetKitNote(60)->mToneNumber, other.mySlot);
+
+            ASSERT_TRUE(cleanUp.clean(here));
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(other.slot)), theirTone) << "the other's tone stands, whole";
+            EXPECT_FALSE(fs::exists(ToneFilePath(other.mySlot))) << "this copy's tone no kit plays goes";
+            EXPECT_EQ(fs::exists(ToneFilePath(9)), other.slot == 9) << "slot 9 as read, played by no kit, goes";
+            EXPECT_TRUE(fs::exists(ToneFilePath(3))) << "kit 0 plays slot 3";
+
+            // The other writes its kit: it plays the tone, which stays on the card.
+            ASSERT_TRUE(there.WriteDrumKit(1, theirKit));
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(other.slot)), theirTone);
+            CSong card(QxTest::LoadedPreset());
+            ASSERT_TRUE(card.Read(info));
+            const CDrumKit::CNote* note = card.GetDrumKits()[1].GetKitNote(46);
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->mToneGroup, 1);
+            EXPECT_EQ(note->mToneNumber, other.slot);
+            ASSERT_NE(note->GetSongTone(), nullptr);
+            EXPECT_EQ(note->GetSongTone()->mEnd, 5999);
+            EXPECT_EQ(Check(CToneFile::ToBaseName(other.slot) + AQxFile::GetExtensionName()), 0);
+        }
     }
 }
 

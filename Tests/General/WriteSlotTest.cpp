@@ -356,6 +356,8 @@ TEST_F(WriteSlot, KitWrittenWhileAToneFileStaysIsReported)
     if (busy.Error() != 0) {
         GTEST_SKIP() << "cannot bind-mount a file here (" << std::strerror(busy.Error()) << ")";
     }
+    // Read with the song, the file in slot 9's place is the song's own to delete.
+    ASSERT_TRUE(mSong->Read(mSong->GetInfo()));
     CDrumKit kit = mSong->GetDrumKits()[0];
     kit.GetKitNote(38)->mPan = 99;
     bool kitWritten = false;
@@ -365,6 +367,24 @@ TEST_F(WriteSlot, KitWrittenWhileAToneFileStaysIsReported)
     CSong reread(*mSong->GetPreset());
     ASSERT_TRUE(reread.Read(mSong->GetInfo()));
     EXPECT_EQ(reread.GetDrumKits()[0].GetKitNote(38)->mPan, 99);
+}
+
+// The card's kit file cannot be read (another copy's write under way, or damage): its kits may
+// play any tone, so the clean-up deletes nothing, and that is no failure. The files this copy may
+// delete stay its own: the next clean-up that can read the kits takes them.
+TEST_F(WriteSlot, CleaningWhileTheCardsKitsCannotBeReadKeepsEveryToneAndFailsNothing)
+{
+    const fs::path kits = mFixture.mSongFolder / "DRUMKIT.QX0";
+    const auto kitFile = File("DRUMKIT.QX0");
+    QxTest::WriteBytes(kits, std::vector<unsigned char>(kitFile.begin(), kitFile.begin() + 100));
+    EXPECT_TRUE(mSong->CleanSongTones(true));
+    EXPECT_TRUE(mSong->GetTones()[9].mWaveId.empty()) << "no kit plays slot 9";
+    EXPECT_TRUE(fs::exists(mFixture.mSongFolder / "SOUND009.QX0"));
+
+    QxTest::WriteBytes(kits, kitFile);
+    EXPECT_TRUE(mSong->CleanSongTones(true));
+    EXPECT_FALSE(fs::exists(mFixture.mSongFolder / "SOUND009.QX0"));
+    EXPECT_TRUE(fs::exists(mFixture.mSongFolder / "SOUND003.QX0"));
 }
 
 // Room on a volume of known size: files are counted in whole allocation units, and a file

@@ -1,16 +1,20 @@
 // The two manuals as the build sets them, read back with poppler's tools: several pages, every
 // control of the main window named in the manual's language, every picture of the guide
-// embedded, and the same bytes from every run of the tool. A guide with a slip, or a picture
-// that is not there, stops the tool with the line at fault and leaves no manual behind.
+// embedded, a contents page after the title whose page numbers are the headings' pages, code and
+// the title's words never broken inside a word, and the same bytes from every run of the tool.
+// A guide with a slip, or a picture that is not there, stops the tool with the line at fault and
+// leaves no manual behind.
 
 #include "Tests/App/ProgramRun.h"
 #include "Tools/Manual/GuideSource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -31,6 +35,71 @@ std::string Squeezed(const std::string& text)
         if (c != ' ' && c != '\n' && c != '\r' && c != '\f')
             squeezed += c;
     return squeezed;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \f");
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \f") - first + 1);
+}
+
+std::size_t Count(const std::string& text, const std::string& word)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
+// The words of the guide's code, which a reader types as they stand, that the manual's text holds
+// fewer times whole on a line than the guide holds them: broken across lines. (poppler joins a
+// line that ends in a hyphen with the next, so a command broken at its hyphen is missing too.)
+std::vector<std::string> BrokenCode(const std::vector<SGuideBlock>& blocks, const std::string& text)
+{
+    const std::vector<std::string> lines = Lines(text);
+    std::set<std::string> words;
+    std::string guide;
+    for (const SGuideBlock& block : blocks) {
+        guide += PlainText(block.runs) + "\n";
+        for (const Draw::STextRun& run : block.runs) {
+            std::istringstream in(run.text);
+            for (std::string word; run.code && in >> word;)
+                words.insert(word);
+        }
+    }
+    std::vector<std::string> broken;
+    for (const std::string& word : words) {
+        std::size_t whole = 0;
+        for (const std::string& line : lines)
+            whole += Count(line, word);
+        if (whole < Count(guide, word))
+            broken.push_back(word);
+    }
+    return broken;
+}
+
+// The words of the title that no line at the top of the first page holds whole.
+std::vector<std::string> BrokenTitle(const std::vector<SGuideBlock>& blocks, const fs::path& pdf)
+{
+    std::string top;
+    EXPECT_EQ(RunCommand("pdftotext -f 1 -l 1 -x 0 -y 0 -W 600 -H 150 -enc UTF-8 " + Quoted(pdf.string()) + " -", &top), 0)
+        << top;
+    const std::vector<std::string> lines = Lines(top);
+    std::vector<std::string> broken;
+    std::istringstream words(PlainText(blocks.front().runs));
+    for (std::string word; words >> word;)
+        if (std::none_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(word) != std::string::npos; }))
+            broken.push_back(word);
+    return broken;
 }
 
 struct SManual {
@@ -123,6 +192,99 @@ TEST_F(ManualsTest, EachManualNamesEveryControlInItsLanguageOverSeveralPagesWith
         while (std::getline(lines, line))
             images += line.find(" image ") != std::string::npos;
         EXPECT_EQ(images, pictures) << output;
+    }
+}
+
+TEST_F(ManualsTest, TheContentsFollowTheTitleWithThePageOfEveryHeading)
+{
+    for (const SManual& manual : kManuals) {
+        SCOPED_TRACE(manual.language);
+        std::vector<SGuideBlock> blocks;
+        SGuideError error;
+        ASSERT_TRUE(ReadGuide(ReadBytes(Guide(manual)), blocks, error)) << error.line << ": " << error.message;
+        std::string output;
+        ASSERT_EQ(RunCommand("pdftotext -layout -f 2 -l 2 -enc UTF-8 " + Quoted(Built(manual).string()) + " -", &output), 0)
+            << output;
+        const std::vector<std::string> contents = Lines(output);
+        ASSERT_FALSE(contents.empty());
+        EXPECT_EQ(Trimmed(contents.front()), std::string(manual.language) == "ja" ? "目次" : "Contents")
+            << "page 2 is the contents";
+
+        // Each heading in the guide's order, with a page number from the third page on that does
+        // not go back, and the heading standing as a line of its own on that page.
+        std::size_t line = 1;
+        int previous = 3;
+        for (const SGuideBlock& block : blocks) {
+            if (block.kind != SGuideBlock::EKind::Section && block.kind != SGuideBlock::EKind::Part)
+                continue;
+            const std::string heading = PlainText(block.runs);
+            SCOPED_TRACE(heading);
+            while (line < contents.size() && Trimmed(contents[line]).rfind(heading, 0) != 0)
+                ++line;
+            ASSERT_LT(line, contents.size()) << "the contents name it, in the guide's order:\n" << output;
+            const std::string entry = Trimmed(contents[line++]);
+            const int page = std::atoi(entry.c_str() + entry.find_last_of(' ') + 1);
+            EXPECT_GE(page, previous) << entry;
+            previous = page;
+            std::string text;
+            ASSERT_EQ(RunCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " -enc UTF-8 " +
+                                     Quoted(Built(manual).string()) + " -",
+                                 &text),
+                      0)
+                << text;
+            const std::vector<std::string> lines = Lines(text);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return Trimmed(l) == heading; }))
+                << "on page " << page << ":\n" << text;
+        }
+    }
+}
+
+// A command broken at its hyphen reads as another and is copied without the hyphen; a title
+// broken inside a word reads as two. The built manuals, and a text made so that its code falls
+// across the ends of lines.
+TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
+{
+    struct Case {
+        std::string what;
+        const char* language;
+        std::string guide;
+        fs::path pdf; // none: set here from the guide
+    };
+    std::vector<Case> cases;
+    for (const SManual& manual : kManuals)
+        cases.push_back({manual.file, manual.language, ReadBytes(Guide(manual)), Built(manual)});
+    // Code at every offset from the start of a line, in both languages, in paragraphs that each
+    // fit on a page.
+    std::string english = "# QX-410TR Rhythm Editor Manual\n\n## Code\n";
+    std::string japanese = "# QX-410TR Rhythm Editor マニュアル\n\n## コード\n";
+    for (int i = 1; i <= 40; ++i) {
+        english += "\n" + std::string(static_cast<std::size_t>(i), 'a');
+        japanese += "\n" + std::string(static_cast<std::size_t>(i), 'x');
+        for (int k = 0; k < 4; ++k) {
+            english += " `./run-editor.sh` and `LANGUAGE=ja ./run-editor.sh`";
+            japanese += "で `./run-editor.sh` を実行し、`sox drum.wav -r 44100 -b 16 drum-44k.wav` で変換します。";
+        }
+        english += "\n";
+        japanese += "\n";
+    }
+    cases.push_back({"code everywhere", "en", english, {}});
+    cases.push_back({"code everywhere, in Japanese", "ja", japanese, {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SGuideBlock> blocks;
+        SGuideError error;
+        ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
+        fs::path pdf = c.pdf;
+        std::string output;
+        if (pdf.empty()) {
+            const fs::path guide = mTemporary / "guide.md";
+            std::ofstream(guide, std::ios::binary) << c.guide;
+            pdf = mTemporary / "manual.pdf";
+            ASSERT_EQ(RunCommand(Tool(c.language, guide, pdf), &output), 0) << output;
+        }
+        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
+        EXPECT_EQ(BrokenCode(blocks, output), std::vector<std::string>()) << output;
+        EXPECT_EQ(BrokenTitle(blocks, pdf), std::vector<std::string>());
     }
 }
 

@@ -17,10 +17,19 @@ constexpr double kFooterTop = kPageHeight - 52.0;
 // Pictures are screens: no larger than about 86 dots to the inch, so that the panels keep the
 // size a reader knows from the screen.
 constexpr double kMostPictureScale = 0.6;
+// A crop shows a detail the text points at: larger, so that the window's own words print at
+// about the size of the manual's.
+constexpr double kMostCropScale = 0.8;
 constexpr double kCaptionGap = 4.0;
 constexpr double kItemIndent = 18.0;
 // Between a list and the paragraph after it.
 constexpr double kListGap = 5.0;
+// The contents, a little smaller than the text so that they fit on one page: the size, a part's
+// indent under its section, the column of the page numbers, and the space above a section's line.
+constexpr double kContentsPoints = 9.5;
+constexpr double kContentsIndent = 16.0;
+constexpr double kContentsNumbers = 36.0;
+constexpr double kContentsSectionGap = 4.0;
 
 Draw::SParagraphStyle StyleOf(EKind kind)
 {
@@ -54,12 +63,44 @@ double SpaceAfter(EKind kind)
     }
 }
 
+bool IsItem(EKind kind)
+{
+    return kind == EKind::Bullet || kind == EKind::Numbered;
+}
+
+bool IsHeading(EKind kind)
+{
+    return kind == EKind::Section || kind == EKind::Part;
+}
+
+// The runs as they are set: code, which a reader types as it stands, and the title's words are
+// never broken inside a word.
+std::vector<Draw::STextRun> SetRuns(const SGuideBlock& block)
+{
+    std::vector<Draw::STextRun> runs = block.runs;
+    for (Draw::STextRun& run : runs)
+        run.wholeWords = run.code || block.kind == EKind::Title;
+    return runs;
+}
+
+// A heading of the guide as the contents list it, with the page it starts on.
+struct SHeading {
+    std::vector<Draw::STextRun> runs;
+    EKind kind = EKind::Section;
+    int page = 0;
+};
+
+// Places blocks down the pages. A flow that does not draw measures only: it finds the pages the
+// headings fall on, which the contents before them must name.
 class CPageFlow {
 public:
-    CPageFlow(Draw::CPdfDocument& document, std::string footer) : mDocument(document), mFooter(std::move(footer)) {}
+    CPageFlow(Draw::CPdfDocument& document, std::string footer, bool draws)
+        : mDocument(document), mFooter(std::move(footer)), mDraws(draws)
+    {
+    }
 
     // The picture's size on the page; false when it cannot be read or cropped as asked.
-    bool PictureBox(const SGuideBlock& block, const std::string& path, double& width, double& height) const
+    static bool PictureBox(const SGuideBlock& block, const std::string& path, double& width, double& height)
     {
         int w = 0, h = 0;
         if (!Draw::CPdfDocument::PictureSize(path, w, h))
@@ -69,7 +110,7 @@ public:
             part = {0, 0, w, h};
         if (part.x + part.width > w || part.y + part.height > h)
             return false;
-        const double scale = std::min(kTextWidth / part.width, kMostPictureScale);
+        const double scale = std::min(kTextWidth / part.width, block.crop.width > 0 ? kMostCropScale : kMostPictureScale);
         width = part.width * scale;
         height = part.height * scale;
         return true;
@@ -80,10 +121,10 @@ public:
         if (block.kind == EKind::Picture) {
             double width = 0.0, height = 0.0;
             PictureBox(block, picturePath, width, height);
-            return height + kCaptionGap + mDocument.ParagraphHeight(block.runs, StyleOf(block.kind), kTextWidth);
+            return height + kCaptionGap + mDocument.ParagraphHeight(SetRuns(block), StyleOf(block.kind), kTextWidth);
         }
-        const bool item = block.kind == EKind::Bullet || block.kind == EKind::Numbered;
-        return mDocument.ParagraphHeight(block.runs, StyleOf(block.kind), item ? kTextWidth - kItemIndent : kTextWidth);
+        return mDocument.ParagraphHeight(SetRuns(block), StyleOf(block.kind),
+                                         IsItem(block.kind) ? kTextWidth - kItemIndent : kTextWidth);
     }
 
     // Moves to a new page unless `height` more fits on this one.
@@ -96,48 +137,82 @@ public:
     void NewPage()
     {
         DrawFooter();
-        mDocument.EndPage();
+        if (mDraws)
+            mDocument.EndPage();
         ++mPage;
         mY = kMargin;
     }
 
+    int Page() const { return mPage; }
+
     void Place(const SGuideBlock& block, const std::string& picturePath)
     {
         const Draw::SParagraphStyle style = StyleOf(block.kind);
+        const std::vector<Draw::STextRun> runs = SetRuns(block);
         switch (block.kind) {
         case EKind::Title:
-            mDocument.DrawParagraph(block.runs, style, kMargin, mY, kTextWidth);
+            DrawParagraph(runs, style, kMargin, kTextWidth);
             mY += Height(block, picturePath) + 6.0;
-            mDocument.DrawLine(kMargin, mY, kMargin + kTextWidth, mY, 0.3);
+            if (mDraws)
+                mDocument.DrawLine(kMargin, mY, kMargin + kTextWidth, mY, 0.3);
             break;
         case EKind::Section:
         case EKind::Part:
-            mDocument.AddOutlineEntry(PlainText(block.runs), block.kind == EKind::Section ? 1 : 2, mY);
-            mDocument.DrawParagraph(block.runs, style, kMargin, mY, kTextWidth);
+            if (mDraws)
+                mDocument.AddOutlineEntry(PlainText(block.runs), block.kind == EKind::Section ? 1 : 2, mY);
+            DrawParagraph(runs, style, kMargin, kTextWidth);
             mY += Height(block, picturePath);
             break;
         case EKind::Bullet:
         case EKind::Numbered:
-            mDocument.DrawParagraph({{block.kind == EKind::Bullet ? "\u2022" : block.label}}, style, kMargin + 3.0, mY,
-                                    kItemIndent);
-            mDocument.DrawParagraph(block.runs, style, kMargin + kItemIndent, mY, kTextWidth - kItemIndent);
+            DrawParagraph({{block.kind == EKind::Bullet ? "\u2022" : block.label}}, style, kMargin + 3.0, kItemIndent);
+            DrawParagraph(runs, style, kMargin + kItemIndent, kTextWidth - kItemIndent);
             mY += Height(block, picturePath);
             break;
         case EKind::Picture: {
             double width = 0.0, height = 0.0;
             PictureBox(block, picturePath, width, height);
-            mDocument.DrawPicture(picturePath, block.crop, kMargin + (kTextWidth - width) / 2, mY, width);
+            if (mDraws)
+                mDocument.DrawPicture(picturePath, block.crop, kMargin + (kTextWidth - width) / 2, mY, width);
             mY += height + kCaptionGap;
-            mDocument.DrawParagraph(block.runs, style, kMargin, mY, kTextWidth);
-            mY += mDocument.ParagraphHeight(block.runs, style, kTextWidth);
+            DrawParagraph(runs, style, kMargin, kTextWidth);
+            mY += mDocument.ParagraphHeight(runs, style, kTextWidth);
             break;
         }
         case EKind::Paragraph:
-            mDocument.DrawParagraph(block.runs, style, kMargin, mY, kTextWidth);
+            DrawParagraph(runs, style, kMargin, kTextWidth);
             mY += Height(block, picturePath);
             break;
         }
         mY += SpaceAfter(block.kind);
+    }
+
+    // The contents' heading, in the style of a section's, and in the outline beside them.
+    void PlaceContentsTitle(const std::string& title)
+    {
+        const Draw::SParagraphStyle style = StyleOf(EKind::Section);
+        if (mDraws)
+            mDocument.AddOutlineEntry(title, 1, mY);
+        DrawParagraph({{title}}, style, kMargin, kTextWidth);
+        mY += mDocument.ParagraphHeight({{title}}, style, kTextWidth) + SpaceAfter(EKind::Section) + 4.0;
+    }
+
+    // One line of the contents: the heading's text, and its page number at the right.
+    void PlaceContentsEntry(const SHeading& heading, bool first)
+    {
+        Draw::SParagraphStyle style;
+        style.points = kContentsPoints;
+        style.bold = heading.kind == EKind::Section;
+        const double indent = heading.kind == EKind::Section ? 0.0 : kContentsIndent;
+        const double width = kTextWidth - indent - kContentsNumbers;
+        if (heading.kind == EKind::Section && !first)
+            Skip(kContentsSectionGap);
+        const double height = mDocument.ParagraphHeight(heading.runs, style, width);
+        MakeRoom(height);
+        DrawParagraph(heading.runs, style, kMargin + indent, width);
+        style.align = EAlign::Right;
+        DrawParagraph({{std::to_string(heading.page)}}, style, kMargin, kTextWidth);
+        mY += height + 0.5;
     }
 
     void Skip(double space)
@@ -149,8 +224,16 @@ public:
     void Finish() { DrawFooter(); }
 
 private:
+    void DrawParagraph(const std::vector<Draw::STextRun>& runs, const Draw::SParagraphStyle& style, double x, double width)
+    {
+        if (mDraws)
+            mDocument.DrawParagraph(runs, style, x, mY, width);
+    }
+
     void DrawFooter()
     {
+        if (!mDraws)
+            return;
         Draw::SParagraphStyle style;
         style.points = 8.0;
         style.grey = 0.4;
@@ -162,9 +245,46 @@ private:
 
     Draw::CPdfDocument& mDocument;
     std::string mFooter;
+    bool mDraws = true;
     double mY = kMargin;
     int mPage = 1;
 };
+
+// The whole manual through one flow: the title page (the title and what stands before the first
+// section), the contents on a page of their own, then the guide from its first section. The
+// headings' pages are filled in as the flow reaches them.
+void Flow(CPageFlow& flow, const std::vector<SGuideBlock>& blocks, const std::string& pictureFolder,
+          const std::string& contentsTitle, std::vector<SHeading>& headings)
+{
+    const auto pathOf = [&pictureFolder](const SGuideBlock& block) {
+        return block.kind == EKind::Picture ? pictureFolder + "/" + block.picture : std::string();
+    };
+    std::size_t next = 0;
+    const auto firstSection = std::find_if(blocks.begin(), blocks.end(),
+                                           [](const SGuideBlock& block) { return block.kind == EKind::Section; });
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const SGuideBlock& block = blocks[i];
+        if (blocks.begin() + static_cast<std::ptrdiff_t>(i) == firstSection) {
+            flow.NewPage();
+            flow.PlaceContentsTitle(contentsTitle);
+            for (std::size_t h = 0; h < headings.size(); ++h)
+                flow.PlaceContentsEntry(headings[h], h == 0);
+            flow.NewPage();
+        }
+        const std::string path = pathOf(block);
+        double height = flow.Height(block, path);
+        // A heading stays with the block after it.
+        if (IsHeading(block.kind) && i + 1 < blocks.size())
+            height += SpaceAfter(block.kind) + flow.Height(blocks[i + 1], pathOf(blocks[i + 1]));
+        const bool afterList = i > 0 && IsItem(blocks[i - 1].kind);
+        flow.Skip(SpaceBefore(block.kind) + (afterList && !IsItem(block.kind) ? kListGap : 0.0));
+        flow.MakeRoom(height);
+        if (IsHeading(block.kind) && next < headings.size())
+            headings[next++].page = flow.Page();
+        flow.Place(block, path);
+    }
+    flow.Finish();
+}
 
 }  // namespace
 
@@ -177,31 +297,25 @@ bool TypesetManual(const std::vector<SGuideBlock>& blocks, const std::string& pi
         error = {0, "cannot write " + pdfPath};
         return false;
     }
-    CPageFlow flow(document, title);
-    const auto pathOf = [&pictureFolder](const SGuideBlock& block) {
-        return block.kind == EKind::Picture ? pictureFolder + "/" + block.picture : std::string();
-    };
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const SGuideBlock& block = blocks[i];
-        const std::string path = pathOf(block);
+    std::vector<SHeading> headings;
+    for (const SGuideBlock& block : blocks) {
         if (block.kind == EKind::Picture) {
             double width = 0.0, height = 0.0;
-            if (!flow.PictureBox(block, path, width, height)) {
+            if (!CPageFlow::PictureBox(block, pictureFolder + "/" + block.picture, width, height)) {
                 error = {block.line, "cannot read the picture " + block.picture + ", or its crop lies outside it"};
                 return false;
             }
         }
-        double height = flow.Height(block, path);
-        // A heading stays with the block after it.
-        if ((block.kind == EKind::Section || block.kind == EKind::Part) && i + 1 < blocks.size())
-            height += SpaceAfter(block.kind) + flow.Height(blocks[i + 1], pathOf(blocks[i + 1]));
-        const bool item = block.kind == EKind::Bullet || block.kind == EKind::Numbered;
-        const bool afterList = i > 0 && (blocks[i - 1].kind == EKind::Bullet || blocks[i - 1].kind == EKind::Numbered);
-        flow.Skip(SpaceBefore(block.kind) + (afterList && !item ? kListGap : 0.0));
-        flow.MakeRoom(height);
-        flow.Place(block, path);
+        if (IsHeading(block.kind))
+            headings.push_back({SetRuns(block), block.kind, 0});
     }
-    flow.Finish();
+    const std::string contentsTitle = language == "ja" ? "目次" : "Contents";
+    // The contents take the same room whatever their page numbers say, so one measuring pass
+    // finds the pages the drawing pass will put the headings on.
+    CPageFlow measure(document, title, false);
+    Flow(measure, blocks, pictureFolder, contentsTitle, headings);
+    CPageFlow flow(document, title, true);
+    Flow(flow, blocks, pictureFolder, contentsTitle, headings);
     std::string reason;
     if (!document.Finish(reason)) {
         error = {0, "cannot write " + pdfPath + ": " + reason};

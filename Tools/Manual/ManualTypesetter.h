@@ -1,8 +1,9 @@
 #pragma once
-// Sets the guide's blocks on A4 pages of a PDF file: the title on the first page, headings kept
-// with what follows them, paragraphs and pictures moved whole to the next page when they do not
-// fit, a footer with the title and the page number on every page, and the headings as the
-// file's outline.
+// Sets the guide's blocks on A4 pages of a PDF file: the title on the first page, then the
+// contents (every heading with its page number) on a page of their own, headings kept with what
+// follows them, paragraphs and pictures moved whole to the next page when they do not fit, a
+// footer with the title and the page number on every page, and the headings as the file's
+// outline. Code and the title's words are never broken inside a word.
 
 #include "Tools/Manual/GuideSource.h"
 

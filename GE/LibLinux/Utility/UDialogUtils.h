@@ -16,9 +16,11 @@ public:
     // The same with the text of item `index` of the program's string list `stringListId`
     // (the resources' Strings.txt); an item the list lacks gives an empty message.
     static short Alert(short stringListId, short index, EAlertIcon icon, EAlertBtn buttons);
+    // The same with a text in UTF-8, shown whole: for a text that carries a file's path, which
+    // may be longer than 255 bytes or hold characters the system's encoding lacks.
+    static short AlertUtf8(const std::string& text, EAlertIcon icon, EAlertBtn buttons);
     static bool IsAlertOpened() { return sIsAlertOpened; }
 
 private:
-    static short AlertUtf8(const std::string& text, EAlertIcon icon, EAlertBtn buttons);
     static bool sIsAlertOpened;
 };

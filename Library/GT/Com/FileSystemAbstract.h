@@ -3,6 +3,7 @@
 // Paths are POSIX path strings in UTF-8; folder paths the functions produce have no
 // trailing separator except "/". Failures are reported by the results, never thrown.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,5 +119,9 @@ std::vector<std::pair<std::string, std::string>> GetDriveNames();
 bool GetDriveCapacity(const std::string& name, long long& totalSize, long long& freeSize);
 // Ejects the volume that holds the folder; true when it went away.
 bool PrepareEject(const std::string& driveName);
+// Which mounting of a volume stands at a path GetDriveNames gave: another number once the
+// volume was unmounted, also when another one is mounted in its place under the same name;
+// 0 when none is there.
+std::uint64_t GetDriveMountId(const std::string& driveName);
 
 } // namespace GT

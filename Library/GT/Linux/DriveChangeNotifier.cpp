@@ -10,7 +10,7 @@ namespace {
 bool Contains(const std::vector<CDriveChangeNotifier::CDrive>& drives, const CDriveChangeNotifier::CDrive& drive)
 {
     return std::any_of(drives.begin(), drives.end(), [&](const CDriveChangeNotifier::CDrive& known) {
-        return known.mPath == drive.mPath && known.mDevice == drive.mDevice;
+        return known.mPath == drive.mPath && known.mDevice == drive.mDevice && known.mMountId == drive.mMountId;
     });
 }
 
@@ -42,7 +42,7 @@ std::vector<CDriveChangeNotifier::CDrive> CDriveChangeNotifier::ListDrives() con
     else
         volumes = mSource->ListVolumes();
     for (const auto& volume : volumes)
-        drives.emplace_back(volume.mDevice, volume.mPath);
+        drives.emplace_back(volume.mDevice, volume.mPath, volume.mMountId);
     return drives;
 }
 
@@ -54,7 +54,8 @@ void CDriveChangeNotifier::UpdateDriveList()
 // The table tells only that something changed, so the old and new lists are
 // compared. Removals are told while the list still holds the volume, arrivals
 // once the list holds the new one; a volume mounted anew at the same place is
-// a removal and an arrival.
+// a removal and an arrival, told by its mount id where the card swapped in
+// carries the same label and gets the device number the other one freed.
 void CDriveChangeNotifier::HandleVolumeEvent()
 {
     const std::vector<CDrive> current = ListDrives();

@@ -4,6 +4,7 @@
 
 #include "Library/GT/Linux/VolumeSource.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +15,13 @@ class CDriveChangeNotifier {
 public:
     class CDrive {
     public:
-        CDrive(unsigned long long device, const std::string& path)
-            : mDevice(device), mPath(path)
+        CDrive(unsigned long long device, const std::string& path, std::uint64_t mountId)
+            : mDevice(device), mPath(path), mMountId(mountId)
         {
         }
         unsigned long long mDevice;
         std::string mPath;
+        std::uint64_t mMountId;
     };
 
     // Watches the installed volume source.

@@ -64,4 +64,9 @@ bool PrepareEject(const std::string& driveName)
     return VolumeSource().Eject(driveName);
 }
 
+std::uint64_t GetDriveMountId(const std::string& driveName)
+{
+    return VolumeSource().MountIdAt(driveName);
+}
+
 } // namespace GT

@@ -58,6 +58,7 @@ std::vector<SVolume> CSystemVolumeSource::ListVolumes() const
         if (!Describe(mount.mPath, volume))
             continue;
         volume.mDisplayName = mount.mDisplayName;
+        volume.mMountId = Platform::Files::MountIdOf(volume.mPath);
         // A later mount at the same place hides the earlier one.
         const auto same = std::find_if(volumes.begin(), volumes.end(),
             [&](const SVolume& known) { return known.mPath == volume.mPath; });
@@ -77,6 +78,11 @@ std::unique_ptr<IVolumeSource::IWatch> CSystemVolumeSource::Watch(std::function<
 bool CSystemVolumeSource::Eject(const std::string& path)
 {
     return Platform::Files::EjectMount(path);
+}
+
+std::uint64_t CSystemVolumeSource::MountIdAt(const std::string& path) const
+{
+    return Platform::Files::MountIdOf(path);
 }
 
 class CListedVolumeSource::CWatch : public IVolumeSource::IWatch {
@@ -103,6 +109,7 @@ std::vector<SVolume> CListedVolumeSource::ListVolumes() const
         SVolume volume;
         if (Describe(listed.mPath, volume)) {
             volume.mDisplayName = listed.mDisplayName;
+            volume.mMountId = listed.mMountId;
             volumes.push_back(volume);
         }
     }
@@ -131,9 +138,22 @@ bool CListedVolumeSource::Eject(const std::string& path)
     return true;
 }
 
+std::uint64_t CListedVolumeSource::MountIdAt(const std::string& path) const
+{
+    SVolume volume;
+    for (const auto& listed : mVolumes)
+        if (listed.mPath == path && Describe(listed.mPath, volume))
+            return listed.mMountId;
+    return 0;
+}
+
 void CListedVolumeSource::Add(const std::string& path, const std::string& displayName)
 {
-    mVolumes.push_back(SVolume{path, displayName});
+    SVolume volume;
+    volume.mPath = path;
+    volume.mDisplayName = displayName;
+    volume.mMountId = ++mLastMountId;
+    mVolumes.push_back(volume);
     Notify();
 }
 
@@ -144,8 +164,29 @@ void CListedVolumeSource::Remove(const std::string& path)
     Notify();
 }
 
+void CListedVolumeSource::Replace(const std::string& path)
+{
+    for (auto& volume : mVolumes)
+        if (volume.mPath == path)
+            volume.mMountId = ++mLastMountId;
+    Notify();
+}
+
+void CListedVolumeSource::HoldNotices(bool hold)
+{
+    mIsHeld = hold;
+    if (!mIsHeld && mIsChangeHeld) {
+        mIsChangeHeld = false;
+        Notify();
+    }
+}
+
 void CListedVolumeSource::Notify()
 {
+    if (mIsHeld) {
+        mIsChangeHeld = true;
+        return;
+    }
     // A watcher may end its own watch while being told.
     const auto watchers = *mWatchers;
     for (auto* onChange : watchers)

@@ -10,6 +10,7 @@
 #include "Platform/Files/Mounts.h"
 
 #include <chrono>
+#include <functional>
 #include <unistd.h>
 
 using namespace EditorTest;
@@ -195,6 +196,155 @@ TEST_F(Connected, UnmountThroughTheSeamDisconnectsWithoutTouchingTheVolume)
     EXPECT_EQ(Model().GetTemporaryPattern(), edited);
     EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
     EXPECT_EQ(f.String("vs.common.songName"), "        ");
+}
+
+TEST_F(Connected, ACardSwappedInItsPlaceAndHeardDisconnectsAndTheOtherConnectsOnRequest)
+{
+    GT::CDriveChangeNotifier notifier(f.mVolumes);
+    // Kept, and counted as unwritten work.
+    CPattern kept = Model().GetTemporaryPattern();
+    kept.SetModified(true);
+    fs::remove_all(mRoot + "/CORVAN");
+    std::string output;
+    ASSERT_EQ(RunTool("make_device_folder.py", "'" + mRoot + "' --rich", &output), 0) << output;
+    const auto other = Snapshot(mRoot);
+    f.mVolumes->Replace(mRoot);
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(f.mHost.mTitles.back(), "QX-410TR Rhythm Editor");
+    EXPECT_EQ(f.String("vs.common.songName"), "        ");
+    EXPECT_EQ(Model().GetTemporaryPattern(), kept);
+    EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);
+    EXPECT_TRUE(f.mAnswers->mAlerts.empty());
+    EXPECT_TRUE(f.mVolumes->mEjects.empty());
+    EXPECT_EQ(Snapshot(mRoot), other);
+    // The arrival connects nothing by itself; the button connects to the card now there.
+    CDomain::DoCommandFunction("Connect");
+    EXPECT_TRUE(Domain().IsConnect());
+    EXPECT_EQ(f.String("vs.common.songName"), "RICH ONE");
+}
+
+// Another card, whose songs carry the same folder names and other slots, put in the connected
+// card's place while the editor did not hear of it (its notices held, as when the program is busy
+// or suspended): whatever the user asks that would read or write the card takes it as the
+// connected card taken out before touching it, and the other card stays as it is.
+TEST_F(Connected, ACardSwappedUnheardIsTakenOutBeforeAnythingReadsOrWritesIt)
+{
+    CTempFolder files;
+    const std::string wav = files.Folder() + "tone.wav";
+    ASSERT_EQ(EditorTest::Run("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 0.3 sine 440"), 0);
+    f.mHost.mChosen = wav;
+    struct Case {
+        const char* mWhat;
+        std::function<void()> mAction;
+        bool mIsAsked; // the user asked to disconnect: nothing more is said
+    };
+    const Case cases[] = {
+        {"write a pattern", [] { CWritePatternModalList::sSelectedIndex = 4; Domain().FuncWritePattern(); }, false},
+        {"write an arrangement", [] { CWriteArrangeModalList::sSelectedIndex = 2; Domain().FuncWriteArrange(); }, false},
+        {"write a kit", [] { CWriteDrumKitModalList::sSelectedIndex = 1; Domain().FuncWriteDrumKit(); }, false},
+        {"load a tone", [] { CDomain::DoCommandFunction("ToneLoad"); }, false},
+        {"read a song", [] { CReadSongModalList::sSelectedIndex = 0; Domain().FuncReadSong(false, true); }, false},
+        {"list the songs", [] { CDomain::DoCommandFunction("ReadSongPanel"); }, false},
+        {"open a pattern's write panel", [] { CDomain::DoCommandFunction("WritePatternPanel"); }, false},
+        {"open an arrangement's write panel", [] { CDomain::DoCommandFunction("WriteArrangePanel"); }, false},
+        {"open a kit's write panel", [] { CDomain::DoCommandFunction("WriteDrumKitPanel"); }, false},
+        {"disconnect", [] { CDomain::DoCommandFunction("Connect"); }, true},
+    };
+    // The two cards put in by turns: a rich one, and one like the first.
+    CTempFolder cards;
+    std::string output;
+    ASSERT_EQ(RunTool("make_device_folder.py", "'" + cards.Folder() + "rich' --rich", &output), 0) << output;
+    fs::copy(mRoot, cards.Path() / "plain", fs::copy_options::recursive);
+    f.mAnswers->mAnswers[10] = 0;
+    f.mAnswers->mAnswers[11] = 0;
+    bool rich = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        if (!Domain().IsConnect()) {
+            CDomain::DoCommandFunction("Connect");
+            ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
+        }
+        ASSERT_NE(f.String("vs.common.songName"), "        ");
+        // Kept, and counted as unwritten work.
+    CPattern kept = Model().GetTemporaryPattern();
+    kept.SetModified(true);
+        f.mVolumes->HoldNotices(true);
+        fs::remove_all(mRoot + "/CORVAN");
+        fs::copy(cards.Path() / (rich ? "rich" : "plain") / "CORVAN", mRoot + "/CORVAN", fs::copy_options::recursive);
+        rich = !rich;
+        f.mVolumes->Replace(mRoot);
+        const auto other = Snapshot(mRoot);
+        f.TakeError();
+        f.mHost.mTitles.clear();
+
+        c.mAction();
+        EXPECT_FALSE(Domain().IsConnect());
+        EXPECT_EQ(Snapshot(mRoot), other) << "the other card as it was";
+        EXPECT_EQ(f.TakeError(), c.mIsAsked ? std::string() : f.Text(28));
+        EXPECT_EQ(f.mHost.mTitles, std::vector<std::string>({"QX-410TR Rhythm Editor"}));
+        EXPECT_EQ(f.String("vs.common.songName"), "        ");
+        EXPECT_EQ(Model().GetTemporaryPattern(), kept);
+        EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1) << "what was kept counts as unwritten";
+        EXPECT_TRUE(f.mVolumes->mEjects.empty()) << "a card never read is not ejected";
+        f.mVolumes->HoldNotices(false);
+    }
+}
+
+TEST_F(Startup, ARealCardSwappedBeforeItsNoticeIsHandledIsTakenOutBeforeAWrite)
+{
+    GT::SetVolumeSource(nullptr); // the system's mount table
+    CTmpfs volume;
+    if (!volume.IsMounted()) {
+        GTEST_SKIP() << volume.Why() << "; this test needs root and mount rights";
+    }
+    std::string output;
+    ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
+    GT::CDriveChangeNotifier notifier;
+    while (Platform::Files::IterateMainContext(false)) {
+    }
+    ASSERT_TRUE(f.Start());
+    f.TakeError();
+    if (!Domain().IsConnect()) {
+        GTEST_SKIP() << "more than one device volume is mounted on this machine";
+    }
+    ASSERT_EQ(Domain().GetRootPath(), volume.Path());
+
+    // Unmounted and another card mounted at the same place, the main loop not turned between:
+    // the mount table's notice is still to come when the user writes.
+    const std::uint64_t first = Platform::Files::MountIdOf(volume.Path());
+    ASSERT_TRUE(volume.Unmount());
+    ASSERT_TRUE(volume.Mount()) << volume.Why();
+    if (Platform::Files::MountIdOf(volume.Path()) == first) {
+        GTEST_SKIP() << "this kernel gives a freed mount id to the next mount (ids never given twice came with 6.8)";
+    }
+    ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "' --rich", &output), 0) << output;
+    const auto other = Snapshot(volume.Path());
+    // Kept, and counted as unwritten work.
+    CPattern kept = Model().GetTemporaryPattern();
+    kept.SetModified(true);
+    CWritePatternModalList::sSelectedIndex = 4;
+    Domain().FuncWritePattern();
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(f.TakeError(), f.Text(28));
+    EXPECT_EQ(Snapshot(volume.Path()), other);
+    EXPECT_EQ(Model().GetTemporaryPattern(), kept);
+
+    // The notice, once handled, changes nothing more.
+    const std::uint64_t swapped = Platform::Files::MountIdOf(volume.Path());
+    const auto heard = [&] {
+        return std::any_of(notifier.GetDrives().begin(), notifier.GetDrives().end(),
+                           [&](const auto& drive) { return drive.mPath == volume.Path() && drive.mMountId == swapped; });
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!heard() && std::chrono::steady_clock::now() < end) {
+        if (!Platform::Files::IterateMainContext(false)) {
+            ::usleep(10000);
+        }
+    }
+    EXPECT_TRUE(heard());
+    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(f.TakeError(), "");
+    EXPECT_TRUE(f.mAnswers->mAlerts.empty());
 }
 
 TEST_F(Connected, ARequestedDisconnectAsksAndEjectsOnce)

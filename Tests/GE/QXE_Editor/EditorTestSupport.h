@@ -85,14 +85,7 @@ inline std::map<std::string, std::vector<char>> Snapshot(const fs::path& root)
 // A small tmpfs mounted on a folder of its own for the life of the object.
 class CTmpfs {
 public:
-    CTmpfs()
-    {
-        if (::mount("tmpfs", mFolder.Path().c_str(), "tmpfs", 0, "size=8m") == 0) {
-            mMounted = true;
-        } else {
-            mError = errno;
-        }
-    }
+    CTmpfs() { Mount(); }
     CTmpfs(const CTmpfs&) = delete;
     CTmpfs& operator=(const CTmpfs&) = delete;
     ~CTmpfs() { Unmount(); }
@@ -103,6 +96,16 @@ public:
             return true;
         }
         return false;
+    }
+    // Mounts a fresh tmpfs at the same place (after Unmount: another card put in).
+    bool Mount()
+    {
+        if (::mount("tmpfs", mFolder.Path().c_str(), "tmpfs", 0, "size=8m") == 0) {
+            mMounted = true;
+        } else {
+            mError = errno;
+        }
+        return mMounted;
     }
     bool IsMounted() const { return mMounted; }
     std::string Why() const { return std::string("mounting a tmpfs was refused: ") + std::strerror(mError); }

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "General/Com/Song.h"
+#include "General/Verso/QXImporter.h"
 #include "General/Verso/QXReader.h"
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "GE/QXE_Editor/Executable/Com/SelectControls.h"
@@ -422,4 +423,78 @@ TEST_F(SongOperations, LoadsAToneIntoTheWorkingKit)
     EXPECT_EQ(written->mToneGroup, 1);
     EXPECT_EQ(written->mToneNumber, note->mToneNumber);
     ASSERT_NE(written->GetTone(), nullptr);
+}
+
+// Another copy of the editor on the card (here a song read from the same folder through the
+// library, as a second program would) loads tones and writes its kit later. Reading another song
+// and disconnecting, which both drop the song's tones that no kit plays with their files, leave
+// every tone of the other's on the card, and its kit written afterwards plays them; the tones
+// this copy loaded and wrote with no kit go.
+TEST_F(SongOperations, ReadingAnotherSongOrDisconnectingKeepsTheTonesAnotherCopyLoaded)
+{
+    Connect(false);
+    CTempFolder files;
+    const std::string wav = files.Folder() + "hit.wav";
+    ASSERT_EQ(EditorTest::Run("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 0.3 sine 440"), 0);
+    const CSong::CInfo info = Model().GetSong().GetInfo();
+    const std::string name = Model().GetSong().GetName();
+    const auto tonePath = [&](long slot) { return mSong + GT::FormatString("SOUND%03ld.QX0", slot); };
+
+    CSong other(Model().GetPreset());
+    ASSERT_TRUE(other.Read(info));
+    CDrumKit otherKit = other.GetDrumKits()[1];
+    const auto loadTheirs = [&](long noteNumber) {
+        EXPECT_TRUE(CQXImporter::ImportWave(wav, noteNumber, otherKit, other));
+        const long slot = otherKit.GetKitNote(noteNumber)->mToneNumber;
+        EXPECT_TRUE(fs::exists(tonePath(slot))) << slot;
+        return std::make_pair(slot, ReadBytes(tonePath(slot)));
+    };
+    const auto loadMine = [&] {
+        f.mHost.mChosen = wav;
+        CDomain::DoCommandFunction("ToneLoad");
+        EXPECT_EQ(f.TakeError(), "");
+        const CDrumKit::CNote* note = Model().GetTemporaryDrumKit().GetKitNote(36);
+        const long slot = note != nullptr && note->mToneGroup == 1 ? note->mToneNumber : -1;
+        EXPECT_TRUE(slot >= 0 && fs::exists(tonePath(slot))) << slot;
+        return slot;
+    };
+    const auto readSong = [&](const std::string& song) {
+        for (std::size_t i = 0; i < Model().GetSongInfos().size(); ++i) {
+            if (Model().GetSongInfos()[i].GetName() == song) {
+                CReadSongModalList::sSelectedIndex = static_cast<long>(i);
+            }
+        }
+        FunctionManager().Call("ReadSong", "", -1);
+        EXPECT_EQ(f.TakeError(), "");
+        EXPECT_EQ(Model().GetSong().GetName(), song);
+    };
+
+    const auto first = loadTheirs(42);
+    const long mine = loadMine();
+    readSong("MY SONG ");
+    EXPECT_EQ(ReadBytes(tonePath(first.first)), first.second) << "another song read";
+    EXPECT_FALSE(fs::exists(tonePath(mine))) << "this copy's tone, which no kit plays";
+
+    // The other writes its kit with that tone; this copy reads the song again; the other loads
+    // another tone, this copy one of its own, and this copy disconnects.
+    ASSERT_TRUE(other.WriteDrumKit(1, otherKit));
+    readSong(name);
+    const auto second = loadTheirs(44);
+    const long mineAgain = loadMine();
+    CDomain::DoCommandFunction("Connect");
+    ASSERT_FALSE(Domain().IsConnect());
+    EXPECT_EQ(ReadBytes(tonePath(first.first)), first.second) << "disconnected";
+    EXPECT_EQ(ReadBytes(tonePath(second.first)), second.second) << "disconnected";
+    EXPECT_FALSE(fs::exists(tonePath(mineAgain)));
+
+    ASSERT_TRUE(other.WriteDrumKit(1, otherKit));
+    CSong card(Model().GetPreset());
+    ASSERT_TRUE(card.Read(info));
+    for (const auto& [noteNumber, tone] : {std::make_pair(42L, first), std::make_pair(44L, second)}) {
+        const CDrumKit::CNote* note = card.GetDrumKit(1)->GetKitNote(noteNumber);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->mToneNumber, tone.first) << noteNumber;
+        EXPECT_NE(note->GetSongTone(), nullptr) << noteNumber;
+        EXPECT_EQ(ReadBytes(tonePath(tone.first)), tone.second) << noteNumber;
+    }
 }

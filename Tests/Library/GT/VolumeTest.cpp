@@ -9,11 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -100,6 +104,38 @@ TEST_F(ListedVolumeTest, NotifierForwardsArrivalAndRemovalWithOnePath)
     // A volume that was never listed (not a folder) is never announced.
     mSource->Add(Volume("missing"), "GONE");
     EXPECT_EQ(handler.mNotices.size(), 3u);
+}
+
+TEST_F(ListedVolumeTest, AVolumeSwappedInItsPlaceIsARemovalAndAnArrivalWhenEverTheNoticeComes)
+{
+    mSource->Add(Volume("one"), "ONE");
+    mSource->Add(Volume("two"), "TWO");
+    CRecordingHandler handler;
+    GT::CDriveChangeNotifier notifier;
+    const std::uint64_t one = GT::GetDriveMountId(Volume("one"));
+    EXPECT_NE(one, 0u);
+    EXPECT_NE(GT::GetDriveMountId(Volume("two")), one);
+    EXPECT_EQ(GT::GetDriveMountId(Volume("three")), 0u);
+
+    // Another card at the same place under the same name: the folder, its device and its
+    // display name stay; only the mount differs.
+    mSource->Replace(Volume("one"));
+    EXPECT_NE(GT::GetDriveMountId(Volume("one")), one);
+    EXPECT_EQ(handler.mNotices, (std::vector<SNotice>{{GT::IDeviceChangeHandler::TypeRemove, Volume("one")},
+                                                      {GT::IDeviceChangeHandler::TypeArrival, Volume("one")}}));
+    // The removal is told while the list still holds the volume.
+    EXPECT_EQ(handler.mDrivesSeen, (std::vector<std::size_t>{2, 2}));
+
+    // Taken out and put back while nobody heard: the next reading tells the same.
+    handler.mNotices.clear();
+    mSource->HoldNotices(true);
+    mSource->Remove(Volume("two"));
+    mSource->Add(Volume("two"), "TWO");
+    EXPECT_TRUE(handler.mNotices.empty());
+    mSource->HoldNotices(false);
+    EXPECT_EQ(handler.mNotices, (std::vector<SNotice>{{GT::IDeviceChangeHandler::TypeRemove, Volume("two")},
+                                                      {GT::IDeviceChangeHandler::TypeArrival, Volume("two")}}));
+    ASSERT_EQ(notifier.GetDrives().size(), 2u);
 }
 
 TEST_F(ListedVolumeTest, NoticesWithoutAReceiverAndAfterTheNotifierAreHarmless)
@@ -268,6 +304,58 @@ TEST(SystemVolumeTest, TmpfsMountAndUnmountAreAnnouncedOnTheMainLoop)
                              [&](const auto& drive) { return drive.mPath == scratch.Path(); }));
     // The empty mount point is still there, on the system's disk; it must not stand in.
     EXPECT_FALSE(GT::GetDriveCapacity(scratch.Path() + "/CORVAN/QX0", total, free));
+}
+
+TEST(SystemVolumeTest, ATmpfsSwappedBetweenTwoReadingsIsARemovalAndAnArrival)
+{
+    CScratchMount scratch;
+    CRecordingHandler handler;
+    GT::CDriveChangeNotifier notifier;
+    while (Platform::Files::IterateMainContext(false)) {
+    }
+    if (const int error = scratch.Mount(); error != 0)
+        GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(error)
+                     << "); this test needs root and mount rights";
+    const SNotice arrival{GT::IDeviceChangeHandler::TypeArrival, scratch.Path()};
+    const SNotice removal{GT::IDeviceChangeHandler::TypeRemove, scratch.Path()};
+    ASSERT_TRUE(IterateUntil([&] {
+        return std::find(handler.mNotices.begin(), handler.mNotices.end(), arrival) != handler.mNotices.end();
+    })) << "no arrival notice for " << scratch.Path();
+
+    const std::uint64_t first = Platform::Files::MountIdOf(scratch.Path());
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(GT::GetDriveMountId(scratch.Path()), first);
+    fs::create_directories(scratch.Path() + "/CORVAN");
+    EXPECT_EQ(Platform::Files::MountIdOf(scratch.Path() + "/CORVAN"), 0u) << "a folder inside is not a mount's root";
+    EXPECT_EQ(Platform::Files::MountIdOf(scratch.Path() + "/missing"), 0u);
+    struct stat before {};
+    ASSERT_EQ(::stat(scratch.Path().c_str(), &before), 0);
+
+    // Unmounted and another mounted at once, with no turn of the main loop between: the card
+    // swapped while the program was busy or suspended. A freed anonymous device number is given
+    // to the next tmpfs, so the device number alone often says nothing changed.
+    handler.mNotices.clear();
+    ASSERT_TRUE(scratch.Unmount());
+    ASSERT_EQ(scratch.Mount(), 0);
+    const std::uint64_t second = Platform::Files::MountIdOf(scratch.Path());
+    if (second == first)
+        GTEST_SKIP() << "this kernel gives a freed mount id to the next mount (ids never given twice came with 6.8)";
+    struct stat after {};
+    ASSERT_EQ(::stat(scratch.Path().c_str(), &after), 0);
+    if (after.st_dev != before.st_dev)
+        std::printf("note: the second tmpfs got another device number here; the swap is told either way\n");
+
+    ASSERT_TRUE(IterateUntil([&] {
+        return std::find(handler.mNotices.begin(), handler.mNotices.end(), arrival) != handler.mNotices.end();
+    })) << "no arrival notice for the second tmpfs";
+    // Other volumes of the machine may come and go meanwhile.
+    std::vector<SNotice> ours;
+    std::copy_if(handler.mNotices.begin(), handler.mNotices.end(), std::back_inserter(ours),
+                 [&](const SNotice& notice) { return notice.second == scratch.Path(); });
+    EXPECT_EQ(ours, (std::vector<SNotice>{removal, arrival}));
+    ASSERT_EQ(std::count_if(notifier.GetDrives().begin(), notifier.GetDrives().end(),
+                            [&](const auto& drive) { return drive.mPath == scratch.Path(); }),
+              1);
 }
 
 } // namespace

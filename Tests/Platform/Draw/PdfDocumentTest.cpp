@@ -43,6 +43,32 @@ TEST_F(PdfDocumentTest, AParagraphWrapsToItsWidthInBothLanguages)
     EXPECT_GT(fs::file_size(mFolder / "wrap.pdf"), 0u);
 }
 
+// A command broken at its hyphen reads as another command, and a reader's copy of it loses the
+// hyphen: a run of whole words overflows its line rather than break inside a word.
+TEST_F(PdfDocumentTest, ARunOfWholeWordsBreaksOnlyAtItsSpaces)
+{
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Draw::CPdfDocument document((mFolder / "words.pdf").string(), 595, 842, language, "Words");
+        ASSERT_TRUE(document.IsValid());
+        const Draw::SParagraphStyle style;
+        const double line = document.ParagraphHeight({{"x"}}, style, 2000);
+        // Room for "./run-" but not for the whole command.
+        constexpr double kNarrow = 45.0;
+        const Draw::STextRun broken{"./run-editor.sh", false, true};
+        Draw::STextRun whole = broken;
+        whole.wholeWords = true;
+        ASSERT_GT(document.ParagraphHeight({broken}, style, kNarrow), 1.5 * line) << "breaks inside when it may";
+        EXPECT_LT(document.ParagraphHeight({whole}, style, kNarrow), 1.5 * line) << "one line, though too long for it";
+        EXPECT_LT(document.ParagraphHeight({{"インストール後は"}, whole, {"を実行"}}, style, 2000), 1.5 * line);
+        // The spaces between its words still break.
+        Draw::STextRun command{"sox drum.wav -r 44100 -b 16 drum-44k.wav", false, true, true};
+        EXPECT_GT(document.ParagraphHeight({command}, style, 2 * kNarrow), 3.5 * line);
+        std::string error;
+        EXPECT_TRUE(document.Finish(error)) << error;
+    }
+}
+
 TEST_F(PdfDocumentTest, APictureIsDrawnWholeOrCutAndRefusedWhenItCannotBe)
 {
     const std::string png = (fs::path(QX_FIXTURES_DIR) / "Screens" / "readSong-en.png").string(); // 440 x 380

@@ -326,6 +326,7 @@ bool CDomain::Connect(bool isAutomatic)
         return false;
     }
     mRootPath = path;
+    mRootMountId = GT::GetDriveMountId(path);
     Model().Fire(CModelEvent(CModelEvent::eConnect), -1, -1);
     UpdateMainPanelTitle(GetMainPanelTitle());
     std::string currentSong;
@@ -368,6 +369,11 @@ void CDomain::DisconnectSub(bool isAsk, bool isEject, EDisconnect how)
         }
     }
     CZulWaitCursor busy;
+    // Another card in the connected one's place was never read: neither its tones are tidied
+    // nor is it ejected.
+    if (how == eDisconnectRequested && !mRootPath.empty() && GT::GetDriveMountId(mRootPath) != mRootMountId) {
+        how = eDisconnectRemoved;
+    }
     ClosePanels();
     sNoticeIsEdit = 0;
     if (how == eDisconnectRequested) {
@@ -382,6 +388,7 @@ void CDomain::DisconnectSub(bool isAsk, bool isEject, EDisconnect how)
     // it waits and so may deliver the unmount notice of this very volume.
     const std::string root = mRootPath;
     mRootPath.clear();
+    mRootMountId = 0;
     Model().Fire(CModelEvent(CModelEvent::eConnect), -1, -1);
     UpdateMainPanelTitle(GetMainPanelTitle());
     if (isEject && how == eDisconnectRequested && !root.empty()) {
@@ -405,6 +412,18 @@ bool CDomain::RemoveDevice(const std::string& path)
     }
     DisconnectSub(false, false, eDisconnectRemoved);
     return true;
+}
+
+bool CDomain::CheckDeviceUnchanged()
+{
+    // The notice of a change in the mount table may come after the user's click, when the
+    // program was busy or suspended while the card was swapped: the volume itself is asked.
+    if (!IsConnect() || GT::GetDriveMountId(mRootPath) == mRootMountId) {
+        return true;
+    }
+    DisconnectSub(false, false, eDisconnectRemoved);
+    QXE::ErrorDialog(28);
+    return false;
 }
 
 void CDomain::ClosePanels()
@@ -453,6 +472,9 @@ void CDomain::FuncReadSongPanel()
             QXE::ErrorDialog(28);
             return;
         }
+        if (!CheckDeviceUnchanged()) {
+            return;
+        }
         std::string currentSong;
         if (!Model().ReadSongInfos(GetRootPathQX0(), currentSong)) {
             QXE::ErrorDialog(27);
@@ -476,6 +498,9 @@ void CDomain::FuncReadSong(bool isKeepTemporary, bool isCleanSongTones)
             QXE::ErrorDialog(28);
             return;
         }
+        if (!CheckDeviceUnchanged()) {
+            return;
+        }
     }
     const long index = CReadSongModalList::sSelectedIndex;
     if (!IsOneOf(index, static_cast<long>(Model().GetSongInfos().size()))) {
@@ -493,7 +518,9 @@ void CDomain::FuncToneLoad()
         return;
     }
     std::string path;
-    if (OpenFileDialogWAV(true, path)) {
+    // Checked after the chooser, which runs the main loop while it shows: the tone is written
+    // into the song's folder at once.
+    if (OpenFileDialogWAV(true, path) && CheckDeviceUnchanged()) {
         Model().ToneLoad(path);
     }
 }
@@ -556,7 +583,8 @@ void CDomain::FuncConnect()
 void CDomain::FuncWritePatternPanel()
 {
     StopIfPlay();
-    if (!Model().CheckSongAtWritePattern(true)) {
+    // The panel lists the slots of the song read: not those of a card put in its place.
+    if (!CheckDeviceUnchanged() || !Model().CheckSongAtWritePattern(true)) {
         return;
     }
     CWritePatternModalList::sSelectedIndex = Model().GetLastWritePatternIndex();
@@ -567,7 +595,8 @@ void CDomain::FuncWritePatternPanel()
 void CDomain::FuncWriteArrangePanel()
 {
     StopIfPlay();
-    if (!Model().CheckSongAtWriteArrange(true)) {
+    // The panel lists the slots of the song read: not those of a card put in its place.
+    if (!CheckDeviceUnchanged() || !Model().CheckSongAtWriteArrange(true)) {
         return;
     }
     CWriteArrangeModalList::sSelectedIndex = Model().GetLastWriteArrangeIndex();
@@ -578,7 +607,8 @@ void CDomain::FuncWriteArrangePanel()
 void CDomain::FuncWriteDrumKitPanel()
 {
     StopIfPlay();
-    if (!Model().CheckSongAtWriteDrumKit(true)) {
+    // The panel lists the slots of the song read: not those of a card put in its place.
+    if (!CheckDeviceUnchanged() || !Model().CheckSongAtWriteDrumKit(true)) {
         return;
     }
     CWriteDrumKitModalList::sSelectedIndex = Model().GetLastWriteDrumKitIndex();
@@ -588,14 +618,18 @@ void CDomain::FuncWriteDrumKitPanel()
 
 namespace {
 
-// A slot outside the song's list writes nothing; a protected song asks once more.
+// A slot outside the song's list writes nothing; a protected song asks once more. The card is
+// asked last, right before the write: the question runs the main loop while it shows.
 bool MayWrite(long slot, long count)
 {
     if (!IsOneOf(slot, count)) {
         return false;
     }
-    return !Model().GetSong().GetInfo().IsProtected()
-           || QXE::TextDialog(CZulTextOut::DialogTypeOkCancel, 15, CZulTextOut::DialogIconCaution) == 0;
+    if (Model().GetSong().GetInfo().IsProtected()
+        && QXE::TextDialog(CZulTextOut::DialogTypeOkCancel, 15, CZulTextOut::DialogIconCaution) != 0) {
+        return false;
+    }
+    return Domain().CheckDeviceUnchanged();
 }
 
 } // namespace

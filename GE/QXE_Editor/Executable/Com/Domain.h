@@ -21,6 +21,7 @@
 #include "GE/Zul/FrameWork/ZulFunctionManager.h"
 #include "GE/Zul/FrameWork/ZulPeriodicTimer.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -125,6 +126,11 @@ public:
     void Disconnect(bool isAsk, bool isEject);
     void ToggleConnect();
     bool RemoveDevice(const std::string& path);
+    // True while the volume connected is still the one mounted at its path, or while nothing is
+    // connected. A volume gone, or another one put in its place whose notice has not been
+    // handled yet, is taken as the connected one's removal: disconnected, message 28, false.
+    // Called before anything reads or writes the device's files on the user's request.
+    bool CheckDeviceUnchanged();
     std::string GetRootPathQX0() const;
     const std::string& GetRootPath() const { return mRootPath; }
     std::string GetMainPanelTitle() const;
@@ -174,6 +180,8 @@ private:
 
     CFunctor mFunctor;
     std::string mRootPath;
+    // Which mounting of the volume at mRootPath was connected to.
+    std::uint64_t mRootMountId = 0;
     std::string mPreferencesPath;
     bool mIsInitialized = false;
     // Looks after the audio output from start-up to shut-down (KeepOutput).

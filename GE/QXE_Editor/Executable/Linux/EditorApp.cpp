@@ -17,7 +17,6 @@
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/TextCodeTable.h"
-#include "Platform/Draw/ShiftJis.h"
 #include "Platform/Files/Folders.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
@@ -230,15 +229,26 @@ std::string CEditorApp::ManualPath()
 
 void CEditorApp::DoHelp()
 {
+    const std::string folder = UFileUtils::ProgramFolder();
+    const std::string manual = (folder.empty() ? std::string() : folder + "/") + ManualPath();
+    int status = GT::kStatusIoError;
     try {
-        const std::string folder = UFileUtils::ProgramFolder();
-        const std::string relative = ManualPath();
-        if (folder.empty() || relative.empty())
-            return;
-        GT::FSSpec manual{folder + "/" + relative};
-        UFileUtils::SendFinderOpenAE(&manual);
+        GT::FSSpec spec{manual};
+        status = UFileUtils::SendFinderOpenAE(&spec);
     } catch (...) {
     }
+    // A launch the desktop reports as started is the application's own from there on.
+    if (status == GT::kStatusNoError)
+        return;
+    UDialogUtils::AlertUtf8(ManualNotOpenedText(status == GT::kStatusFileNotFound, manual), UDialogUtils::AlertIconCaution,
+                            UDialogUtils::AlertBtnOk);
+}
+
+std::string CEditorApp::ManualNotOpenedText(bool missing, const std::string& path)
+{
+    // In UTF-8 all the way: the path must stand whole, whatever its length or its characters,
+    // for the musician to open the file by hand.
+    return UResourceStrings::Get(missing ? "help.manualMissing" : "help.manualNotOpened") + "\n" + path;
 }
 
 std::string CEditorApp::VersionCaption(const std::string& build, bool controlDown)

@@ -32,8 +32,9 @@ public:
     bool AttemptQuitSelf(unsigned long saveOption) override;
     unsigned long GetAppCreator() const override { return kCreator; }
 
-    // The Help menu's manual: message 9 of the current page, beside the program. A missing
-    // manual opens nothing and says nothing.
+    // The Help menu's manual: message 9 of the current page, beside the program, handed to the
+    // desktop's application for PDF files. A manual that is missing, or that no application
+    // opens, is named in an alert, so that the musician can find it and open it by hand.
     virtual void DoHelp();
     virtual void ShowAboutBox();
     // "Version " and the program's version; with Control held, the build and processor too.
@@ -42,6 +43,9 @@ public:
     static std::string NoticeCaption(const std::string& infoString);
     // The manual's path relative to the program's folder for the message page.
     static std::string ManualPath();
+    // The alert's text, in UTF-8, for the manual at `path` (UTF-8) that is missing or that no
+    // application could open.
+    static std::string ManualNotOpenedText(bool missing, const std::string& path);
     // The editor's data folder ("WindowPosition.txt", the editor's own files, the lock of
     // the one running copy), ending in "/"; empty when the user's data folder is unknown.
     static std::string DataFolder();

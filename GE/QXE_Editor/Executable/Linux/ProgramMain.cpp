@@ -8,9 +8,7 @@
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/ToolkitVersion.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -62,7 +60,7 @@ int RunProgram(int argc, char** argv)
             std::fprintf(stderr, "qx410tr-editor: the editor is already running\n");
             return 0;
         case Platform::Files::CInstanceLock::EAcquire::Failed:
-            unusable = dataFolder + ": " + lockName + ": " + std::strerror(errno);
+            unusable = dataFolder + ": " + lockName + " " + lock.FailureReason();
             break;
         }
     }
