@@ -1,13 +1,18 @@
 #include "General/Verso/DeviceFile.h"
 
 #include "General/Verso/FileImage.h"
+#include "General/Verso/ToneFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
+#include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -15,7 +20,9 @@ namespace {
 struct SWriteFault {
     int mPass = 0; // 0: no fault armed
     std::int64_t mBytes = 0;
-    bool mKill = false;
+    UDeviceFile::EFault mFault = UDeviceFile::EFault::eFail;
+    bool mStopAtLockWait = false;
+    bool mCloseFails = false;
 };
 
 SWriteFault& Fault()
@@ -23,6 +30,11 @@ SWriteFault& Fault()
     static SWriteFault fault;
     return fault;
 }
+
+// Another copy of the editor holds a song file's lock for one write of it: a pattern file of
+// 42 KB written, flushed and read back. This is many times that even on a slow card.
+constexpr std::chrono::seconds kLockPatience{10};
+constexpr std::chrono::milliseconds kLockRetry{20};
 
 // Closes the descriptor on every path out of a function.
 class StFileDescriptor {
@@ -46,49 +58,94 @@ private:
     int mFd;
 };
 
+// Takes the exclusive advisory lock on the open file for one write, waiting a bounded while
+// for another writer to finish. False (errno EWOULDBLOCK when the wait ran out) when it cannot
+// be had. A volume that keeps no locks at all (ENOLCK: a network volume without its lock
+// service; EOPNOTSUPP, the same as ENOTSUP here) answers true and is written as before there
+// were locks: refusing every write there would make the editor useless on such a card for the
+// sake of two copies writing one song at the same moment, and a write that another undoes
+// between its pass and its read-back is still reported, never written over.
+bool LockForOneWrite(int fd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    while (true) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
+            return true;
+        }
+        if (error != EWOULDBLOCK) {
+            return false;
+        }
+        if (Fault().mStopAtLockWait) {
+            Fault().mStopAtLockWait = false;
+            ::raise(SIGSTOP);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(kLockRetry);
+    }
+}
+
 bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
 {
     std::int64_t limit = static_cast<std::int64_t>(bytes.size());
-    bool failAtLimit = false;
-    bool killAtLimit = false;
+    bool faultAtLimit = false;
     SWriteFault& fault = Fault();
+    const UDeviceFile::EFault kind = fault.mFault;
     if (fault.mPass > 0 && --fault.mPass == 0) {
         limit = std::min(limit, fault.mBytes);
-        failAtLimit = true;
-        killAtLimit = fault.mKill;
+        faultAtLimit = true;
     }
     std::int64_t done = 0;
-    while (done < limit) {
-        const ssize_t written = ::pwrite(fd, bytes.data() + done, static_cast<std::size_t>(limit - done), static_cast<off_t>(done));
-        if (written < 0 && errno == EINTR) {
-            continue;
+    while (true) {
+        while (done < limit) {
+            const ssize_t written = ::pwrite(fd, bytes.data() + done, static_cast<std::size_t>(limit - done), static_cast<off_t>(done));
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return false;
+            }
+            done += written;
         }
-        if (written <= 0) {
+        if (!faultAtLimit) {
+            return true;
+        }
+        faultAtLimit = false;
+        switch (kind) {
+        case UDeviceFile::EFault::eStop:
+            // The rest of the image once the process is continued.
+            ::raise(SIGSTOP);
+            limit = static_cast<std::int64_t>(bytes.size());
+            break;
+        case UDeviceFile::EFault::eKill:
+            ::fsync(fd); // the partial image really reaches the device, as with a pulled cable
+            ::raise(SIGKILL);
+            [[fallthrough]];
+        case UDeviceFile::EFault::eFail:
+            ::fsync(fd);
+            errno = EIO;
             return false;
         }
-        done += written;
     }
-    if (failAtLimit) {
-        ::fsync(fd); // the partial image really reaches the device, as with a pulled cable
-        if (killAtLimit) {
-            ::raise(SIGKILL);
-        }
-        errno = EIO;
-        return false;
-    }
-    return true;
 }
 
-bool ReadBackEquals(int fd, const std::vector<unsigned char>& expected)
+// Reads exactly size bytes from the start of the file.
+bool ReadAt(int fd, std::vector<unsigned char>& bytes, std::size_t size)
 {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_size != static_cast<off_t>(expected.size())) {
-        return false;
-    }
-    std::vector<unsigned char> read(expected.size());
+    bytes.resize(size);
     std::size_t done = 0;
-    while (done < read.size()) {
-        const ssize_t got = ::pread(fd, read.data() + done, read.size() - done, static_cast<off_t>(done));
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -97,14 +154,116 @@ bool ReadBackEquals(int fd, const std::vector<unsigned char>& expected)
         }
         done += static_cast<std::size_t>(got);
     }
-    return read == expected;
+    return true;
 }
 
-// One complete pass: content, size, flush to the device, and a read-back.
-bool WriteImage(int fd, const std::vector<unsigned char>& image)
+// The whole file, at most maxSize bytes.
+bool ReadWhole(int fd, std::int64_t maxSize, std::vector<unsigned char>& bytes)
 {
-    return WriteAll(fd, image) && ::ftruncate(fd, static_cast<off_t>(image.size())) == 0 && ::fsync(fd) == 0
-        && ReadBackEquals(fd, image);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size > maxSize || !ReadAt(fd, bytes, static_cast<std::size_t>(status.st_size))) {
+        return false;
+    }
+    // One byte more than measured: a file that grew since is not the one measured.
+    unsigned char extra = 0;
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, &extra, 1, status.st_size);
+    } while (got < 0 && errno == EINTR);
+    return got == 0;
+}
+
+bool ReadBackEquals(int fd, const std::vector<unsigned char>& expected)
+{
+    struct stat status {};
+    std::vector<unsigned char> read;
+    return ::fstat(fd, &status) == 0 && status.st_size == static_cast<off_t>(expected.size())
+        && ReadAt(fd, read, expected.size()) && read == expected;
+}
+
+// What one pass of an image came to.
+enum class EPass {
+    eWritten,        // whole on the device and read back so
+    eCutOff,         // a write, the size or the flush failed: what was written is ours
+    eReadBackDiffers // written and flushed, but the file does not read back as the image
+};
+
+// One complete pass: content, size, flush to the device, and a read-back.
+EPass WriteImage(int fd, const std::vector<unsigned char>& image)
+{
+    if (!WriteAll(fd, image) || ::ftruncate(fd, static_cast<off_t>(image.size())) != 0 || ::fsync(fd) != 0) {
+        return EPass::eCutOff;
+    }
+    return ReadBackEquals(fd, image) ? EPass::eWritten : EPass::eReadBackDiffers;
+}
+
+// Closes a file after a pass that read back whole; false when closing reported an error.
+bool CloseWritten(StFileDescriptor& file)
+{
+    const bool closed = file.Close();
+    const bool faulted = Fault().mCloseFails;
+    Fault().mCloseFails = false;
+    return closed && !faulted;
+}
+
+// The first bytes of an image: its file header, with which its hidden copy begins.
+std::string HeadOf(const std::vector<unsigned char>& image)
+{
+    return std::string(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(image.size(), AQxFile::kHeaderSize)));
+}
+
+// The file name in the folder held open, for its lock: for writing where it may be written (a
+// network volume grants an exclusive lock only then), else for reading; only a regular file.
+int OpenForLock(int folder, const std::string& name)
+{
+    int fd = ::openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    struct stat status {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the copy the name, which must be free: a file another writer put there meanwhile is
+// never replaced. 0, or the error.
+int PlaceNew(int folder, const std::string& copyName, const std::string& name, const std::string& lockName)
+{
+    if (::renameat2(folder, copyName.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // The volume takes no rename flags (NFS, FUSE without them): a second name made for the copy
+    // fails in the same way when the name is taken; then the copy's own name goes.
+    if (::linkat(folder, copyName.c_str(), folder, name.c_str(), 0) == 0) {
+        // A copy's name left behind names the new file too and goes with a later write.
+        ::unlinkat(folder, copyName.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) {
+        return errno;
+    }
+    // Nor hard links (FAT through FUSE): a plain rename, made only while the name is free and
+    // under the lock every writer of a new file in the folder takes, so that no other copy of the
+    // editor puts a file there between the look and the rename.
+    const StFileDescriptor lock(OpenForLock(folder, lockName));
+    if (lock.Get() < 0 || !LockForOneWrite(lock.Get())) {
+        return errno != 0 ? errno : EIO;
+    }
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::renameat(folder, copyName.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
 }
 
 // What a copy written beside the file came to.
@@ -120,10 +279,10 @@ bool IsNoRoom(int error)
 // file or the new one, never a torn one; a copy cut off so is removed by a later write into the
 // folder. The copy takes the mode of the file it replaces (existing), owner write added.
 EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsigned char>& image,
-                    const struct stat* existing)
+                    const struct stat* existing, const std::string& lockName)
 {
     std::string copyName;
-    StFileDescriptor copy(GT::CreateHiddenCopyAt(folder, copyName, existing != nullptr ? 0600 : 0666));
+    StFileDescriptor copy(GT::CreateHiddenCopyAt(folder, copyName, existing != nullptr ? 0600 : 0666, HeadOf(image)));
     if (copy.Get() < 0) {
         return IsNoRoom(errno) ? EBeside::eNoRoom : EBeside::eFailed;
     }
@@ -134,17 +293,19 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
         error = 0;
     }
     errno = 0;
-    if (error == 0 && !WriteImage(copy.Get(), image)) {
+    if (error == 0 && WriteImage(copy.Get(), image) != EPass::eWritten) {
         error = errno != 0 ? errno : EIO;
     }
     if (error == 0 && existing != nullptr) {
         // Some volumes (FAT) keep no modes; a refused mode does not spoil the copy.
         (void)::fchmod(copy.Get(), (existing->st_mode & 07777) | S_IWUSR);
     }
-    // A new file never replaces one that came meanwhile.
-    const unsigned int renaming = existing != nullptr ? 0 : RENAME_NOREPLACE;
-    if (error == 0 && ::renameat2(folder, copyName.c_str(), folder, name.c_str(), renaming) != 0) {
-        error = errno;
+    if (error == 0) {
+        if (existing != nullptr) {
+            error = ::renameat(folder, copyName.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+        } else {
+            error = PlaceNew(folder, copyName, name, lockName);
+        }
     }
     if (error != 0) {
         ::unlinkat(folder, copyName.c_str(), 0);
@@ -156,7 +317,7 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
 }
 
 // Rewrites the existing file at path in place with the image, its previous bytes kept in memory
-// and put back when the write fails.
+// and put back when the write is cut off.
 bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& image)
 {
     std::vector<unsigned char> previous;
@@ -168,39 +329,51 @@ bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& i
     if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
         return false;
     }
-    bool ok = true;
     if (image.size() > previous.size()) {
         // Reserve the room first where the file system can, so that a full device fails
         // before any byte of the previous file is overwritten.
         const int reserved = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(image.size()));
-        ok = reserved == 0 || reserved == EOPNOTSUPP || reserved == EINVAL;
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            return false;
+        }
     }
-    ok = ok && WriteImage(file.Get(), image);
-    if (ok) {
+    switch (WriteImage(file.Get(), image)) {
+    case EPass::eWritten:
         // The owner may write the copy, as everywhere in the file layer; nobody else gains.
         if ((status.st_mode & S_IWUSR) == 0) {
             ::fchmod(file.Get(), (status.st_mode & 07777) | S_IWUSR);
         }
-        if (file.Close()) {
-            return true;
-        }
-    }
-    if (file.Get() >= 0) {
+        // Flushed and read back whole, the bytes are on the device: an error closing the file
+        // changes nothing of that.
+        (void)CloseWritten(file);
+        return true;
+    case EPass::eCutOff:
         WriteImage(file.Get(), previous);
-    } else {
-        StFileDescriptor again(UFileImage::OpenRegular(path, O_RDWR));
-        if (again.Get() >= 0) {
-            WriteImage(again.Get(), previous);
-        }
+        return false;
+    case EPass::eReadBackDiffers:
+        break;
     }
     return false;
 }
 
 } // namespace
 
-void UDeviceFile::InjectWriteFault(int pass, std::int64_t bytesBeforeFailure, bool kill)
+void UDeviceFile::InjectWriteFault(int pass, std::int64_t bytesBeforeFailure, EFault fault)
 {
-    Fault() = SWriteFault{pass, bytesBeforeFailure, kill};
+    SWriteFault& armed = Fault();
+    armed.mPass = pass;
+    armed.mBytes = bytesBeforeFailure;
+    armed.mFault = fault;
+}
+
+void UDeviceFile::InjectStopAtLockWait()
+{
+    Fault().mStopAtLockWait = true;
+}
+
+void UDeviceFile::InjectCloseFault()
+{
+    Fault().mCloseFails = true;
 }
 
 void UDeviceFile::ClearWriteFault()
@@ -208,42 +381,44 @@ void UDeviceFile::ClearWriteFault()
     Fault() = SWriteFault{};
 }
 
-bool UDeviceFile::RewriteInPlace(const std::string& path, const std::vector<unsigned char>& original,
-                                 const std::vector<unsigned char>& image)
+bool UDeviceFile::RewriteInPlace(const std::string& path, std::int64_t maxSize, const FBuild& build)
 {
-    if (image.size() != original.size()) {
-        return false;
-    }
     StFileDescriptor file(UFileImage::OpenRegular(path, O_RDWR));
-    if (file.Get() < 0) {
+    // Locked before the bytes are read: a write of another copy lands wholly before them or
+    // wholly after this one.
+    if (file.Get() < 0 || !LockForOneWrite(file.Get())) {
         return false;
     }
-    // The file must still be the one the image was built from.
-    if (!ReadBackEquals(file.Get(), original)) {
+    std::vector<unsigned char> original;
+    std::vector<unsigned char> image;
+    if (!ReadWhole(file.Get(), maxSize, original) || !build(original, image) || image.size() != original.size()) {
         return false;
     }
     if (image == original) {
-        return file.Close();
-    }
-    if (WriteImage(file.Get(), image) && file.Close()) {
         return true;
     }
-    if (file.Get() >= 0) {
+    switch (WriteImage(file.Get(), image)) {
+    case EPass::eWritten:
+        // Flushed and read back whole, the bytes are on the device: an error closing the file
+        // (which also drops the lock) changes nothing of that.
+        (void)CloseWritten(file);
+        return true;
+    case EPass::eCutOff:
+        // Still under the lock: every byte written over since the read was this write's own.
         WriteImage(file.Get(), original);
         return false;
-    }
-    // Closing reported an error: look again through a new descriptor.
-    StFileDescriptor again(UFileImage::OpenRegular(path, O_RDWR));
-    if (again.Get() >= 0 && !ReadBackEquals(again.Get(), image)) {
-        WriteImage(again.Get(), original);
+    case EPass::eReadBackDiffers:
+        // Someone who takes no lock wrote too, or the device keeps other bytes: what is there
+        // now is not ours to overwrite.
+        break;
     }
     return false;
 }
 
-bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& destination)
+bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
+                                   const std::string& lockName)
 {
-    std::vector<unsigned char> image;
-    if (!UFileImage::Read(source, image, kMaxFileSize)) {
+    if (static_cast<std::int64_t>(image.size()) > kMaxFileSize) {
         return false;
     }
     // A link or any other item in the destination's place is left alone: only a regular file
@@ -259,8 +434,8 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
     if (existed && !S_ISREG(status.st_mode)) {
         return false;
     }
-    GT::RemoveLeftoverCopiesAt(folder.Get());
-    switch (WriteBeside(folder.Get(), name, image, existed ? &status : nullptr)) {
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image));
+    switch (WriteBeside(folder.Get(), name, image, existed ? &status : nullptr, lockName)) {
     case EBeside::eWritten:
         return true;
     case EBeside::eFailed:
@@ -271,4 +446,11 @@ bool UDeviceFile::ReplaceWithCopy(const std::string& source, const std::string& 
     // No room for a second whole copy: the file is rewritten in place, needing room only for
     // what it grows by, and its old bytes are put back when the write fails.
     return existed && ReplaceInPlace(destination, image);
+}
+
+void UDeviceFile::RemoveLeftoverToneCopies(int folder)
+{
+    std::ostringstream header(std::ios::out | std::ios::binary);
+    CToneFile().WriteHeader(header);
+    GT::RemoveLeftoverCopiesAt(folder, header.str());
 }

@@ -1,32 +1,59 @@
 #pragma once
 // Writing files on the device's volume so that a failure never leaves a half-written file.
 // The song files are updated in place (same file, same size, no extra space needed); the
-// complete new image is written in one pass, flushed to the device and read back. When any
-// step fails the previous content is written back and the failure is reported.
+// complete new image is written in one pass, flushed to the device and read back. A pass cut
+// off part-way puts back the bytes it overwrote; new bytes that read back otherwise are
+// reported as a failure and never written over, since they may be another writer's.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class UDeviceFile {
 public:
-    // Replaces the content of the existing file at path, which must still hold original
-    // (the caller read it just before), by image of the same size.
-    static bool RewriteInPlace(const std::string& path, const std::vector<unsigned char>& original,
-                               const std::vector<unsigned char>& image);
+    // Makes the file's new image from the bytes it holds now; false writes nothing.
+    using FBuild = std::function<bool(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)>;
 
-    // Copies the file source onto destination, replacing a regular file there, and lets the
-    // owner write the copy. The copy is written beside the destination and renamed over it once
-    // whole, so that a kill, a crash or a pulled card leaves the old file or the new one; only
-    // where the device has no room for a second whole copy is the destination rewritten in
-    // place, its previous bytes kept in memory and put back when the write fails. A new
-    // destination that could not be completed is never left behind.
-    static bool ReplaceWithCopy(const std::string& source, const std::string& destination);
+    // Rewrites the existing file at path (at most maxSize bytes) in place with the image that
+    // build makes, of the same size, from the file's present bytes. An exclusive advisory lock
+    // on the file is held from the reading of those bytes until the new ones have been read
+    // back, so that two copies of the editor writing one file follow one another and the second
+    // builds on what the first wrote; a lock held by another copy is waited for a bounded while,
+    // after which the write fails. A volume that keeps no locks at all is written unlocked.
+    static bool RewriteInPlace(const std::string& path, std::int64_t maxSize, const FBuild& build);
 
-    // Test seam: the write pass number pass (1 = the next pass) stops after the given number
-    // of bytes and fails, as a full or pulled device would, or with kill ends the process
-    // there, as a kill or a crash would. A pass writes one whole image.
-    static void InjectWriteFault(int pass, std::int64_t bytesBeforeFailure, bool kill = false);
+    // Puts image at destination as a whole file, replacing a regular file there, and lets the
+    // owner write it. The image is written into a hidden copy beside the destination and renamed
+    // over it once whole, so that a kill, a crash or a pulled card leaves the old file or the new
+    // one; only where the device has no room for a second whole copy is the destination
+    // rewritten in place, its previous bytes kept in memory and put back when the write fails.
+    // A new destination never replaces a file another writer put at that name meanwhile, and one
+    // that could not be completed is never left behind. Where the volume refuses both rename
+    // flags and hard links, a new file is renamed into place under the lock of lockName, a file
+    // in the destination's folder that every writer of new files there locks for this. The
+    // hidden copy begins with the image's file header from its creation, which is how a copy
+    // cut off by a kill is later known as ours.
+    static bool ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
+                                 const std::string& lockName);
+
+    // Removes from the song folder held open the hidden copies that tone writes cut off by a
+    // kill, a crash or a pulled card left behind: those that begin with the header of a tone
+    // file. Anything else of that naming stays.
+    static void RemoveLeftoverToneCopies(int folder);
+
+    // Test seams. The write pass number pass (1 = the next pass) stops after the given number
+    // of bytes: it fails, as a full or pulled device would (eFail), ends the process, as a kill
+    // or a crash would (eKill), or stops the process (SIGSTOP) and goes on once it is
+    // continued, as a card that stalls holds a write (eStop). A pass writes one whole image.
+    enum class EFault { eFail, eKill, eStop };
+    static void InjectWriteFault(int pass, std::int64_t bytesBeforeFailure, EFault fault = EFault::eFail);
+    // The next write that finds its file locked by another writer stops the process (SIGSTOP)
+    // before it waits, so that a test knows it is waiting.
+    static void InjectStopAtLockWait();
+    // Closing the next file rewritten in place reports an error, as a network volume may report
+    // a late write error there.
+    static void InjectCloseFault();
     static void ClearWriteFault();
 
     // The largest file these functions handle.

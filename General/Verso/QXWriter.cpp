@@ -19,29 +19,32 @@ namespace {
 
 // The list the file holds now, with the item in slot index and whatever else `also` changes:
 // its complete new image is built over the very image the list was read from, which must have
-// the device's layout, and rewrites the file in one pass provided the file still holds that
-// image, so a change made on the card in between fails the write instead of being undone.
+// the device's layout, and rewrites the file in one pass. The file is held locked from that
+// read to the new image's read-back, so that a slot another copy of the editor writes at the
+// same moment lands before this one is built or after it is written, and stays.
 template <class TFile, class TList, class TItem, class FAlso>
 bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also)
 {
-    std::vector<unsigned char> original;
-    if (!UFileImage::Read(path, original, fileSize) || !TFile::IsDeviceImage(original)) {
-        return false;
-    }
-    const std::string bytes(original.begin(), original.end());
-    std::istringstream read(bytes, std::ios::in | std::ios::binary);
-    TList list;
-    if (!TFile().Read(read, list) || index < 0 || static_cast<std::size_t>(index) >= list.size() || !also(list)) {
-        return false;
-    }
-    list[static_cast<std::size_t>(index)] = item;
-    std::stringstream stream(bytes, std::ios::in | std::ios::out | std::ios::binary);
-    if (!TFile().Write(stream, list) || !stream) {
-        return false;
-    }
-    const std::string built = stream.str();
-    const std::vector<unsigned char> image(built.begin(), built.end());
-    return image.size() == original.size() && UDeviceFile::RewriteInPlace(path, original, image);
+    return UDeviceFile::RewriteInPlace(path, fileSize, [&](const std::vector<unsigned char>& original,
+                                                           std::vector<unsigned char>& image) {
+        if (!TFile::IsDeviceImage(original)) {
+            return false;
+        }
+        const std::string bytes(original.begin(), original.end());
+        std::istringstream read(bytes, std::ios::in | std::ios::binary);
+        TList list;
+        if (!TFile().Read(read, list) || index < 0 || static_cast<std::size_t>(index) >= list.size() || !also(list)) {
+            return false;
+        }
+        list[static_cast<std::size_t>(index)] = item;
+        std::stringstream stream(bytes, std::ios::in | std::ios::out | std::ios::binary);
+        if (!TFile().Write(stream, list) || !stream) {
+            return false;
+        }
+        const std::string built = stream.str();
+        image.assign(built.begin(), built.end());
+        return image.size() == original.size();
+    });
 }
 
 } // namespace

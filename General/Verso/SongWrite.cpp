@@ -5,6 +5,7 @@
 // content back.
 
 #include "General/Com/Song.h"
+#include "General/Verso/DeviceFile.h"
 #include "General/Verso/FileImage.h"
 #include "General/Verso/QXWriter.h"
 #include "General/Verso/QxFile.h"
@@ -41,7 +42,7 @@ bool MakeWritable(const std::string& folder, const std::string& path)
     if (held < 0) {
         return false;
     }
-    GT::RemoveLeftoverCopiesAt(held);
+    UDeviceFile::RemoveLeftoverToneCopies(held);
     ::close(held);
     return UFileImage::GrantOwnerWrite(path);
 }

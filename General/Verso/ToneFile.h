@@ -27,8 +27,8 @@ public:
     bool Read(const std::string& path, CTone& tone, std::vector<double>& samples) const;
     bool ReadA(std::istream& stream, CTone& tone, std::vector<double>& samples) const;
     bool WriteA(std::ostream& stream, const CTone& tone, const std::vector<double>& samples) const;
-    // Stages the whole file in the program's data folder, then copies it onto path, so a
-    // failed write never leaves the device's file half written.
+    // Makes the whole file (staged in the program's data folder where there is one), then puts
+    // it onto path in one piece, so a failed write never leaves the device's file half written.
     static bool Write(const std::string& path, const CTone& tone, const std::vector<double>& samples);
 
     static bool ReadWaveData(std::istream& stream, double& value);

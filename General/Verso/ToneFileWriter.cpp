@@ -1,7 +1,10 @@
-// Writing a tone file onto the device's volume through a staged copy in the data folder.
+// Writing a tone file onto the device's volume: its whole image is made first (staged in the
+// data folder where the program has one, in memory where it has none) and then put onto the
+// card in one piece.
 
 #include "General/Verso/ToneFile.h"
 
+#include "General/Com/DrumKit.h"
 #include "General/Verso/DeviceFile.h"
 #include "General/Verso/FileImage.h"
 
@@ -9,7 +12,44 @@
 #include "Library/GT/Com/FileSystemAbstract.h"
 
 #include <fstream>
-#include <sys/stat.h>
+#include <sstream>
+
+namespace {
+
+// The image staged in the data folder and read back from there.
+bool StageInDataFolder(const std::string& dataFolder, const CTone& tone, const std::vector<double>& samples,
+                       std::vector<unsigned char>& image)
+{
+    // One name for every slot: the editor never writes two tones at once.
+    const std::string temporary = dataFolder + "SOUNDnnn" + AQxFile::GetExtensionName();
+    bool staged = false;
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::out | std::ios::trunc);
+        if (!stream.is_open()) {
+            return false;
+        }
+        staged = CToneFile().WriteA(stream, tone, samples);
+        stream.close();
+        staged = staged && !stream.fail();
+    }
+    staged = staged && UFileImage::Read(temporary, image, UDeviceFile::kMaxFileSize);
+    // The staged copy holds nothing the device needs once its bytes are read (or have failed).
+    GT::RemoveFile(temporary);
+    return staged;
+}
+
+bool MakeInMemory(const CTone& tone, const std::vector<double>& samples, std::vector<unsigned char>& image)
+{
+    std::ostringstream stream(std::ios::out | std::ios::binary);
+    if (!CToneFile().WriteA(stream, tone, samples) || !stream) {
+        return false;
+    }
+    const std::string bytes = stream.str();
+    image.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+} // namespace
 
 bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vector<double>& samples)
 {
@@ -18,30 +58,16 @@ bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vec
     if (!UFileImage::GrantOwnerWrite(path)) {
         return false;
     }
+    // A copy of the editor without a data folder (another copy holds its lock, or it could not
+    // be made) writes tones all the same.
     const std::string& dataFolder = Zul().mDataFolder;
-    if (dataFolder.empty()) {
+    std::vector<unsigned char> image;
+    if (!(dataFolder.empty() ? MakeInMemory(tone, samples, image) : StageInDataFolder(dataFolder, tone, samples, image))) {
         return false;
-    }
-    // One name for every slot: the editor never writes two tones at once.
-    const std::string temporary = dataFolder + "SOUNDnnn" + GetExtensionName();
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::out | std::ios::trunc);
-        if (!stream.is_open()) {
-            return false;
-        }
-        if (!CToneFile().WriteA(stream, tone, samples)) {
-            return false;
-        }
-        stream.close();
-        if (stream.fail()) {
-            return false;
-        }
     }
     // Written beside the old tone and renamed over it, so that a kill or a pulled card never
     // tears it; on a card without room for a second whole copy rewritten in place, needing room
-    // only for what it grows by (the room check asks no more).
-    const bool copied = UDeviceFile::ReplaceWithCopy(temporary, path);
-    // The staged copy holds nothing the device needs once the copy is made (or has failed).
-    GT::RemoveFile(temporary);
-    return copied;
+    // only for what it grows by (the room check asks no more). A new tone is placed under the kit
+    // file's lock where the volume can place it no other way without replacing a file.
+    return UDeviceFile::ReplaceWithImage(path, image, CDrumKits::FileName());
 }

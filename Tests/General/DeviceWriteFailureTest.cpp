@@ -1,6 +1,8 @@
 // Writes onto the device that fail: a read-only song folder, a write cut off half-way, a full
 // volume. Every one leaves the device's files byte for byte as they were and reports false.
 
+#include "RunCommand.h"
+#include "SongFixture.h"
 #include "TestSupport.h"
 
 #include "General/Verso/DeviceFile.h"
@@ -9,9 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sys/mount.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +86,17 @@ protected:
     CDrumKits mKits;
     std::vector<std::vector<unsigned char>> mBefore;
 };
+
+// The staged file's bytes put at destination as the tone writer puts them; a missing staged
+// file writes nothing.
+bool Replace(const fs::path& staged, const fs::path& destination)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(staged, error)) {
+        return false;
+    }
+    return UDeviceFile::ReplaceWithImage(destination.string(), ReadBytes(staged), "DRUMKIT.QX0");
+}
 
 // A mount for the length of one test.
 class StMount {
@@ -150,31 +169,30 @@ TEST_F(DeviceWriteFailure, ToneCopyOntoAFullVolumeKeepsThePreviousFile)
 
     const fs::path staged = mTemp.Path() / "SOUNDnnn.QX0";
     QxTest::WriteBytes(staged, std::vector<unsigned char>(30000, 0x33));
-    EXPECT_FALSE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
+    EXPECT_FALSE(Replace(staged, destination));
     EXPECT_EQ(ReadBytes(destination), previous);
 
     // A new slot that does not fit leaves nothing behind.
-    EXPECT_FALSE(UDeviceFile::ReplaceWithCopy(staged.string(), (volume / "SOUND006.QX0").string()));
+    EXPECT_FALSE(Replace(staged, volume / "SOUND006.QX0"));
     EXPECT_FALSE(fs::exists(volume / "SOUND006.QX0"));
 
     // A copy cut off half-way puts the previous file back.
     fs::remove(volume / "OTHER.BIN");
     UDeviceFile::InjectWriteFault(1, 5000);
-    EXPECT_FALSE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
+    EXPECT_FALSE(Replace(staged, destination));
     EXPECT_EQ(ReadBytes(destination), previous);
 
     // With room, the copy replaces the file; its owner may write it and nobody else gains.
     ::chmod(destination.c_str(), 0604);
-    EXPECT_TRUE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
+    EXPECT_TRUE(Replace(staged, destination));
     EXPECT_EQ(ReadBytes(destination), ReadBytes(staged));
     struct stat status {};
     ASSERT_EQ(::stat(destination.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0604u);
     ::chmod(destination.c_str(), 0404);
-    EXPECT_TRUE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
+    EXPECT_TRUE(Replace(staged, destination));
     ASSERT_EQ(::stat(destination.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0604u);
-    EXPECT_FALSE(UDeviceFile::ReplaceWithCopy((mTemp.Path() / "missing").string(), destination.string()));
 }
 
 // A tone replaced on the card and cut off by a kill, a crash or a pulled card part way: the card
@@ -203,8 +221,8 @@ TEST_F(DeviceWriteFailure, AToneReplacementKilledPartWayLeavesTheOldTone)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            UDeviceFile::InjectWriteFault(1, bytes, true);
-            UDeviceFile::ReplaceWithCopy(staged.string(), destination.string());
+            UDeviceFile::InjectWriteFault(1, bytes, UDeviceFile::EFault::eKill);
+            Replace(staged, destination);
             ::_exit(0);
         }
         int status = 0;
@@ -216,10 +234,262 @@ TEST_F(DeviceWriteFailure, AToneReplacementKilledPartWayLeavesTheOldTone)
         EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + mSong.string() + "' --tone-only --tone SOUND005.QX0", &output), 0)
             << output;
         // The next write into the folder takes the copy away.
-        ASSERT_TRUE(UDeviceFile::ReplaceWithCopy(staged.string(), (mSong / "SOUND006.QX0").string()));
+        ASSERT_TRUE(Replace(staged, mSong / "SOUND006.QX0"));
         EXPECT_EQ(leftovers(), 0);
         fs::remove(mSong / "SOUND006.QX0");
     }
-    EXPECT_TRUE(UDeviceFile::ReplaceWithCopy(staged.string(), destination.string()));
+    EXPECT_TRUE(Replace(staged, destination));
     EXPECT_EQ(ReadBytes(destination), replacement);
+}
+
+// A volume that keeps no locks at all (a network volume without its lock service): slot writes go
+// on unlocked rather than fail on every such card.
+TEST_F(DeviceWriteFailure, AVolumeWithoutLocksIsWrittenUnlocked)
+{
+#ifdef QX_REFUSING_VOLUME_SHIM
+    if (std::getenv("QX_REFUSE") == nullptr) {
+        // The same again in a program of its own whose volume refuses every lock.
+        std::string output;
+        const int status = QxTest::RunCommand(std::string("env LD_PRELOAD='") + QX_REFUSING_VOLUME_SHIM
+                                                  + "' QX_REFUSE=lock QX_REFUSE_TELL=1 ASAN_OPTIONS=verify_asan_link_order=0 /proc/"
+                                                  + std::to_string(::getpid())
+                                                  + "/exe --gtest_filter=DeviceWriteFailure.AVolumeWithoutLocksIsWrittenUnlocked",
+                                              &output);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        EXPECT_NE(output.find("refused: lock"), std::string::npos) << output;
+    }
+#endif
+    for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
+        EXPECT_TRUE(Rewrite(file)) << file;
+    }
+    std::ifstream stream(mSong / "PATTERN.QX0", std::ios::binary);
+    CPatterns patterns;
+    ASSERT_TRUE(CQXReader::ReadSongPatterns(stream, patterns));
+    EXPECT_EQ(patterns[3], mPatterns[3]);
+    std::string output;
+    EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + mSong.string() + "'", &output), 0) << output;
+}
+
+namespace {
+
+// A process of its own that runs body (with whatever test seam it arms) and ends with 0 when
+// body returned true, 1 otherwise.
+pid_t InChild(const std::function<bool()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body() ? 0 : 1);
+    }
+    return child;
+}
+
+// The child's status once it has stopped or ended.
+int StoppedOrEnded(pid_t child)
+{
+    int status = 0;
+    return ::waitpid(child, &status, WUNTRACED) == child ? status : -1;
+}
+
+// The child's exit code once it has ended (continued first when it is stopped); -1 when it was
+// killed.
+int Ended(pid_t child)
+{
+    ::kill(child, SIGCONT);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The patterns a song folder's pattern file holds.
+CPatterns PatternsIn(const fs::path& song)
+{
+    CPatterns patterns;
+    std::ifstream stream(song / "PATTERN.QX0", std::ios::binary);
+    EXPECT_TRUE(CQXReader::ReadSongPatterns(stream, patterns));
+    return patterns;
+}
+
+CPattern NamedPattern(const std::string& name, long notes)
+{
+    CPattern pattern;
+    pattern.SetName(name);
+    for (long i = 0; i < notes; ++i) {
+        pattern.GetNotes().push_back(SEQNote{static_cast<std::uint32_t>(i * 24), 10, 36, 100});
+    }
+    return pattern;
+}
+
+// The song folder copied onto a small tmpfs, a card of its own for two writers.
+class TwoWriters : public DeviceWriteFailure {
+protected:
+    void SetUp() override
+    {
+        DeviceWriteFailure::SetUp();
+        mCard = std::make_unique<QxTest::StTmpfs>(mTemp.Path() / "card", "size=8m");
+        if (mCard->Error() != 0) {
+            GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(mCard->Error()) << ")";
+        }
+        mOnCard = fs::path(mCard->Path()) / "SONG0001.QX0";
+        fs::copy(mSong, mOnCard);
+        mPath = (mOnCard / "PATTERN.QX0").string();
+        mBeforeWrites = PatternsIn(mOnCard);
+    }
+    void TearDown() override
+    {
+        for (pid_t child : mChildren) {
+            ::kill(child, SIGKILL);
+            ::kill(child, SIGCONT);
+            ::waitpid(child, nullptr, 0);
+        }
+        mCard.reset();
+        DeviceWriteFailure::TearDown();
+    }
+    pid_t Writer(const std::function<bool()>& body)
+    {
+        const pid_t child = InChild(body);
+        if (child > 0) {
+            mChildren.push_back(child);
+        }
+        return child;
+    }
+    int Done(pid_t child)
+    {
+        const int code = Ended(child);
+        mChildren.erase(std::remove(mChildren.begin(), mChildren.end(), child), mChildren.end());
+        return code;
+    }
+    // Every slot but those written is as it was, and the file is the device's.
+    void ExpectOthersKept(const CPatterns& card, const std::vector<std::size_t>& written)
+    {
+        for (std::size_t slot = 0; slot < card.size(); ++slot) {
+            if (std::find(written.begin(), written.end(), slot) == written.end()) {
+                EXPECT_EQ(card[slot], mBeforeWrites[slot]) << "slot " << slot;
+            }
+        }
+        std::string output;
+        EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + mOnCard.string() + "'", &output), 0) << output;
+    }
+
+    std::unique_ptr<QxTest::StTmpfs> mCard;
+    fs::path mOnCard;
+    std::string mPath;
+    CPatterns mBeforeWrites;
+    std::vector<pid_t> mChildren;
+};
+
+} // namespace
+
+// Two copies of the editor write slots of one pattern file at the same moment: the second waits
+// while the first holds its write (a card that stalls part-way), then builds on what the first
+// wrote. Both writes stand and both report success.
+TEST_F(TwoWriters, OneWaitsForTheOtherAndBothWritesStand)
+{
+    const CPattern first = NamedPattern("FIRST   ", 7);
+    const CPattern second = NamedPattern("SECOND  ", 3);
+    const pid_t a = Writer([&] {
+        UDeviceFile::InjectWriteFault(1, 20000, UDeviceFile::EFault::eStop);
+        return CQXWriter::RewriteSongPattern(mPath, 3, first);
+    });
+    ASSERT_GT(a, 0);
+    const int held = StoppedOrEnded(a);
+    ASSERT_TRUE(WIFSTOPPED(held)) << "A held part-way through its write: " << held;
+
+    const pid_t b = Writer([&] {
+        UDeviceFile::InjectStopAtLockWait();
+        return CQXWriter::RewriteSongPattern(mPath, 60, second);
+    });
+    ASSERT_GT(b, 0);
+    const int waiting = StoppedOrEnded(b);
+    EXPECT_TRUE(WIFSTOPPED(waiting)) << "B waits for A instead of writing under it: " << waiting;
+
+    EXPECT_EQ(Done(a), 0) << "A's write succeeded";
+    EXPECT_EQ(Done(b), 0) << "B's write succeeded";
+    const CPatterns card = PatternsIn(mOnCard);
+    EXPECT_EQ(card[3], first);
+    EXPECT_EQ(card[60], second);
+    ExpectOthersKept(card, {3, 60});
+}
+
+// As two processes writing many slots at once met it: every write that reports success stands.
+TEST_F(TwoWriters, ManyWritesAtOnceAllStand)
+{
+    constexpr std::size_t kWrites = 50;
+    const auto name = [](int writer, std::size_t i) {
+        char text[9];
+        std::snprintf(text, sizeof text, "W%d-%05zu", writer, i);
+        return std::string(text);
+    };
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        writers.push_back(Writer([&, writer] {
+            bool all = true;
+            for (std::size_t i = 0; i < kWrites; ++i) {
+                const std::size_t slot = static_cast<std::size_t>(writer) * kWrites + i;
+                all = CQXWriter::RewriteSongPattern(mPath, static_cast<int>(slot), NamedPattern(name(writer, i), 1 + static_cast<long>(i % 4)))
+                   && all;
+            }
+            return all;
+        }));
+        ASSERT_GT(writers.back(), 0);
+    }
+    for (pid_t writer : writers) {
+        EXPECT_EQ(Done(writer), 0) << "every write reported success";
+    }
+    const CPatterns card = PatternsIn(mOnCard);
+    for (int writer = 0; writer < 2; ++writer) {
+        for (std::size_t i = 0; i < kWrites; ++i) {
+            const std::size_t slot = static_cast<std::size_t>(writer) * kWrites + i;
+            EXPECT_EQ(card[slot], NamedPattern(name(writer, i), 1 + static_cast<long>(i % 4))) << "slot " << slot;
+        }
+    }
+    std::string output;
+    EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + mOnCard.string() + "'", &output), 0) << output;
+}
+
+// A copy that never lets go of the file (stopped, say): the other waits a bounded while, then
+// reports its write as failed, having written nothing.
+TEST_F(TwoWriters, AWriteWaitsABoundedWhileThenFailsWritingNothing)
+{
+    const CPattern first = NamedPattern("FIRST   ", 7);
+    const pid_t a = Writer([&] {
+        UDeviceFile::InjectWriteFault(1, 20000, UDeviceFile::EFault::eStop);
+        return CQXWriter::RewriteSongPattern(mPath, 3, first);
+    });
+    ASSERT_GT(a, 0);
+    ASSERT_TRUE(WIFSTOPPED(StoppedOrEnded(a)));
+    const std::vector<unsigned char> whileHeld = ReadBytes(mPath);
+    const pid_t b = Writer([&] { return CQXWriter::RewriteSongPattern(mPath, 60, NamedPattern("SECOND  ", 3)); });
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(Done(b), 1) << "B gave up";
+    EXPECT_EQ(ReadBytes(mPath), whileHeld) << "B wrote nothing";
+    EXPECT_EQ(Done(a), 0);
+    const CPatterns card = PatternsIn(mOnCard);
+    EXPECT_EQ(card[3], first);
+    ExpectOthersKept(card, {3});
+}
+
+// Between a write and its read-back someone who takes no lock writes the file too: the write is
+// reported as failed and what the other wrote stays, never overwritten by the old bytes.
+TEST_F(TwoWriters, AReadBackThatDiffersIsReportedAndNothingIsWrittenBack)
+{
+    const pid_t a = Writer([&] {
+        UDeviceFile::InjectWriteFault(1, CPatterns::GetFileSize(), UDeviceFile::EFault::eStop);
+        return CQXWriter::RewriteSongPattern(mPath, 3, NamedPattern("FIRST   ", 7));
+    });
+    ASSERT_GT(a, 0);
+    ASSERT_TRUE(WIFSTOPPED(StoppedOrEnded(a))) << "A has written its image, not yet read it back";
+    // The other writer's byte, written into the same file.
+    std::vector<unsigned char> other = ReadBytes(mPath);
+    ASSERT_NE(other, mBefore[0]);
+    const std::size_t at = other.size() / 2;
+    other[at] ^= 0xFF;
+    const int fd = ::open(mPath.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, &other[at], 1, static_cast<off_t>(at)), 1);
+    ::close(fd);
+    EXPECT_EQ(Done(a), 1) << "A reports that its write did not read back";
+    EXPECT_EQ(ReadBytes(mPath), other) << "the other's bytes stand";
 }

@@ -378,11 +378,18 @@ TEST_F(HostileSongFolder, SongFilesThatAreFifosFailAtOnce)
 
 TEST_F(HostileSongFolder, LeftoverCopiesAreClearedByTheNextWriteAndIgnoredByReads)
 {
-    // What a tone copy cut off by a kill leaves: a hidden copy of our naming. Beside it a copy
-    // still in the making (held locked by a living writer) and hidden files not of ours.
-    QxTest::WriteBytes(Song(".qx-copy-Ab3xYz"), std::vector<unsigned char>(9000, 0x11));
+    // What a tone copy cut off by a kill leaves: a hidden copy of our naming that begins with a
+    // tone file's header. Beside it a copy still in the making (held locked by a living writer),
+    // a user's own file that happens to bear our naming, and hidden items not of ours.
+    const std::vector<unsigned char> tone = QxTest::ReadBytes(Song("SOUND003.QX0"));
+    const auto toneCopy = [&](std::size_t size) {
+        std::vector<unsigned char> bytes(tone.begin(), tone.begin() + 48);
+        bytes.resize(size, 0x11);
+        return bytes;
+    };
+    QxTest::WriteBytes(Song(".qx-copy-Ab3xYz"), toneCopy(9000));
     QxTest::WriteBytes(Song(".qx-copy-Zz9Q01"), std::vector<unsigned char>(13000, 0x22));
-    QxTest::WriteBytes(Song(".qx-copy-living"), std::vector<unsigned char>(100, 0x33));
+    QxTest::WriteBytes(Song(".qx-copy-living"), toneCopy(100));
     QxTest::WriteBytes(Song(".qx-copy-notours-too-long"), {1});
     QxTest::WriteBytes(Song(".hidden"), {2});
     fs::create_directory(Song(".qx-copy-folder"));
@@ -396,13 +403,17 @@ TEST_F(HostileSongFolder, LeftoverCopiesAreClearedByTheNextWriteAndIgnoredByRead
     pattern.SetName("AFTER");
     ASSERT_TRUE(song.WritePattern(1, pattern));
     EXPECT_EQ(HiddenItems(mFixture.mSongFolder),
-              (std::vector<std::string>{".hidden", ".qx-copy-folder", ".qx-copy-living", ".qx-copy-notours-too-long"}));
+              (std::vector<std::string>{".hidden", ".qx-copy-Zz9Q01", ".qx-copy-folder", ".qx-copy-living",
+                                        ".qx-copy-notours-too-long"}));
 
-    // Once its writer is gone, the next copy into the folder clears it too.
+    // Once its writer is gone, the next copy of a tone into the folder clears it too; the user's
+    // file stays whatever is written.
     ::close(living);
     const fs::path source = mOutside / "source";
-    QxTest::WriteBytes(source, std::vector<unsigned char>(5000, 0x44));
+    QxTest::WriteBytes(source, tone);
     ASSERT_TRUE(GT::CopyFileX(source.string(), Song("SOUND050.QX0").string(), true));
     EXPECT_EQ(HiddenItems(mFixture.mSongFolder),
-              (std::vector<std::string>{".hidden", ".qx-copy-folder", ".qx-copy-notours-too-long"}));
+              (std::vector<std::string>{".hidden", ".qx-copy-Zz9Q01", ".qx-copy-folder", ".qx-copy-notours-too-long"}));
+    ASSERT_TRUE(song.WritePattern(2, pattern));
+    EXPECT_EQ(QxTest::ReadBytes(Song(".qx-copy-Zz9Q01")), std::vector<unsigned char>(13000, 0x22));
 }

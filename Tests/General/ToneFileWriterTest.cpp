@@ -1,15 +1,25 @@
-// Tone files written onto a volume through the data folder's staged copy.
+// Tone files written onto a volume: staged in the data folder where there is one, and placed
+// on the card in one piece.
 
+#include "General/Verso/DeviceFile.h"
 #include "General/Verso/ToneFile.h"
 #include "GE/Zul/FrameWork/Zul.h"
 
+#include "Tests/General/RunCommand.h"
 #include "Tests/General/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,9 +38,24 @@ protected:
         mTone.mEnd = 4399;
         mTone.mEnvelope[1].mTime = 4400;
         mSamples.assign(4400, 0.25);
+        // The kit file, whose lock places a new tone where the volume has no other safe way.
+        QxTest::WriteBytes(mTemp.Path() / "song" / "DRUMKIT.QX0", std::vector<unsigned char>(2732, 0));
     }
-    void TearDown() override { Zul().mDataFolder = mSaved; }
+    void TearDown() override
+    {
+        UDeviceFile::ClearWriteFault();
+        Zul().mDataFolder = mSaved;
+    }
 
+    static std::vector<std::string> Items(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     std::string Target() const { return (mTemp.Path() / "song" / "SOUND007.QX0").string(); }
 
     QxTest::CTempFolder mTemp;
@@ -57,17 +82,116 @@ TEST_F(ToneFileWriter, ReplacesTheSlotsFileAndLeavesNoStagedCopy)
     EXPECT_TRUE(fs::is_empty(mTemp.Path() / "data"));
 }
 
-TEST_F(ToneFileWriter, WithoutAUsableDataFolderTheDevicesFileStays)
+TEST_F(ToneFileWriter, AMissingDataFolderFailsAndTheDevicesFileStays)
 {
     const std::vector<unsigned char> before(10, 0xAB);
     QxTest::WriteBytes(Target(), before);
-    for (const std::string& folder : {(mTemp.Path() / "missing").string() + "/", std::string()}) {
-        Zul().mDataFolder = folder;
-        EXPECT_FALSE(CToneFile::Write(Target(), mTone, mSamples)) << folder;
-        EXPECT_EQ(QxTest::ReadBytes(Target()), before);
-    }
+    Zul().mDataFolder = (mTemp.Path() / "missing").string() + "/";
+    EXPECT_FALSE(CToneFile::Write(Target(), mTone, mSamples));
+    EXPECT_EQ(QxTest::ReadBytes(Target()), before);
     Zul().mDataFolder = (mTemp.Path() / "data").string() + "/";
     EXPECT_FALSE(CToneFile::Write((mTemp.Path() / "no-such-folder" / "SOUND007.QX0").string(), mTone, mSamples));
+}
+
+// A copy of the editor that has no data folder (another copy holds its lock, or it could not be
+// made) writes tones as any other: into a free slot and over a slot's old tone.
+TEST_F(ToneFileWriter, WithoutADataFolderTonesAreWrittenAllTheSame)
+{
+    Zul().mDataFolder.clear();
+    ASSERT_TRUE(CToneFile::Write(Target(), mTone, mSamples)) << "a free slot";
+    const std::vector<unsigned char> first = QxTest::ReadBytes(Target());
+    mSamples.assign(8800, -0.5);
+    mTone.mEnd = 8799;
+    mTone.mEnvelope[1].mTime = 8800;
+    ASSERT_TRUE(CToneFile::Write(Target(), mTone, mSamples)) << "over the slot's tone";
+    CTone read;
+    std::vector<double> samples;
+    ASSERT_TRUE(CToneFile().Read(Target(), read, samples));
+    EXPECT_EQ(samples.size(), 8800u);
+    EXPECT_NEAR(samples[100], -0.5, 1.0 / 32767);
+    EXPECT_NE(QxTest::ReadBytes(Target()), first);
+    EXPECT_EQ(Items(mTemp.Path() / "song"), (std::vector<std::string>{"DRUMKIT.QX0", "SOUND007.QX0"}));
+    EXPECT_TRUE(fs::is_empty(mTemp.Path() / "data"));
+}
+
+// A tone loaded into a free slot takes the slot's name only while it is free: a file another
+// writer put there meanwhile stays. Where the volume takes no rename flags (network and
+// user-space volumes) the same holds, and also where it takes no hard links either; there the
+// name is looked at and taken under the kit file's lock, which every writer takes for this.
+TEST_F(ToneFileWriter, ANewToneNeverReplacesAFileThatAppearedAtItsName)
+{
+    const char* refused = std::getenv("QX_REFUSE");
+#ifdef QX_REFUSING_VOLUME_SHIM
+    if (refused == nullptr) {
+        // The same cases again in a program of their own whose volume refuses as those do.
+        const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
+        for (const char* refusal : {"rename-flags", "rename-flags,link"}) {
+            SCOPED_TRACE(refusal);
+            std::string output;
+            const int status = QxTest::RunCommand(std::string("env LD_PRELOAD='") + QX_REFUSING_VOLUME_SHIM + "' QX_REFUSE=" + refusal
+                                                      + " QX_REFUSE_TELL=1 ASAN_OPTIONS=verify_asan_link_order=0 " + self
+                                                      + " --gtest_filter=ToneFileWriter.ANewToneNeverReplacesAFileThatAppearedAtItsName",
+                                                  &output);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+            EXPECT_NE(output.find("refused: rename-flags"), std::string::npos) << output;
+            if (std::string(refusal).find("link") != std::string::npos) {
+                EXPECT_NE(output.find("refused: link"), std::string::npos) << output;
+            }
+        }
+    }
+#endif
+    const fs::path song = mTemp.Path() / "song";
+    const auto slot = [&](int number) { return (song / ("SOUND00" + std::to_string(number) + ".QX0")).string(); };
+
+    ASSERT_TRUE(CToneFile::Write(slot(7), mTone, mSamples)) << "a free slot";
+    CTone read;
+    std::vector<double> samples;
+    ASSERT_TRUE(CToneFile().Read(slot(7), read, samples));
+    EXPECT_EQ(samples.size(), mSamples.size());
+
+    // Another writer puts a file at the name while this one writes its copy.
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        UDeviceFile::InjectWriteFault(1, 100, UDeviceFile::EFault::eStop);
+        ::_exit(CToneFile::Write(slot(8), mTone, mSamples) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, WUNTRACED), writer);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    const std::vector<unsigned char> theirs(5000, 0x5C);
+    QxTest::WriteBytes(slot(8), theirs);
+    ::kill(writer, SIGCONT);
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the write failed: " << status;
+    EXPECT_EQ(QxTest::ReadBytes(slot(8)), theirs);
+
+    if (refused != nullptr && std::string(refused).find("link") != std::string::npos) {
+        // The name is looked at only under the kit file's lock: while another holds it, the
+        // writer waits.
+        const int kit = ::open((song / "DRUMKIT.QX0").c_str(), O_RDWR);
+        ASSERT_GE(kit, 0);
+        ASSERT_EQ(::flock(kit, LOCK_EX), 0);
+        const pid_t waiting = ::fork();
+        ASSERT_GE(waiting, 0);
+        if (waiting == 0) {
+            ::close(kit); // the lock stays the parent's alone
+            UDeviceFile::InjectStopAtLockWait();
+            ::_exit(CToneFile::Write(slot(9), mTone, mSamples) ? 0 : 1);
+        }
+        ASSERT_EQ(::waitpid(waiting, &status, WUNTRACED), waiting);
+        EXPECT_TRUE(WIFSTOPPED(status)) << "waits for the kit file's lock: " << status;
+        EXPECT_FALSE(fs::exists(slot(9)));
+        ::close(kit);
+        ::kill(waiting, SIGCONT);
+        ASSERT_EQ(::waitpid(waiting, &status, 0), waiting);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(fs::exists(slot(9)));
+    }
+    for (const std::string& name : Items(song)) {
+        EXPECT_NE(name.rfind(".qx-copy-", 0), 0u) << "no copy left behind: " << name;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
+#include "General/Verso/DeviceFile.h"
 #include "General/Verso/QXWriter.h"
 
 #include "Tests/General/SongFixture.h"
@@ -327,6 +328,21 @@ TEST_F(WriteSlot, AWriteKeepsWhatAnotherCopyWroteSinceTheSongWasRead)
                   0)
             << output;
     }
+}
+
+// Closing the song file reports an error after the new bytes were flushed and read back whole:
+// they are on the card, so the write is reported as done and the song keeps the new slot, as
+// the card does.
+TEST_F(WriteSlot, AWriteReadBackWholeStandsWhenClosingReportsAnError)
+{
+    const CPattern pattern = MakePattern("CLOSED  ", 4);
+    UDeviceFile::InjectCloseFault();
+    EXPECT_TRUE(mSong->WritePattern(5, pattern));
+    UDeviceFile::ClearWriteFault();
+    EXPECT_EQ(mSong->GetPatterns()[5], pattern);
+    CSong reread(*mSong->GetPreset());
+    ASSERT_TRUE(reread.Read(mSong->GetInfo()));
+    EXPECT_EQ(reread.GetPatterns()[5], pattern);
 }
 
 // A kit that reached the device while a tone file could not be removed: the caller learns

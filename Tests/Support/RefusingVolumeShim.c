@@ -4,6 +4,7 @@
 //   link           link and linkat fail with EPERM (FAT through FUSE)
 //   lock-readonly  an exclusive flock on a descriptor open only for reading fails with EBADF
 //                  (NFS, where flock becomes a byte-range lock that needs write access)
+//   lock           every exclusive flock fails with ENOLCK (NFS without its lock service)
 // Every refusal is counted on standard error as "refused: <what>" when QX_REFUSE_TELL is set,
 // so a test can see that the path it aims at was taken.
 #define _GNU_SOURCE
@@ -78,6 +79,10 @@ int linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
 
 int flock(int fd, int operation)
 {
+    if ((operation & LOCK_EX) != 0 && Refuses("lock")) {
+        errno = ENOLCK;
+        return -1;
+    }
     if ((operation & LOCK_EX) != 0) {
         const int flags = fcntl(fd, F_GETFL);
         if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY && Refuses("lock-readonly")) {

@@ -69,7 +69,8 @@ bool AllowAccessAll(const std::string& name);
 bool MakeDirectory(const std::string& name, bool allowAccessAll);
 // Copies a file to the path, replacing a file there. The copy is written beside
 // the destination and renamed over it, so on failure the destination keeps its
-// old bytes and no partial copy is left behind.
+// old bytes and no partial copy is left behind; one cut off by a kill goes with a
+// later copy of a file that begins the same way.
 bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, bool allowAccessAll);
 // Makes the bytes the file's whole contents, written beside it and renamed over it, so a failed
 // write keeps the old file. A link is written through: the file it leads to is replaced and the
@@ -77,14 +78,17 @@ bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, 
 // the user's folder paths.
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Removes the hidden copies that copies into the folder cut off by a kill or a pulled card
-// left behind; copies still in the making, and every other item, stay.
-void RemoveLeftoverCopies(const std::string& folderName);
+// left behind: files of the copies' naming that begin with head, the first bytes (at most 48)
+// that every copy of their kind is made with. Copies still in the making, a file of that name
+// that begins otherwise, and every other item stay; an empty head removes nothing.
+void RemoveLeftoverCopies(const std::string& folderName, const std::string& head);
 // The same in a folder held open, all relative to its descriptor (no link is followed).
-void RemoveLeftoverCopiesAt(int folderFd);
-// A new hidden copy in the folder held open, created with the mode (less the umask) and
-// held locked, so that no removal of leftovers takes it while it is made and renamed into
-// place: its descriptor (closing it drops the lock), or -1 with errno set; its name in name.
-int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode);
+void RemoveLeftoverCopiesAt(int folderFd, const std::string& head);
+// A new hidden copy in the folder held open, created with the mode (less the umask), held
+// locked, so that no removal of leftovers takes it while it is made and renamed into place,
+// and beginning with head at once, so that a leftover of it is known as ours: its descriptor
+// (closing it drops the lock), or -1 with errno set; its name in name.
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
 

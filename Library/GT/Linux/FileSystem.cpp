@@ -112,9 +112,12 @@ std::string ParentFolder(const std::string& path)
 }
 
 // Hidden copies in the making are named so; a copy cut off by a kill or a pulled card
-// leaves one behind, which a later copy into the folder removes.
+// leaves one behind, which a later copy into the folder removes. The name alone does not make
+// a file ours: a leftover must also begin with the head its kind of copy is made with.
 constexpr char kCopyPrefix[] = ".qx-copy-";
 constexpr std::size_t kCopyNameLength = sizeof kCopyPrefix - 1 + 6; // six random letters
+// A plain copy's head: the first bytes of the file it copies.
+constexpr std::size_t kCopyHeadSize = 48;
 
 // A copy in the making, held locked from its creation until it has been renamed into place,
 // so that no sweep takes it for a leftover.
@@ -122,6 +125,23 @@ struct SCopy {
     std::string mPath;
     int mFd = -1;
 };
+
+// The first bytes of the file open at fd (read from its start, not moving its position).
+std::string HeadOf(int fd)
+{
+    std::string head(kCopyHeadSize, '\0');
+    std::size_t done = 0;
+    while (done < head.size()) {
+        const ssize_t got = ::pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    head.resize(done);
+    return head;
+}
 
 // Copies a file's bytes into a new hidden file in `folder`; an empty path on failure.
 SCopy CopyToTemporary(const std::string& source, const std::string& folder, mode_t mode)
@@ -139,9 +159,13 @@ SCopy CopyToTemporary(const std::string& source, const std::string& folder, mode
     const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string name;
     SCopy copy;
-    copy.mFd = held < 0 ? -1 : CreateHiddenCopyAt(held, name, 0600);
-    if (held >= 0)
+    if (held >= 0) {
+        // Leftovers of earlier copies of a file that begins as this one does go first.
+        const std::string head = HeadOf(from);
+        RemoveLeftoverCopiesAt(held, head);
+        copy.mFd = CreateHiddenCopyAt(held, name, 0600, head);
         ::close(held);
+    }
     if (copy.mFd < 0) {
         ::close(from);
         return SCopy();
@@ -321,7 +345,6 @@ bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, 
     mode_t mode = source.st_mode & 0777;
     if (allowAccessAll)
         mode |= S_IWUSR;
-    RemoveLeftoverCopies(folder);
     const SCopy copy = CopyToTemporary(srcFileName, folder, mode);
     if (copy.mPath.empty())
         return false;
@@ -364,19 +387,24 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes)
     return true;
 }
 
-void RemoveLeftoverCopies(const std::string& folderPath)
+void RemoveLeftoverCopies(const std::string& folderPath, const std::string& head)
 {
     const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
-    RemoveLeftoverCopiesAt(folder);
+    RemoveLeftoverCopiesAt(folder, head);
     ::close(folder);
 }
 
 // Removes the hidden copies of ours that nothing is making any more: regular files of our
-// naming that no living copy holds locked. Nothing else in the folder is touched.
-void RemoveLeftoverCopiesAt(int folderFd)
+// naming that begin with the head their kind of copy is made with and that no living copy
+// holds locked. Nothing else in the folder is touched, a file of our naming that begins
+// otherwise (the user's own) among them.
+void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
 {
+    const std::string wanted = head.substr(0, kCopyHeadSize);
+    if (wanted.empty())
+        return;
     const int listed = ::dup(folderFd);
     DIR* folder = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!folder) {
@@ -384,6 +412,8 @@ void RemoveLeftoverCopiesAt(int folderFd)
             ::close(listed);
         return;
     }
+    // The listing's descriptor shares its position with the caller's: from the start.
+    ::rewinddir(folder);
     std::vector<std::string> names;
     try {
         while (const dirent* entry = ::readdir(folder)) {
@@ -399,8 +429,9 @@ void RemoveLeftoverCopiesAt(int folderFd)
             continue;
         struct stat held {};
         struct stat named {};
-        // Still the same regular file under that name once we hold its lock.
+        // Still the same regular file under that name once we hold its lock, and one we made.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && HeadOf(fd).compare(0, wanted.size(), wanted) == 0
             && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
             && named.st_ino == held.st_ino)
             ::unlinkat(folderFd, name.c_str(), 0);
@@ -408,7 +439,7 @@ void RemoveLeftoverCopiesAt(int folderFd)
     }
 }
 
-int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode)
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
@@ -418,12 +449,28 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode)
         while (name.size() < kCopyNameLength)
             name += letters[pick(random)];
         const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            ::flock(fd, LOCK_EX);
-            return fd;
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return -1;
+            continue;
         }
-        if (errno != EEXIST)
-            return -1;
+        ::flock(fd, LOCK_EX);
+        // The head first, so that a copy cut off at any later moment is known as ours.
+        std::size_t done = 0;
+        while (done < head.size()) {
+            const ssize_t written = ::pwrite(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                const int error = written < 0 ? errno : EIO;
+                ::unlinkat(folderFd, name.c_str(), 0);
+                ::close(fd);
+                errno = error;
+                return -1;
+            }
+            done += static_cast<std::size_t>(written);
+        }
+        return fd;
     }
     return -1;
 }

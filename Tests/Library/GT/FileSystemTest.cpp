@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,6 +341,32 @@ TEST_F(FileSystemTest, CopyFileXReplacesOrLeavesEverythingAsItWas)
         EXPECT_EQ(Read(target), "old bytes") << c.what;
         EXPECT_EQ(Items(), before) << c.what;
     }
+}
+
+// A hidden copy begins with its kind's head from the moment it is made; only files of the
+// copies' naming that begin so are taken for leftovers, never a user's own file of that name.
+TEST_F(FileSystemTest, LeftoverCopiesAreKnownByTheirHeadNotTheirNameAlone)
+{
+    const std::string head = "A HEAD THAT EVERY COPY OF THIS KIND BEGINS WITH";
+    const int folder = ::open(mRoot.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    std::string name;
+    const int copy = GT::CreateHiddenCopyAt(folder, name, 0600, head);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(Read(Path(name)), head) << "the head is there before anything else is written";
+    GT::RemoveLeftoverCopiesAt(folder, head);
+    EXPECT_TRUE(fs::exists(Path(name))) << "a copy in the making stays";
+    ::close(copy);
+
+    Write(".qx-copy-user01", "the user's own words, in a file that happens to bear our naming");
+    Write(".qx-copy-short1", head.substr(0, 10));
+    Write(".qx-copy-other1", "ANOTHER HEAD" + head);
+    GT::RemoveLeftoverCopiesAt(folder, "");
+    EXPECT_TRUE(fs::exists(Path(name))) << "no head, nothing removed";
+    GT::RemoveLeftoverCopiesAt(folder, head);
+    ::close(folder);
+    EXPECT_FALSE(fs::exists(Path(name))) << "the copy cut off goes";
+    EXPECT_EQ(Items(), (std::vector<std::string>{".qx-copy-other1", ".qx-copy-short1", ".qx-copy-user01"}));
 }
 
 TEST_F(FileSystemTest, CopyFileRFailsOnAReadError)
