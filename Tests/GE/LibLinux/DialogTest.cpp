@@ -251,7 +251,7 @@ TEST(Dialog, DeletingARunningDialogEndsItsLoopCleanly) {
 // Keys typed into the dialog's window by the X server, as a user would.
 TEST(Dialog, ReturnAndEscapeEndItWithOkOrCancel) {
     QX_NEED_DISPLAY();
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+    QX_NEED_TOOLS("xdotool");
     SNibScope scope;
     struct SCase {
         const char* key;

@@ -247,7 +247,7 @@ TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
     GT::SetVolumeSource(nullptr); // the system's mount table
     CTmpfs volume;
     if (!volume.IsMounted()) {
-        GTEST_SKIP() << volume.Why() << "; this test needs root and mount rights";
+        QX_NEED_MISSING(volume.Why() << "; this test needs root and mount rights");
     }
     std::string output;
     ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
@@ -259,7 +259,7 @@ TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
     if (!Domain().IsConnect()) {
         // Another device volume of this machine stands beside ours: choose ours.
         CDomain::DoCommandFunction("Connect");
-        GTEST_SKIP() << "more than one device volume is mounted on this machine";
+        QX_NEED_MISSING("more than one device volume is mounted on this machine, so the test cannot tell its own");
     }
     ASSERT_EQ(Domain().GetRootPath(), volume.Path());
     ASSERT_TRUE(Model().ClearPattern(false));

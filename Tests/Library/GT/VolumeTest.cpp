@@ -3,6 +3,7 @@
 #include "Library/GT/Linux/DriveChangeNotifier.h"
 #include "Library/GT/Linux/VolumeSource.h"
 #include "Platform/Files/Mounts.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -245,8 +246,8 @@ TEST(SystemVolumeTest, TmpfsMountAndUnmountAreAnnouncedOnTheMainLoop)
     handler.mNotices.clear();
 
     if (const int error = scratch.Mount(); error != 0)
-        GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(error)
-                     << "); this test needs root and mount rights";
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(error)
+                        << "); this test needs root and mount rights");
 
     const SNotice arrival{GT::IDeviceChangeHandler::TypeArrival, scratch.Path()};
     ASSERT_TRUE(IterateUntil([&] {
