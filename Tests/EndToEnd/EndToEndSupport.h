@@ -409,6 +409,9 @@ protected:
             Shell("xdotool key --window " + chooser + " ctrl+l ctrl+a 2>/dev/null");
             Shell("xdotool type --window " + chooser + " " + Quoted(file.string()) + " 2>/dev/null");
             Shell("xdotool key --window " + chooser + " Return 2>/dev/null");
+            // A Return that closed the chooser stays held down (xdotool dies on its release to
+            // the window gone) and would repeat into the main window.
+            QxTest::ReleaseInputLeftDown();
             if (WaitUntil(gone, 4.0))
                 return true;
         }

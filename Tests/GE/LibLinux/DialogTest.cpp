@@ -272,6 +272,9 @@ TEST(Dialog, ReturnAndEscapeEndItWithOkOrCancel) {
         });
         EXPECT_EQ(dialog.Run(), noErr);
         UI::RemoveSource(deadline);
+        // The key closed the window it went to, so xdotool never released it: the next case's
+        // dialog would get it again and again.
+        QxTest::ReleaseInputLeftDown();
         EXPECT_EQ(dialog.GetResult(), c.result) << c.key;
     }
 }

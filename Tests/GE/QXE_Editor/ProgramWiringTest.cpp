@@ -156,9 +156,12 @@ protected:
             return true;
         });
     }
+    // Released at once: a key that closes its window stays held down (xdotool dies on the
+    // release) and would repeat.
     void Keys(const std::string& window, const std::string& keys)
     {
         Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
+        QxTest::ReleaseInputLeftDown();
     }
     fs::path DataFolder() const { return mHome.Path() / "data" / "VELT" / kProduct; }
 
