@@ -1,10 +1,31 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through ctest under a virtual display
 # and a PulseAudio daemon with a null sink. Extra arguments go to cmake.
+#
+# Everything the tests need is installed and started here, so QX_TESTS_MUST_RUN=1 tells them a
+# missing display, tool, sound server or mount is a fault: such a test fails with its reason
+# instead of skipping (run by hand, without the variable, it skips). Only a timing check that
+# the machine's load spoiled still skips, saying so; ctest lists it as not run.
+#
+# The tests mount small tmpfs volumes. They run in a mount namespace of their own, so that no
+# mount of theirs reaches the rest of the machine; as a user other than root the namespace
+# comes with a user namespace in which the user stands for root, which is what lets them mount.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${QX_TEST_BUILD_DIR:-$root/build-tests}
 "$root/scripts/install-deps.sh" --tests
 "$root/scripts/build.sh" "$build" Check -DQX_BUILD_BENCHMARKS=OFF "$@"
-exec "$root/scripts/with-test-services.sh" \
+
+namespace=(unshare --mount --propagation private --)
+if [ "$(id -u)" -ne 0 ]; then
+  namespace=(unshare --map-root-user --mount --propagation private --)
+fi
+if ! "${namespace[@]}" true 2>/dev/null; then
+  echo "note: the tests get no mount namespace of their own here (${namespace[*]} is refused)," \
+       "so those that mount a volume will fail: run as root, or allow unprivileged user namespaces" >&2
+  namespace=()
+fi
+
+export QX_TESTS_MUST_RUN=1
+exec "$root/scripts/with-test-services.sh" "${namespace[@]}" \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600

@@ -25,12 +25,18 @@ if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
     for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
     pactl set-default-sink qx_null >/dev/null 2>&1 || true
   else
-    echo "note: PulseAudio could not be started; audio tests will skip" >&2
+    echo "note: PulseAudio could not be started; audio tests will skip (under run-tests.sh, fail)" >&2
   fi
 fi
 
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  # -noreset: by default the server resets whenever its last client leaves, and a connection
+  # being made meanwhile is dropped ("cannot open display"). With the tests' programs coming and
+  # going in parallel that happens now and then, and every reset also costs the next clients
+  # a wait while the server starts over. What a test leaves on the server stays there instead,
+  # such as a key its xdotool left held down: the tests release those before they start
+  # (Tests/Support/release_input.py).
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
 else
   "$@"
 fi

@@ -4,6 +4,7 @@
 
 #include "Platform/Ui/Loop.h"
 #include "Tests/Platform/Ui/LoopWait.h"
+#include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,10 @@
 
 inline bool AppDisplay()
 {
-    static const bool sHave = Platform::Ui::Initialize(nullptr, nullptr);
-    return sHave;
+    return QxTest::OpenTestDisplay();
 }
 
-#define QX_REQUIRE_APP_DISPLAY()                                                                                        \
-    do {                                                                                                                \
-        if (!AppDisplay())                                                                                              \
-            GTEST_SKIP() << "no display";                                                                               \
-    } while (false)
+#define QX_REQUIRE_APP_DISPLAY() QX_NEED_TEST_DISPLAY()
 
 inline bool LoopUntil(const std::function<bool()>& condition, double seconds = 30.0)
 {

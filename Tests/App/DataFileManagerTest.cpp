@@ -10,9 +10,12 @@
 #include "GE/Zul/FrameWork/ZulStruct.h"
 #include "GE/Zul/FrameWork/ZulTextOut.h"
 #include "GE/Zul/FrameWork/ZulTextWriter.h"
+#include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -166,11 +169,11 @@ TEST_F(DataFileManagerTest, CloseDiscardsOnlyOnDontSave) {
 }
 
 TEST_F(DataFileManagerTest, ASaveFailingHalfWayKeepsThePreviousFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (::geteuid() != 0) QX_NEED_MISSING("mounting a tmpfs needs root (or a user namespace of its own)");
     const std::filesystem::path volume = mDir / "volume";
     std::filesystem::create_directories(volume);
     if (::mount("qxdata", volume.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
-        GTEST_SKIP() << "no tmpfs here";
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(errno) << ")");
     struct SUnmount {
         std::filesystem::path path;
         ~SUnmount() { ::umount2(path.c_str(), MNT_DETACH); }
@@ -209,7 +212,7 @@ public:
 };
 
 TEST_F(DataFileManagerTest, TheQuestionOffersSaveDontSaveAndCancel) {
-    if (!Platform::Ui::Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    QX_NEED_TEST_DISPLAY();
     CAskingManager manager;
     std::vector<std::string> buttons;
     struct SCase {

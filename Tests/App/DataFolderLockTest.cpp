@@ -2,6 +2,7 @@
 // it holds the lock, and a second copy beside it either ends at once or leaves the folder alone.
 
 #include "Tests/App/ProgramRun.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,10 @@ bool ModesHold(std::vector<std::string>& launcher)
 
 TEST(DataFolderLock, ACopyUsesTheDataFolderOnlyWhileItHoldsTheLock)
 {
-    if (!std::getenv("DISPLAY") || Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "needs a display and xdotool";
+    QX_NEED_DISPLAY_FOR_PROGRAMS();
     std::vector<std::string> launcher;
     if (!ModesHold(launcher))
-        GTEST_SKIP() << "running as root without user namespaces: a read-only file is writable";
+        QX_NEED_MISSING("running as root without user namespaces: a read-only file is writable");
     const auto readOnlyFile = [](const fs::path& lock) {
         std::ofstream(lock).flush();
         fs::permissions(lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

@@ -138,7 +138,7 @@ TEST(MacZul, TheCurrentMidiSystemFollowsTheProgramToTheBackgroundAndBackAndIsRel
 {
     QX_REQUIRE_APP_DISPLAY();
     if (std::system("/usr/bin/python3 -c 'import gi' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-gi is needed for the other program's window";
+        QX_NEED_MISSING("python3-gi is needed for the other program's window");
     CMidiOperation::Initialize(0, "test", 2, 2);
     CRecordingMidiSystem midi;
     CMidiOperation::SetCurrent(&midi);

@@ -2,6 +2,7 @@
 #include "GE/QXE_Editor/Executable/Linux/NibAboutDialog.h"
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/WidgetBuilder.h"
+#include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 TEST(NibAboutDialog, FillsNameVersionAndNoticeFromTheProgramsInformation) {
     EXPECT_EQ(CAbout::IconResourceName("App.ICNS"), "App");
     EXPECT_EQ(CAbout::IconResourceName("Plain"), "Plain");
-    if (!Platform::Ui::Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    QX_NEED_TEST_DISPLAY();
     Platform::Ui::SetInterfaceFolder(QX_FIXTURES_DIR "/Widgets");
     CNib::sDefaultNibName = "Dialogs";
     {

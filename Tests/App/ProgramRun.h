@@ -4,6 +4,8 @@
 // XDG folders there too; windows found by title and driven with xdotool, screenshots taken with
 // ImageMagick's import and compared with its compare. Every wait has a generous deadline.
 
+#include "Tests/Support/TestNeeds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,9 +267,12 @@ public:
         return WaitUntil([&] { return FindWindow(title).empty(); }, seconds);
     }
 
+    // Keys that close the window they go to leave the last one held down (xdotool dies on the
+    // release to a window that is gone), and it would repeat: released at once.
     void Keys(const std::string& window, const std::string& keys)
     {
         Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
+        QxTest::ReleaseInputLeftDown();
     }
     void Type(const std::string& window, const std::string& text)
     {

@@ -3,6 +3,7 @@
 // folders there too, and drives it with xdotool and signals.
 
 #include "Tests/App/ProgramRun.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || Shell("command -v xdotool").empty())
-            GTEST_SKIP() << "needs a display and xdotool";
+        QX_NEED_DISPLAY_FOR_PROGRAMS();
         // The host apart from the editor, whose start (the card's look-up and its alerts) the
         // whole-program tests cover.
         mProgram = std::make_unique<ProgramRun::CProgram>(

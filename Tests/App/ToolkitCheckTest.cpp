@@ -3,6 +3,7 @@
 // The older toolkit is the real one whose version query a preloaded library answers with 3.0.
 
 #include "Tests/App/ProgramRun.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ using ProgramRun::Shell;
 
 TEST(ToolkitCheck, AnOlderToolkitEndsTheStartWithAMessageBeforeAnyWindow)
 {
-    if (!std::getenv("DISPLAY") || Shell("command -v xdotool").empty())
-        GTEST_SKIP() << "needs a display and xdotool";
+    QX_NEED_DISPLAY_FOR_PROGRAMS();
     ProgramRun::CProgram program("ToolkitCheck", QX_HOST_PROGRAM, fs::path(QX_FIXTURES_DIR) / "Script" / "App",
                                  {"Script.xml", "main.bmp"});
     const pid_t pid = program.Start({std::string("LD_PRELOAD=") + QX_OLDER_TOOLKIT,

@@ -419,6 +419,7 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
 {
     // A tmpfs mounted in another's place gets the freed device number, and on older kernels the
     // freed mount id too: only the ids never given twice tell the two apart.
+    // Not a missing need but the kernel's own limit, which the README states: a skip everywhere.
     struct utsname system {};
     int major = 0, minor = 0;
     if (::uname(&system) != 0 || std::sscanf(system.release, "%d.%d", &major, &minor) != 2 ||
@@ -478,8 +479,7 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
 // writing it again changes no kit byte and, the kit file readable again, drops the unused tone.
 TEST_F(CardDataTest, AKitWrittenWhoseToneCleanUpCannotReadTheKitsBackIsWritten)
 {
-    if (Shell("command -v strace").empty())
-        GTEST_SKIP() << "needs strace";
+    QX_NEED_TOOLS("strace");
     const std::string main = StartOnRichCard();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     const std::string songName = "SONG0001.QX0";

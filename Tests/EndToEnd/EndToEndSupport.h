@@ -5,6 +5,7 @@
 // the program), the main window's controls clicked where the script places them.
 
 #include "Tests/App/ProgramRun.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -168,11 +169,8 @@ class CEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"xdotool", "import", "compare", "convert", "unshare", "nsenter", "sox", "parec", "pactl"})
-            if (Shell(std::string("command -v ") + tool).empty())
-                GTEST_SKIP() << "needs " << tool;
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display; run the tests through scripts/with-test-services.sh";
+        QX_NEED_TOOLS("xdotool", "import", "compare", "convert", "unshare", "nsenter", "sox", "parec", "pactl");
+        QX_NEED_DISPLAY_FOR_PROGRAMS();
         mProgram = std::make_unique<ProgramRun::CProgram>(
             ::testing::UnitTest::GetInstance()->current_test_info()->name(), QX_EDITOR_PROGRAM,
             fs::path(QX_BINARY_DIR) / "Script" / "QXE");
@@ -187,7 +185,7 @@ protected:
             << output;
         if (RunCommand("unshare --mount --propagation private -- mount -t tmpfs -o size=1m qxprobe " + Quoted(mCard.string()),
                        &output) != 0)
-            GTEST_SKIP() << "mounting a tmpfs in a mount namespace of its own is refused here: " << output;
+            QX_NEED_MISSING("mounting a tmpfs in a mount namespace of its own is refused here: " << output);
     }
     void TearDown() override
     {
@@ -411,6 +409,9 @@ protected:
             Shell("xdotool key --window " + chooser + " ctrl+l ctrl+a 2>/dev/null");
             Shell("xdotool type --window " + chooser + " " + Quoted(file.string()) + " 2>/dev/null");
             Shell("xdotool key --window " + chooser + " Return 2>/dev/null");
+            // A Return that closed the chooser stays held down (xdotool dies on its release to
+            // the window gone) and would repeat into the main window.
+            QxTest::ReleaseInputLeftDown();
             if (WaitUntil(gone, 4.0))
                 return true;
         }

@@ -43,7 +43,7 @@ TEST_F(SoundServerRestartTest, TheEditorSaysOnceThatSoundWasLostAndSoundsAgainWh
 {
     AudioTest::COwnServer server("qx_editor_restart");
     if (!server.Start())
-        GTEST_SKIP() << "no PulseAudio daemon of the test's own can be started";
+        QX_NEED_MISSING("no PulseAudio daemon of the test's own can be started: " << server.Log());
     const AudioTest::StServerAddress address(server.Address());
     const std::string monitor = server.SinkName() + ".monitor";
 

@@ -39,7 +39,10 @@ public:
             if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 continue;
             const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            std::vector<std::string> args = {"Xvfb", ":" + std::to_string(n), "-screen", "0", size, "-nolisten", "tcp"};
+            // -noreset: a server that resets when its last client leaves drops a connection being
+            // made meanwhile (the program's, just after a probe of xdotool's).
+            std::vector<std::string> args = {"Xvfb", ":" + std::to_string(n), "-screen", "0", size, "-nolisten", "tcp",
+                                             "-noreset"};
             std::vector<char*> argv;
             for (std::string& a : args)
                 argv.push_back(a.data());
@@ -105,8 +108,7 @@ protected:
 
 TEST_F(WindowPlacementTest, AFirstStartOpensTheMainWindowOnTheScreenItOpensOn)
 {
-    if (Shell("command -v Xvfb").empty())
-        GTEST_SKIP() << "needs Xvfb for screens of other sizes";
+    QX_NEED_TOOLS("Xvfb");
     struct Case {
         int width;
         int height;

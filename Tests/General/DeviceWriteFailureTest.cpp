@@ -8,10 +8,12 @@
 #include "General/Verso/DeviceFile.h"
 #include "General/Verso/QXReader.h"
 #include "General/Verso/QXWriter.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -126,7 +128,7 @@ TEST_F(DeviceWriteFailure, ReadOnlySongFolderFailsAndKeepsEveryByte)
         || ::mount(nullptr, mSong.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
         // Without the right to mount, read-only files stand in (they bind everyone but root).
         if (::geteuid() == 0) {
-            GTEST_SKIP() << "cannot make a read-only bind mount here";
+            QX_NEED_MISSING("cannot make a read-only bind mount here (" << std::strerror(errno) << ")");
         }
         for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
             fs::permissions(mSong / file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -159,7 +161,7 @@ TEST_F(DeviceWriteFailure, ToneCopyOntoAFullVolumeKeepsThePreviousFile)
     fs::create_directory(volume);
     StMount tmpfs(volume, ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=64k") == 0);
     if (!tmpfs.IsMounted()) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here";
+        QX_NEED_MISSING("cannot mount a small tmpfs here (" << std::strerror(errno) << ")");
     }
     // The previous tone of slot 5, and one more file so that the volume is nearly full.
     const std::vector<unsigned char> previous = ReadBytes(mSong / "SOUND005.QX0");
@@ -330,7 +332,7 @@ protected:
         DeviceWriteFailure::SetUp();
         mCard = std::make_unique<QxTest::StTmpfs>(mTemp.Path() / "card", "size=8m");
         if (mCard->Error() != 0) {
-            GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(mCard->Error()) << ")";
+            QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(mCard->Error()) << ")");
         }
         mOnCard = fs::path(mCard->Path()) / "SONG0001.QX0";
         fs::copy(mSong, mOnCard);

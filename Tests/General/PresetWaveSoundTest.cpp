@@ -8,6 +8,7 @@
 
 #include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +101,7 @@ const std::map<ERole, SRoleBounds>& Bounds()
 TEST(PresetWaveSound, EveryWaveSoundsLikeItsRole)
 {
     const QxTest::StWaveCacheCleaner cleaner;
-    if (std::system("command -v sox >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "sox is not installed";
-    }
+    QX_NEED_TOOLS("sox");
     static CPreset preset;
     ASSERT_TRUE(preset.Load(QxTest::PresetDataFile()));
     // Roles by wave index, as the wave's file name says.

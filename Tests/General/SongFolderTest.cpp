@@ -6,6 +6,7 @@
 
 #include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -214,8 +215,8 @@ TEST(SongOnDevice, FindsTheVolumeReadsAndWritesASlot)
     QxTest::CTempFolder temp;
     QxTest::StTmpfs volume(temp.Path() / "volume", "size=1m,mode=0755");
     if (volume.Error() != 0) {
-        GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(volume.Error())
-                     << "); this test needs root and mount rights";
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(volume.Error())
+                        << "); this test needs root and mount rights");
     }
     const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(volume.Path());
     const fs::path original = temp.Path() / "original";

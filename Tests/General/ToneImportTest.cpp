@@ -16,6 +16,7 @@
 #include "Tests/General/PreviewTestSupport.h"
 #include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -385,7 +386,7 @@ TEST_F(ToneImport, ReplacingAToneNeedsRoomOnlyForWhatItGrowsBy)
 {
     QxTest::StTmpfs card(mTemp.Path() / "card", "size=1m");
     if (card.Error() != 0) {
-        GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")";
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
     }
     const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(card.Path());
     CSong song(QxTest::LoadedPreset());

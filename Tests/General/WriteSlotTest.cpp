@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Library/GT/Com/FileSystemAbstract.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -354,7 +355,7 @@ TEST_F(WriteSlot, KitWrittenWhileAToneFileStaysIsReported)
     // A file that is a mount point cannot be deleted.
     QxTest::StBindMount busy(blocker, mFixture.mSongFolder / "SOUND009.QX0");
     if (busy.Error() != 0) {
-        GTEST_SKIP() << "cannot bind-mount a file here (" << std::strerror(busy.Error()) << ")";
+        QX_NEED_MISSING("cannot bind-mount a file here (" << std::strerror(busy.Error()) << ")");
     }
     // Read with the song, the file in slot 9's place is the song's own to delete.
     ASSERT_TRUE(mSong->Read(mSong->GetInfo()));
@@ -398,7 +399,7 @@ TEST(SongFileSpace, ChecksTheVolumesRoom)
         SCOPED_TRACE(c.size);
         QxTest::StTmpfs volume(temp.Path() / "volume", c.size);
         if (volume.Error() != 0) {
-            GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(volume.Error()) << ")";
+            QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(volume.Error()) << ")");
         }
         long long total = 0;
         long long free = 0;

@@ -6,6 +6,7 @@
 // leaves no manual behind.
 
 #include "Tests/App/ProgramRun.h"
+#include "Tests/Support/TestNeeds.h"
 #include "Tools/Manual/GuideSource.h"
 
 #include <gtest/gtest.h>
@@ -136,11 +137,7 @@ class ManualsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"pdftotext", "pdfinfo", "pdfimages"}) {
-            std::string output;
-            if (RunCommand(std::string("command -v ") + tool, &output) != 0)
-                GTEST_SKIP() << "needs " << tool << " (poppler-utils)";
-        }
+        QX_NEED_TOOLS("pdftotext", "pdfinfo", "pdfimages");
         mTemporary = fs::temp_directory_path() / ("qx-manuals-" + std::to_string(::getpid()));
         fs::remove_all(mTemporary);
         fs::create_directories(mTemporary);

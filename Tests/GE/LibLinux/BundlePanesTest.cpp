@@ -115,7 +115,8 @@ TEST(BundlePanes, ShownInADialogFromItsLayout) {
     dialog->Redraw();
     if (WidgetTest::HaveXdotool()) WidgetTest::Screenshot("Bundle Panes Test", "bundle-panes");
 
-    if (WidgetTest::HaveXdotool()) {
+    // The clicks, as the X server delivers them.
+    if (QxTest::HaveToolForChecks("xdotool")) {
         // A click on the box turns it off and tells the owner once.
         ASSERT_TRUE(XdotoolAndWait("mousemove " + std::to_string(x + 8) + " " + std::to_string(y + h / 2) + " click 1"));
         ASSERT_TRUE(WidgetTest::WaitFor([&] { return !check.changes.empty(); }));

@@ -251,7 +251,7 @@ TEST(Dialog, DeletingARunningDialogEndsItsLoopCleanly) {
 // Keys typed into the dialog's window by the X server, as a user would.
 TEST(Dialog, ReturnAndEscapeEndItWithOkOrCancel) {
     QX_NEED_DISPLAY();
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+    QX_NEED_TOOLS("xdotool");
     SNibScope scope;
     struct SCase {
         const char* key;
@@ -272,6 +272,9 @@ TEST(Dialog, ReturnAndEscapeEndItWithOkOrCancel) {
         });
         EXPECT_EQ(dialog.Run(), noErr);
         UI::RemoveSource(deadline);
+        // The key closed the window it went to, so xdotool never released it: the next case's
+        // dialog would get it again and again.
+        QxTest::ReleaseInputLeftDown();
         EXPECT_EQ(dialog.GetResult(), c.result) << c.key;
     }
 }

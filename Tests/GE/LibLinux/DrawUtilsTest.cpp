@@ -163,8 +163,7 @@ TEST(DrawUtils, TheContentMarginIsTheFrameTheWindowManagerReports)
     EXPECT_EQ(margin, GT::CRectT<long>(0, 0, 0, 0));
 
     // A window manager says left, right, top, bottom.
-    if (std::system("command -v xprop >/dev/null") != 0)
-        GTEST_SKIP() << "no xprop";
+    QX_NEED_TOOLS("xprop");
     const std::string command = "xprop -id " + std::to_string(window.NativeId()) +
                                 " -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS '4, 5, 22, 6'";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -124,7 +124,7 @@ TEST(InplacePopup, DrawsItsItemCutWithAnEllipsis) {
 
 TEST(InplacePopup, OnTheServerArrowsStepAndItsMenuOpensWithoutEnding) {
     QX_NEED_DISPLAY();
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+    QX_NEED_TOOLS("xdotool");
     SPopupFixture f("Popup Window Test");
     UI::ShowWindow(f.window);
     auto run = [&](const std::string& actions) {

@@ -81,11 +81,9 @@ struct SEditWindow {
     }
 };
 
-bool HaveXdotool() { return std::system("command -v xdotool >/dev/null") == 0; }
-
 TEST(InplaceWindow, TakesAsciiAndJapaneseAndCommitsOnReturn) {
     QX_NEED_DISPLAY();
-    if (!HaveXdotool()) GTEST_SKIP() << "no xdotool";
+    QX_NEED_TOOLS("xdotool");
     SEditWindow w("Edit Commit Test");
     w.Start(6);
     // Two kana (four bytes) and two letters fill the six bytes; the last letter is refused.
@@ -102,7 +100,7 @@ TEST(InplaceWindow, TakesAsciiAndJapaneseAndCommitsOnReturn) {
 
 TEST(InplaceWindow, EscapeOrAClickElsewhereCancelsOnce) {
     QX_NEED_DISPLAY();
-    if (!HaveXdotool()) GTEST_SKIP() << "no xdotool";
+    QX_NEED_TOOLS("xdotool");
     SEditWindow w("Edit Cancel Test");
     w.Start(255);
     w.Run("type x");

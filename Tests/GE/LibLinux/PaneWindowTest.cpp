@@ -128,7 +128,7 @@ TEST(PaneWindow, TheHeaderDrawsItsTitlesOverTheTablesTexts) {
 
 TEST(PaneWindow, DraggingTheScrollBarsScrollsTheTableAndTheHeaderFollowsSideways) {
     QX_NEED_DISPLAY();
-    if (!WidgetTest::HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    QX_NEED_TOOLS("xdotool", "import");
     SScrolledPanes w;
     ASSERT_TRUE(w.Ready());
     UI::WidgetRef vertical = w.scroller->GetScrollBar(false);
@@ -161,7 +161,7 @@ TEST(PaneWindow, DraggingTheScrollBarsScrollsTheTableAndTheHeaderFollowsSideways
 
 TEST(PaneWindow, TheResizeLineShowsWhileAHeaderEdgeIsDragged) {
     QX_NEED_DISPLAY();
-    if (!WidgetTest::HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    QX_NEED_TOOLS("xdotool", "import");
     SScrolledPanes w;
     ASSERT_TRUE(w.Ready());
     // Samples the line while the drag's own loop runs.
@@ -203,7 +203,7 @@ TEST(PaneWindow, TheResizeLineShowsWhileAHeaderEdgeIsDragged) {
 
 TEST(PaneWindow, AHeaderClickSelectsItsCellOnlyWhenReleasedOverIt) {
     QX_NEED_DISPLAY();
-    if (!WidgetTest::HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    QX_NEED_TOOLS("xdotool", "import");
     SScrolledPanes w;
     ASSERT_TRUE(w.Ready());
     // Pressed on the third cell, let go over the first: nothing is selected.

@@ -17,7 +17,6 @@ namespace {
 
 namespace UI = Platform::Ui;
 
-using WidgetTest::HaveXdotool;
 using WidgetTest::Screenshot;
 using WidgetTest::Xdotool;
 
@@ -67,7 +66,7 @@ struct STableWindow {
 
 TEST(TableWindow, HeaderClicksSortAndReverseTheRows) {
     QX_NEED_DISPLAY();
-    if (!HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    QX_NEED_TOOLS("xdotool", "import");
     STableWindow w("Table Sort Test");
     Screenshot(w.title, "table-unsorted");
     // A click in the middle of the first header button.
@@ -86,7 +85,7 @@ TEST(TableWindow, HeaderClicksSortAndReverseTheRows) {
 
 TEST(TableWindow, DraggingAHeaderEdgeResizesHeaderAndTable) {
     QX_NEED_DISPLAY();
-    if (!HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    QX_NEED_TOOLS("xdotool", "import");
     STableWindow w("Table Resize Test");
     w.table->maxWidth = 150;
     Xdotool(w.title, "mousemove --window %1 87 8 mousedown 1 mousemove --window %1 120 8 sleep 0.2 "
@@ -100,7 +99,7 @@ TEST(TableWindow, DraggingAHeaderEdgeResizesHeaderAndTable) {
 
 TEST(TableWindow, ADoubleClickOnTheHeaderIsReportedOnce) {
     QX_NEED_DISPLAY();
-    if (!HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    QX_NEED_TOOLS("xdotool", "import");
     STableWindow w("Table Double Test");
     Xdotool(w.title, "mousemove --window %1 130 8 click --repeat 2 --delay 80 1");
     ASSERT_TRUE(WidgetTest::WaitFor([&] {
@@ -120,7 +119,7 @@ namespace {
 
 TEST(TableWindow, TheScrollerMovesTheTableAndTheHeaderFollowsSideways) {
     QX_NEED_DISPLAY();
-    if (!HaveXdotool()) GTEST_SKIP() << "no xdotool or import";
+    QX_NEED_TOOLS("xdotool", "import");
     STableWindow w("Table Scroll Test");
     w.table->widths = {200, 200};
     w.table->Invoke(FourCC("msic"), w.table.get(), nullptr);

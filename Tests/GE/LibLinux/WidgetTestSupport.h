@@ -1,8 +1,10 @@
 #pragma once
-// What the widget library's tests share: a display (skipped without one) and a window.
+// What the widget library's tests share: a display (skipped without one, failed without one where
+// the run promised it) and a window.
 
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/WidgetHandle.h"
+#include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,9 @@
 
 namespace WidgetTest {
 
-inline bool HaveDisplay() { return Platform::Ui::Initialize(nullptr, nullptr); }
+inline bool HaveDisplay() { return QxTest::OpenTestDisplay(); }
 
-#define QX_NEED_DISPLAY() \
-    if (!WidgetTest::HaveDisplay()) GTEST_SKIP() << "no display"
+#define QX_NEED_DISPLAY() QX_NEED_TEST_DISPLAY()
 
 // A window owned by the test, destroyed at the end.
 struct SWindow {

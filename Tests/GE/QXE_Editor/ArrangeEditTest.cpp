@@ -432,7 +432,7 @@ TEST(TimelineWrite, TheFunctorWritesTheArrangementIntoSlot2)
     ASSERT_NE(arr, nullptr);
     const std::string root = f.AddTmpfsDevice("QXDISK");
     if (root.empty()) {
-        GTEST_SKIP() << f.mMountRefusal;
+        QX_NEED_MISSING(f.mMountRefusal);
     }
     ASSERT_TRUE(f.Start());
     ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();

@@ -6,6 +6,7 @@
 #include "GE/QXE_Editor/Executable/Linux/DomainA.h"
 #include "Platform/Ui/FileChooser.h"
 #include "Platform/Ui/Loop.h"
+#include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,7 @@ protected:
 
 TEST_F(DomainATest, ImportDialogsFilterByKindAndRememberTheirOwnFolders)
 {
-    if (!Platform::Ui::Initialize(nullptr, nullptr)) {
-        GTEST_SKIP() << "no display";
-    }
+    QX_NEED_TEST_DISPLAY();
     std::vector<std::string> openedIn;
     std::map<std::string, bool> passes;
     std::string choose;

@@ -295,7 +295,7 @@ TEST_F(Startup, ARealCardSwappedBeforeItsNoticeIsHandledIsTakenOutBeforeAWrite)
     GT::SetVolumeSource(nullptr); // the system's mount table
     CTmpfs volume;
     if (!volume.IsMounted()) {
-        GTEST_SKIP() << volume.Why() << "; this test needs root and mount rights";
+        QX_NEED_MISSING(volume.Why() << "; this test needs root and mount rights");
     }
     std::string output;
     ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
@@ -305,7 +305,7 @@ TEST_F(Startup, ARealCardSwappedBeforeItsNoticeIsHandledIsTakenOutBeforeAWrite)
     ASSERT_TRUE(f.Start());
     f.TakeError();
     if (!Domain().IsConnect()) {
-        GTEST_SKIP() << "more than one device volume is mounted on this machine";
+        QX_NEED_MISSING("more than one device volume is mounted on this machine, so the test cannot tell its own");
     }
     ASSERT_EQ(Domain().GetRootPath(), volume.Path());
 
@@ -314,6 +314,7 @@ TEST_F(Startup, ARealCardSwappedBeforeItsNoticeIsHandledIsTakenOutBeforeAWrite)
     const std::uint64_t first = Platform::Files::MountIdOf(volume.Path());
     ASSERT_TRUE(volume.Unmount());
     ASSERT_TRUE(volume.Mount()) << volume.Why();
+    // Not a missing need but the kernel's own limit, which the README states: a skip everywhere.
     if (Platform::Files::MountIdOf(volume.Path()) == first) {
         GTEST_SKIP() << "this kernel gives a freed mount id to the next mount (ids never given twice came with 6.8)";
     }
@@ -397,7 +398,7 @@ TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
     GT::SetVolumeSource(nullptr); // the system's mount table
     CTmpfs volume;
     if (!volume.IsMounted()) {
-        GTEST_SKIP() << volume.Why() << "; this test needs root and mount rights";
+        QX_NEED_MISSING(volume.Why() << "; this test needs root and mount rights");
     }
     std::string output;
     ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
@@ -409,7 +410,7 @@ TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
     if (!Domain().IsConnect()) {
         // Another device volume of this machine stands beside ours: choose ours.
         CDomain::DoCommandFunction("Connect");
-        GTEST_SKIP() << "more than one device volume is mounted on this machine";
+        QX_NEED_MISSING("more than one device volume is mounted on this machine, so the test cannot tell its own");
     }
     ASSERT_EQ(Domain().GetRootPath(), volume.Path());
     ASSERT_TRUE(Model().ClearPattern(false));

@@ -7,6 +7,7 @@
 
 #include "Tests/GE/Zul/Control/ControlTestSupport.h"
 #include "Tests/General/RunCommand.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include "GE/QXE_Editor/Executable/Com/BufferAccessor.h"
 #include "GE/QXE_Editor/Executable/Com/DeviceChangeHandler.h"

@@ -530,7 +530,7 @@ TEST(PatternGridWrite, TheFunctorWritesTheGridsNoteIntoSlot5)
     ASSERT_NE(grid, nullptr);
     std::string root = f.AddTmpfsDevice("QXDISK");
     if (root.empty()) {
-        GTEST_SKIP() << f.mMountRefusal;
+        QX_NEED_MISSING(f.mMountRefusal);
     }
     ASSERT_TRUE(f.Start());
     ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();

@@ -65,11 +65,9 @@ class ProgramWiringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr || Shell("command -v xdotool").empty()) {
-            GTEST_SKIP() << "needs a display and xdotool";
-        }
+        QX_NEED_DISPLAY_FOR_PROGRAMS();
         if (!fs::is_regular_file(QX_BINARY_DIR "/Script/QXE/Script.xml")) {
-            GTEST_SKIP() << "the script is not built beside the program";
+            QX_NEED_MISSING("the script is not built beside the program");
         }
         fs::create_directories(mHome.Path() / "config");
         fs::create_directories(mHome.Path() / "data");
@@ -158,9 +156,12 @@ protected:
             return true;
         });
     }
+    // Released at once: a key that closes its window stays held down (xdotool dies on the
+    // release) and would repeat.
     void Keys(const std::string& window, const std::string& keys)
     {
         Shell("xdotool windowfocus --sync " + window + " key --clearmodifiers " + keys);
+        QxTest::ReleaseInputLeftDown();
     }
     fs::path DataFolder() const { return mHome.Path() / "data" / "VELT" / kProduct; }
 
@@ -173,7 +174,7 @@ TEST_F(ProgramWiringTest, WithTheCardItConnectsByItselfNamesTheDeviceAndQuitsWit
 {
     CTmpfs card;
     if (!card.IsMounted()) {
-        GTEST_SKIP() << card.Why();
+        QX_NEED_MISSING(card.Why());
     }
     std::string output;
     ASSERT_EQ(RunTool("make_device_folder.py", "'" + card.Path() + "'", &output), 0) << output;

@@ -275,7 +275,7 @@ TEST_F(SectionChoice, TheComboShownNamesTheEntryLoadedInEitherBank)
 TEST_F(SectionChoice, AfterAWriteTheComboNamesTheSlotWritten)
 {
     if (f.AddTmpfsDevice("QXDISK").empty()) {
-        GTEST_SKIP() << f.mMountRefusal;
+        QX_NEED_MISSING(f.mMountRefusal);
     }
     ASSERT_TRUE(f.Start());
     ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();

@@ -98,7 +98,7 @@ TEST_F(SongOperations, WritesPatternArrangementAndKitIntoSlots)
 {
     Connect(true);
     if (!f.mMountRefusal.empty()) {
-        std::cerr << "on a plain folder: " << f.mMountRefusal << "\n";
+        QxTest::PartNeedMissing("a tmpfs card, so the card is a plain folder: " + f.mMountRefusal);
     }
     const CSong before = FreshRead();
     const std::string original = KeepOriginal();

@@ -3,6 +3,7 @@
 #include "Library/GT/Linux/DriveChangeNotifier.h"
 #include "Library/GT/Linux/VolumeSource.h"
 #include "Platform/Files/Mounts.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -281,8 +282,8 @@ TEST(SystemVolumeTest, TmpfsMountAndUnmountAreAnnouncedOnTheMainLoop)
     handler.mNotices.clear();
 
     if (const int error = scratch.Mount(); error != 0)
-        GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(error)
-                     << "); this test needs root and mount rights";
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(error)
+                        << "); this test needs root and mount rights");
 
     const SNotice arrival{GT::IDeviceChangeHandler::TypeArrival, scratch.Path()};
     ASSERT_TRUE(IterateUntil([&] {
@@ -314,8 +315,8 @@ TEST(SystemVolumeTest, ATmpfsSwappedBetweenTwoReadingsIsARemovalAndAnArrival)
     while (Platform::Files::IterateMainContext(false)) {
     }
     if (const int error = scratch.Mount(); error != 0)
-        GTEST_SKIP() << "mounting a tmpfs was refused (" << std::strerror(error)
-                     << "); this test needs root and mount rights";
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(error)
+                                                         << "); this test needs root and mount rights");
     const SNotice arrival{GT::IDeviceChangeHandler::TypeArrival, scratch.Path()};
     const SNotice removal{GT::IDeviceChangeHandler::TypeRemove, scratch.Path()};
     ASSERT_TRUE(IterateUntil([&] {
@@ -338,6 +339,7 @@ TEST(SystemVolumeTest, ATmpfsSwappedBetweenTwoReadingsIsARemovalAndAnArrival)
     ASSERT_TRUE(scratch.Unmount());
     ASSERT_EQ(scratch.Mount(), 0);
     const std::uint64_t second = Platform::Files::MountIdOf(scratch.Path());
+    // Not a missing need but the kernel's own limit, which the README states: a skip everywhere.
     if (second == first)
         GTEST_SKIP() << "this kernel gives a freed mount id to the next mount (ids never given twice came with 6.8)";
     struct stat after {};

@@ -3,6 +3,7 @@
 
 #include "Tests/Library/SL/SampleFileBytes.h"
 #include "Tests/Support/FifoGuard.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -304,7 +305,7 @@ TEST(FileSampleBuffer, WrittenFilesGetTheirHeaderAndReadBackInOtherTools)
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetAttribute().mFrameCount, 3);
         EXPECT_EQ(back->GetAttribute().mChannelCount, 2);
-        if (HaveTool("soxi")) {
+        if (QxTest::HaveToolForChecks("soxi")) {
             EXPECT_EQ(Shell("soxi -s '" + path + "'"), "3\n");
             EXPECT_EQ(Shell("soxi -c '" + path + "'"), "2\n");
             EXPECT_EQ(Shell("soxi -r '" + path + "'"), "22050\n");

@@ -1,6 +1,7 @@
 #include "Library/SL/Com/FileSampleIterator.h"
 
 #include "Tests/Library/SL/SampleFileBytes.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST(FileSampleIterator, WritesFilesWithTheirHeader)
         auto back = Open<I16>(path);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(Drain(*back), (std::vector<long>{100, -100, 7}));
-        if (HaveTool("soxi")) {
+        if (QxTest::HaveToolForChecks("soxi")) {
             EXPECT_EQ(Shell("soxi -s '" + path + "'"), "3\n");
             EXPECT_EQ(Shell("soxi -r '" + path + "'"), "16000\n");
         }
@@ -181,9 +182,7 @@ TEST(FileSampleIterator, WritesFilesWithTheirHeader)
 
 TEST(FileSampleIterator, MatchesSoxOnItsOwnFiles)
 {
-    if (!HaveTool("sox")) {
-        GTEST_SKIP() << "sox is not installed";
-    }
+    QX_NEED_TOOLS("sox");
     CTempFolder folder;
     for (const std::string name : {"s.wav", "s.aif"}) {
         const std::string path = folder.File(name);

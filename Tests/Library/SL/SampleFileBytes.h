@@ -184,9 +184,4 @@ inline std::string Shell(const std::string& command)
     return out;
 }
 
-inline bool HaveTool(const std::string& name)
-{
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 } // namespace SLTest

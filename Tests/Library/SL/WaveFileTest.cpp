@@ -7,6 +7,7 @@
 #include "Library/SL/Com/WaveFileIo.h"
 
 #include "Tests/Library/SL/SampleFileBytes.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -123,9 +124,7 @@ class WaveFileMatrix : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveTool("sox") || !HaveTool("sndfile-convert")) {
-            GTEST_SKIP() << "sox and sndfile-convert are needed";
-        }
+        QX_NEED_TOOLS("sox", "soxi", "sndfile-convert");
     }
     CTempFolder mFolder;
 };
@@ -134,7 +133,7 @@ protected:
 
 TEST_F(WaveFileMatrix, LoadsEveryFormatAsSoxAndSndfileSeeIt)
 {
-    const bool haveInfo = HaveTool("sndfile-info");
+    const bool haveInfo = QxTest::HaveToolForChecks("sndfile-info");
     for (const auto& f : kMatrix) {
         SCOPED_TRACE(f.name);
         const std::string path = mFolder.File(f.name);
@@ -177,7 +176,7 @@ TEST_F(WaveFileMatrix, LoadsEveryFormatAsSoxAndSndfileSeeIt)
 
 TEST_F(WaveFileMatrix, SavedWavesReadBackInSoxAndSndfile)
 {
-    const bool haveInfo = HaveTool("sndfile-info");
+    const bool haveInfo = QxTest::HaveToolForChecks("sndfile-info");
     for (const auto& f : kMatrix) {
         SCOPED_TRACE(f.name);
         const std::string source = mFolder.File("src-" + f.name);
@@ -243,7 +242,7 @@ TEST_F(WaveFileMatrix, SamplerLoopsAndAiffMarkersOnSoxFiles)
         const std::uint32_t riff = static_cast<std::uint32_t>(file.size() - 8);
         std::memcpy(file.data() + 4, &riff, 4);
         const std::string path = mFolder.Write("looped.wav", file);
-        if (HaveTool("sndfile-info")) {
+        if (QxTest::HaveToolForChecks("sndfile-info")) {
             EXPECT_NE(Shell("sndfile-info " + Quote(path)).find("smpl"), std::string::npos);
         }
         auto wave = SL::CWaveFileIo(true).Load(path, false, CBitDepth::Float64);
@@ -306,9 +305,7 @@ TEST_F(WaveFileMatrix, ExtensibleFormatTagIsRefusedCleanly)
 // the integers it was given come back from our FLOAT64 wave.
 TEST(WaveFilePython, IntegersWrittenByPythonComeBack)
 {
-    if (!HaveTool("python3")) {
-        GTEST_SKIP() << "python3 is not installed";
-    }
+    QX_NEED_TOOLS("python3");
     CTempFolder folder;
     const std::string script = R"PY(
 import random, struct, sys, wave

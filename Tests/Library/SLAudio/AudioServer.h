@@ -1,6 +1,6 @@
 #pragma once
-// The audio server as the tests drive it: skipping when there is none, and
-// loading and unloading null sinks with the server's own command-line tool.
+// The audio server as the tests drive it: skipping when there is none (failing, where the run
+// promised one), and loading and unloading null sinks with the server's own command-line tool.
 
 #include <algorithm>
 #include <chrono>
@@ -20,12 +20,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Library/SL/Linux/CaAudioDeviceFacade.h"
 #include "Platform/Audio/AudioSystem.h"
+#include "Tests/Support/TestNeeds.h"
 
 extern char** environ;
 
@@ -85,8 +87,8 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3
     do {                                                                                                             \
         std::string why;                                                                                             \
         if (!Platform::Audio::IsServerReachable(&why))                                                               \
-            GTEST_SKIP() << "no PulseAudio server to play into (" << why                                             \
-                         << "); run the tests through scripts/with-test-services.sh";                                \
+            QX_NEED_MISSING("no PulseAudio server to play into ("                                                    \
+                            << why << "); run the tests through scripts/with-test-services.sh");                     \
     } while (false)
 
 // The loudest sample of the last `frames` recorded.
@@ -250,6 +252,13 @@ public:
         // A busy machine can take long to start a daemon.
         return WaitFor([&] { return Run("pactl -s " + Address() + " info").find(mSink) != std::string::npos; },
                        30000);
+    }
+
+    // What the daemon wrote, for the message of a test it failed.
+    std::string Log() const
+    {
+        std::ifstream in(mFolder / "daemon.log");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     // Ends the daemon as a restart of the sound server does.

@@ -81,7 +81,7 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     const auto path = std::filesystem::temp_directory_path() / ("qx_output_rest_" + std::to_string(getpid()) + ".raw");
     CRecorder recorder(sink.Name() + ".monitor", path);
     if (!recorder.IsRunning())
-        GTEST_SKIP() << "parec cannot be started";
+        QX_NEED_MISSING("parec cannot be started (pulseaudio-utils)");
 
     ASSERT_TRUE(player.Start(nullptr));
     // Silent from the start: once the wait after the last sound is over, the stream rests and

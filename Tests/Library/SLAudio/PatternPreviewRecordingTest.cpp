@@ -59,7 +59,7 @@ TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
         / ("qx_preview_recording_" + std::to_string(getpid()) + ".raw");
     CRecorder recorder(sink.Name() + ".monitor", path);
     if (!recorder.IsRunning())
-        GTEST_SKIP() << "parec cannot be started";
+        QX_NEED_MISSING("parec cannot be started (pulseaudio-utils)");
 
     CPlayer::EError error = CPlayer::eNoDevice;
     ASSERT_TRUE(player.Start(&error));
@@ -97,6 +97,8 @@ TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
     // step after the last, give or take the 16-frame block the sequencer starts notes on (a
     // step is not a whole number of blocks, and the first pass may start mid-block).
     const AudioTest::SOnsetSpacing spacing(onsets, kInterval, 32, statistics.mUnderruns);
+    // A load that starved the server or the recorder leaves nothing to judge, whatever the run
+    // promised: the one skip that stays one everywhere, and it says what spoiled the recording.
     if (!spacing.mSpoiledBy.empty())
         GTEST_SKIP() << "timing not judged: " << spacing.mSpoiledBy << " (intervals " << spacing.mIntervals << ")";
     EXPECT_EQ(spacing.mOffGrid, 0u) << spacing.mIntervals;

@@ -162,7 +162,7 @@ TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
         / ("qx_audio_recording_" + std::to_string(getpid()) + ".raw");
     CRecorder recorder(mSink->Name() + ".monitor", path);
     if (!recorder.IsRunning())
-        GTEST_SKIP() << "parec cannot be started";
+        QX_NEED_MISSING("parec cannot be started (pulseaudio-utils)");
 
     APlayer player(mFacade);
     auto clicks = std::make_shared<CGeneratedSource<kInteger16>>(2, -1, 0.0, kInterval);
@@ -191,6 +191,8 @@ TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
     // A run the server played without running dry, and the recorder kept whole, holds the
     // clicks exactly one tempo step apart.
     const AudioTest::SOnsetSpacing spacing(onsets, kInterval, 2, statistics.mUnderruns);
+    // A load that starved the server or the recorder leaves nothing to judge, whatever the run
+    // promised: the one skip that stays one everywhere, and it says what spoiled the recording.
     if (!spacing.mSpoiledBy.empty())
         GTEST_SKIP() << "timing not judged: " << spacing.mSpoiledBy << " (intervals " << spacing.mIntervals << ")";
     EXPECT_EQ(spacing.mOffGrid, 0u) << spacing.mIntervals;

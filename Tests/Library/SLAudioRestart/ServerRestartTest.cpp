@@ -36,10 +36,11 @@ bool IsListed(const std::string& sink)
     return CoreAudio::CDevice::NameToDeviceID(sink, false) != 0;
 }
 
-// Starts the test's own server and points this process at it; skips where no daemon can run.
+// Starts the test's own server and points this process at it; skips where no daemon can run
+// (fails, where the run promised one).
 #define QX_START_OWN_SERVER(server, address)                                                                         \
     if (!(server).Start())                                                                                           \
-        GTEST_SKIP() << "no PulseAudio daemon of the test's own can be started";                                     \
+        QX_NEED_MISSING("no PulseAudio daemon of the test's own can be started: " << (server).Log());              \
     const StServerAddress address((server).Address());                                                               \
     QX_REQUIRE_AUDIO_SERVER();                                                                                       \
     ASSERT_TRUE(WaitFor([&] { return IsListed((server).SinkName()); }, 30000))

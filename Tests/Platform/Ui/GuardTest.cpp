@@ -1,5 +1,6 @@
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/Loop.h"
+#include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(Guard, EveryHandlerRunsInsideTheScopeAndTheStepOutsideIt) {
 }
 
 TEST(Loop, TimeoutsIdlesAndNestedLoopsRunGuarded) {
-    if (!Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    QX_NEED_TEST_DISPLAY();
     HookScope scope;
     int ticks = 0;
     int steps = 0;
@@ -97,7 +98,7 @@ TEST(Loop, TimeoutsIdlesAndNestedLoopsRunGuarded) {
 }
 
 TEST(Loop, EndingNestedLoopsEndsEveryOneRunningAndLaterOnesRunAgain) {
-    if (!Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    QX_NEED_TEST_DISPLAY();
     HookScope scope;
     const unsigned endsBefore = NestedLoopEnds();
     CNestedLoop outer;
@@ -145,7 +146,7 @@ TEST(Loop, EndingNestedLoopsEndsEveryOneRunningAndLaterOnesRunAgain) {
 }
 
 TEST(LoopDeathTest, WindingDownEndsTheRunningLoopAndRefusesLaterOnes) {
-    if (!Initialize(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    QX_NEED_TEST_DISPLAY();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -5,6 +5,7 @@
 #include "Platform/Ui/Alert.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ bool JapaneseToolkitTexts()
 TEST(Language, TheAlertsDefaultButtonsSpeakTheProgramsLanguage)
 {
     if (!JapaneseToolkitTexts())
-        GTEST_SKIP() << "the toolkit's Japanese texts are not installed";
+        QX_NEED_MISSING("the toolkit's Japanese texts are not installed (/usr/share/locale/ja/LC_MESSAGES/gtk30.mo)");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* language;

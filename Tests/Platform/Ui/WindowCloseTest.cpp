@@ -6,6 +6,7 @@
 #include "Platform/Ui/DialogWindow.h"
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/Window.h"
+#include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,7 @@ public:
 
 TEST(WindowClose, AWindowManagersCloseUnderAnAlertReachesOnlyAWindowThatAsksForIt)
 {
-    if (!Initialize(nullptr, nullptr))
-        GTEST_SKIP() << "no display";
+    QX_NEED_TEST_DISPLAY();
     struct Case {
         const char* what;
         bool closeUnderGrab;

@@ -57,7 +57,7 @@ protected:
     {
         QX_REQUIRE_DISPLAY();
         if (std::system("/usr/bin/python3 -c 'import gi' 2>/dev/null") != 0)
-            GTEST_SKIP() << "python3-gi is needed for the drag source";
+            QX_NEED_MISSING("python3-gi is needed for the drag source");
         ASSERT_TRUE(mF.Build()) << mF.mMonitor;
         ASSERT_TRUE(mF.OpenShown("main"));
         mFolder = std::filesystem::temp_directory_path() / ("qx-drop-" + std::to_string(::getpid()));

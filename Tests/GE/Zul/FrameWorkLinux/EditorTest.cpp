@@ -63,6 +63,7 @@ protected:
 
 TEST_F(Editor, ReturnGivesTheTypedTextInShiftJis)
 {
+    QX_NEED_TOOLS("xdotool");
     std::string text = "unchanged";
     EXPECT_TRUE(Edit(text, "old", Xdo({"type abc12", "key Return"})));
     EXPECT_EQ(text, "abc12") << Records().Text();
@@ -106,6 +107,7 @@ TEST_F(Editor, TheBoxLiesOverItsRectangleUnderAMenuBarAndInAModalPanel)
 
 TEST_F(Editor, EscapeAClickElsewhereOrTheWindowClosingCancels)
 {
+    QX_NEED_TOOLS("xdotool");
     std::string text = "kept";
     EXPECT_FALSE(Edit(text, "old", Xdo({"type xyz", "key Escape"})));
     EXPECT_EQ(text, "kept");
@@ -131,6 +133,7 @@ TEST_F(Editor, EscapeAClickElsewhereOrTheWindowClosingCancels)
 
 TEST_F(Editor, TheLimitCountsShiftJisBytesAndRefusesWhatShiftJisLacks)
 {
+    QX_NEED_TOOLS("xdotool");
     CModalPopupEdit small(5);  // four bytes
     std::string text;
     std::future<void> beside;

@@ -18,6 +18,7 @@
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/Loop.h"
 #include "Tests/Platform/Ui/LoopWait.h"
+#include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -153,12 +154,7 @@ private:
 
 inline bool DisplayAvailable()
 {
-    static const bool available = [] {
-        int argc = 0;
-        char** argv = nullptr;
-        return Platform::Ui::Initialize(&argc, &argv);
-    }();
-    return available;
+    return QxTest::OpenTestDisplay();
 }
 
 // Runs the loop until the condition holds or the deadline passes.
@@ -242,8 +238,4 @@ struct CHostFramework {
     CZulViewManager* mViews = nullptr;
 };
 
-#define QX_REQUIRE_DISPLAY()                                   \
-    do {                                                       \
-        if (!DisplayAvailable())                               \
-            GTEST_SKIP() << "no X display for the window tests"; \
-    } while (0)
+#define QX_REQUIRE_DISPLAY() QX_NEED_TEST_DISPLAY()

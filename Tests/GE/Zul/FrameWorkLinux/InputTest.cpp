@@ -11,6 +11,7 @@ protected:
     void SetUp() override
     {
         QX_REQUIRE_DISPLAY();
+        QX_NEED_TOOLS("xdotool");
         ASSERT_TRUE(mF.Build()) << mF.mMonitor;
         ASSERT_TRUE(mF.OpenShown("main"));
         // A first click focuses the recorder for the keys.

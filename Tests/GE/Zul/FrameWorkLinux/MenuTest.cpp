@@ -69,6 +69,7 @@ long RunWithKeys(CMacPopupMenu& menu, const CZulPopupMenu::CItems& items, std::v
 TEST(PopupMenu, ChoosingB2GivesItsSerialAndPathAndEscapeGivesNothing)
 {
     QX_REQUIRE_DISPLAY();
+    QX_NEED_TOOLS("xdotool");
     CMacPopupMenu menu;
     const auto items = Tree();
     std::vector<long> path{2};
@@ -99,6 +100,7 @@ TEST(PopupMenu, ChoosingB2GivesItsSerialAndPathAndEscapeGivesNothing)
 TEST(PopupMenu, AComboPressThatOpensAMenuStillEndsItsClick)
 {
     QX_REQUIRE_DISPLAY();
+    QX_NEED_TOOLS("xdotool");
     CHostFramework f;
     ASSERT_TRUE(f.Build()) << f.mMonitor;
     ASSERT_TRUE(f.OpenShown("main"));

@@ -56,7 +56,7 @@ TEST(TipBar, AnotherProgramInFrontHidesTheTipUntilTheFrameworkShowsOneAnew)
 {
     QX_REQUIRE_DISPLAY();
     if (std::system("/usr/bin/python3 -c 'import gi' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-gi is needed for the other program's window";
+        QX_NEED_MISSING("python3-gi is needed for the other program's window");
     CHostFramework f;
     ASSERT_TRUE(f.Build()) << f.mMonitor;
     auto tip = std::make_shared<CMacTipBar>();
