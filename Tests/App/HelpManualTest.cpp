@@ -3,43 +3,17 @@
 
 #include "GE/LibLinux/Utility/UFileUtils.h"
 #include "GE/QXE_Editor/Executable/Linux/EditorApp.h"
-#include "Library/GT/Com/TextCodeTable.h"
 #include "Platform/Ui/Alert.h"
 #include "Tests/App/AppTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The language the program speaks, for one test: the variable the program reads and the page of
-// its messages, as the start sets them.
-class StLanguage {
-public:
-    explicit StLanguage(const char* language)
-    {
-        if (const char* old = std::getenv("LANGUAGE"))
-            mOld = old;
-        ::setenv("LANGUAGE", language, 1);
-        mPage = TextCodeTable()->GetPage();
-        TextCodeTable()->SetPage(std::string(language) == "ja" ? GT::CTextCodeTable::PageJapanese
-                                                               : GT::CTextCodeTable::PageEnglish);
-    }
-    ~StLanguage()
-    {
-        mOld ? ::setenv("LANGUAGE", mOld->c_str(), 1) : ::unsetenv("LANGUAGE");
-        TextCodeTable()->SetPage(mPage);
-    }
-
-private:
-    std::optional<std::string> mOld;
-    GT::CTextCodeTable::EPage mPage = GT::CTextCodeTable::PageEnglish;
-};
 
 const char* const kMissingEn = "The manual (a PDF file) could not be found. It belongs here:\n";
 const char* const kMissingJa = "マニュアル（PDF ファイル）が見つかりませんでした。本来の場所は次のとおりです：\n";

@@ -15,21 +15,6 @@
 
 namespace {
 
-// The language list the program reads, for one test.
-class StLanguage {
-public:
-    explicit StLanguage(const char* language)
-    {
-        if (const char* old = std::getenv("LANGUAGE"))
-            mOld = old;
-        ::setenv("LANGUAGE", language, 1);
-    }
-    ~StLanguage() { mOld ? ::setenv("LANGUAGE", mOld->c_str(), 1) : ::unsetenv("LANGUAGE"); }
-
-private:
-    std::optional<std::string> mOld;
-};
-
 TEST(WindowTitles, EachModalPanelIsNamedForWhatItDoesInEachLanguage)
 {
     struct Case {

@@ -171,6 +171,21 @@ protected:
         return tone;
     }
 
+    // The first copy (A) on the card, then a second (B) beside it, both connected: their
+    // processes and main windows.
+    void StartBothCopies(pid_t& pidA, std::string& a, pid_t& pidB, std::string& b)
+    {
+        pidA = StartOnCard();
+        ASSERT_GT(pidA, 0);
+        a = ConnectedMainWindow(pidA);
+        ASSERT_FALSE(a.empty()) << "A connected to the card; windows: " << WindowList();
+        pidB = StartSecondCopy(pidA);
+        ASSERT_GT(pidB, 0);
+        b = ConnectedMainWindow(pidB);
+        ASSERT_FALSE(b.empty()) << "B connected to the same card; windows: " << WindowList();
+        ParkPointer();
+    }
+
     std::unique_ptr<ProgramRun::CProgram> mOther;
 };
 
@@ -181,15 +196,14 @@ TEST_F(TwoEditorsTest, EachCopyWritesItsSlotAndKeepsTheSlotTheOtherWrote)
     ASSERT_EQ(patternsBefore.size(), 100u);
 
     // The first copy (A) on the card, then a second (B).
-    const pid_t pidA = StartOnCard();
-    ASSERT_GT(pidA, 0);
-    const std::string a = ConnectedMainWindow(pidA);
-    ASSERT_FALSE(a.empty()) << "A connected to the card; windows: " << WindowList();
-    const pid_t pidB = StartSecondCopy(pidA);
-    ASSERT_GT(pidB, 0);
-    const std::string b = ConnectedMainWindow(pidB);
-    ASSERT_FALSE(b.empty()) << "B connected to the same card; windows: " << WindowList();
-    ParkPointer();
+    pid_t pidA = 0;
+    pid_t pidB = 0;
+    std::string a;
+    std::string b;
+    StartBothCopies(pidA, a, pidB, b);
+    if (HasFatalFailure()) {
+        return;
+    }
 
     // Patterns: B writes slot 6 with a snare added, then A, which read the song before that,
     // slot 5 with a kick added.
@@ -298,15 +312,14 @@ TEST_F(TwoEditorsTest, AKitWrittenByOneCopyKeepsTheToneTheOtherLoaded)
     const fs::path original = SongFolder(mOriginal, "SONG0002.QX0");
     const std::set<std::string> tonesBefore = ToneFiles(original);
     ASSERT_TRUE(tonesBefore.count("SOUND009.QX0")) << "the card's song has a tone no kit plays";
-    const pid_t pidA = StartOnCard();
-    ASSERT_GT(pidA, 0);
-    const std::string a = ConnectedMainWindow(pidA);
-    ASSERT_FALSE(a.empty()) << "A connected to the card; windows: " << WindowList();
-    const pid_t pidB = StartSecondCopy(pidA);
-    ASSERT_GT(pidB, 0);
-    const std::string b = ConnectedMainWindow(pidB);
-    ASSERT_FALSE(b.empty()) << "B connected to the same card; windows: " << WindowList();
-    ParkPointer();
+    pid_t pidA = 0;
+    pid_t pidB = 0;
+    std::string a;
+    std::string b;
+    StartBothCopies(pidA, a, pidB, b);
+    if (HasFatalFailure()) {
+        return;
+    }
 
     // B loads a tone onto its current note (the kick); then A loads one of its own and takes it
     // off the note again (twice: the click that raises the window may go unheeded, the second

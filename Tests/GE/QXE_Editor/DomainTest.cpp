@@ -19,6 +19,26 @@ namespace {
 
 struct Startup : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(f.BuildEditor()) << f.mMonitor; }
+    // Starts the program on `volume`, a tmpfs card of the test's own holding the fixture's device
+    // folder, seen through the system's mount table as the program sees a card (the caller's
+    // drive-change notifier, made before, tells it of changes). The test ends where that cannot
+    // be had: the caller returns on a fatal failure or a skip.
+    void StartOnTmpfsCard(const CTmpfs& volume)
+    {
+        if (!volume.IsMounted()) {
+            QX_NEED_MISSING(volume.Why() << "; this test needs root and mount rights");
+        }
+        std::string output;
+        ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
+        while (Platform::Files::IterateMainContext(false)) {
+        }
+        ASSERT_TRUE(f.Start());
+        f.TakeError();
+        if (!Domain().IsConnect()) {
+            QX_NEED_MISSING("more than one device volume is mounted on this machine, so the test cannot tell its own");
+        }
+        ASSERT_EQ(Domain().GetRootPath(), volume.Path());
+    }
     CEditorFramework f;
 };
 
@@ -294,20 +314,12 @@ TEST_F(Startup, ARealCardSwappedBeforeItsNoticeIsHandledIsTakenOutBeforeAWrite)
 {
     GT::SetVolumeSource(nullptr); // the system's mount table
     CTmpfs volume;
-    if (!volume.IsMounted()) {
-        QX_NEED_MISSING(volume.Why() << "; this test needs root and mount rights");
+    GT::CDriveChangeNotifier notifier;
+    StartOnTmpfsCard(volume);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
     }
     std::string output;
-    ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
-    GT::CDriveChangeNotifier notifier;
-    while (Platform::Files::IterateMainContext(false)) {
-    }
-    ASSERT_TRUE(f.Start());
-    f.TakeError();
-    if (!Domain().IsConnect()) {
-        QX_NEED_MISSING("more than one device volume is mounted on this machine, so the test cannot tell its own");
-    }
-    ASSERT_EQ(Domain().GetRootPath(), volume.Path());
 
     // Unmounted and another card mounted at the same place, the main loop not turned between:
     // the mount table's notice is still to come when the user writes.
@@ -397,22 +409,11 @@ TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
 {
     GT::SetVolumeSource(nullptr); // the system's mount table
     CTmpfs volume;
-    if (!volume.IsMounted()) {
-        QX_NEED_MISSING(volume.Why() << "; this test needs root and mount rights");
-    }
-    std::string output;
-    ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "'", &output), 0) << output;
     GT::CDriveChangeNotifier notifier;
-    while (Platform::Files::IterateMainContext(false)) {
+    StartOnTmpfsCard(volume);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
     }
-    ASSERT_TRUE(f.Start());
-    f.TakeError();
-    if (!Domain().IsConnect()) {
-        // Another device volume of this machine stands beside ours: choose ours.
-        CDomain::DoCommandFunction("Connect");
-        QX_NEED_MISSING("more than one device volume is mounted on this machine, so the test cannot tell its own");
-    }
-    ASSERT_EQ(Domain().GetRootPath(), volume.Path());
     ASSERT_TRUE(Model().ClearPattern(false));
     const CPattern edited = Model().GetTemporaryPattern();
 
