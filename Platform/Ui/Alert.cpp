@@ -3,6 +3,7 @@
 #include "Platform/Ui/Guard.h"
 #include "Platform/Ui/Loop.h"
 
+#include <gdk/gdkx.h>
 #include <glib/gi18n.h>
 #include <gtk/gtk.h>
 
@@ -85,6 +86,31 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;
 }
 
+// The window of ours that has the keyboard, if any.
+GtkWindow* ActiveWindow()
+{
+    GtkWindow* active = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w != nullptr && active == nullptr; w = w->next) {
+        if (gtk_window_is_active(GTK_WINDOW(w->data)))
+            active = GTK_WINDOW(w->data);
+    }
+    g_list_free(windows);
+    return active;
+}
+
+// Where no window manager picks the next window, the keyboard would go nowhere once the alert
+// is gone, and the window's next click would only bring it to the front again.
+void GiveBackKeyboard(GtkWindow* window)
+{
+    if (!gtk_widget_get_visible(GTK_WIDGET(window)))
+        return;
+    gtk_window_present(window);
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
+    if (gdkWindow != nullptr && GDK_IS_X11_WINDOW(gdkWindow))
+        gdk_window_focus(gdkWindow, gdk_x11_get_server_time(gdkWindow));
+}
+
 }  // namespace
 
 void SetAlertHook(std::function<void(IAlertDriver&)> hook)
@@ -125,6 +151,11 @@ int RunAlert(const SAlert& alert)
         gtk_dialog_add_button(GTK_DIALOG(dialog), OkButton().text.c_str(), 1);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1);
 
+    // Weak: an alert may close the window that stood before it.
+    GtkWindow* before = ActiveWindow();
+    if (before != nullptr)
+        g_object_add_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer*>(&before));
+
     SRun run;
     const gulong responseId = g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &run);
     const gulong deleteId = g_signal_connect(dialog, "delete-event", G_CALLBACK(OnDelete), &run);
@@ -142,7 +173,13 @@ int RunAlert(const SAlert& alert)
     RemoveSource(driven);
     g_signal_handler_disconnect(dialog, responseId);
     g_signal_handler_disconnect(dialog, deleteId);
+    const bool hadKeyboard = gtk_window_is_active(GTK_WINDOW(dialog));
     gtk_widget_destroy(dialog);
+    if (before != nullptr) {
+        g_object_remove_weak_pointer(G_OBJECT(before), reinterpret_cast<gpointer*>(&before));
+        if (hadKeyboard)
+            GiveBackKeyboard(before);
+    }
     return run.hit;
 }
 

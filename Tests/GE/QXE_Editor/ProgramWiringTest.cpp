@@ -197,6 +197,10 @@ TEST_F(ProgramWiringTest, WithoutACardItSaysSoAndAnEditMakesQuitAsk)
     ASSERT_TRUE(WaitForAlert(main)) << "the card is missing: an alert says so";
     Keys(mAlert, "Return");
     ASSERT_TRUE(WaitForAlertClosed()) << "Return answered the alert";
+    // With no window manager to pick a window, the keyboard would otherwise go nowhere, and the
+    // next click on the main window would only bring it to the front.
+    EXPECT_TRUE(WaitUntil([&] { return Shell("xdotool getwindowfocus") == main + "\n"; }, 10.0))
+        << "the alert gives the keyboard back to the main window";
 
     // A double click on an empty cell of the grid adds a note: an unsaved edit.
     Shell("xdotool mousemove --window " + main + " 182 345 click --repeat 2 --delay 80 1");
