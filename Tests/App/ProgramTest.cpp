@@ -9,11 +9,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -160,7 +163,65 @@ TEST_F(ProgramTest, AScriptWithoutMainEndsTheStartWithStatusOneAndKeepsTheOldPos
 
 class HelpTest : public ProgramTest {
 protected:
-    // A desktop application for PDF files that only records what it is handed.
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // A desktop of the test's own, which knows of no application for PDF files until a test
+        // installs one: the machine's shared data and configuration are seen through folders
+        // that leave out every applications folder and list of default applications, so what
+        // this machine has installed neither opens the manual nor stands in for a missing one.
+        const auto noApplications = [](const std::string& name) { return name != "applications"; };
+        const auto noDefaults = [](const std::string& name) {
+            const std::string list = "mimeapps.list"; // also "gnome-mimeapps.list" and its like
+            return name.size() < list.size() || name.compare(name.size() - list.size(), list.size(), list) != 0;
+        };
+        mDesktop = {"XDG_DATA_DIRS=" + Mirrored("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/", "data", noApplications),
+                    "XDG_CONFIG_DIRS=" + Mirrored("XDG_CONFIG_DIRS", "/etc/xdg", "config", noDefaults),
+                    // A portal would hand the file to the session's own default application.
+                    "GTK_USE_PORTAL=0"};
+    }
+    // The folders of a search path (the variable's value, or its default when unset) as folders of
+    // the test's own that link to those of their entries that `keep` keeps: the search path of these.
+    std::string Mirrored(const char* variable, const std::string& fallback, const std::string& prefix,
+                         const std::function<bool(const std::string&)>& keep)
+    {
+        const char* value = std::getenv(variable);
+        std::istringstream folders(value != nullptr && *value != '\0' ? value : fallback);
+        std::string path;
+        int count = 0;
+        for (std::string folder; std::getline(folders, folder, ':');) {
+            if (folder.empty())
+                continue;
+            const fs::path mirror = mRoot / "desktop" / (prefix + std::to_string(count++));
+            fs::create_directories(mirror);
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(folder, error))
+                if (keep(entry.path().filename().string()))
+                    fs::create_symlink(entry.path(), mirror / entry.path().filename());
+            path += (path.empty() ? "" : ":") + mirror.string();
+        }
+        return path;
+    }
+    pid_t Start(std::vector<std::string> extraEnvironment = {})
+    {
+        extraEnvironment.insert(extraEnvironment.end(), mDesktop.begin(), mDesktop.end());
+        return ProgramTest::Start(extraEnvironment);
+    }
+    // What the test's desktop knows of applications for PDF files, as GIO's own tool says it.
+    std::string PdfApplications()
+    {
+        std::string command = "env LC_ALL=C.UTF-8 LANGUAGE= HOME=" + ProgramRun::Quoted(mRoot.string()) +
+                              " XDG_DATA_HOME=" + ProgramRun::Quoted((mRoot / "data").string()) +
+                              " XDG_CONFIG_HOME=" + ProgramRun::Quoted((mRoot / "config").string());
+        for (const std::string& variable : mDesktop)
+            command += " " + ProgramRun::Quoted(variable);
+        std::string said;
+        ProgramRun::RunCommand(command + " gio mime application/pdf", &said);
+        return said;
+    }
+    // A desktop application for PDF files that only records what it is handed, the default one.
     void InstallRecorder()
     {
         fs::create_directories(mRoot / "bin");
@@ -172,17 +233,18 @@ protected:
             << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << recorder.string()
             << " %f\nMimeType=application/pdf;\nNoDisplay=true\n";
         std::ofstream(mRoot / "config" / "mimeapps.list") << "[Default Applications]\napplication/pdf=qx-recorder.desktop\n";
+        const std::string known = PdfApplications();
+        ASSERT_NE(known.find("Default application for “application/pdf”: qx-recorder.desktop"), std::string::npos)
+            << known;
     }
-    // Whether the desktop knows an application for PDF files under the test's home.
-    bool PdfApplicationRegistered()
+    // Ends the test where an application would open the manual: with no default set, the desktop
+    // takes any application registered for the type, so none at all is what this answer says.
+    void NoPdfApplication()
     {
-        const std::string said = Shell("HOME=" + ProgramRun::Quoted(mRoot.string()) +
-                                       " XDG_DATA_HOME=" + ProgramRun::Quoted((mRoot / "data").string()) +
-                                       " XDG_CONFIG_HOME=" + ProgramRun::Quoted((mRoot / "config").string()) +
-                                       " gio mime application/pdf");
-        return said.find("No default applications") == std::string::npos ||
-               said.find("Registered applications") != std::string::npos;
+        const std::string known = PdfApplications();
+        ASSERT_NE(known.find("No default applications for “application/pdf”"), std::string::npos) << known;
     }
+    std::vector<std::string> mDesktop;
     // A window of the program's name other than main: an alert over it.
     std::string WaitForWindowBeside(const std::string& main)
     {
@@ -208,7 +270,8 @@ protected:
 
 TEST_F(HelpTest, HelpHandsTheManualOfTheLanguageToTheDefaultApplication)
 {
-    InstallRecorder();
+    QX_NEED_TOOLS("gio");
+    ASSERT_NO_FATAL_FAILURE(InstallRecorder());
     struct Case {
         const char* language;
         const char* manual;
@@ -239,6 +302,7 @@ TEST_F(HelpTest, AManualThatIsMissingOrThatNoApplicationOpensIsToldInAnAlert)
         bool recorder; // a desktop application for PDF files is there
         const char* language;
     };
+    QX_NEED_TOOLS("gio");
     const Case cases[] = {
         {"no application for PDF files", true, false, "LANGUAGE=en"},
         {"no application for PDF files", true, false, "LANGUAGE=ja"},
@@ -251,9 +315,9 @@ TEST_F(HelpTest, AManualThatIsMissingOrThatNoApplicationOpensIsToldInAnAlert)
         fs::remove(mRoot / "config" / "mimeapps.list");
         fs::remove(mRoot / "opened");
         if (c.recorder)
-            InstallRecorder();
-        else if (PdfApplicationRegistered())
-            GTEST_SKIP() << "this system has an application for PDF files, which the test would start";
+            ASSERT_NO_FATAL_FAILURE(InstallRecorder());
+        else
+            ASSERT_NO_FATAL_FAILURE(NoPdfApplication());
         if (!c.manuals)
             fs::remove_all(App() / "Manual");
         const pid_t pid = Start({c.language});
