@@ -8,13 +8,13 @@
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
 #include "Tests/Library/SLAudio/AudioServer.h"
+#include "Tests/Support/KernelMountIds.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -419,12 +419,7 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
 {
     // A tmpfs mounted in another's place gets the freed device number, and on older kernels the
     // freed mount id too: only the ids never given twice tell the two apart.
-    // Not a missing need but the kernel's own limit, which the README states: a skip everywhere.
-    struct utsname system {};
-    int major = 0, minor = 0;
-    if (::uname(&system) != 0 || std::sscanf(system.release, "%d.%d", &major, &minor) != 2 ||
-        major * 100 + minor < 608)
-        GTEST_SKIP() << "a kernel from 6.8 tells a swapped tmpfs from the one before it; this one is " << system.release;
+    QX_SKIP_WITHOUT_NEVER_REUSED_MOUNT_IDS();
     const std::string main = StartOnRichCard();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     // The other card: the plain fixture, whose "SONG0001.QX0" is another song with other slots.

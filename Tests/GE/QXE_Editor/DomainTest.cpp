@@ -8,6 +8,7 @@
 #include "General/Verso/QXReader.h"
 #include "Library/GT/Linux/DriveChangeNotifier.h"
 #include "Platform/Files/Mounts.h"
+#include "Tests/Support/KernelMountIds.h"
 
 #include <chrono>
 #include <functional>
@@ -326,10 +327,9 @@ TEST_F(Startup, ARealCardSwappedBeforeItsNoticeIsHandledIsTakenOutBeforeAWrite)
     const std::uint64_t first = Platform::Files::MountIdOf(volume.Path());
     ASSERT_TRUE(volume.Unmount());
     ASSERT_TRUE(volume.Mount()) << volume.Why();
-    // Not a missing need but the kernel's own limit, which the README states: a skip everywhere.
-    if (Platform::Files::MountIdOf(volume.Path()) == first) {
-        GTEST_SKIP() << "this kernel gives a freed mount id to the next mount (ids never given twice came with 6.8)";
-    }
+    QX_SKIP_WITHOUT_NEVER_REUSED_MOUNT_IDS();
+    ASSERT_NE(Platform::Files::MountIdOf(volume.Path()), first)
+        << "the kernel never gives a mount id twice, and the second tmpfs got the first one's";
     ASSERT_EQ(RunTool("make_device_folder.py", "'" + volume.Path() + "' --rich", &output), 0) << output;
     const auto other = Snapshot(volume.Path());
     // Kept, and counted as unwritten work.

@@ -3,6 +3,7 @@
 #include "Library/GT/Linux/DriveChangeNotifier.h"
 #include "Library/GT/Linux/VolumeSource.h"
 #include "Platform/Files/Mounts.h"
+#include "Tests/Support/KernelMountIds.h"
 #include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
@@ -338,10 +339,9 @@ TEST(SystemVolumeTest, ATmpfsSwappedBetweenTwoReadingsIsARemovalAndAnArrival)
     handler.mNotices.clear();
     ASSERT_TRUE(scratch.Unmount());
     ASSERT_EQ(scratch.Mount(), 0);
+    QX_SKIP_WITHOUT_NEVER_REUSED_MOUNT_IDS();
     const std::uint64_t second = Platform::Files::MountIdOf(scratch.Path());
-    // Not a missing need but the kernel's own limit, which the README states: a skip everywhere.
-    if (second == first)
-        GTEST_SKIP() << "this kernel gives a freed mount id to the next mount (ids never given twice came with 6.8)";
+    ASSERT_NE(second, first) << "the kernel never gives a mount id twice, and the second tmpfs got the first one's";
     struct stat after {};
     ASSERT_EQ(::stat(scratch.Path().c_str(), &after), 0);
     if (after.st_dev != before.st_dev)
