@@ -76,7 +76,7 @@ struct DomainControls : ::testing::Test {
 TEST_F(DomainControls, WritePanelOpensAtTheSlotWrittenLastAndWritesOnDoubleClick)
 {
     ASSERT_TRUE(Build("patternNameList", "vs.panel.writePattern")) << f.mMonitor;
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     {
         CModel::CPatternModifier edit(Model());
         edit.Target().SetClipName("FIRST");
@@ -93,6 +93,7 @@ TEST_F(DomainControls, WritePanelOpensAtTheSlotWrittenLastAndWritesOnDoubleClick
     list->HandleDblClk();
     EXPECT_EQ(f.Integer("vs.panel.writePattern"), 0);
     EXPECT_EQ(f.TakeError(), "");
+    ASSERT_NE(Model().GetSong().GetPattern(12), nullptr) << "the song loaded after the write";
     EXPECT_EQ(Model().GetSong().GetPattern(12)->GetName(), "FIRST   ");
     // The next opening selects row 13 again.
     f.Click(15, 25);
@@ -103,7 +104,7 @@ TEST_F(DomainControls, WritePanelOpensAtTheSlotWrittenLastAndWritesOnDoubleClick
 TEST_F(DomainControls, ReadSongListReadsTheChosenSong)
 {
     ASSERT_TRUE(Build("songNameList", "vs.panel.readSong")) << f.mMonitor;
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     CDomain::DoCommandFunction("ReadSongPanel");
     ASSERT_EQ(f.Integer("vs.panel.readSong"), 1);
     auto* list = List<CReadSongModalList>();
@@ -119,7 +120,7 @@ TEST_F(DomainControls, ReadSongListReadsTheChosenSong)
 TEST_F(DomainControls, ToneCopyKeepsItsRowAndSurvivesAnUnmount)
 {
     ASSERT_TRUE(Build("selectToneCopyList", "vs.panel.toneCopy")) << f.mMonitor;
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     CDomain::DoCommandFunction("ToneCopyPanel");
     auto* list = List<CToneCopyModalList>();
     ASSERT_NE(list, nullptr);

@@ -68,7 +68,7 @@ struct SelectControls : ::testing::Test {
 
 TEST_F(SelectControls, ChoicesTakeEntitiesFromTheBankTheyName)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     EXPECT_EQ(CSelectSongPatternCombo::sSingletonObj, f.Get<CSelectSongPatternCombo>("sp"));
     // Song pattern 3 through its number value.
     f.Change("vs.patternEdit.currentNumber", 3);
@@ -94,7 +94,7 @@ TEST_F(SelectControls, ChoicesTakeEntitiesFromTheBankTheyName)
 
 TEST_F(SelectControls, ARefusedDiscardPutsTheChoiceBack)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     f.Change("vs.patternEdit.currentNumber", 14);
     const CPattern taken = Model().GetTemporaryPattern();
     {
@@ -121,11 +121,12 @@ TEST_F(SelectControls, BankMenuWithoutASongOffersOnlyThePresets)
     ASSERT_TRUE(f.Start());
     f.TakeError();
     auto* bank = f.Get<CSelectBankCombo>("bp");
+    ASSERT_NE(bank, nullptr);
     f.mMenu.mAnswer = -1;
     bank->DoPopup();
     EXPECT_EQ(f.mMenu.mTree, "PRESET,");
     EXPECT_EQ(bank->GetNameTable().GetElements(), std::vector<std::string>({"PRESET", "SONG"}));
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     bank->DoPopup();
     EXPECT_EQ(f.mMenu.mTree, "PRESET,SONG");
     EXPECT_EQ(f.mMenu.mChecked, 1);
@@ -288,6 +289,7 @@ TEST_F(SectionChoice, AfterAWriteTheComboNamesTheSlotWritten)
     CWritePatternModalList::sSelectedIndex = 6;
     EXPECT_EQ(FunctionManager().Call("WritePattern", "", -1), "");
     EXPECT_EQ(f.TakeError(), "");
+    ASSERT_NE(Model().GetSong().GetPattern(6), nullptr) << "the song loaded after the write";
     ASSERT_EQ(Model().GetSong().GetPattern(6)->GetName(), "NEWGROOV");
     EXPECT_EQ(f.Integer("vs.patternEdit.currentBank"), 1);
     EXPECT_EQ(f.Integer("vs.patternEdit.currentNumber"), 6);

@@ -64,12 +64,11 @@ struct SongOperations : ::testing::Test {
         ASSERT_FALSE(mSong.empty());
         f.mAnswers->mAlerts.clear();
     }
-    CSong FreshRead() const
+    // The song as the card holds it, read apart from the editor into `song`: a song that could
+    // not be read holds nothing to compare, so the test ends there.
+    void FreshRead(CSong& song) const
     {
-        CSong song(Model().GetPreset());
-        CSong::CInfo info = Model().GetSong().GetInfo();
-        EXPECT_TRUE(song.Read(info));
-        return song;
+        ASSERT_TRUE(song.Read(Model().GetSong().GetInfo())) << "the song read back from the card";
     }
     // The song folder as it stands, copied for check_song_files.py --original.
     std::string KeepOriginal()
@@ -96,11 +95,12 @@ struct SongOperations : ::testing::Test {
 
 TEST_F(SongOperations, WritesPatternArrangementAndKitIntoSlots)
 {
-    Connect(true);
+    ASSERT_NO_FATAL_FAILURE(Connect(true));
     if (!f.mMountRefusal.empty()) {
         QxTest::PartNeedMissing("a tmpfs card, so the card is a plain folder: " + f.mMountRefusal);
     }
-    const CSong before = FreshRead();
+    CSong before(Model().GetPreset());
+    ASSERT_NO_FATAL_FAILURE(FreshRead(before));
     const std::string original = KeepOriginal();
 
     // Song pattern 3 taken through its number value, and changed.
@@ -158,7 +158,8 @@ TEST_F(SongOperations, WritesPatternArrangementAndKitIntoSlots)
     }
 
     ExpectSongFilesSound(original);
-    const CSong after = FreshRead();
+    CSong after(Model().GetPreset());
+    ASSERT_NO_FATAL_FAILURE(FreshRead(after));
     for (long i = 0; i < CPatterns::kSongPatternCount; ++i) {
         if (i == 5) {
             EXPECT_EQ(after.GetPattern(i)->GetNotes(), Model().GetTemporaryPattern().GetNotes());
@@ -181,7 +182,7 @@ TEST_F(SongOperations, WritesPatternArrangementAndKitIntoSlots)
 
 TEST_F(SongOperations, SlotsAndSongsThatDoNotExistDoNothing)
 {
-    Connect(false);
+    ASSERT_NO_FATAL_FAILURE(Connect(false));
     const auto files = Snapshot(mRoot);
     CEventLog events;
     for (long slot : {-1L, 100L}) {
@@ -202,7 +203,7 @@ TEST_F(SongOperations, SlotsAndSongsThatDoNotExistDoNothing)
 
 TEST_F(SongOperations, ReadingAnotherSongAsksBeforeDroppingEdits)
 {
-    Connect(false);
+    ASSERT_NO_FATAL_FAILURE(Connect(false));
     const auto files = Snapshot(mRoot);
     ASSERT_TRUE(Model().ClearPattern(false));
     const CPattern edited = Model().GetTemporaryPattern();
@@ -239,12 +240,13 @@ TEST_F(SongOperations, ReadingAnotherSongAsksBeforeDroppingEdits)
     EXPECT_EQ(f.Integer("vs.panel.readSong"), 0);
     EXPECT_EQ(f.Integer("vs.panel.writePattern"), 0);
     EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 0);
+    ASSERT_NE(Model().GetSong().GetPattern(0), nullptr) << "the song read";
     EXPECT_EQ(Model().GetTemporaryPattern(), *Model().GetSong().GetPattern(0));
 }
 
 TEST_F(SongOperations, AProtectedSongAsksTwiceBeforeAWrite)
 {
-    Connect(false);
+    ASSERT_NO_FATAL_FAILURE(Connect(false));
     // "ABC" is the device's protected song.
     long protectedSong = -1;
     for (std::size_t i = 0; i < Model().GetSongInfos().size(); ++i) {
@@ -283,7 +285,9 @@ TEST_F(SongOperations, AProtectedSongAsksTwiceBeforeAWrite)
     f.mAnswers->mAnswers[15] = 0;
     FunctionManager().Call("WritePattern", "", -1);
     EXPECT_EQ(f.TakeError(), "");
-    EXPECT_EQ(FreshRead().GetPattern(9)->GetName(), "MINE    ");
+    CSong written(Model().GetPreset());
+    ASSERT_NO_FATAL_FAILURE(FreshRead(written));
+    EXPECT_EQ(written.GetPattern(9)->GetName(), "MINE    ");
     ExpectSongFilesSound(original);
 }
 
@@ -374,7 +378,7 @@ TEST_F(SongOperations, ImportsAPatternFromAStandardMidiFile)
 
 TEST_F(SongOperations, LoadsAToneIntoTheWorkingKit)
 {
-    Connect(false);
+    ASSERT_NO_FATAL_FAILURE(Connect(false));
     CTempFolder files;
     const std::string good = files.Folder() + "hit.wav";
     const std::string slow = files.Folder() + "slow.wav";
@@ -418,6 +422,7 @@ TEST_F(SongOperations, LoadsAToneIntoTheWorkingKit)
     EXPECT_EQ(f.TakeError(), "");
     CSong song(Model().GetPreset());
     ASSERT_TRUE(song.Read(Model().GetSong().GetInfo()));
+    ASSERT_NE(song.GetDrumKit(3), nullptr);
     const CDrumKit::CNote* written = song.GetDrumKit(3)->GetKitNote(36);
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->mToneGroup, 1);
@@ -432,7 +437,7 @@ TEST_F(SongOperations, LoadsAToneIntoTheWorkingKit)
 // this copy loaded and wrote with no kit go.
 TEST_F(SongOperations, ReadingAnotherSongOrDisconnectingKeepsTheTonesAnotherCopyLoaded)
 {
-    Connect(false);
+    ASSERT_NO_FATAL_FAILURE(Connect(false));
     CTempFolder files;
     const std::string wav = files.Folder() + "hit.wav";
     ASSERT_EQ(EditorTest::Run("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 0.3 sine 440"), 0);
@@ -445,7 +450,9 @@ TEST_F(SongOperations, ReadingAnotherSongOrDisconnectingKeepsTheTonesAnotherCopy
     CDrumKit otherKit = other.GetDrumKits()[1];
     const auto loadTheirs = [&](long noteNumber) {
         EXPECT_TRUE(CQXImporter::ImportWave(wav, noteNumber, otherKit, other));
-        const long slot = otherKit.GetKitNote(noteNumber)->mToneNumber;
+        const CDrumKit::CNote* note = otherKit.GetKitNote(noteNumber);
+        EXPECT_NE(note, nullptr) << noteNumber;
+        const long slot = note != nullptr ? note->mToneNumber : -1;
         EXPECT_TRUE(fs::exists(tonePath(slot))) << slot;
         return std::make_pair(slot, ReadBytes(tonePath(slot)));
     };
@@ -491,6 +498,7 @@ TEST_F(SongOperations, ReadingAnotherSongOrDisconnectingKeepsTheTonesAnotherCopy
     CSong card(Model().GetPreset());
     ASSERT_TRUE(card.Read(info));
     for (const auto& [noteNumber, tone] : {std::make_pair(42L, first), std::make_pair(44L, second)}) {
+        ASSERT_NE(card.GetDrumKit(1), nullptr);
         const CDrumKit::CNote* note = card.GetDrumKit(1)->GetKitNote(noteNumber);
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(note->mToneNumber, tone.first) << noteNumber;

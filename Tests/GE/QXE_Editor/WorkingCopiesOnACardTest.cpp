@@ -80,11 +80,11 @@ struct RichCard : ::testing::Test {
         FunctionManager().Call(write, "", -1);
         EXPECT_EQ(f.TakeError(), "") << write;
     }
-    CSong FreshRead() const
+    // The song as the card holds it, read apart from the editor into `song`: a song that could
+    // not be read holds nothing to compare, so the test ends there.
+    void FreshRead(CSong& song) const
     {
-        CSong song(Model().GetPreset());
-        EXPECT_TRUE(song.Read(Model().GetSong().GetInfo()));
-        return song;
+        ASSERT_TRUE(song.Read(Model().GetSong().GetInfo())) << "the song read back from the card";
     }
     void ExpectSongFilesSound(const std::string& extra = std::string())
     {
@@ -102,7 +102,7 @@ struct RichCard : ::testing::Test {
 
 TEST_F(RichCard, AKitWrittenBackUneditedLeavesItsNotesAndTonesAsTheyWere)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     const std::vector<char> kitsBefore = ReadBytes(mSong + "DRUMKIT.QX0");
     auto othersBefore = Snapshot(mSong);
     othersBefore.erase("DRUMKIT.QX0");
@@ -113,6 +113,7 @@ TEST_F(RichCard, AKitWrittenBackUneditedLeavesItsNotesAndTonesAsTheyWere)
         Model().SetTemporaryDrumKit(CModel::eGroupSong, k, true, true, true);
         ASSERT_EQ(f.Integer("vs.drumKitEdit.currentNumber"), k);
         EXPECT_EQ(f.Integer("vs.drumKitEdit.isEdit"), 0);
+        ASSERT_NE(Model().GetSong().GetDrumKit(k), nullptr) << "the song loaded after the writes";
         EXPECT_EQ(Described(Model().GetTemporaryDrumKit().GetNotes()),
                   Described(Model().GetSong().GetDrumKit(k)->GetNotes()));
         Write("WriteDrumKit", k);
@@ -136,7 +137,7 @@ TEST_F(RichCard, AKitWrittenBackUneditedLeavesItsNotesAndTonesAsTheyWere)
 
 TEST_F(RichCard, EveryArrangementAndPatternWrittenBackUneditedLeavesTheCardAsItWas)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     const auto before = Snapshot(mSong);
     // Each arrangement, read with the patterns its last step plays, back into its own slot.
     for (long a = 0; a < CArranges::kSongArrangeCount; ++a) {
@@ -145,6 +146,7 @@ TEST_F(RichCard, EveryArrangementAndPatternWrittenBackUneditedLeavesTheCardAsItW
     }
     // Each pattern with a name (one without cannot be written) back into its own slot.
     for (long p = 0; p < CPatterns::kSongPatternCount; ++p) {
+        ASSERT_NE(Model().GetSong().GetPattern(p), nullptr) << "the song loaded after the writes";
         if (Model().GetSong().GetPattern(p)->GetName().find_first_not_of(' ') == std::string::npos) {
             continue;
         }
@@ -156,7 +158,7 @@ TEST_F(RichCard, EveryArrangementAndPatternWrittenBackUneditedLeavesTheCardAsItW
 
 TEST_F(RichCard, APresetKitWrittenIntoASongSlotKeepsEveryAssignment)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     const CDrumKits& presets = Model().GetPreset().GetDrumKits();
     ASSERT_FALSE(presets.empty());
     for (long p = 0; p < static_cast<long>(presets.size()); ++p) {
@@ -167,7 +169,9 @@ TEST_F(RichCard, APresetKitWrittenIntoASongSlotKeepsEveryAssignment)
                   Described(presets[static_cast<std::size_t>(p)].GetNotes()));
         Write("WriteDrumKit", slot);
 
-        const CSong song = FreshRead();
+        CSong song(Model().GetPreset());
+        ASSERT_NO_FATAL_FAILURE(FreshRead(song));
+        ASSERT_NE(song.GetDrumKit(slot), nullptr);
         long assigned = 0;
         for (const CDrumKit::CNote& note : presets[static_cast<std::size_t>(p)].GetNotes()) {
             if (note.mNoteNumber < 0) {
@@ -188,7 +192,7 @@ TEST_F(RichCard, APresetKitWrittenIntoASongSlotKeepsEveryAssignment)
 
 TEST_F(RichCard, AToneLoadedOntoNote35SurvivesTwoKitWrites)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     CTempFolder files;
     const std::string wav = files.Folder() + "hit.wav";
     ASSERT_EQ(EditorTest::Run("sox -q -n -r 44100 -b 16 -c 1 '" + wav + "' synth 0.3 sine 330 fade 0 0.3 0.2"), 0);
@@ -213,7 +217,9 @@ TEST_F(RichCard, AToneLoadedOntoNote35SurvivesTwoKitWrites)
     Write("WriteDrumKit", 0);
     EXPECT_EQ(Differing(afterFirst, Snapshot(mSong)), std::vector<std::string>());
 
-    const CSong song = FreshRead();
+    CSong song(Model().GetPreset());
+    ASSERT_NO_FATAL_FAILURE(FreshRead(song));
+    ASSERT_NE(song.GetDrumKit(0), nullptr);
     const CDrumKit::CNote* note = song.GetDrumKit(0)->GetKitNote(35);
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->mToneGroup, 1);
@@ -223,7 +229,7 @@ TEST_F(RichCard, AToneLoadedOntoNote35SurvivesTwoKitWrites)
 
 TEST_F(RichCard, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesOnlyWhereTheUserWritesIt)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     // A working copy of each kind that stands for a slot of "RICH ONE", unedited and needing
     // nothing of the song: a preset arrangement and a preset kit written into song slots and
     // taken back from there, and a song pattern written into another slot.
@@ -297,11 +303,13 @@ TEST_F(RichCard, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesOnlyWhereTheUser
     const std::string two = Model().GetSong().GetInfo().GetFolderPath();
     const std::string twoOriginal = mOriginal.Folder() + "two";
     fs::copy(two, twoOriginal, fs::copy_options::recursive);
-    const CSong before = FreshRead();
+    CSong before(Model().GetPreset());
+    ASSERT_NO_FATAL_FAILURE(FreshRead(before));
     Write("WritePattern", 42);
     EXPECT_EQ(Differing(card, Snapshot(mRoot)),
               std::vector<std::string>({fs::relative(two + "PATTERN.QX0", mRoot).string()}));
-    const CSong after = FreshRead();
+    CSong after(Model().GetPreset());
+    ASSERT_NO_FATAL_FAILURE(FreshRead(after));
     for (long p = 0; p < CPatterns::kSongPatternCount; ++p) {
         EXPECT_EQ(after.GetPattern(p)->GetNotes(), p == 42 ? pattern.GetNotes() : before.GetPattern(p)->GetNotes()) << p;
     }
