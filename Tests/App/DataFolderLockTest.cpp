@@ -58,8 +58,9 @@ TEST(DataFolderLock, ACopyUsesTheDataFolderOnlyWhileItHoldsTheLock)
         fs::permissions(lock, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     };
     // A volume that grants an exclusive lock only on a file open for writing, as NFS does.
+    // A sanitizer build's runtime would otherwise insist on coming before the preloaded shim.
     const std::vector<std::string> network = {"LD_PRELOAD=" QX_REFUSING_VOLUME_SHIM, "QX_REFUSE=lock-readonly",
-                                              "QX_REFUSE_TELL=1"};
+                                              "QX_REFUSE_TELL=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
     struct Case {
         const char* what;
         std::function<void(const fs::path& lock, const fs::path& outside)> make;
