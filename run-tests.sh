@@ -5,7 +5,8 @@
 # Everything the tests need is installed and started here, so QX_TESTS_MUST_RUN=1 tells them a
 # missing display, tool, sound server or mount is a fault: such a test fails with its reason
 # instead of skipping (run by hand, without the variable, it skips). Only a timing check that
-# the machine's load spoiled still skips, saying so; ctest lists it as not run.
+# the machine's load spoiled, and the swapped-card checks on a kernel that gives a freed mount id
+# again (before 6.8), still skip, saying so; ctest lists them as not run.
 #
 # The tests mount small tmpfs volumes. They run in a mount namespace of their own, so that no
 # mount of theirs reaches the rest of the machine; as a user other than root the namespace
