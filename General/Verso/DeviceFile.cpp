@@ -106,7 +106,9 @@ ELock LockForOneWrite(int fd, std::initializer_list<int> otherNoLocks = {})
     }
 }
 
-bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
+// The bytes from offset `from` on (those before it are on the device already), each at its own
+// offset of the file.
+bool WriteAll(int fd, const std::vector<unsigned char>& bytes, std::size_t from)
 {
     std::int64_t limit = static_cast<std::int64_t>(bytes.size());
     bool faultAtLimit = false;
@@ -116,7 +118,7 @@ bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
         limit = std::min(limit, fault.mBytes);
         faultAtLimit = true;
     }
-    std::int64_t done = 0;
+    std::int64_t done = std::min(static_cast<std::int64_t>(from), limit);
     while (true) {
         while (done < limit) {
             const ssize_t written = ::pwrite(fd, bytes.data() + done, static_cast<std::size_t>(limit - done), static_cast<off_t>(done));
@@ -184,12 +186,29 @@ bool ReadWhole(int fd, std::int64_t maxSize, std::vector<unsigned char>& bytes)
     return got == 0;
 }
 
+// Whether the file open at fd holds exactly the bytes expected, as a reader that opens it anew
+// finds it: read through a descriptor of its own, since a user-space FAT driver answers a read
+// through the writing descriptor from what the file held when it was opened.
 bool ReadBackEquals(int fd, const std::vector<unsigned char>& expected)
 {
+    const StFileDescriptor fresh(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
+    const int reader = fresh.Get() >= 0 ? fresh.Get() : fd;
     struct stat status {};
     std::vector<unsigned char> read;
-    return ::fstat(fd, &status) == 0 && status.st_size == static_cast<off_t>(expected.size())
-        && ReadAt(fd, read, expected.size()) && read == expected;
+    return ::fstat(reader, &status) == 0 && status.st_size == static_cast<off_t>(expected.size())
+        && ReadAt(reader, read, expected.size()) && read == expected;
+}
+
+// Reserves room for size bytes where the file system can, so that a full card is known before
+// anything is written: 0, or the error. Only the system's own reservation: the C library's
+// stand-in for a file system without one writes single bytes past the file's end, which a
+// user-space FAT driver refuses.
+int Reserve(int fd, std::size_t size)
+{
+    if (::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) {
+        return 0;
+    }
+    return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
 }
 
 // What one pass of an image came to.
@@ -210,10 +229,12 @@ bool CutTo(int fd, std::size_t size)
     return status.st_size <= static_cast<off_t>(size) || ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-// One complete pass: content, size, flush to the device, and a read-back.
-EPass WriteImage(int fd, const std::vector<unsigned char>& image)
+// One complete pass: content, size, flush to the device, and a read-back. The first `from`
+// bytes of the image are on the device already and not written again: a user-space FAT driver
+// garbles a write that both overwrites a file's first bytes and grows it.
+EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t from = 0)
 {
-    if (!WriteAll(fd, image) || !CutTo(fd, image.size()) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, image, from) || !CutTo(fd, image.size()) || ::fsync(fd) != 0) {
         return EPass::eCutOff;
     }
     return ReadBackEquals(fd, image) ? EPass::eWritten : EPass::eReadBackDiffers;
@@ -278,14 +299,10 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
     if (copy.Get() < 0) {
         return IsNoRoom(errno) ? EBeside::eNoRoom : EBeside::eFailed;
     }
-    // The room first where the file system can reserve it, so that a full card is known
-    // before anything is written.
-    int error = ::posix_fallocate(copy.Get(), 0, static_cast<off_t>(image.size()));
-    if (error == EOPNOTSUPP || error == EINVAL) {
-        error = 0;
-    }
+    int error = Reserve(copy.Get(), image.size());
     errno = 0;
-    if (error == 0 && WriteImage(copy.Get(), image) != EPass::eWritten) {
+    // The copy holds the image's head from its creation.
+    if (error == 0 && WriteImage(copy.Get(), image, HeadOf(image).size()) != EPass::eWritten) {
         error = errno != 0 ? errno : EIO;
     }
     if (error == 0 && existing != nullptr) {
@@ -327,8 +344,7 @@ bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& i
     if (image.size() > previous.size()) {
         // Reserve the room first where the file system can, so that a full device fails
         // before any byte of the previous file is overwritten.
-        const int reserved = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(image.size()));
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+        if (Reserve(file.Get(), image.size()) != 0) {
             return false;
         }
     }
