@@ -196,6 +196,21 @@ protected:
     {
         WriteThroughThePanel(main, kWriteDrumKit, "Write the drum kit into a slot", 0);
     }
+    // The song of that row of the song list read, the question about unwritten edits answered
+    // OK where it comes.
+    void ReadSong(const std::string& main, int row)
+    {
+        const std::string panel = OpenPanel(main, kReadSong, "Read a song");
+        ASSERT_FALSE(panel.empty()) << "the song list opens";
+        ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + row * kPanelRowHeight});
+        ClickPanel(panel, kPanelOk);
+        if (const std::string question = WaitForAlert(5.0); !question.empty()) {
+            const auto [width, height] = Size(question);
+            ClickPanel(question, {width / 4, height - 19});
+            ASSERT_TRUE(WaitForGone(question));
+        }
+        ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
+    }
     // The process held (SIGSTOP) or let go on (SIGCONT), once the kernel says it is so.
     bool Hold(bool hold)
     {
@@ -472,38 +487,19 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
     QuitAnsweringTheQuestion(main, mPid);
 }
 
-// A kit write whose tone clean-up cannot read the card's kit file back (the card answers its open
-// with an I/O error, through strace) has written the kit all the same: the program says nothing
-// of a failure, keeps the unused tone for want of knowing what the card's kits play, and stands
-// as the card does: the working kit unedited and the slot last written offered first, so that
-// writing it again changes no kit byte and, the kit file readable again, drops the unused tone.
-TEST_F(CardDataTest, AKitWrittenWhoseToneCleanUpCannotReadTheKitsBackIsWritten)
+// Reading a song cleans the card up first: the tone files this copy read or loaded that no kit
+// plays go. When the card answers the clean-up's opening of the kit file with an I/O error
+// (through strace), nothing tells which tones the card's kits play: every tone file stays, and
+// the song is read all the same, without a word of the clean-up. The next clean-up that can read
+// the kits drops the unused tone.
+TEST_F(CardDataTest, AToneCleanUpThatCannotReadTheKitFileKeepsEveryTone)
 {
     QX_NEED_TOOLS("strace");
     const std::string main = StartOnRichCard();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     const std::string songName = "SONG0001.QX0";
-    const std::string title = "Write the drum kit into a slot";
 
-    // Which open of the kit file, in one kit write, is the clean-up's reading it back: the first
-    // for reading after the write's open for update.
-    int cleanUpOpen = 0;
-    {
-        StKitFileTrace trace(mPid, mProgram->Root() / "calibration.strace");
-        ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
-        WriteKitIntoFirstSlot(main);
-        const std::vector<std::string> opens = trace.Detach();
-        bool written = false;
-        for (std::size_t i = 0; i < opens.size() && cleanUpOpen == 0; ++i) {
-            if (opens[i].find("O_RDWR") != std::string::npos)
-                written = true;
-            else if (written && opens[i].find("O_RDONLY") != std::string::npos)
-                cleanUpOpen = static_cast<int>(i) + 1;
-        }
-        ASSERT_GT(cleanUpOpen, 0) << "the kit file read back after its write, among " << opens.size() << " opens";
-    }
-
-    // A tone loaded onto note 35, then taken off it again: the next kit written plays it nowhere.
+    // A tone loaded onto note 35, then taken off it again: no kit plays it.
     ChooseNote(main, 35);
     const std::set<std::string> before = ToneFiles(SongOnCard("before-load", songName));
     ClickMain(main, kToneLoad);
@@ -518,34 +514,24 @@ TEST_F(CardDataTest, AKitWrittenWhoseToneCleanUpCannotReadTheKitsBackIsWritten)
     ClickMain(main, kToneUnassign);
     ClickMain(main, kToneUnassign);
 
-    // Written with the clean-up's read failing: the panel opens again, no alert came.
-    const std::size_t note35 = kKitNotes + 8 * (35 - 24);
-    std::string kits;
+    // "RICH ONE" read again, the clean-up's open of the kit file (the first) failed.
     {
-        StKitFileTrace trace(mPid, mProgram->Root() / "fault.strace", cleanUpOpen);
+        StKitFileTrace trace(mPid, mProgram->Root() / "fault.strace", 1);
         ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
-        WriteKitIntoFirstSlot(main);
-        EXPECT_TRUE(WaitForAlert(0.0).empty()) << "an alert says the kit was not saved";
+        ReadSong(main, 0);
         const std::vector<std::string> opens = trace.Detach();
-        std::string all;
-        for (const std::string& line : opens)
-            all += line + "\n";
-        ASSERT_NE(all.find("(INJECTED)"), std::string::npos) << "the clean-up's read was failed:\n" << all;
-        const fs::path song = SongOnCard("after-fault", songName);
-        kits = ReadBytes(song / "DRUMKIT.QX0");
-        ASSERT_EQ(kits.size(), 2732u);
-        EXPECT_EQ(static_cast<unsigned char>(kits[note35]), 255) << "the kit written: note 35 plays no tone";
-        EXPECT_TRUE(fs::exists(song / tone)) << tone << ", unused, is kept";
+        ASSERT_FALSE(opens.empty());
+        EXPECT_NE(opens.front().find("(INJECTED)"), std::string::npos) << "the clean-up's open was failed: " << opens.front();
+        EXPECT_NE(opens.front().find("O_RDWR"), std::string::npos) << "opened to be held, as a kit write holds it: " << opens.front();
+        EXPECT_TRUE(WaitForAlert(2.0).empty()) << "an alert came";
+        EXPECT_TRUE(fs::exists(SongOnCard("after-fault", songName) / tone)) << tone << ", unused, is kept";
     }
+    // Read once more with the card answering: the tone, read with the song and played by no kit,
+    // goes.
+    ReadSong(main, 0);
+    EXPECT_FALSE(fs::exists(SongOnCard("after-again", songName) / tone)) << tone << " goes once the kits can be read";
 
-    // The panel offers the slot written last: written again unedited, no kit byte changes, and
-    // the clean-up, which reads the kit file now, drops the unused tone.
-    WriteThroughThePanel(main, kWriteDrumKit, title);
-    const fs::path song = SongOnCard("after-again", songName);
-    EXPECT_TRUE(ReadBytes(song / "DRUMKIT.QX0") == kits) << "the working kit and its slot are those on the card";
-    EXPECT_FALSE(fs::exists(song / tone)) << tone << " goes once the kits can be read";
-
-    // Everything written: the quit asks nothing.
+    // Nothing is left unwritten: the quit asks nothing.
     mProgram->Keys(main, "ctrl+q");
     EXPECT_EQ(mProgram->Wait(mPid), 0);
 }
