@@ -508,7 +508,11 @@ protected:
             // B may wait for A: A is let go after a few seconds at most, well within the time a
             // copy waits for another's lock.
             const bool landed = WaitUntil(
-                [&] { return ReadBytes(SongFolder(CopyOfCard("during"), mSongName) / "DRUMKIT.QX0") != kitsBefore; }, 3.0);
+                [&] {
+                    const std::string kits = ReadBytes(SongFolder(CopyOfCard("during"), mSongName) / "DRUMKIT.QX0");
+                    return SongTonesOfKit(kits, 1)[kOwnToneNote - 24] == kOwnToneSlot;
+                },
+                3.0);
             std::fprintf(stderr, "B's kit on the card while A was held: %s\n", landed ? "yes" : "no");
             hold.Release();
         } else {
