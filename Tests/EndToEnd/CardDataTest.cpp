@@ -196,19 +196,21 @@ protected:
     {
         WriteThroughThePanel(main, kWriteDrumKit, "Write the drum kit into a slot", 0);
     }
-    // The song of that row of the song list read, the question about unwritten edits answered
-    // OK where it comes.
+    // The song of that row of the song list read, the question about unwritten edits, which
+    // comes before the list, answered OK.
     void ReadSong(const std::string& main, int row)
     {
-        const std::string panel = OpenPanel(main, kReadSong, "Read a song");
-        ASSERT_FALSE(panel.empty()) << "the song list opens";
+        const std::string panel = ClickUntilShown(main, kReadSong, [&] {
+            if (const std::string question = WaitForAlert(5.0); !question.empty()) {
+                const auto [width, height] = Size(question);
+                ClickPanel(question, {width / 4, height - 19});
+                WaitForGone(question);
+            }
+            return mProgram->WaitForWindow("^Read a song$", 20.0);
+        });
+        ASSERT_FALSE(panel.empty()) << "the song list opens; windows: " << WindowList();
         ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + row * kPanelRowHeight});
         ClickPanel(panel, kPanelOk);
-        if (const std::string question = WaitForAlert(5.0); !question.empty()) {
-            const auto [width, height] = Size(question);
-            ClickPanel(question, {width / 4, height - 19});
-            ASSERT_TRUE(WaitForGone(question));
-        }
         ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
     }
     // The process held (SIGSTOP) or let go on (SIGCONT), once the kernel says it is so.
