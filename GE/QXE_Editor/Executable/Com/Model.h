@@ -268,6 +268,9 @@ private:
 
     bool AskDiscard(EKind kind, bool isEdited, bool isAsk, bool isOkCancel);
     void RevertSelection(EKind kind);
+    // Hands the preview the working kit, then lists the current note number as changed, so that
+    // the controls of the current note refresh from the kit as it is now at the next refresh.
+    void AnnounceCurrentNote() const;
 
     struct SShownValue {
         long pattern = 0;
