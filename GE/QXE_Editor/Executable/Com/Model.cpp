@@ -541,7 +541,7 @@ bool CModel::ClearPattern(bool isAsk)
     }
     Fire(CModelEvent(CModelEvent::eClearPattern), -1, -1);
     // The length and time signature shown change with the clear too, not only the name.
-    FireUpdateTemporaryPattern(static_cast<EGroup>(-1), -1, true);
+    FireUpdateTemporaryPattern(eGroupNone, -1, true);
     UpdatePreviews(ePreviewPattern);
     return true;
 }
