@@ -27,27 +27,6 @@ using namespace EndToEnd;
 constexpr int kTimelineMeasureLeft = 97;
 constexpr int kTimelineCellWidth = 24;
 constexpr int kTimelineStepsLine = 555;
-// The drum kit's "Key" field, which takes a note number typed, and its Unassign button, which
-// takes the current note's tone off it.
-inline constexpr SPoint kKitKey{930, 402};
-inline constexpr SPoint kToneUnassign{1112, 439};
-// DRUMKIT.QX0: the five kit names (12 bytes and 4 the device keeps, each), then the note records
-// (8 bytes each, 65 a kit, from note 24).
-constexpr std::size_t kKitNames = 52;
-constexpr std::size_t kKitNotes = 132;
-
-// The notes whose records differ between two DRUMKIT.QX0 files, as "kit:note" (kits from 1).
-std::string NotesDiffering(const std::string& kits, const std::string& before)
-{
-    std::string notes;
-    for (std::size_t k = 0; k < 5; ++k)
-        for (std::size_t n = 0; n < 65; ++n) {
-            const std::size_t at = kKitNotes + 8 * (65 * k + n);
-            if (kits.compare(at, 8, before, at, 8) != 0)
-                notes += std::to_string(k + 1) + ":" + std::to_string(24 + n) + " ";
-        }
-    return notes;
-}
 
 // strace attached to the running program for one step, tracing the program's opens of the kit
 // file and, with failOpen, failing the open of that number (from 1) as an unreadable card would.
@@ -121,15 +100,6 @@ protected:
                   0)
             << output;
     }
-    // Started on the rich card ("RICH ONE" current): the main window, connected.
-    std::string StartOnRichCard()
-    {
-        if (StartOnCard() <= 0)
-            return "";
-        const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
-        ParkPointer();
-        return main;
-    }
     // The last measure whose cell holds a step's box on the timeline, 0 for none; the rich
     // card's first arrangements end well within the twelve measures looked at.
     int LastMeasureDrawn(const std::string& main, const std::string& name)
@@ -165,32 +135,6 @@ protected:
         ASSERT_FALSE(panel.empty()) << title << ": the panel opens again; windows: " << WindowList();
         ClickPanel(panel, kPanelCancel);
         ASSERT_TRUE(mProgram->WaitForWindowGone("^" + title + "$"));
-    }
-    // The current note of the drum kit, typed into its Key field.
-    void ChooseNote(const std::string& main, int note)
-    {
-        const std::string box = ClickUntilShown(main, kKitKey, [&] { return WaitForEditBox(); });
-        ASSERT_FALSE(box.empty()) << "the Key field's edit box; windows: " << WindowList();
-        mProgram->Keys(box, "ctrl+a");
-        mProgram->Type(box, std::to_string(note));
-        mProgram->Keys(box, "Return");
-        ASSERT_TRUE(WaitForGone(box));
-    }
-    fs::path Wav(const std::string& name, int hertz)
-    {
-        const fs::path wav = mProgram->Root() / name;
-        std::string output;
-        EXPECT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine " +
-                                 std::to_string(hertz) + " fade 0 0.3 0.2",
-                             &output),
-                  0)
-            << output;
-        return wav;
-    }
-    // Waits until a window of the program (an edit box, an alert) no longer shows.
-    static bool WaitForGone(const std::string& window)
-    {
-        return WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + window).empty(); });
     }
     void WriteKitIntoFirstSlot(const std::string& main)
     {
@@ -242,7 +186,7 @@ protected:
 
 TEST_F(CardDataTest, TheTimelineDrawsAnArrangementsLastStepAsLongAsItsPattern)
 {
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     // "RICH ONE"'s first arrangement: steps of one and two measures, then song pattern 11 of four.
     int last = 0;
@@ -268,7 +212,7 @@ TEST_F(CardDataTest, AKitWrittenBackUneditedLeavesTheCardAsItWasAndSoundsEveryNo
     QX_REQUIRE_AUDIO_SERVER();
     const std::string monitor = DefaultMonitor();
     ASSERT_FALSE(monitor.empty()) << "the sound server names a default sink";
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     const std::string songName = "SONG0001.QX0";
     const fs::path original = SongFolder(mOriginal, songName);
@@ -346,7 +290,7 @@ TEST_F(CardDataTest, AKitWrittenBackUneditedLeavesTheCardAsItWasAndSoundsEveryNo
 // in "RICH ONE" and then in "RICH TWO" read over it: the card stays byte for byte as it was.
 TEST_F(CardDataTest, PatternsAndArrangementsWrittenBackUneditedLeaveTheCardAsItWas)
 {
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     std::string output;
     for (int song = 0; song < 2; ++song) {
@@ -369,7 +313,7 @@ TEST_F(CardDataTest, PatternsAndArrangementsWrittenBackUneditedLeaveTheCardAsItW
 
 TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUserWritesIt)
 {
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
 
     // The card is pulled while the working pattern is "RICH ONE"'s first, unedited, and put back
@@ -442,7 +386,7 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
     if (::uname(&system) != 0 || std::sscanf(system.release, "%d.%d", &major, &minor) != 2 ||
         major * 100 + minor < 608)
         GTEST_SKIP() << "a kernel from 6.8 tells a swapped tmpfs from the one before it; this one is " << system.release;
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     // The other card: the plain fixture, whose "SONG0001.QX0" is another song with other slots.
     const fs::path other = mProgram->Root() / "other";
@@ -497,7 +441,7 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
 TEST_F(CardDataTest, AToneCleanUpThatCannotReadTheKitFileKeepsEveryTone)
 {
     QX_NEED_TOOLS("strace");
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     const std::string songName = "SONG0001.QX0";
 

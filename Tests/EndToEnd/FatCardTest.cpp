@@ -20,27 +20,7 @@ namespace {
 
 using namespace EndToEnd;
 
-// ARRANGE2.QX0: the five arrangement records (16 bytes each), then their map lists (600 each).
-constexpr std::size_t kArrangeRecords = 64;
-constexpr std::size_t kArrangeMaps = 144;
-// DRUMKIT.QX0: the five kit names (12 bytes and 4 the device keeps, each), then the note records
-// (8 bytes each, 65 a kit, from note 24).
-constexpr std::size_t kKitNames = 52;
-constexpr std::size_t kKitNotes = 132;
 
-// The drum kit's Unassign button, which takes the current note's tone off it, and its "Key"
-// field, which takes a note number typed.
-inline constexpr SPoint kToneUnassign{1112, 439};
-inline constexpr SPoint kKitKey{930, 402};
-
-// The bytes of a file with the given ranges (begin, size) blanked out.
-std::string Outside(std::string bytes, const std::vector<std::pair<std::size_t, std::size_t>>& ranges)
-{
-    for (const auto& [begin, size] : ranges)
-        if (begin + size <= bytes.size())
-            bytes.replace(begin, size, size, '\0');
-    return bytes;
-}
 
 // The last lines of a text.
 std::string Tail(const std::string& text, int lines)
@@ -51,18 +31,6 @@ std::string Tail(const std::string& text, int lines)
     return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
 }
 
-// The notes whose records differ between two DRUMKIT.QX0 files, as "kit:note " (kits from 1).
-std::string NotesDiffering(const std::string& kits, const std::string& before)
-{
-    std::string notes;
-    for (std::size_t k = 0; k < 5; ++k)
-        for (std::size_t n = 0; n < 65; ++n) {
-            const std::size_t at = kKitNotes + 8 * (65 * k + n);
-            if (at + 8 > kits.size() || at + 8 > before.size() || kits.compare(at, 8, before, at, 8) != 0)
-                notes += std::to_string(k + 1) + ":" + std::to_string(24 + n) + " ";
-        }
-    return notes;
-}
 
 class FatCardTest : public CEndToEndTest {
 protected:
@@ -178,16 +146,6 @@ protected:
     fs::path SongOnCard(const std::string& copy) { return SongFolder(CopyOfCard(copy), "SONG0001.QX0"); }
     fs::path ToneOnCard(const std::string& tone) const { return SongFolder(mCard, "SONG0001.QX0") / tone; }
 
-    // The current note of the drum kit, typed into its Key field.
-    void ChooseNote(const std::string& main, int note)
-    {
-        const std::string box = ClickUntilShown(main, kKitKey, [&] { return WaitForEditBox(); });
-        ASSERT_FALSE(box.empty()) << "the Key field's edit box; windows: " << WindowList();
-        mProgram->Keys(box, "ctrl+a");
-        mProgram->Type(box, std::to_string(note));
-        mProgram->Keys(box, "Return");
-        ASSERT_TRUE(WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + box).empty(); }));
-    }
 
     // The inode number the card gives the file now ("" when it has none).
     std::string InodeOnCard(const fs::path& file)
@@ -223,17 +181,6 @@ protected:
         ASSERT_TRUE(renumbered) << "the card numbered its files anew";
     }
 
-    fs::path Wav(const std::string& name, int hertz)
-    {
-        const fs::path wav = mProgram->Root() / name;
-        std::string output;
-        EXPECT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine " +
-                                 std::to_string(hertz) + " fade 0 0.3 0.25",
-                             &output),
-                  0)
-            << output;
-        return wav;
-    }
     // Loads the WAV onto the current note through the chooser; false when the chooser did not
     // take it.
     bool LoadTone(const std::string& main, const fs::path& wav)

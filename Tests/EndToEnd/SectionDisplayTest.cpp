@@ -35,14 +35,6 @@ inline constexpr SArea kGrid{16, 112, 828, 238};
 
 class SectionDisplayTest : public CEndToEndTest {
 protected:
-    std::string StartOnPlainCard()
-    {
-        if (StartOnCard() <= 0)
-            return "";
-        const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
-        ParkPointer();
-        return main;
-    }
     // A part of the main panel in a picture of the main window, as a picture of its own.
     fs::path Crop(const std::string& main, const fs::path& shot, SArea area, const std::string& name)
     {
@@ -111,7 +103,7 @@ protected:
 
 TEST_F(SectionDisplayTest, ThePadsOfAKitChosenLookAsAPressMakesThemLook)
 {
-    const std::string main = StartOnPlainCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     const fs::path preset = Pads(main, "preset-kit");
 
@@ -143,7 +135,7 @@ TEST_F(SectionDisplayTest, ThePadsOfAKitChosenLookAsAPressMakesThemLook)
 
 TEST_F(SectionDisplayTest, APatternClearedShowsEditAndABankChangeAsksBeforeItGoes)
 {
-    const std::string main = StartOnPlainCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     const fs::path start = SettledShot(main, "start");
     const fs::path bankBefore = Crop(main, start, kPatternBank, "pattern-bank-before");

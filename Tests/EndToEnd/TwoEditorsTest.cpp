@@ -13,20 +13,6 @@ namespace {
 
 using namespace EndToEnd;
 
-// The file layouts' offsets of a slot's bytes, for the byte comparisons.
-constexpr std::size_t kArrangeRecords = 64;   // 5 records of 16 bytes
-constexpr std::size_t kArrangeMaps = 144;     // 5 lists of 50 maps of 12 bytes
-constexpr std::size_t kKitNames = 52;         // 5 records of 16 bytes
-constexpr std::size_t kKitNotes = 132;        // 5 kits of 65 notes of 8 bytes
-
-// The bytes of a file with the given ranges (begin, size) blanked out.
-std::string Outside(std::string bytes, const std::vector<std::pair<std::size_t, std::size_t>>& ranges)
-{
-    for (const auto& [begin, size] : ranges)
-        if (begin + size <= bytes.size())
-            bytes.replace(begin, size, size, '\0');
-    return bytes;
-}
 
 // The song tone slot of each note of a kit in a DRUMKIT.QX0 image (255 for a note on no song tone).
 std::vector<int> SongTonesOfKit(const std::string& kits, int kit)
@@ -50,10 +36,6 @@ std::set<std::string> Names(const fs::path& folder)
     return names;
 }
 
-// The drum kit's Unassign button, which takes the current note's tone off it, and its "Key"
-// field, which takes a note number typed.
-inline constexpr SPoint kToneUnassign{1112, 439};
-inline constexpr SPoint kKitKey{930, 402};
 
 // On the rich card: the tone that note 35 of the first kit plays, and no other note of any kit.
 constexpr int kOwnToneNote = 35;
@@ -150,17 +132,6 @@ protected:
         const int status = RunCommand(command, &output);
         EXPECT_EQ(status, 0) << output;
         return status;
-    }
-    fs::path Wav(const std::string& name, int hertz)
-    {
-        const fs::path wav = mProgram->Root() / name;
-        std::string output;
-        EXPECT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine " +
-                                 std::to_string(hertz) + " fade 0 0.3 0.25",
-                             &output),
-                  0)
-            << output;
-        return wav;
     }
     // Writes through the kit's write panel into the slot of the given row, then opens the panel
     // again and cancels it, which the copy answers only once it is done with the write and the

@@ -70,6 +70,12 @@ protected:
     {
         return Sox(name, format, "synth " + std::to_string(frames) + "s sine 1000 vol 0.5");
     }
+    // The card as the fixture makes it, whatever a case before did to it.
+    void ResetCard()
+    {
+        fs::remove_all(mFixture.mSongFolder);
+        mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+    }
     std::string ToneFilePath(long slot) const
     {
         return mFixture.SongFolder() + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
@@ -293,8 +299,7 @@ TEST_F(ToneImport, TonesAnotherCopyPutOnTheCardAreNotWrittenOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(mFixture.mSongFolder);
-        mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+        ResetCard();
         CSong song(QxTest::LoadedPreset());
         ASSERT_TRUE(song.Read(info));
         CDrumKit kit = song.GetDrumKits()[1];
@@ -346,8 +351,7 @@ TEST_F(ToneImport, ToneFilesAnotherCopyLoadedSurviveThisCopysCleanUp)
     for (const SOther& other : others) {
         for (const SCleanUp& cleanUp : cleanUps) {
             SCOPED_TRACE(std::string(other.what) + ", " + cleanUp.what);
-            fs::remove_all(mFixture.mSongFolder);
-            mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+            ResetCard();
             CSong here(QxTest::LoadedPreset());
             CSong there(QxTest::LoadedPreset());
             ASSERT_TRUE(here.Read(info));
@@ -661,8 +665,7 @@ TEST_F(ToneImport, OwnToneFilesAreKnownByTheirBytesAndTimeNotTheirInode)
     const CSong::CInfo info = mSong->GetInfo();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(mFixture.mSongFolder);
-        mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+        ResetCard();
         CSong song(QxTest::LoadedPreset());
         ASSERT_TRUE(song.Read(info));
         CDrumKit kit = song.GetDrumKits()[1];
@@ -759,8 +762,7 @@ TEST_F(ToneImport, NoKitOnTheCardPlaysAToneAnotherCopysCleanUpDeleted)
     };
     for (const Case& c : {Case{"this copy's clean-up first", false}, Case{"and the tone cannot be put back", true}}) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(mFixture.mSongFolder);
-        mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+        ResetCard();
         CSong here(QxTest::LoadedPreset());
         CSong there(QxTest::LoadedPreset());
         ASSERT_TRUE(here.Read(info));

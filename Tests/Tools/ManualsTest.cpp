@@ -233,6 +233,28 @@ protected:
         return Quoted(QX_MANUAL_TOOL) + " " + language + " " + Quoted(guide.string()) + " " + Quoted(pdf.string());
     }
 
+    // A guide to typeset, or a manual the build typeset from it.
+    struct SGuideCase {
+        std::string what;
+        const char* language;
+        std::string guide;
+        fs::path pdf; // none: typeset here from the guide
+    };
+    // The case's guide read into blocks, and its manual typeset where the build did not.
+    void Typeset(const SGuideCase& c, std::vector<SGuideBlock>& blocks, fs::path& pdf)
+    {
+        SGuideError error;
+        ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
+        pdf = c.pdf;
+        if (pdf.empty()) {
+            const fs::path guide = mTemporary / "guide.md";
+            std::ofstream(guide, std::ios::binary) << c.guide;
+            pdf = mTemporary / "manual.pdf";
+            std::string output;
+            ASSERT_EQ(RunCommand(Tool(c.language, guide, pdf), &output), 0) << output;
+        }
+    }
+
     fs::path mTemporary;
 };
 
@@ -320,13 +342,7 @@ TEST_F(ManualsTest, TheContentsFollowTheTitleWithThePageOfEveryHeading)
 // across the ends of lines.
 TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
 {
-    struct Case {
-        std::string what;
-        const char* language;
-        std::string guide;
-        fs::path pdf; // none: set here from the guide
-    };
-    std::vector<Case> cases;
+    std::vector<SGuideCase> cases;
     for (const SManual& manual : kManuals)
         cases.push_back({manual.file, manual.language, ReadBytes(Guide(manual)), Built(manual)});
     // Code at every offset from the start of a line, in both languages, in paragraphs that each
@@ -345,19 +361,12 @@ TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
     }
     cases.push_back({"code everywhere", "en", english, {}});
     cases.push_back({"code everywhere, in Japanese", "ja", japanese, {}});
-    for (const Case& c : cases) {
+    for (const SGuideCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<SGuideBlock> blocks;
-        SGuideError error;
-        ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
-        fs::path pdf = c.pdf;
+        fs::path pdf;
+        ASSERT_NO_FATAL_FAILURE(Typeset(c, blocks, pdf));
         std::string output;
-        if (pdf.empty()) {
-            const fs::path guide = mTemporary / "guide.md";
-            std::ofstream(guide, std::ios::binary) << c.guide;
-            pdf = mTemporary / "manual.pdf";
-            ASSERT_EQ(RunCommand(Tool(c.language, guide, pdf), &output), 0) << output;
-        }
         ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
         EXPECT_EQ(BrokenCode(blocks, output), std::vector<std::string>()) << output;
         EXPECT_EQ(BrokenTitle(blocks, pdf), std::vector<std::string>());
@@ -369,13 +378,7 @@ TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
 // end of a line somewhere: what does not fit at the end of a line moves whole to the next.
 TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
 {
-    struct Case {
-        std::string what;
-        const char* language;
-        std::string guide;
-        fs::path pdf; // none: set here from the guide
-    };
-    std::vector<Case> cases;
+    std::vector<SGuideCase> cases;
     for (const SManual& manual : kManuals)
         cases.push_back({manual.file, manual.language, ReadBytes(Guide(manual)), Built(manual)});
     std::string english = "# QX-410TR Rhythm Editor Manual\n\n## Runs\n";
@@ -395,19 +398,12 @@ TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
     }
     cases.push_back({"runs everywhere", "en", english, {}});
     cases.push_back({"runs everywhere, in Japanese", "ja", japanese, {}});
-    for (const Case& c : cases) {
+    for (const SGuideCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<SGuideBlock> blocks;
-        SGuideError error;
-        ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
-        fs::path pdf = c.pdf;
+        fs::path pdf;
+        ASSERT_NO_FATAL_FAILURE(Typeset(c, blocks, pdf));
         std::string output;
-        if (pdf.empty()) {
-            const fs::path guide = mTemporary / "guide.md";
-            std::ofstream(guide, std::ios::binary) << c.guide;
-            pdf = mTemporary / "manual.pdf";
-            ASSERT_EQ(RunCommand(Tool(c.language, guide, pdf), &output), 0) << output;
-        }
         const std::set<std::string> whole = RunsKeptWhole(blocks);
         for (const char* run : {"sox drum.wav -r 44100 -b 16 drum-44k.wav", "22.05 kHz", "48 kHz"})
             EXPECT_EQ(whole.count(run), 1u) << run;
