@@ -13,6 +13,7 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xauth x11-utils pulseaudio pulseaudio-utils python3 python3-mido python3-scipy
              python3-numpy sox imagemagick xdotool shared-mime-info python3-gi gir1.2-gtk-3.0
              libjpeg-turbo-progs sndfile-programs clang poppler-utils strace libglib2.0-bin
+             fusefat dosfstools # a FAT card image, made by mkfs.vfat and mounted in user space
              libsndfile1-dev) # libsndfile: the yardstick of bench_sl's WAV load only
 fi
 

@@ -39,12 +39,13 @@ public:
 
     // The file that stood at a tone slot's name when this copy read it with the song or wrote it
     // by loading a tone: the only tone files this copy ever deletes. A file another copy of the
-    // editor on the card put at that name, or renamed over it, is another file and stays.
+    // editor on the card put at that name, or renamed over it, is another file and stays. Known
+    // by what stays the same while the file does, never by its inode number, which FAT numbers
+    // anew whenever the kernel builds the inode again.
     struct SToneFile {
-        std::uint64_t mDevice = 0;
-        std::uint64_t mInode = 0;
         std::int64_t mSize = 0;
         std::int64_t mModified = 0; // nanoseconds since the epoch
+        std::uint64_t mDigest = 0;  // of the file's bytes
         bool operator==(const SToneFile&) const = default;
     };
     // One entry per tone slot, none for a slot whose file this copy does not hold.
@@ -94,7 +95,9 @@ public:
     bool WritePattern(int index, const CPattern& pattern);
     bool WriteArrange(int index, const CArrange& arrange);
     // Keeps the slot's name. The kit is written before unused tones and their files are
-    // dropped: false with kitWritten true means only that clean-up failed.
+    // dropped: false with kitWritten true means only that clean-up failed. A tone file the kit
+    // plays that another copy of the editor deleted since this copy read it is written again
+    // from memory; where that fails the kit is not written.
     bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr);
 
     static const std::string& PrefixIdWave();
@@ -106,6 +109,9 @@ public:
 
 protected:
     void BindKits();
+    // Every song tone the kit plays that this copy holds has its file on the card afterwards:
+    // one missing is written from memory. False when one could not be looked at or written.
+    bool PutBackTonesOf(const CDrumKit& kit);
 
     const CPreset* mPreset = nullptr;
     CInfo mInfo;

@@ -22,6 +22,7 @@ struct SWriteFault {
     std::int64_t mBytes = 0;
     UDeviceFile::EFault mFault = UDeviceFile::EFault::eFail;
     bool mStopAtLockWait = false;
+    bool mStopBeforeWrite = false;
     bool mCloseFails = false;
 };
 
@@ -35,6 +36,9 @@ SWriteFault& Fault()
 // 42 KB written, flushed and read back. This is many times that even on a slow card.
 constexpr std::chrono::seconds kLockPatience{10};
 constexpr std::chrono::milliseconds kLockRetry{20};
+// On a volume without locks, how often an image is built again on another writer's bytes
+// before the write gives up: each time another write landed within one build.
+constexpr int kUnlockedBuilds = 5;
 
 // Closes the descriptor on every path out of a function.
 class StFileDescriptor {
@@ -58,29 +62,36 @@ private:
     int mFd;
 };
 
+// What asking for a file's lock came to.
+enum class ELock {
+    eHeld,    // this writer holds it
+    eNoLocks, // the volume keeps no locks: written unlocked
+    eRefused  // another writer held it past the wait, or the lock failed otherwise
+};
+
 // Takes the exclusive advisory lock on the open file for one write, waiting a bounded while
-// for another writer to finish. False (errno EWOULDBLOCK when the wait ran out) when it cannot
-// be had. A volume that keeps no locks at all (ENOLCK: a network volume without its lock
-// service; EOPNOTSUPP, the same as ENOTSUP here) answers true and is written as before there
-// were locks: refusing every write there would make the editor useless on such a card for the
-// sake of two copies writing one song at the same moment, and a write that another undoes
-// between its pass and its read-back is still reported, never written over.
-bool LockForOneWrite(int fd)
+// for another writer to finish (errno EWOULDBLOCK when the wait ran out). A volume that keeps
+// no locks at all (ENOLCK: a network volume without its lock service; EOPNOTSUPP, the same as
+// ENOTSUP here) is written as before there were locks: refusing every write there would make
+// the editor useless on such a card for the sake of two copies writing one song at the same
+// moment. otherNoLocks: further answers that mean the same for this descriptor.
+ELock LockForOneWrite(int fd, std::initializer_list<int> otherNoLocks = {})
 {
     const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
     while (true) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            return true;
+            return ELock::eHeld;
         }
         const int error = errno;
         if (error == EINTR) {
             continue;
         }
-        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
-            return true;
+        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS
+            || std::find(otherNoLocks.begin(), otherNoLocks.end(), error) != otherNoLocks.end()) {
+            return ELock::eNoLocks;
         }
         if (error != EWOULDBLOCK) {
-            return false;
+            return ELock::eRefused;
         }
         if (Fault().mStopAtLockWait) {
             Fault().mStopAtLockWait = false;
@@ -89,13 +100,15 @@ bool LockForOneWrite(int fd)
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             errno = EWOULDBLOCK;
-            return false;
+            return ELock::eRefused;
         }
         std::this_thread::sleep_for(kLockRetry);
     }
 }
 
-bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
+// The bytes from offset `from` on (those before it are on the device already), each at its own
+// offset of the file.
+bool WriteAll(int fd, const std::vector<unsigned char>& bytes, std::size_t from)
 {
     std::int64_t limit = static_cast<std::int64_t>(bytes.size());
     bool faultAtLimit = false;
@@ -105,7 +118,7 @@ bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
         limit = std::min(limit, fault.mBytes);
         faultAtLimit = true;
     }
-    std::int64_t done = 0;
+    std::int64_t done = std::min(static_cast<std::int64_t>(from), limit);
     while (true) {
         while (done < limit) {
             const ssize_t written = ::pwrite(fd, bytes.data() + done, static_cast<std::size_t>(limit - done), static_cast<off_t>(done));
@@ -173,12 +186,29 @@ bool ReadWhole(int fd, std::int64_t maxSize, std::vector<unsigned char>& bytes)
     return got == 0;
 }
 
+// Whether the file open at fd holds exactly the bytes expected, as a reader that opens it anew
+// finds it: read through a descriptor of its own, since a user-space FAT driver answers a read
+// through the writing descriptor from what the file held when it was opened.
 bool ReadBackEquals(int fd, const std::vector<unsigned char>& expected)
 {
+    const StFileDescriptor fresh(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
+    const int reader = fresh.Get() >= 0 ? fresh.Get() : fd;
     struct stat status {};
     std::vector<unsigned char> read;
-    return ::fstat(fd, &status) == 0 && status.st_size == static_cast<off_t>(expected.size())
-        && ReadAt(fd, read, expected.size()) && read == expected;
+    return ::fstat(reader, &status) == 0 && status.st_size == static_cast<off_t>(expected.size())
+        && ReadAt(reader, read, expected.size()) && read == expected;
+}
+
+// Reserves room for size bytes where the file system can, so that a full card is known before
+// anything is written: 0, or the error. Only the system's own reservation: the C library's
+// stand-in for a file system without one writes single bytes past the file's end, which a
+// user-space FAT driver refuses.
+int Reserve(int fd, std::size_t size)
+{
+    if (::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) {
+        return 0;
+    }
+    return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
 }
 
 // What one pass of an image came to.
@@ -188,10 +218,23 @@ enum class EPass {
     eReadBackDiffers // written and flushed, but the file does not read back as the image
 };
 
-// One complete pass: content, size, flush to the device, and a read-back.
-EPass WriteImage(int fd, const std::vector<unsigned char>& image)
+// Cuts the file to size where it is longer. A file of that size already is not truncated: a
+// user-space FAT driver refuses a truncation that changes nothing (EPERM).
+bool CutTo(int fd, std::size_t size)
 {
-    if (!WriteAll(fd, image) || ::ftruncate(fd, static_cast<off_t>(image.size())) != 0 || ::fsync(fd) != 0) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return false;
+    }
+    return status.st_size <= static_cast<off_t>(size) || ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+// One complete pass: content, size, flush to the device, and a read-back. The first `from`
+// bytes of the image are on the device already and not written again: a user-space FAT driver
+// garbles a write that both overwrites a file's first bytes and grows it.
+EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t from = 0)
+{
+    if (!WriteAll(fd, image, from) || !CutTo(fd, image.size()) || ::fsync(fd) != 0) {
         return EPass::eCutOff;
     }
     return ReadBackEquals(fd, image) ? EPass::eWritten : EPass::eReadBackDiffers;
@@ -204,6 +247,13 @@ bool CloseWritten(StFileDescriptor& file)
     const bool faulted = Fault().mCloseFails;
     Fault().mCloseFails = false;
     return closed && !faulted;
+}
+
+// The modification time of the open file, in nanoseconds since the epoch; 0 when it cannot be had.
+std::int64_t ModifiedOf(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? UFileImage::ModifiedOf(status) : 0;
 }
 
 // The first bytes of an image: its file header, with which its hidden copy begins.
@@ -229,43 +279,6 @@ int OpenForLock(int folder, const std::string& name)
     return fd;
 }
 
-// Gives the copy the name, which must be free: a file another writer put there meanwhile is
-// never replaced. 0, or the error.
-int PlaceNew(int folder, const std::string& copyName, const std::string& name, const std::string& lockName)
-{
-    if (::renameat2(folder, copyName.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // The volume takes no rename flags (NFS, FUSE without them): a second name made for the copy
-    // fails in the same way when the name is taken; then the copy's own name goes.
-    if (::linkat(folder, copyName.c_str(), folder, name.c_str(), 0) == 0) {
-        // A copy's name left behind names the new file too and goes with a later write.
-        ::unlinkat(folder, copyName.c_str(), 0);
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) {
-        return errno;
-    }
-    // Nor hard links (FAT through FUSE): a plain rename, made only while the name is free and
-    // under the lock every writer of a new file in the folder takes, so that no other copy of the
-    // editor puts a file there between the look and the rename.
-    const StFileDescriptor lock(OpenForLock(folder, lockName));
-    if (lock.Get() < 0 || !LockForOneWrite(lock.Get())) {
-        return errno != 0 ? errno : EIO;
-    }
-    struct stat status {};
-    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        return EEXIST;
-    }
-    if (errno != ENOENT) {
-        return errno;
-    }
-    return ::renameat(folder, copyName.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
-}
-
 // What a copy written beside the file came to.
 enum class EBeside { eWritten, eNoRoom, eFailed };
 
@@ -279,21 +292,17 @@ bool IsNoRoom(int error)
 // file or the new one, never a torn one; a copy cut off so is removed by a later write into the
 // folder. The copy takes the mode of the file it replaces (existing), owner write added.
 EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsigned char>& image,
-                    const struct stat* existing, const std::string& lockName)
+                    const struct stat* existing, std::int64_t* modified)
 {
     std::string copyName;
     StFileDescriptor copy(GT::CreateHiddenCopyAt(folder, copyName, existing != nullptr ? 0600 : 0666, HeadOf(image)));
     if (copy.Get() < 0) {
         return IsNoRoom(errno) ? EBeside::eNoRoom : EBeside::eFailed;
     }
-    // The room first where the file system can reserve it, so that a full card is known
-    // before anything is written.
-    int error = ::posix_fallocate(copy.Get(), 0, static_cast<off_t>(image.size()));
-    if (error == EOPNOTSUPP || error == EINVAL) {
-        error = 0;
-    }
+    int error = Reserve(copy.Get(), image.size());
     errno = 0;
-    if (error == 0 && WriteImage(copy.Get(), image) != EPass::eWritten) {
+    // The copy holds the image's head from its creation.
+    if (error == 0 && WriteImage(copy.Get(), image, HeadOf(image).size()) != EPass::eWritten) {
         error = errno != 0 ? errno : EIO;
     }
     if (error == 0 && existing != nullptr) {
@@ -304,7 +313,7 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
         if (existing != nullptr) {
             error = ::renameat(folder, copyName.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
         } else {
-            error = PlaceNew(folder, copyName, name, lockName);
+            error = UDeviceFile::RenameWithoutReplacing(folder, copyName, name);
         }
     }
     if (error != 0) {
@@ -313,12 +322,15 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
     }
     // The new name reaches the device too.
     ::fsync(folder);
+    if (modified != nullptr) {
+        *modified = ModifiedOf(copy.Get());
+    }
     return EBeside::eWritten;
 }
 
 // Rewrites the existing file at path in place with the image, its previous bytes kept in memory
 // and put back when the write is cut off.
-bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& image)
+bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& image, std::int64_t* modified)
 {
     std::vector<unsigned char> previous;
     if (!UFileImage::Read(path, previous, UDeviceFile::kMaxFileSize)) {
@@ -332,8 +344,7 @@ bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& i
     if (image.size() > previous.size()) {
         // Reserve the room first where the file system can, so that a full device fails
         // before any byte of the previous file is overwritten.
-        const int reserved = ::posix_fallocate(file.Get(), 0, static_cast<off_t>(image.size()));
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+        if (Reserve(file.Get(), image.size()) != 0) {
             return false;
         }
     }
@@ -342,6 +353,9 @@ bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& i
         // The owner may write the copy, as everywhere in the file layer; nobody else gains.
         if ((status.st_mode & S_IWUSR) == 0) {
             ::fchmod(file.Get(), (status.st_mode & 07777) | S_IWUSR);
+        }
+        if (modified != nullptr) {
+            *modified = ModifiedOf(file.Get());
         }
         // Flushed and read back whole, the bytes are on the device: an error closing the file
         // changes nothing of that.
@@ -371,6 +385,11 @@ void UDeviceFile::InjectStopAtLockWait()
     Fault().mStopAtLockWait = true;
 }
 
+void UDeviceFile::InjectStopBeforeWrite()
+{
+    Fault().mStopBeforeWrite = true;
+}
+
 void UDeviceFile::InjectCloseFault()
 {
     Fault().mCloseFails = true;
@@ -381,24 +400,63 @@ void UDeviceFile::ClearWriteFault()
     Fault() = SWriteFault{};
 }
 
-bool UDeviceFile::RewriteInPlace(const std::string& path, std::int64_t maxSize, const FBuild& build)
+bool UDeviceFile::RewriteInPlace(const std::string& path, std::int64_t maxSize, const FBuild& build,
+                                 const FWhileHeld& whileHeld)
 {
     StFileDescriptor file(UFileImage::OpenRegular(path, O_RDWR));
+    if (file.Get() < 0) {
+        return false;
+    }
     // Locked before the bytes are read: a write of another copy lands wholly before them or
     // wholly after this one.
-    if (file.Get() < 0 || !LockForOneWrite(file.Get())) {
+    const ELock lock = LockForOneWrite(file.Get());
+    if (lock == ELock::eRefused) {
         return false;
     }
     std::vector<unsigned char> original;
     std::vector<unsigned char> image;
-    if (!ReadWhole(file.Get(), maxSize, original) || !build(original, image) || image.size() != original.size()) {
+    const auto buildFromFile = [&](std::vector<unsigned char>& bytes) {
+        return ReadWhole(file.Get(), maxSize, bytes) && build(bytes, image) && image.size() == bytes.size();
+    };
+    if (!buildFromFile(original)) {
         return false;
     }
+    if (Fault().mStopBeforeWrite) {
+        Fault().mStopBeforeWrite = false;
+        ::raise(SIGSTOP);
+    }
+    if (lock == ELock::eNoLocks) {
+        // Nothing keeps another writer out here: the file must still hold the bytes the image
+        // was built from right before it is written, or the image is built again on what the
+        // other wrote, so that its write stands too.
+        std::vector<unsigned char> now;
+        for (int built = 1;; ++built) {
+            if (!ReadWhole(file.Get(), maxSize, now)) {
+                return false;
+            }
+            if (now == original) {
+                break;
+            }
+            if (built == kUnlockedBuilds || !buildFromFile(now)) {
+                errno = EBUSY;
+                return false;
+            }
+            original.swap(now);
+        }
+    }
     if (image == original) {
-        return true;
+        return !whileHeld || whileHeld(original);
     }
     switch (WriteImage(file.Get(), image)) {
     case EPass::eWritten:
+        if (whileHeld && !whileHeld(image)) {
+            // Undone while still held. Unlocked, only while the file still holds this image:
+            // another writer's bytes are never written over.
+            if (lock == ELock::eHeld || ReadBackEquals(file.Get(), image)) {
+                WriteImage(file.Get(), original);
+            }
+            return false;
+        }
         // Flushed and read back whole, the bytes are on the device: an error closing the file
         // (which also drops the lock) changes nothing of that.
         (void)CloseWritten(file);
@@ -415,8 +473,65 @@ bool UDeviceFile::RewriteInPlace(const std::string& path, std::int64_t maxSize, 
     return false;
 }
 
+bool UDeviceFile::WithFileHeld(int folder, const std::string& name, std::int64_t maxSize, const FLook& look)
+{
+    const StFileDescriptor file(OpenForLock(folder, name));
+    if (file.Get() < 0) {
+        if (errno != ENOENT) {
+            return false;
+        }
+        look(nullptr);
+        return true;
+    }
+    // A file open only for reading takes no exclusive lock on a network volume (EBADF): there it
+    // is looked at unlocked, as on a volume without locks.
+    std::vector<unsigned char> bytes;
+    if (LockForOneWrite(file.Get(), {EBADF}) == ELock::eRefused || !ReadWhole(file.Get(), maxSize, bytes)) {
+        return false;
+    }
+    look(&bytes);
+    return true;
+}
+
+int UDeviceFile::RenameWithoutReplacing(int folder, const std::string& from, const std::string& to)
+{
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // The volume takes no rename flags (NFS, FUSE without them): a second name made for the item
+    // fails in the same way when the name is taken; then the first name goes.
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        // A first name left behind names the item too and goes with a later write.
+        ::unlinkat(folder, from.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) {
+        return errno;
+    }
+    // Nor hard links (FAT): a plain rename, made only while the name is free and under the lock
+    // every writer of a new name in the folder takes, so that no other copy of the editor puts a
+    // file there between the look and the rename. The folder itself is locked, through a
+    // descriptor of its own: unlike any file in it, it is always there.
+    const StFileDescriptor lock(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    errno = 0;
+    if (lock.Get() < 0 || LockForOneWrite(lock.Get(), {EBADF}) == ELock::eRefused) {
+        return errno != 0 ? errno : EIO;
+    }
+    struct stat status {};
+    if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
 bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
-                                   const std::string& lockName)
+                                   std::int64_t* modified)
 {
     if (static_cast<std::int64_t>(image.size()) > kMaxFileSize) {
         return false;
@@ -435,7 +550,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         return false;
     }
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image));
-    switch (WriteBeside(folder.Get(), name, image, existed ? &status : nullptr, lockName)) {
+    switch (WriteBeside(folder.Get(), name, image, existed ? &status : nullptr, modified)) {
     case EBeside::eWritten:
         return true;
     case EBeside::eFailed:
@@ -445,7 +560,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     }
     // No room for a second whole copy: the file is rewritten in place, needing room only for
     // what it grows by, and its old bytes are put back when the write fails.
-    return existed && ReplaceInPlace(destination, image);
+    return existed && ReplaceInPlace(destination, image, modified);
 }
 
 void UDeviceFile::RemoveLeftoverToneCopies(int folder)

@@ -186,9 +186,11 @@ bool UFileImage::OpenStream(std::ofstream& stream, const std::string& path)
     return OpenChecked(stream, path, O_RDWR, std::ios::in | std::ios::out | std::ios::binary);
 }
 
-bool UFileImage::Read(const std::string& path, std::vector<unsigned char>& bytes, std::int64_t maxSize)
+namespace {
+
+// The whole file open at fd, at most maxSize bytes, and its status as it was read; closes fd.
+bool ReadOpen(int fd, std::vector<unsigned char>& bytes, std::int64_t maxSize, struct stat* measured)
 {
-    const int fd = OpenRegular(path, O_RDONLY);
     if (fd < 0) {
         return false;
     }
@@ -220,7 +222,29 @@ bool UFileImage::Read(const std::string& path, std::vector<unsigned char>& bytes
         return false;
     }
     bytes = std::move(read);
+    if (measured != nullptr) {
+        *measured = status;
+    }
     return true;
+}
+
+} // namespace
+
+bool UFileImage::Read(const std::string& path, std::vector<unsigned char>& bytes, std::int64_t maxSize)
+{
+    return ReadOpen(OpenRegular(path, O_RDONLY), bytes, maxSize, nullptr);
+}
+
+bool UFileImage::ReadAt(int folder, const std::string& name, std::vector<unsigned char>& bytes, std::int64_t maxSize,
+                        struct stat* status)
+{
+    return ReadOpen(KeepRegular(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)), bytes,
+                    maxSize, status);
+}
+
+std::int64_t UFileImage::ModifiedOf(const struct stat& status)
+{
+    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
 bool UFileImage::HasFamilyText(const std::vector<unsigned char>& image)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 class UFileImage {
 public:
     // Opens the folder at path so that no folder below the volume's root (the device folders
@@ -36,6 +38,13 @@ public:
 
     // Reads the whole file; false when it cannot be read or holds more than maxSize bytes.
     static bool Read(const std::string& path, std::vector<unsigned char>& bytes, std::int64_t maxSize);
+    // The same for the regular file name in the folder held open, reached as OpenStreamAt does
+    // (errno ENOENT when there is nothing of that name); status, when given, receives the file's
+    // status as it was read.
+    static bool ReadAt(int folder, const std::string& name, std::vector<unsigned char>& bytes, std::int64_t maxSize,
+                       struct stat* status = nullptr);
+    // A file's modification time in nanoseconds since the epoch.
+    static std::int64_t ModifiedOf(const struct stat& status);
     // The family text "VELT QX0 Format " at the start.
     static bool HasFamilyText(const std::vector<unsigned char>& image);
     // A little-endian signed 32-bit field; 0 when the image is too short.

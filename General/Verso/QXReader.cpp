@@ -3,12 +3,14 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/WaveCacheChange.h"
 #include "General/Verso/ArrangeFile.h"
+#include "General/Verso/DeviceFile.h"
 #include "General/Verso/DiskInfoFile.h"
 #include "General/Verso/DrumKitFile.h"
 #include "General/Verso/FileImage.h"
 #include "General/Verso/PatternFile.h"
 #include "General/Verso/SongInfoFile.h"
 #include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneFileIdentity.h"
 #include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/PathSplitter.h"
@@ -17,6 +19,8 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -204,16 +208,25 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones, CSon
     CSong::CToneFiles freshFiles(static_cast<std::size_t>(CTones::kSongToneCount));
     std::vector<std::string> waveIds;
     const std::vector<bool> present = PresentToneSlots(folderPath);
+    // Read relative to the song folder held open, so that no link leads a read off the card.
+    const int folder = UFileImage::OpenFolder(folderPath);
+    std::vector<unsigned char> bytes;
     for (long slot = 0; slot < CTones::kSongToneCount; ++slot) {
         waveIds.push_back(CSong::ToWaveId(slot));
         CTone& tone = freshTones[static_cast<std::size_t>(slot)];
         std::vector<double>& buffer = fresh[static_cast<std::size_t>(slot)];
-        const std::string path = folderPath + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
-        if (present[static_cast<std::size_t>(slot)]) {
-            // Known before the read: a file put in its place meanwhile is another file, never this song's.
-            freshFiles[static_cast<std::size_t>(slot)] = CToneSlotsOnCard::FileAt(path);
-        }
-        if (!present[static_cast<std::size_t>(slot)] || !Guarded([&] { return CToneFile().Read(path, tone, buffer); })) {
+        const auto read = [&] {
+            // The file is known by the very bytes read: one put in its place meanwhile is
+            // another file, never this song's.
+            std::optional<CSong::SToneFile>& file = freshFiles[static_cast<std::size_t>(slot)];
+            file = UToneFileIdentity::Read(folder, CToneSlotsOnCard::NameOf(slot), bytes, UDeviceFile::kMaxFileSize);
+            if (!file) {
+                return false;
+            }
+            std::istringstream stream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::binary);
+            return CToneFile().ReadA(stream, tone, buffer);
+        };
+        if (folder < 0 || !present[static_cast<std::size_t>(slot)] || !Guarded(read)) {
             // A slot that does not read stays empty; a half-read tone is not kept.
             tone = CTone();
             buffer.clear();
@@ -222,6 +235,10 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones, CSon
         tone.mToneId = CSong::ToToneId(slot);
         tone.mWaveId = CSong::ToWaveId(slot);
     }
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    bytes = std::vector<unsigned char>();
 
     const StWaveCacheChange change(waveIds);
     CBufferedWaveSamples& cache = BufferedWaveSamples();

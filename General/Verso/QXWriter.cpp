@@ -23,7 +23,8 @@ namespace {
 // read to the new image's read-back, so that a slot another copy of the editor writes at the
 // same moment lands before this one is built or after it is written, and stays.
 template <class TFile, class TList, class TItem, class FAlso>
-bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also)
+bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also,
+                 const UDeviceFile::FWhileHeld& whileHeld = nullptr)
 {
     return UDeviceFile::RewriteInPlace(path, fileSize, [&](const std::vector<unsigned char>& original,
                                                            std::vector<unsigned char>& image) {
@@ -44,7 +45,7 @@ bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, cons
         const std::string built = stream.str();
         image.assign(built.begin(), built.end());
         return image.size() == original.size();
-    });
+    }, whileHeld);
 }
 
 } // namespace
@@ -77,7 +78,8 @@ bool CQXWriter::RewriteSongArrange(const std::string& path, int index, const CAr
                                                 [](CArranges&) { return true; });
 }
 
-bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names)
+bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
+                                   const UDeviceFile::FWhileHeld& whileHeld)
 {
     return RewriteSlot<CDrumKitFile, CDrumKits>(path, CDrumKits::GetFileSize(), index, kit, [&](CDrumKits& kits) {
         if (names.size() != kits.size()) {
@@ -87,7 +89,7 @@ bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDr
             kits[k].SetName(names[k].GetName());
         }
         return true;
-    });
+    }, whileHeld);
 }
 
 bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
@@ -102,29 +104,64 @@ bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
     return false;
 }
 
+namespace {
+
+// The clean-up proper, the card's kits known while its kit file is held.
+bool CleanHeld(const CToneSlotsOnCard& card, const CTones& tones, const CDrumKits& kits, CSong::CToneFiles& ownFiles)
+{
+    // Kits that cannot be read may play any tone: every file stays, which costs only room.
+    if (!card.AreKitsKnown()) {
+        return true;
+    }
+    bool cleaned = true;
+    for (std::size_t slot = 0; slot < tones.size() && slot < ownFiles.size(); ++slot) {
+        std::optional<CSong::SToneFile>& own = ownFiles[slot];
+        if (!own || !tones[slot].mToneId.empty() || CQXWriter::IsSongToneReferenced(kits, static_cast<long>(slot))
+            || CQXWriter::IsSongToneReferenced(card.GetKits(), static_cast<long>(slot))) {
+            continue;
+        }
+        switch (card.RemoveOwn(static_cast<long>(slot), *own)) {
+        case CToneSlotsOnCard::ERemove::eRemoved:
+            own.reset();
+            break;
+        case CToneSlotsOnCard::ERemove::eNotOwn:
+            break;
+        case CToneSlotsOnCard::ERemove::eFailed:
+            cleaned = false;
+            break;
+        }
+    }
+    return cleaned;
+}
+
+} // namespace
+
 bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits,
                                    CSong::CToneFiles& ownFiles)
 {
     // Removed relative to the song folder held open: a song folder that is a link is not
     // entered, so no file off the card is removed.
-    const CToneSlotsOnCard card(folderPath);
+    CToneSlotsOnCard card(folderPath, false);
     if (!card.IsFolderOpen()) {
         return false;
     }
-    // Kits that cannot be read may play any tone: every file stays, which costs only room.
-    if (!card.AreKitsKnown()) {
-        return true;
+    bool cleaned = true;
+    const bool held = UDeviceFile::WithFileHeld(card.GetFolder(), CDrumKits::FileName(), UDeviceFile::kMaxFileSize,
+                                                [&](const std::vector<unsigned char>* kitImage) {
+                                                    card.SetKits(kitImage);
+                                                    cleaned = CleanHeld(card, tones, kits, ownFiles);
+                                                });
+    // A kit file that could not be held or read may play any tone: every file stays.
+    return !held || cleaned;
+}
+
+bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const std::vector<unsigned char>& kitImage,
+                                   const CTones& tones, const CDrumKits& kits, CSong::CToneFiles& ownFiles)
+{
+    CToneSlotsOnCard card(folderPath, false);
+    if (!card.IsFolderOpen()) {
+        return false;
     }
-    for (std::size_t slot = 0; slot < tones.size() && slot < ownFiles.size(); ++slot) {
-        std::optional<CSong::SToneFile>& own = ownFiles[slot];
-        if (!own || !tones[slot].mToneId.empty() || IsSongToneReferenced(kits, static_cast<long>(slot))
-            || card.IsTaken(static_cast<long>(slot), own)) {
-            continue;
-        }
-        if (!card.Remove(static_cast<long>(slot))) {
-            return false;
-        }
-        own.reset();
-    }
-    return true;
+    card.SetKits(&kitImage);
+    return CleanHeld(card, tones, kits, ownFiles);
 }

@@ -7,9 +7,11 @@
 #include "General/Com/Pattern.h"
 #include "General/Com/Song.h"
 #include "General/Com/Tone.h"
+#include "General/Verso/DeviceFile.h"
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 class CQXWriter {
 public:
@@ -26,16 +28,26 @@ public:
     // file is left byte for byte as it was and the result is false.
     static bool RewriteSongPattern(const std::string& path, int index, const CPattern& pattern);
     static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange);
-    static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names);
+    // whileHeld runs once the kit file's new image is on the device, while the file is still
+    // held (see UDeviceFile::RewriteInPlace): false undoes the write.
+    static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
+                                   const UDeviceFile::FWhileHeld& whileHeld = nullptr);
 
     // Deletes the tone file of every slot whose tone is empty and that no note of kits plays,
     // provided it is still the file this copy read with the song or wrote itself (ownFiles, whose
     // entries of deleted files are cleared) and no kit the folder's kit file holds now plays it:
     // a tone file another copy of the editor on the card put there, or that a kit it wrote
-    // plays, stays. When the folder's kit file is there but cannot be read, every file stays and
-    // the result is true: nothing went wrong but that unused tones keep their room.
+    // plays, stays. The kit file is held from the look at its kits to the last delete, under the
+    // lock a kit write of another copy holds through its own check that the tones its kit plays
+    // are on the card, so that whichever comes first, no kit on the card plays a missing file.
+    // When the folder's kit file is there but cannot be held or read, every file stays and the
+    // result is true: nothing went wrong but that unused tones keep their room.
     static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits,
                                    CSong::CToneFiles& ownFiles);
+    // The same from within a write of the folder's kit file that holds it, whose new image is
+    // kitImage.
+    static bool CleanSongToneFiles(const std::string& folderPath, const std::vector<unsigned char>& kitImage,
+                                   const CTones& tones, const CDrumKits& kits, CSong::CToneFiles& ownFiles);
     // True when a note of a kit refers to song tone slot (tone group 1).
     static bool IsSongToneReferenced(const CDrumKits& kits, long slot);
 };

@@ -4,14 +4,19 @@
 // copy of the editor may have written them since); any failure puts the slot's previous
 // content back.
 
+#include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/Song.h"
 #include "General/Verso/DeviceFile.h"
 #include "General/Verso/FileImage.h"
 #include "General/Verso/QXWriter.h"
 #include "General/Verso/QxFile.h"
 #include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -160,14 +165,59 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten)
     slot.SetName(savedName);
 
     const std::string path = folder + CDrumKits::FileName();
-    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits)) {
+    bool cleaned = true;
+    // While the kit file is still held by this write: another copy's tone clean-up, which holds
+    // it too, may have deleted a tone this kit plays since this copy read it. Such a tone goes
+    // back onto the card from memory, or the kit is not written; then tones no kit on the card
+    // plays any more go, with the files this copy owns.
+    const auto whileHeld = [&](const std::vector<unsigned char>& kitImage) {
+        if (!PutBackTonesOf(slot)) {
+            return false;
+        }
+        mDrumKits.CleanSongTones();
+        cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, mTones, mDrumKits, mToneFiles);
+        return true;
+    };
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path)
+        || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, whileHeld)) {
         return restore();
     }
     if (kitWritten != nullptr) {
         *kitWritten = true;
     }
-    // Only now that the kits are safely on the device do tones no kit uses go, with their
-    // files: a failed write never costs the song a tone.
-    mDrumKits.CleanSongTones();
-    return CQXWriter::CleanSongToneFiles(folder, mTones, mDrumKits, mToneFiles);
+    return cleaned;
+}
+
+bool CSong::PutBackTonesOf(const CDrumKit& kit)
+{
+    const std::string& folderPath = mInfo.GetFolderPath();
+    const int folder = UFileImage::OpenFolder(folderPath);
+    if (folder < 0) {
+        return false;
+    }
+    const std::vector<std::vector<double>>& buffers = SongWaveBuffers();
+    bool onCard = true;
+    for (const CDrumKit::CNote& note : kit.GetNotes()) {
+        const std::size_t slot = note.mToneNumber;
+        if (!onCard || note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= mTones.size()
+            || mTones[slot].mToneId.empty() || slot >= buffers.size()) {
+            // A tone this copy does not hold was not on the card when it read the song either.
+            continue;
+        }
+        const std::string name = CToneSlotsOnCard::NameOf(static_cast<long>(slot));
+        struct stat status {};
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            continue;
+        }
+        CSong::SToneFile written;
+        onCard = errno == ENOENT && CToneFile::Write(folderPath + name, mTones[slot], buffers[slot], &written);
+        if (onCard) {
+            if (mToneFiles.size() < mTones.size()) {
+                mToneFiles.resize(mTones.size());
+            }
+            mToneFiles[slot] = written;
+        }
+    }
+    ::close(folder);
+    return onCard;
 }

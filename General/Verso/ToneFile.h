@@ -2,6 +2,7 @@
 // A tone file "SOUNDnnn.QX0": an 84-byte head with the tone's envelope, loop and frame fields,
 // then the wave as mono signed 16-bit little-endian samples. Written whole, never in place.
 
+#include "General/Com/Song.h"
 #include "General/Com/Tone.h"
 #include "General/Verso/QxFile.h"
 #include "Library/GT/Com/PairTable.h"
@@ -29,7 +30,10 @@ public:
     bool WriteA(std::ostream& stream, const CTone& tone, const std::vector<double>& samples) const;
     // Makes the whole file (staged in the program's data folder where there is one), then puts
     // it onto path in one piece, so a failed write never leaves the device's file half written.
-    static bool Write(const std::string& path, const CTone& tone, const std::vector<double>& samples);
+    // written, when given, receives the written file's identity, taken from the file's own
+    // descriptor: what this copy knows its own tone file by.
+    static bool Write(const std::string& path, const CTone& tone, const std::vector<double>& samples,
+                      CSong::SToneFile* written = nullptr);
 
     static bool ReadWaveData(std::istream& stream, double& value);
     // As many samples as values holds, each as ReadWaveData reads it; false at a short read,

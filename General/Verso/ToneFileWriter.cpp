@@ -4,9 +4,9 @@
 
 #include "General/Verso/ToneFile.h"
 
-#include "General/Com/DrumKit.h"
 #include "General/Verso/DeviceFile.h"
 #include "General/Verso/FileImage.h"
+#include "General/Verso/ToneFileIdentity.h"
 
 #include "GE/Zul/FrameWork/Zul.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
@@ -51,7 +51,8 @@ bool MakeInMemory(const CTone& tone, const std::vector<double>& samples, std::ve
 
 } // namespace
 
-bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vector<double>& samples)
+bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vector<double>& samples,
+                      CSong::SToneFile* written)
 {
     // Only a regular file of the song's own is replaced: a link or a special file in its place
     // fails the write and stays as it is.
@@ -59,15 +60,24 @@ bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vec
         return false;
     }
     // A copy of the editor without a data folder (another copy holds its lock, or it could not
-    // be made) writes tones all the same.
+    // be made), or whose data folder takes no file now (a full home folder), writes tones all the
+    // same: the card is what matters.
     const std::string& dataFolder = Zul().mDataFolder;
     std::vector<unsigned char> image;
-    if (!(dataFolder.empty() ? MakeInMemory(tone, samples, image) : StageInDataFolder(dataFolder, tone, samples, image))) {
+    if (!(!dataFolder.empty() && StageInDataFolder(dataFolder, tone, samples, image))
+        && !MakeInMemory(tone, samples, image)) {
         return false;
     }
     // Written beside the old tone and renamed over it, so that a kill or a pulled card never
     // tears it; on a card without room for a second whole copy rewritten in place, needing room
-    // only for what it grows by (the room check asks no more). A new tone is placed under the kit
-    // file's lock where the volume can place it no other way without replacing a file.
-    return UDeviceFile::ReplaceWithImage(path, image, CDrumKits::FileName());
+    // only for what it grows by (the room check asks no more). A new tone never replaces a file
+    // another writer put at its name.
+    std::int64_t modified = 0;
+    if (!UDeviceFile::ReplaceWithImage(path, image, &modified)) {
+        return false;
+    }
+    if (written != nullptr) {
+        *written = UToneFileIdentity::Of(image, modified);
+    }
+    return true;
 }

@@ -3,7 +3,9 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/Song.h"
 #include "General/Com/WaveCacheChange.h"
+#include "General/Verso/DeviceFile.h"
 #include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneFileIdentity.h"
 #include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/SL/Com/Channel.h"
@@ -37,16 +39,21 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
     }
     const CTone tone = CreateTone(slot, frames);
     const std::string tonePath = folder + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
-    const std::optional<CSong::SToneFile> before = CToneSlotsOnCard::FileAt(tonePath);
-    if (!CToneFile::Write(tonePath, tone, *samples)) {
+    CSong::SToneFile written;
+    if (!CToneFile::Write(tonePath, tone, *samples, &written)) {
         // A write rewriting this copy's own file in place and cut off part way has put the old
         // bytes back: the file is still its own, though no longer of the same time.
         CSong::CToneFiles& files = song.GetToneFiles();
         const std::size_t index = static_cast<std::size_t>(slot);
-        const std::optional<CSong::SToneFile> after = CToneSlotsOnCard::FileAt(tonePath);
-        if (before && after && index < files.size() && files[index] == before && after->mDevice == before->mDevice
-            && after->mInode == before->mInode) {
-            files[index] = after;
+        if (index < files.size() && files[index]) {
+            const CToneSlotsOnCard card(folder, false);
+            std::vector<unsigned char> bytes;
+            const std::optional<CSong::SToneFile> now = card.IsFolderOpen()
+                ? UToneFileIdentity::Read(card.GetFolder(), CToneSlotsOnCard::NameOf(slot), bytes, UDeviceFile::kMaxFileSize)
+                : std::nullopt;
+            if (now && now->mSize == files[index]->mSize && now->mDigest == files[index]->mDigest) {
+                files[index] = now;
+            }
         }
         return false;
     }
@@ -83,7 +90,7 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
         if (files.size() < song.GetTones().size()) {
             files.resize(song.GetTones().size());
         }
-        files[static_cast<std::size_t>(slot)] = CToneSlotsOnCard::FileAt(tonePath);
+        files[static_cast<std::size_t>(slot)] = written;
         CBufferedWaveSamples::CEntry* entry = cache.AddEmptyObject();
         entry->mId = tone.mWaveId;
         entry->mData = buffer.data();

@@ -2,27 +2,33 @@
 // The tone slots of a song folder as the card holds them now, which another copy of the editor
 // on the card may have changed since this one read the song: the tone files at the slots' names
 // and the kits of the folder's kit file. The tone importer asks it for a free slot, the tone
-// clean-up which files are its own to delete.
+// clean-up which files are its own to delete, and deletes them.
 
 #include "General/Com/DrumKit.h"
 #include "General/Com/Song.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class CToneSlotsOnCard {
 public:
     // The folder is held open so that no link placed for it, or for a device folder above it,
-    // leads off the card; its kit file is read once, here.
-    explicit CToneSlotsOnCard(const std::string& folderPath);
+    // leads off the card. With readKits its kit file is read once, here; else the kits are
+    // unknown until SetKits.
+    explicit CToneSlotsOnCard(const std::string& folderPath, bool readKits = true);
     ~CToneSlotsOnCard();
     CToneSlotsOnCard(const CToneSlotsOnCard&) = delete;
     CToneSlotsOnCard& operator=(const CToneSlotsOnCard&) = delete;
 
     bool IsFolderOpen() const { return mFolder >= 0; }
+    int GetFolder() const { return mFolder; }
     // False when the folder has a kit file that cannot be read: its kits may play any slot.
     bool AreKitsKnown() const { return mKitsKnown; }
     const CDrumKits& GetKits() const { return mKits; }
+    // The kits as the kit file's bytes hold them (read while the file is held); null: the folder
+    // has no kit file.
+    void SetKits(const std::vector<unsigned char>* kitImage);
 
     // Whether something on the card takes the slot: a kit of the folder's kit file plays it (as
     // far as that file can be read), or a file is at its name other than own, the file this copy
@@ -30,11 +36,20 @@ public:
     // that could not be opened, takes the slot too.
     bool IsTaken(long slot, const std::optional<CSong::SToneFile>& own = std::nullopt) const;
 
-    // The regular file at path; none for anything else or nothing.
-    static std::optional<CSong::SToneFile> FileAt(const std::string& path);
+    // What deleting this copy's own tone file came to.
+    enum class ERemove {
+        eRemoved, // it was there and is gone
+        eNotOwn,  // nothing is at the slot's name, or another file, which stays
+        eFailed   // it could not be looked at, moved or deleted
+    };
+    // Deletes the file at the slot's name only if it is still own: it is first given a private
+    // name, so that nothing another writer puts at the slot's name meanwhile is touched, then
+    // read there and deleted when it is own's bytes, or else given its name back (never
+    // replacing a file that took the name meanwhile).
+    ERemove RemoveOwn(long slot, const CSong::SToneFile& own) const;
 
-    // Deletes whatever file is at the slot's name; true when nothing is there afterwards.
-    bool Remove(long slot) const;
+    // The slot's file name.
+    static std::string NameOf(long slot);
 
 private:
     int mFolder = -1;

@@ -61,10 +61,28 @@ struct CPdfDocument::SImpl {
 
         std::string text;
         PangoAttrList* attributes = pango_attr_list_new();
+        // Unbroken runs that follow one another are kept as one: where the first began.
+        bool joining = false;
+        guint together = 0;
+        const auto keepTogether = [&](guint end) {
+            if (joining && end > together) {
+                PangoAttribute* whole = pango_attr_allow_breaks_new(FALSE);
+                whole->start_index = together;
+                whole->end_index = end;
+                pango_attr_list_insert(attributes, whole);
+            }
+            joining = false;
+        };
         for (const STextRun& run : runs) {
             const auto start = static_cast<guint>(text.size());
             text += ValidUtf8(run.text);
             const auto end = static_cast<guint>(text.size());
+            if (!run.unbroken) {
+                keepTogether(start);
+            } else if (!joining) {
+                joining = true;
+                together = start;
+            }
             if (run.bold) {
                 PangoAttribute* bold = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
                 bold->start_index = start;
@@ -77,7 +95,7 @@ struct CPdfDocument::SImpl {
                 face->end_index = end;
                 pango_attr_list_insert(attributes, face);
             }
-            if (run.wholeWords) {
+            if (run.wholeWords && !run.unbroken) {
                 // Each stretch between spaces may not be broken; the spaces still may.
                 for (guint word = start; word < end;) {
                     while (word < end && text[word] == ' ')
@@ -95,6 +113,7 @@ struct CPdfDocument::SImpl {
                 }
             }
         }
+        keepTogether(static_cast<guint>(text.size()));
         pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
         pango_layout_set_attributes(layout.get(), attributes);
         pango_attr_list_unref(attributes);

@@ -19,6 +19,9 @@ struct STextRun {
     // Broken across lines only at its spaces: a file name or a command stays as it is typed,
     // and a title's words stay whole.
     bool wholeWords = false;
+    // Never broken across lines, spaces included: a command a reader copies, or a number with
+    // its unit. Runs so marked that follow one another stay together as one.
+    bool unbroken = false;
     friend bool operator==(const STextRun&, const STextRun&) = default;
 };
 

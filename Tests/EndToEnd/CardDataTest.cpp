@@ -27,27 +27,6 @@ using namespace EndToEnd;
 constexpr int kTimelineMeasureLeft = 97;
 constexpr int kTimelineCellWidth = 24;
 constexpr int kTimelineStepsLine = 555;
-// The drum kit's "Key" field, which takes a note number typed, and its Unassign button, which
-// takes the current note's tone off it.
-inline constexpr SPoint kKitKey{930, 402};
-inline constexpr SPoint kToneUnassign{1112, 439};
-// DRUMKIT.QX0: the five kit names (12 bytes and 4 the device keeps, each), then the note records
-// (8 bytes each, 65 a kit, from note 24).
-constexpr std::size_t kKitNames = 52;
-constexpr std::size_t kKitNotes = 132;
-
-// The notes whose records differ between two DRUMKIT.QX0 files, as "kit:note" (kits from 1).
-std::string NotesDiffering(const std::string& kits, const std::string& before)
-{
-    std::string notes;
-    for (std::size_t k = 0; k < 5; ++k)
-        for (std::size_t n = 0; n < 65; ++n) {
-            const std::size_t at = kKitNotes + 8 * (65 * k + n);
-            if (kits.compare(at, 8, before, at, 8) != 0)
-                notes += std::to_string(k + 1) + ":" + std::to_string(24 + n) + " ";
-        }
-    return notes;
-}
 
 // strace attached to the running program for one step, tracing the program's opens of the kit
 // file and, with failOpen, failing the open of that number (from 1) as an unreadable card would.
@@ -121,15 +100,6 @@ protected:
                   0)
             << output;
     }
-    // Started on the rich card ("RICH ONE" current): the main window, connected.
-    std::string StartOnRichCard()
-    {
-        if (StartOnCard() <= 0)
-            return "";
-        const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
-        ParkPointer();
-        return main;
-    }
     // The last measure whose cell holds a step's box on the timeline, 0 for none; the rich
     // card's first arrangements end well within the twelve measures looked at.
     int LastMeasureDrawn(const std::string& main, const std::string& name)
@@ -166,35 +136,26 @@ protected:
         ClickPanel(panel, kPanelCancel);
         ASSERT_TRUE(mProgram->WaitForWindowGone("^" + title + "$"));
     }
-    // The current note of the drum kit, typed into its Key field.
-    void ChooseNote(const std::string& main, int note)
-    {
-        const std::string box = ClickUntilShown(main, kKitKey, [&] { return WaitForEditBox(); });
-        ASSERT_FALSE(box.empty()) << "the Key field's edit box; windows: " << WindowList();
-        mProgram->Keys(box, "ctrl+a");
-        mProgram->Type(box, std::to_string(note));
-        mProgram->Keys(box, "Return");
-        ASSERT_TRUE(WaitForGone(box));
-    }
-    fs::path Wav(const std::string& name, int hertz)
-    {
-        const fs::path wav = mProgram->Root() / name;
-        std::string output;
-        EXPECT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine " +
-                                 std::to_string(hertz) + " fade 0 0.3 0.2",
-                             &output),
-                  0)
-            << output;
-        return wav;
-    }
-    // Waits until a window of the program (an edit box, an alert) no longer shows.
-    static bool WaitForGone(const std::string& window)
-    {
-        return WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + window).empty(); });
-    }
     void WriteKitIntoFirstSlot(const std::string& main)
     {
         WriteThroughThePanel(main, kWriteDrumKit, "Write the drum kit into a slot", 0);
+    }
+    // The song of that row of the song list read, the question about unwritten edits, which
+    // comes before the list, answered OK.
+    void ReadSong(const std::string& main, int row)
+    {
+        const std::string panel = ClickUntilShown(main, kReadSong, [&] {
+            if (const std::string question = WaitForAlert(5.0); !question.empty()) {
+                const auto [width, height] = Size(question);
+                ClickPanel(question, {width / 4, height - 19});
+                WaitForGone(question);
+            }
+            return mProgram->WaitForWindow("^Read a song$", 20.0);
+        });
+        ASSERT_FALSE(panel.empty()) << "the song list opens; windows: " << WindowList();
+        ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + row * kPanelRowHeight});
+        ClickPanel(panel, kPanelOk);
+        ASSERT_TRUE(mProgram->WaitForWindowGone("^Read a song$"));
     }
     // The process held (SIGSTOP) or let go on (SIGCONT), once the kernel says it is so.
     bool Hold(bool hold)
@@ -225,7 +186,7 @@ protected:
 
 TEST_F(CardDataTest, TheTimelineDrawsAnArrangementsLastStepAsLongAsItsPattern)
 {
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     // "RICH ONE"'s first arrangement: steps of one and two measures, then song pattern 11 of four.
     int last = 0;
@@ -251,7 +212,7 @@ TEST_F(CardDataTest, AKitWrittenBackUneditedLeavesTheCardAsItWasAndSoundsEveryNo
     QX_REQUIRE_AUDIO_SERVER();
     const std::string monitor = DefaultMonitor();
     ASSERT_FALSE(monitor.empty()) << "the sound server names a default sink";
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     const std::string songName = "SONG0001.QX0";
     const fs::path original = SongFolder(mOriginal, songName);
@@ -329,7 +290,7 @@ TEST_F(CardDataTest, AKitWrittenBackUneditedLeavesTheCardAsItWasAndSoundsEveryNo
 // in "RICH ONE" and then in "RICH TWO" read over it: the card stays byte for byte as it was.
 TEST_F(CardDataTest, PatternsAndArrangementsWrittenBackUneditedLeaveTheCardAsItWas)
 {
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     std::string output;
     for (int song = 0; song < 2; ++song) {
@@ -352,7 +313,7 @@ TEST_F(CardDataTest, PatternsAndArrangementsWrittenBackUneditedLeaveTheCardAsItW
 
 TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUserWritesIt)
 {
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
 
     // The card is pulled while the working pattern is "RICH ONE"'s first, unedited, and put back
@@ -420,7 +381,7 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
     // A tmpfs mounted in another's place gets the freed device number, and on older kernels the
     // freed mount id too: only the ids never given twice tell the two apart.
     QX_SKIP_WITHOUT_NEVER_REUSED_MOUNT_IDS();
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     // The other card: the plain fixture, whose "SONG0001.QX0" is another song with other slots.
     const fs::path other = mProgram->Root() / "other";
@@ -467,38 +428,19 @@ TEST_F(CardDataTest, ACardSwappedWhileTheProgramWasHeldIsTakenOutAndTheOtherCard
     QuitAnsweringTheQuestion(main, mPid);
 }
 
-// A kit write whose tone clean-up cannot read the card's kit file back (the card answers its open
-// with an I/O error, through strace) has written the kit all the same: the program says nothing
-// of a failure, keeps the unused tone for want of knowing what the card's kits play, and stands
-// as the card does: the working kit unedited and the slot last written offered first, so that
-// writing it again changes no kit byte and, the kit file readable again, drops the unused tone.
-TEST_F(CardDataTest, AKitWrittenWhoseToneCleanUpCannotReadTheKitsBackIsWritten)
+// Reading a song cleans the card up first: the tone files this copy read or loaded that no kit
+// plays go. When the card answers the clean-up's opening of the kit file with an I/O error
+// (through strace), nothing tells which tones the card's kits play: every tone file stays, and
+// the song is read all the same, without a word of the clean-up. The next clean-up that can read
+// the kits drops the unused tone.
+TEST_F(CardDataTest, AToneCleanUpThatCannotReadTheKitFileKeepsEveryTone)
 {
     QX_NEED_TOOLS("strace");
-    const std::string main = StartOnRichCard();
+    const std::string main = StartConnected();
     ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
     const std::string songName = "SONG0001.QX0";
-    const std::string title = "Write the drum kit into a slot";
 
-    // Which open of the kit file, in one kit write, is the clean-up's reading it back: the first
-    // for reading after the write's open for update.
-    int cleanUpOpen = 0;
-    {
-        StKitFileTrace trace(mPid, mProgram->Root() / "calibration.strace");
-        ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
-        WriteKitIntoFirstSlot(main);
-        const std::vector<std::string> opens = trace.Detach();
-        bool written = false;
-        for (std::size_t i = 0; i < opens.size() && cleanUpOpen == 0; ++i) {
-            if (opens[i].find("O_RDWR") != std::string::npos)
-                written = true;
-            else if (written && opens[i].find("O_RDONLY") != std::string::npos)
-                cleanUpOpen = static_cast<int>(i) + 1;
-        }
-        ASSERT_GT(cleanUpOpen, 0) << "the kit file read back after its write, among " << opens.size() << " opens";
-    }
-
-    // A tone loaded onto note 35, then taken off it again: the next kit written plays it nowhere.
+    // A tone loaded onto note 35, then taken off it again: no kit plays it.
     ChooseNote(main, 35);
     const std::set<std::string> before = ToneFiles(SongOnCard("before-load", songName));
     ClickMain(main, kToneLoad);
@@ -513,34 +455,24 @@ TEST_F(CardDataTest, AKitWrittenWhoseToneCleanUpCannotReadTheKitsBackIsWritten)
     ClickMain(main, kToneUnassign);
     ClickMain(main, kToneUnassign);
 
-    // Written with the clean-up's read failing: the panel opens again, no alert came.
-    const std::size_t note35 = kKitNotes + 8 * (35 - 24);
-    std::string kits;
+    // "RICH ONE" read again, the clean-up's open of the kit file (the first) failed.
     {
-        StKitFileTrace trace(mPid, mProgram->Root() / "fault.strace", cleanUpOpen);
+        StKitFileTrace trace(mPid, mProgram->Root() / "fault.strace", 1);
         ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
-        WriteKitIntoFirstSlot(main);
-        EXPECT_TRUE(WaitForAlert(0.0).empty()) << "an alert says the kit was not saved";
+        ReadSong(main, 0);
         const std::vector<std::string> opens = trace.Detach();
-        std::string all;
-        for (const std::string& line : opens)
-            all += line + "\n";
-        ASSERT_NE(all.find("(INJECTED)"), std::string::npos) << "the clean-up's read was failed:\n" << all;
-        const fs::path song = SongOnCard("after-fault", songName);
-        kits = ReadBytes(song / "DRUMKIT.QX0");
-        ASSERT_EQ(kits.size(), 2732u);
-        EXPECT_EQ(static_cast<unsigned char>(kits[note35]), 255) << "the kit written: note 35 plays no tone";
-        EXPECT_TRUE(fs::exists(song / tone)) << tone << ", unused, is kept";
+        ASSERT_FALSE(opens.empty());
+        EXPECT_NE(opens.front().find("(INJECTED)"), std::string::npos) << "the clean-up's open was failed: " << opens.front();
+        EXPECT_NE(opens.front().find("O_RDWR"), std::string::npos) << "opened to be held, as a kit write holds it: " << opens.front();
+        EXPECT_TRUE(WaitForAlert(2.0).empty()) << "an alert came";
+        EXPECT_TRUE(fs::exists(SongOnCard("after-fault", songName) / tone)) << tone << ", unused, is kept";
     }
+    // Read once more with the card answering: the tone, read with the song and played by no kit,
+    // goes.
+    ReadSong(main, 0);
+    EXPECT_FALSE(fs::exists(SongOnCard("after-again", songName) / tone)) << tone << " goes once the kits can be read";
 
-    // The panel offers the slot written last: written again unedited, no kit byte changes, and
-    // the clean-up, which reads the kit file now, drops the unused tone.
-    WriteThroughThePanel(main, kWriteDrumKit, title);
-    const fs::path song = SongOnCard("after-again", songName);
-    EXPECT_TRUE(ReadBytes(song / "DRUMKIT.QX0") == kits) << "the working kit and its slot are those on the card";
-    EXPECT_FALSE(fs::exists(song / tone)) << tone << " goes once the kits can be read";
-
-    // Everything written: the quit asks nothing.
+    // Nothing is left unwritten: the quit asks nothing.
     mProgram->Keys(main, "ctrl+q");
     EXPECT_EQ(mProgram->Wait(mPid), 0);
 }

@@ -165,6 +165,42 @@ inline std::set<std::string> ToneFiles(const fs::path& song)
     return names;
 }
 
+// The drum kit's "Key" field, which takes a note number typed, and its Unassign button, which
+// takes the current note's tone off it.
+inline constexpr SPoint kKitKey{930, 402};
+inline constexpr SPoint kToneUnassign{1112, 439};
+
+// The song files' offsets of a slot's bytes. ARRANGE2.QX0: the five arrangement records (16
+// bytes each), then their map lists (50 maps of 12 bytes each). DRUMKIT.QX0: the five kit names
+// (12 bytes and 4 the device keeps, each), then the note records (8 bytes each, 65 a kit, from
+// note 24).
+constexpr std::size_t kArrangeRecords = 64;
+constexpr std::size_t kArrangeMaps = 144;
+constexpr std::size_t kKitNames = 52;
+constexpr std::size_t kKitNotes = 132;
+
+// The bytes of a file with the given ranges (begin, size) blanked out.
+inline std::string Outside(std::string bytes, const std::vector<std::pair<std::size_t, std::size_t>>& ranges)
+{
+    for (const auto& [begin, size] : ranges)
+        if (begin + size <= bytes.size())
+            bytes.replace(begin, size, size, '\0');
+    return bytes;
+}
+
+// The notes whose records differ between two DRUMKIT.QX0 files, as "kit:note " (kits from 1).
+inline std::string NotesDiffering(const std::string& kits, const std::string& before)
+{
+    std::string notes;
+    for (std::size_t k = 0; k < 5; ++k)
+        for (std::size_t n = 0; n < 65; ++n) {
+            const std::size_t at = kKitNotes + 8 * (65 * k + n);
+            if (at + 8 > kits.size() || at + 8 > before.size() || kits.compare(at, 8, before, at, 8) != 0)
+                notes += std::to_string(k + 1) + ":" + std::to_string(24 + n) + " ";
+        }
+    return notes;
+}
+
 class CEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -194,6 +230,42 @@ protected:
         mProgram.reset();
     }
 
+    // Started on the card: the main window, connected.
+    std::string StartConnected()
+    {
+        if (StartOnCard() <= 0)
+            return "";
+        const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+        ParkPointer();
+        return main;
+    }
+    // A WAV of 0.3 s at that pitch, made by sox in the run's folder.
+    fs::path Wav(const std::string& name, int hertz)
+    {
+        const fs::path wav = mProgram->Root() / name;
+        std::string output;
+        EXPECT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine " +
+                                 std::to_string(hertz) + " fade 0 0.3 0.25",
+                             &output),
+                  0)
+            << output;
+        return wav;
+    }
+    // Waits until a window of the program (an edit box, an alert) no longer shows.
+    static bool WaitForGone(const std::string& window)
+    {
+        return WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + window).empty(); });
+    }
+    // The current note of the drum kit, typed into its Key field.
+    void ChooseNote(const std::string& main, int note)
+    {
+        const std::string box = ClickUntilShown(main, kKitKey, [&] { return WaitForEditBox(); });
+        ASSERT_FALSE(box.empty()) << "the Key field's edit box; windows: " << WindowList();
+        mProgram->Keys(box, "ctrl+a");
+        mProgram->Type(box, std::to_string(note));
+        mProgram->Keys(box, "Return");
+        ASSERT_TRUE(WaitForGone(box));
+    }
     // Starts the program on a fresh tmpfs holding a copy of the original device folder.
     pid_t StartOnCard(const std::vector<std::string>& environment = {})
     {

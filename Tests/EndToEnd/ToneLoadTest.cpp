@@ -87,6 +87,16 @@ TEST_F(ToneLoadTest, WithoutADataFolderAToneLoadsAsEverywhere)
     EXPECT_NE(log.find("running without the data folder"), std::string::npos) << "the editor said it has no data folder: " << log;
 }
 
+// The data folder is there but takes no staged tone (as a full home folder would not; here its
+// staging file's name is taken by a folder): the tone is made in memory and loads all the same.
+TEST_F(ToneLoadTest, ADataFolderThatTakesNoStagedToneLoadsItAllTheSame)
+{
+    fs::create_directories(mProgram->DataFolder() / "SOUNDnnn.QX0");
+    const std::string log = LoadsAToneIntoAFreeSlot({});
+    EXPECT_EQ(log.find("running without the data folder"), std::string::npos) << "the editor has its data folder: " << log;
+    EXPECT_TRUE(fs::is_directory(mProgram->DataFolder() / "SOUNDnnn.QX0")) << "what stands in the data folder stays";
+}
+
 TEST_F(ToneLoadTest, AVolumeWithoutRenameFlagsOrHardLinksTakesANewTone)
 {
     for (const char* refused : {"rename-flags", "rename-flags,link"}) {

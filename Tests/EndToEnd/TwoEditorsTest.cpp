@@ -3,6 +3,7 @@
 // written stands on the card afterwards; everything else is as it was, byte for byte.
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
+#include "Tests/EndToEnd/SyscallHold.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,6 @@ namespace {
 
 using namespace EndToEnd;
 
-// The file layouts' offsets of a slot's bytes, for the byte comparisons.
-constexpr std::size_t kArrangeRecords = 64;   // 5 records of 16 bytes
-constexpr std::size_t kArrangeMaps = 144;     // 5 lists of 50 maps of 12 bytes
-constexpr std::size_t kKitNames = 52;         // 5 records of 16 bytes
-constexpr std::size_t kKitNotes = 132;        // 5 kits of 65 notes of 8 bytes
-
-// The bytes of a file with the given ranges (begin, size) blanked out.
-std::string Outside(std::string bytes, const std::vector<std::pair<std::size_t, std::size_t>>& ranges)
-{
-    for (const auto& [begin, size] : ranges)
-        if (begin + size <= bytes.size())
-            bytes.replace(begin, size, size, '\0');
-    return bytes;
-}
 
 // The song tone slot of each note of a kit in a DRUMKIT.QX0 image (255 for a note on no song tone).
 std::vector<int> SongTonesOfKit(const std::string& kits, int kit)
@@ -40,8 +27,21 @@ std::vector<int> SongTonesOfKit(const std::string& kits, int kit)
     return tones;
 }
 
-// The drum kit's Unassign button, which takes the current note's tone off it.
-inline constexpr SPoint kToneUnassign{1112, 439};
+// The names in a folder.
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+
+// On the rich card: the tone that note 35 of the first kit plays, and no other note of any kit.
+constexpr int kOwnToneNote = 35;
+constexpr int kOwnToneSlot = 35;
+constexpr char kOwnTone[] = "SOUND035.QX0";
+constexpr char kKitPanel[] = "Write the drum kit into a slot";
 
 class TwoEditorsTest : public CEndToEndTest {
 protected:
@@ -117,7 +117,7 @@ protected:
     {
         fs::path song;
         const bool met = WaitUntil([&] {
-            song = SongFolder(CopyOfCard(name), "SONG0002.QX0");
+            song = SongFolder(CopyOfCard(name), mSongName);
             return condition(song);
         });
         return met ? song : fs::path();
@@ -125,24 +125,13 @@ protected:
     int Check(const fs::path& song, const std::set<std::string>& tones = {})
     {
         std::string command = Python() + " " + Tool("General/Tools/check_song_files.py") + " " + Quoted(song.string()) +
-                              " --original " + Quoted(SongFolder(mOriginal, "SONG0002.QX0").string());
+                              " --original " + Quoted(SongFolder(mOriginal, mSongName).string());
         for (const std::string& tone : tones)
             command += " --tone " + tone;
         std::string output;
         const int status = RunCommand(command, &output);
         EXPECT_EQ(status, 0) << output;
         return status;
-    }
-    fs::path Wav(const std::string& name, int hertz)
-    {
-        const fs::path wav = mProgram->Root() / name;
-        std::string output;
-        EXPECT_EQ(RunCommand("sox -n -r 44100 -b 16 -c 1 " + Quoted(wav.string()) + " synth 0.3 sine " +
-                                 std::to_string(hertz) + " fade 0 0.3 0.25",
-                             &output),
-                  0)
-            << output;
-        return wav;
     }
     // Writes through the kit's write panel into the slot of the given row, then opens the panel
     // again and cancels it, which the copy answers only once it is done with the write and the
@@ -187,6 +176,8 @@ protected:
     }
 
     std::unique_ptr<ProgramRun::CProgram> mOther;
+    // The song the copies work on: the card's current one.
+    std::string mSongName = "SONG0002.QX0";
 };
 
 TEST_F(TwoEditorsTest, EachCopyWritesItsSlotAndKeepsTheSlotTheOtherWrote)
@@ -361,6 +352,209 @@ TEST_F(TwoEditorsTest, AKitWrittenByOneCopyKeepsTheToneTheOtherLoaded)
 
     Quit(*mOther, b, pidB);
     Quit(*mProgram, a, pidA);
+}
+
+// A kit write of one copy (B) and the tone clean-up of another (A) meeting on the rich card, where
+// note 35 of the first kit plays a tone (T) that no other note plays: both read the song; A takes
+// T off note 35 and writes its kit into slot 1, so that its clean-up deletes T; B, whose working
+// kit still plays T, writes it into slot 2. Whichever goes first, no kit on the card plays a tone
+// whose file is missing, T is the tone it was, and neither copy tells of a failure.
+class KitWriteAndCleanUpTest : public TwoEditorsTest {
+protected:
+    // Which copy strace holds in a call while the other goes on.
+    enum class EHeld {
+        eCleanUp,  // A, at its clean-up's first call on T's file, while B writes its kit
+        eKitWrite, // B, at its kit write's first open of the kit file, while A writes its kit and cleans up
+    };
+
+    void SetUp() override
+    {
+        TwoEditorsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QX_NEED_TOOLS("strace");
+        fs::remove_all(mOriginal);
+        std::string output;
+        ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " + Quoted(mOriginal.string()) +
+                                 " --rich",
+                             &output),
+                  0)
+            << output;
+        mSongName = "SONG0001.QX0";
+    }
+
+    // The kit's write panel of the copy with this process id (both copies' panels bear one title).
+    static std::string KitPanelOf(pid_t pid)
+    {
+        std::istringstream ids(Shell("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name " +
+                                     Quoted(std::string("^") + kKitPanel + "$")));
+        std::string id;
+        ids >> id;
+        return id;
+    }
+    // The copy's kit write panel opened, with the slot of the given row chosen.
+    std::string OpenKitPanel(const std::string& main, pid_t pid, int row)
+    {
+        std::string panel;
+        if (!ClickUntil(main, kWriteDrumKit, 1, [&] { return !(panel = KitPanelOf(pid)).empty(); }))
+            return "";
+        ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + row * kPanelRowHeight});
+        return panel;
+    }
+    // Waits until the copy is done with its kit write: its panel gone, and opened again (which the
+    // copy answers only once the write and its clean-up are over) and cancelled. False when an
+    // alert came instead, or the panel did not.
+    bool DoneWithItsKitWrite(const std::string& main, pid_t pid, const std::string& who)
+    {
+        if (!WaitUntil([&] { return KitPanelOf(pid).empty(); })) {
+            ADD_FAILURE() << who << "'s write panel closes";
+            return false;
+        }
+        if (!WaitForAlert(1.0, 300).empty()) {
+            ADD_FAILURE() << "an alert tells a failure after " << who << "'s kit write";
+            return false;
+        }
+        std::string panel;
+        if (!ClickUntil(main, kWriteDrumKit, 1, [&] { return !(panel = KitPanelOf(pid)).empty(); })) {
+            ADD_FAILURE() << who << "'s write panel opens again; windows: " << WindowList();
+            return false;
+        }
+        ClickPanel(panel, kPanelCancel);
+        return WaitUntil([&] { return KitPanelOf(pid).empty(); });
+    }
+    // A's current note set to note 35 through the kit's Key field, and its tone taken off it
+    // (twice: the click that raises the window may go unheeded, the second changes nothing more).
+    void TakeTheToneOffNote35(const std::string& a)
+    {
+        Shell("xdotool windowraise " + a);
+        const std::string box = ClickUntilShown(a, kKitKey, [&] { return WaitForEditBox(); });
+        ASSERT_FALSE(box.empty()) << "A's Key field's edit box; windows: " << WindowList();
+        mProgram->Keys(box, "ctrl+a");
+        mProgram->Type(box, std::to_string(kOwnToneNote));
+        mProgram->Keys(box, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return Shell("xdotool search --onlyvisible --name . | grep -x " + box).empty(); }));
+        Click(a, kToneUnassign);
+        Click(a, kToneUnassign);
+    }
+
+    void KitWriteMeetsTheOtherCopysCleanUp(EHeld held)
+    {
+        const fs::path original = SongFolder(mOriginal, mSongName);
+        ASSERT_TRUE(fs::exists(original / kOwnTone));
+        const std::string kitsBefore = ReadBytes(original / "DRUMKIT.QX0");
+        for (int kit = 0; kit < 5; ++kit) {
+            const std::vector<int> tones = SongTonesOfKit(kitsBefore, kit);
+            ASSERT_EQ(std::count(tones.begin(), tones.end(), kOwnToneSlot), kit == 0 ? 1 : 0)
+                << "on the card, only note 35 of kit 1 plays " << kOwnTone;
+        }
+        pid_t pidA = 0;
+        pid_t pidB = 0;
+        std::string a;
+        std::string b;
+        StartBothCopies(pidA, a, pidB, b);
+        if (HasFatalFailure())
+            return;
+        TakeTheToneOffNote35(a);
+        if (HasFatalFailure())
+            return;
+        const fs::path toneOnCard = SongFolder(mCard, mSongName) / kOwnTone;
+        const fs::path log = mProgram->Root() / "hold.strace";
+
+        // Each panel is opened right before its OK, so that it is the topmost window when it is
+        // clicked: a click into a window just raised may go unheeded where no window manager runs.
+        if (held == EHeld::eCleanUp) {
+            // A held at its clean-up's first call on T's file (a delete, or a rename that puts it
+            // out of the way first); B writes meanwhile.
+            StSyscallHold hold(pidA, "unlinkat,renameat,renameat2", {kOwnTone, toneOnCard.string()}, log);
+            ASSERT_TRUE(hold.IsAttached()) << "strace attached to A";
+            const std::string panelA = OpenKitPanel(a, pidA, 0);
+            ASSERT_FALSE(panelA.empty()) << "A's write panel opens; windows: " << WindowList();
+            ClickPanel(panelA, kPanelOk);
+            const std::string call = hold.WaitUntilHeld();
+            ASSERT_FALSE(call.empty()) << "A's clean-up came to " << kOwnTone << "; windows: " << WindowList();
+            std::fprintf(stderr, "A held in: %s\n", call.c_str());
+            const std::string panelB = OpenKitPanel(b, pidB, 1);
+            ASSERT_FALSE(panelB.empty()) << "B's write panel opens; windows: " << WindowList();
+            ClickPanel(panelB, kPanelOk);
+            // B may wait for A: A is let go after a few seconds at most, well within the time a
+            // copy waits for another's lock.
+            const bool landed = WaitUntil(
+                [&] {
+                    const std::string kits = ReadBytes(SongFolder(CopyOfCard("during"), mSongName) / "DRUMKIT.QX0");
+                    return SongTonesOfKit(kits, 1)[kOwnToneNote - 24] == kOwnToneSlot;
+                },
+                3.0);
+            std::fprintf(stderr, "B's kit on the card while A was held: %s\n", landed ? "yes" : "no");
+            hold.Release();
+        } else {
+            // B held at its kit write's first open of the kit file, before it can take the file's
+            // lock; A writes and cleans up meanwhile.
+            StSyscallHold hold(pidB, "openat", {"DRUMKIT.QX0", (SongFolder(mCard, mSongName) / "DRUMKIT.QX0").string()}, log);
+            ASSERT_TRUE(hold.IsAttached()) << "strace attached to B";
+            const std::string panelB = OpenKitPanel(b, pidB, 1);
+            ASSERT_FALSE(panelB.empty()) << "B's write panel opens; windows: " << WindowList();
+            ClickPanel(panelB, kPanelOk);
+            const std::string call = hold.WaitUntilHeld();
+            ASSERT_FALSE(call.empty()) << "B's kit write came to the kit file; windows: " << WindowList();
+            std::fprintf(stderr, "B held in: %s\n", call.c_str());
+            const std::string panelA = OpenKitPanel(a, pidA, 0);
+            ASSERT_FALSE(panelA.empty()) << "A's write panel opens; windows: " << WindowList();
+            ClickPanel(panelA, kPanelOk);
+            ASSERT_TRUE(DoneWithItsKitWrite(a, pidA, "A"));
+            ASSERT_FALSE(fs::exists(SongFolder(CopyOfCard("during"), mSongName) / kOwnTone))
+                << "A's clean-up deleted " << kOwnTone << " while B's write was held";
+            hold.Release();
+        }
+        const bool doneA = held == EHeld::eKitWrite || DoneWithItsKitWrite(a, pidA, "A");
+        const bool doneB = DoneWithItsKitWrite(b, pidB, "B");
+        ASSERT_TRUE(doneA && doneB);
+
+        // Both kits on the card: A's in slot 1 without T, B's in slot 2 with it.
+        const fs::path song = SongFolder(CopyOfCard("after"), mSongName);
+        const std::string kits = ReadBytes(song / "DRUMKIT.QX0");
+        ASSERT_EQ(kits.size(), 2732u);
+        EXPECT_EQ(SongTonesOfKit(kits, 0)[kOwnToneNote - 24], 255) << "A's kit 1 stands: note 35 plays no song tone";
+        EXPECT_EQ(SongTonesOfKit(kits, 1)[kOwnToneNote - 24], kOwnToneSlot) << "B's kit 2 stands: note 35 plays " << kOwnTone;
+        // Every song tone a kit on the card plays is there, and reads as a tone; T is the one read.
+        std::set<std::string> played;
+        for (int kit = 0; kit < 5; ++kit)
+            for (const int slot : SongTonesOfKit(kits, kit))
+                if (slot != 255) {
+                    char name[16];
+                    std::snprintf(name, sizeof name, "SOUND%03d.QX0", slot);
+                    played.insert(name);
+                }
+        for (const std::string& tone : played)
+            EXPECT_TRUE(fs::exists(song / tone)) << tone << ", which a kit on the card plays, is on the card";
+        Check(song, played);
+        if (fs::exists(song / kOwnTone)) {
+            EXPECT_TRUE(ReadBytes(song / kOwnTone).substr(72) == ReadBytes(original / kOwnTone).substr(72))
+                << kOwnTone << " holds the tone read: its frames and samples";
+        }
+        // Nothing else changed.
+        for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "SONGINF2.QX0"})
+            EXPECT_TRUE(ReadBytes(song / file) == ReadBytes(original / file)) << file << " as it was";
+        for (const std::string& tone : ToneFiles(original)) {
+            if (tone != kOwnTone) {
+                EXPECT_TRUE(ReadBytes(song / tone) == ReadBytes(original / tone)) << tone << " as it was";
+            }
+        }
+        EXPECT_EQ(Names(song), Names(original)) << "no file more or less, hidden ones included";
+        EXPECT_TRUE(WaitForAlert(1.0, 300).empty()) << "no failure told; windows: " << WindowList();
+
+        Quit(*mOther, b, pidB);
+        Quit(*mProgram, a, pidA);
+    }
+};
+
+TEST_F(KitWriteAndCleanUpTest, AKitWrittenWhileTheOtherCopyDeletesItsToneKeepsItsTone)
+{
+    KitWriteMeetsTheOtherCopysCleanUp(EHeld::eCleanUp);
+}
+
+TEST_F(KitWriteAndCleanUpTest, AKitWriteHeldWhileTheOtherCopyDeletesItsToneKeepsItsTone)
+{
+    KitWriteMeetsTheOtherCopysCleanUp(EHeld::eKitWrite);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ bool Replace(const fs::path& staged, const fs::path& destination)
     if (!fs::is_regular_file(staged, error)) {
         return false;
     }
-    return UDeviceFile::ReplaceWithImage(destination.string(), ReadBytes(staged), "DRUMKIT.QX0");
+    return UDeviceFile::ReplaceWithImage(destination.string(), ReadBytes(staged));
 }
 
 // A mount for the length of one test.
@@ -244,24 +244,40 @@ TEST_F(DeviceWriteFailure, AToneReplacementKilledPartWayLeavesTheOldTone)
     EXPECT_EQ(ReadBytes(destination), replacement);
 }
 
-// A volume that keeps no locks at all (a network volume without its lock service): slot writes go
-// on unlocked rather than fail on every such card.
-TEST_F(DeviceWriteFailure, AVolumeWithoutLocksIsWrittenUnlocked)
+// Volumes that refuse what the device's own card never would: one that keeps no locks at all (a
+// network volume without its lock service), whose slot writes go on unlocked rather than fail on
+// every such card; and a user-space FAT driver, which refuses rename flags, hard links and a
+// truncation that changes nothing. Slot writes and tone writes succeed on both.
+TEST_F(DeviceWriteFailure, VolumesThatRefuseLocksOrNeedlessTruncationsAreWritten)
 {
+    const char* refused = std::getenv("QX_REFUSE");
 #ifdef QX_REFUSING_VOLUME_SHIM
-    if (std::getenv("QX_REFUSE") == nullptr) {
-        // The same again in a program of its own whose volume refuses every lock.
-        std::string output;
-        const int status = QxTest::RunCommand(std::string("env LD_PRELOAD='") + QX_REFUSING_VOLUME_SHIM
-                                                  + "' QX_REFUSE=lock QX_REFUSE_TELL=1 ASAN_OPTIONS=verify_asan_link_order=0 /proc/"
-                                                  + std::to_string(::getpid())
-                                                  + "/exe --gtest_filter=DeviceWriteFailure.AVolumeWithoutLocksIsWrittenUnlocked",
-                                              &output);
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-        EXPECT_NE(output.find("refused: lock"), std::string::npos) << output;
+    if (refused == nullptr) {
+        // The same again in a program of its own whose volume refuses as those do.
+        for (const char* refusal : {"lock", "truncate-same,rename-flags,link"}) {
+            SCOPED_TRACE(refusal);
+            std::string output;
+            const int status = QxTest::RunCommand(std::string("env LD_PRELOAD='") + QX_REFUSING_VOLUME_SHIM + "' QX_REFUSE="
+                                                      + refusal + " QX_REFUSE_TELL=1 ASAN_OPTIONS=verify_asan_link_order=0 /proc/"
+                                                      + std::to_string(::getpid())
+                                                      + "/exe --gtest_filter=DeviceWriteFailure.VolumesThatRefuseLocksOrNeedlessTruncationsAreWritten",
+                                                  &output);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+            EXPECT_NE(output.find(std::string("refused: ") + (refusal[0] == 'l' ? "lock" : "truncate-same")), std::string::npos)
+                << output;
+        }
     }
 #endif
+    if (refused != nullptr && std::string(refused).find("truncate-same") != std::string::npos) {
+        // The volume is the one meant: a truncation to the file's own length is refused.
+        const int fd = ::open((mSong / "PATTERN.QX0").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        struct stat status {};
+        ASSERT_EQ(::fstat(fd, &status), 0);
+        EXPECT_EQ(::ftruncate(fd, status.st_size), -1);
+        ::close(fd);
+    }
     for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
         EXPECT_TRUE(Rewrite(file)) << file;
     }
@@ -269,6 +285,15 @@ TEST_F(DeviceWriteFailure, AVolumeWithoutLocksIsWrittenUnlocked)
     CPatterns patterns;
     ASSERT_TRUE(CQXReader::ReadSongPatterns(stream, patterns));
     EXPECT_EQ(patterns[3], mPatterns[3]);
+    // A new tone, then one of the same size over it, then a shorter one.
+    const fs::path tone = mSong / "SOUND150.QX0";
+    for (const std::size_t size : {9000u, 9000u, 5000u}) {
+        std::vector<unsigned char> image(size, static_cast<unsigned char>(size / 1000));
+        image[0] = 'V';
+        EXPECT_TRUE(UDeviceFile::ReplaceWithImage(tone.string(), image)) << size;
+        EXPECT_EQ(ReadBytes(tone), image);
+    }
+    fs::remove(tone);
     std::string output;
     EXPECT_EQ(QxTest::RunTool("check_song_files.py", "'" + mSong.string() + "'", &output), 0) << output;
 }
@@ -494,4 +519,44 @@ TEST_F(TwoWriters, AReadBackThatDiffersIsReportedAndNothingIsWrittenBack)
     ::close(fd);
     EXPECT_EQ(Done(a), 1) << "A reports that its write did not read back";
     EXPECT_EQ(ReadBytes(mPath), other) << "the other's bytes stand";
+}
+
+// On a volume that keeps no locks, another writer's write that lands between this one's reading
+// of the file and its writing: the file is looked at again right before the write, and this
+// write's image is built anew on what the other wrote, so that both writes stand.
+TEST_F(TwoWriters, WithoutLocksAnImageBuiltBeforeAnothersWriteIsBuiltAgain)
+{
+    const char* refused = std::getenv("QX_REFUSE");
+    if (refused == nullptr) {
+#ifdef QX_REFUSING_VOLUME_SHIM
+        std::string output;
+        const int status = QxTest::RunCommand(std::string("env LD_PRELOAD='") + QX_REFUSING_VOLUME_SHIM
+                                                  + "' QX_REFUSE=lock QX_REFUSE_TELL=1 ASAN_OPTIONS=verify_asan_link_order=0 /proc/"
+                                                  + std::to_string(::getpid())
+                                                  + "/exe --gtest_filter=TwoWriters.WithoutLocksAnImageBuiltBeforeAnothersWriteIsBuiltAgain",
+                                              &output);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        EXPECT_NE(output.find("refused: lock"), std::string::npos) << output;
+#else
+        QX_NEED_MISSING("needs the refusing volume shim");
+#endif
+        return;
+    }
+    const CPattern first = NamedPattern("FIRST   ", 7);
+    const CPattern second = NamedPattern("SECOND  ", 3);
+    const pid_t a = Writer([&] {
+        UDeviceFile::InjectStopBeforeWrite();
+        return CQXWriter::RewriteSongPattern(mPath, 3, first);
+    });
+    ASSERT_GT(a, 0);
+    ASSERT_TRUE(WIFSTOPPED(StoppedOrEnded(a))) << "A has built its image, not yet written it";
+    const pid_t b = Writer([&] { return CQXWriter::RewriteSongPattern(mPath, 60, second); });
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(Done(b), 0) << "B, held by no lock, writes at once";
+    EXPECT_EQ(Done(a), 0) << "A's write succeeded";
+    const CPatterns card = PatternsIn(mOnCard);
+    EXPECT_EQ(card[3], first);
+    EXPECT_EQ(card[60], second) << "B's write stands";
+    ExpectOthersKept(card, {3, 60});
 }

@@ -6,7 +6,9 @@
 #include "GE/Zul/FrameWork/Zul.h"
 
 #include "Tests/General/RunCommand.h"
+#include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -82,42 +87,69 @@ TEST_F(ToneFileWriter, ReplacesTheSlotsFileAndLeavesNoStagedCopy)
     EXPECT_TRUE(fs::is_empty(mTemp.Path() / "data"));
 }
 
-TEST_F(ToneFileWriter, AMissingDataFolderFailsAndTheDevicesFileStays)
-{
-    const std::vector<unsigned char> before(10, 0xAB);
-    QxTest::WriteBytes(Target(), before);
-    Zul().mDataFolder = (mTemp.Path() / "missing").string() + "/";
-    EXPECT_FALSE(CToneFile::Write(Target(), mTone, mSamples));
-    EXPECT_EQ(QxTest::ReadBytes(Target()), before);
-    Zul().mDataFolder = (mTemp.Path() / "data").string() + "/";
-    EXPECT_FALSE(CToneFile::Write((mTemp.Path() / "no-such-folder" / "SOUND007.QX0").string(), mTone, mSamples));
-}
-
 // A copy of the editor that has no data folder (another copy holds its lock, or it could not be
-// made) writes tones as any other: into a free slot and over a slot's old tone.
-TEST_F(ToneFileWriter, WithoutADataFolderTonesAreWrittenAllTheSame)
+// made), or whose data folder takes no file now (gone, or a full home folder), writes tones as
+// any other: into a free slot and over a slot's old tone, staged in memory. Only the card's own
+// failure fails the write.
+TEST_F(ToneFileWriter, WithoutADataFolderThatTakesTheToneItIsWrittenAllTheSame)
 {
-    Zul().mDataFolder.clear();
-    ASSERT_TRUE(CToneFile::Write(Target(), mTone, mSamples)) << "a free slot";
-    const std::vector<unsigned char> first = QxTest::ReadBytes(Target());
-    mSamples.assign(8800, -0.5);
-    mTone.mEnd = 8799;
-    mTone.mEnvelope[1].mTime = 8800;
-    ASSERT_TRUE(CToneFile::Write(Target(), mTone, mSamples)) << "over the slot's tone";
-    CTone read;
-    std::vector<double> samples;
-    ASSERT_TRUE(CToneFile().Read(Target(), read, samples));
-    EXPECT_EQ(samples.size(), 8800u);
-    EXPECT_NEAR(samples[100], -0.5, 1.0 / 32767);
-    EXPECT_NE(QxTest::ReadBytes(Target()), first);
-    EXPECT_EQ(Items(mTemp.Path() / "song"), (std::vector<std::string>{"DRUMKIT.QX0", "SOUND007.QX0"}));
+    std::unique_ptr<QxTest::StTmpfs> full;
+    struct Case {
+        const char* what;
+        std::function<std::string()> dataFolder;
+    };
+    const Case cases[] = {
+        {"no data folder", [] { return std::string(); }},
+        {"a data folder gone", [&] { return (mTemp.Path() / "missing").string() + "/"; }},
+        {"a full data folder",
+         [&] {
+             full = std::make_unique<QxTest::StTmpfs>(mTemp.Path() / "full", "size=64k");
+             if (full->Error() != 0) {
+                 return std::string();
+             }
+             // Filled to the last block.
+             std::ofstream filler(mTemp.Path() / "full" / "filler", std::ios::binary);
+             const std::vector<char> block(4096, 'x');
+             while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+             }
+             return (mTemp.Path() / "full").string() + "/";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Target());
+        mSamples.assign(4400, 0.25);
+        mTone.mEnd = 4399;
+        mTone.mEnvelope[1].mTime = 4400;
+        Zul().mDataFolder = c.dataFolder();
+        if (std::string(c.what) == "a full data folder" && (full == nullptr || full->Error() != 0)) {
+            QX_NEED_MISSING("mounting a tmpfs was refused");
+        }
+        ASSERT_TRUE(CToneFile::Write(Target(), mTone, mSamples)) << "a free slot";
+        const std::vector<unsigned char> first = QxTest::ReadBytes(Target());
+        mSamples.assign(8800, -0.5);
+        mTone.mEnd = 8799;
+        mTone.mEnvelope[1].mTime = 8800;
+        ASSERT_TRUE(CToneFile::Write(Target(), mTone, mSamples)) << "over the slot's tone";
+        CTone read;
+        std::vector<double> samples;
+        ASSERT_TRUE(CToneFile().Read(Target(), read, samples));
+        EXPECT_EQ(samples.size(), 8800u);
+        EXPECT_NEAR(samples[100], -0.5, 1.0 / 32767);
+        EXPECT_NE(QxTest::ReadBytes(Target()), first);
+        EXPECT_EQ(Items(mTemp.Path() / "song"), (std::vector<std::string>{"DRUMKIT.QX0", "SOUND007.QX0"}));
+        EXPECT_FALSE(CToneFile::Write((mTemp.Path() / "no-such-folder" / "SOUND007.QX0").string(), mTone, mSamples))
+            << "a song folder that is not there";
+    }
     EXPECT_TRUE(fs::is_empty(mTemp.Path() / "data"));
+    Zul().mDataFolder = (mTemp.Path() / "data").string() + "/";
 }
 
 // A tone loaded into a free slot takes the slot's name only while it is free: a file another
 // writer put there meanwhile stays. Where the volume takes no rename flags (network and
 // user-space volumes) the same holds, and also where it takes no hard links either; there the
-// name is looked at and taken under the kit file's lock, which every writer takes for this.
+// name is looked at and taken under the song folder's own lock, which every writer takes for
+// this, and which is there even in a song folder without a kit file.
 TEST_F(ToneFileWriter, ANewToneNeverReplacesAFileThatAppearedAtItsName)
 {
     const char* refused = std::getenv("QX_REFUSE");
@@ -168,9 +200,10 @@ TEST_F(ToneFileWriter, ANewToneNeverReplacesAFileThatAppearedAtItsName)
     EXPECT_EQ(QxTest::ReadBytes(slot(8)), theirs);
 
     if (refused != nullptr && std::string(refused).find("link") != std::string::npos) {
-        // The name is looked at only under the kit file's lock: while another holds it, the
-        // writer waits.
-        const int kit = ::open((song / "DRUMKIT.QX0").c_str(), O_RDWR);
+        // The name is looked at only under the song folder's lock: while another holds it, the
+        // writer waits. No kit file is needed for it.
+        fs::remove(song / "DRUMKIT.QX0");
+        const int kit = ::open(song.c_str(), O_RDONLY | O_DIRECTORY);
         ASSERT_GE(kit, 0);
         ASSERT_EQ(::flock(kit, LOCK_EX), 0);
         const pid_t waiting = ::fork();

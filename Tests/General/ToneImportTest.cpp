@@ -21,12 +21,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +69,12 @@ protected:
     std::string Tone(long frames, const std::string& name, const std::string& format = "-r 44100 -b 16 -c 1")
     {
         return Sox(name, format, "synth " + std::to_string(frames) + "s sine 1000 vol 0.5");
+    }
+    // The card as the fixture makes it, whatever a case before did to it.
+    void ResetCard()
+    {
+        fs::remove_all(mFixture.mSongFolder);
+        mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
     }
     std::string ToneFilePath(long slot) const
     {
@@ -211,7 +223,7 @@ TEST_F(ToneImport, SlotChoiceAndTheKitNote)
     }
 }
 
-TEST_F(ToneImport, NoFreeSlotMissingFolderOrNoteWriteNothing)
+TEST_F(ToneImport, NoFreeSlotACutOffWriteOrNoNoteWriteNothing)
 {
     const std::string path = Tone(5000, "tone.wav");
     const auto deviceFileBefore = QxTest::ReadBytes(mFixture.mSongFolder / "SOUND009.QX0");
@@ -225,15 +237,18 @@ TEST_F(ToneImport, NoFreeSlotMissingFolderOrNoteWriteNothing)
     EXPECT_FALSE(CToneImporter().Import(path, full, kit, 23)); // outside the kit
     EXPECT_FALSE(fs::exists(ToneFilePath(0)));
 
-    // A data folder that is not there: the device's file stays as it was.
-    Zul().mDataFolder = (mTemp.Path() / "missing").string() + "/";
+    // A write the card cuts off: the device's file stays as it was, and so does the song.
     CSong song(*mSong);
     CDrumKit kit0 = song.GetDrumKits()[1];
     kit0.GetKitNote(46)->mToneGroup = 1;
     kit0.GetKitNote(46)->mToneNumber = 9;
     const CTones tonesBefore = song.GetTones();
+    const CSong::CToneFiles filesBefore = song.GetToneFiles();
+    UDeviceFile::InjectWriteFault(1, 100, UDeviceFile::EFault::eFail);
     EXPECT_FALSE(CToneImporter().Import(path, song, kit0, 46));
+    UDeviceFile::ClearWriteFault();
     EXPECT_EQ(song.GetTones(), tonesBefore);
+    EXPECT_EQ(song.GetToneFiles(), filesBefore);
     EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / "SOUND009.QX0"), deviceFileBefore);
 }
 
@@ -284,8 +299,7 @@ TEST_F(ToneImport, TonesAnotherCopyPutOnTheCardAreNotWrittenOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(mFixture.mSongFolder);
-        mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+        ResetCard();
         CSong song(QxTest::LoadedPreset());
         ASSERT_TRUE(song.Read(info));
         CDrumKit kit = song.GetDrumKits()[1];
@@ -337,8 +351,7 @@ TEST_F(ToneImport, ToneFilesAnotherCopyLoadedSurviveThisCopysCleanUp)
     for (const SOther& other : others) {
         for (const SCleanUp& cleanUp : cleanUps) {
             SCOPED_TRACE(std::string(other.what) + ", " + cleanUp.what);
-            fs::remove_all(mFixture.mSongFolder);
-            mFixture = QxTest::WriteSongFixture(mTemp.Path() / "volume");
+            ResetCard();
             CSong here(QxTest::LoadedPreset());
             CSong there(QxTest::LoadedPreset());
             ASSERT_TRUE(here.Read(info));
@@ -570,3 +583,220 @@ TEST_F(ToneImport, AiffRatesRoundToTheNearestWholeRate)
 }
 
 } // namespace
+
+namespace {
+
+// The file at path made anew as another inode with the same bytes and times, as FAT gives a file
+// a new inode number whenever the kernel builds its inode again.
+void Renumber(const fs::path& path)
+{
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    const fs::path copy = path.string() + ".renumbered";
+    fs::copy_file(path, copy);
+    fs::rename(copy, path);
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_NE(after.st_ino, status.st_ino);
+}
+
+// The file at path changed in place, the same inode, its time put back as it was unless the
+// change is the time itself.
+void ChangeInPlace(const fs::path& path, const std::function<void(std::vector<unsigned char>&)>& change, long seconds)
+{
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    std::vector<unsigned char> bytes = QxTest::ReadBytes(path);
+    change(bytes);
+    if (bytes != QxTest::ReadBytes(path)) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size())), 0);
+        ::close(fd);
+    }
+    struct timespec times[2] = {status.st_atim, status.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, status.st_ino);
+}
+
+std::vector<std::string> AsideNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".qx-", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+// A tone file this copy read with the song (slot 9, which no kit plays) or loaded itself, then
+// given a new inode number with the same bytes and time, as FAT does whenever the kernel forgets
+// the file: still this copy's own, so the clean-up deletes it, and a tone loaded again onto the
+// note keeps the note's slot. A file at the same inode whose bytes, size or time are not what
+// this copy read or wrote is another's: it stays, whole, and reloading takes a fresh slot.
+TEST_F(ToneImport, OwnToneFilesAreKnownByTheirBytesAndTimeNotTheirInode)
+{
+    const std::string loaded = Tone(5000, "loaded.wav");
+    const std::string again = Tone(5200, "again.wav");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        bool own;
+    };
+    const Case cases[] = {
+        {"renumbered, the same bytes and time", [](const fs::path& path) { Renumber(path); }, true},
+        {"the same inode, other bytes of the same size",
+         [](const fs::path& path) { ChangeInPlace(path, [](auto& bytes) { bytes[bytes.size() / 2] ^= 0x01; }, 0); }, false},
+        {"the same inode, another size",
+         [](const fs::path& path) { ChangeInPlace(path, [](auto& bytes) { bytes.push_back(0); }, 0); }, false},
+        {"the same inode and bytes, another time",
+         [](const fs::path& path) { ChangeInPlace(path, [](auto&) {}, 2); }, false},
+    };
+    const CSong::CInfo info = mSong->GetInfo();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        CSong song(QxTest::LoadedPreset());
+        ASSERT_TRUE(song.Read(info));
+        CDrumKit kit = song.GetDrumKits()[1];
+        ASSERT_TRUE(CToneImporter().Import(loaded, song, kit, 60));
+        const long slot = kit.GetKitNote(60)->mToneNumber;
+        ASSERT_EQ(slot, 0);
+
+        for (const long changed : {9L, slot}) {
+            c.change(ToneFilePath(changed));
+        }
+        const auto changed0 = QxTest::ReadBytes(ToneFilePath(slot));
+        const auto changed9 = QxTest::ReadBytes(ToneFilePath(9));
+        // Loaded again onto the same note: its own slot while the file there is its own.
+        ASSERT_TRUE(CToneImporter().Import(again, song, kit, 60));
+        EXPECT_EQ(kit.GetKitNote(60)->mToneNumber, c.own ? slot : 1);
+        if (!c.own) {
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(slot)), changed0) << "another's file is not written over";
+        }
+        // No kit of the song plays the loaded tone or slot 9: the clean-up deletes what is
+        // this copy's own of them.
+        ASSERT_TRUE(song.CleanSongTones(true));
+        EXPECT_EQ(fs::exists(ToneFilePath(9)), !c.own);
+        EXPECT_EQ(fs::exists(ToneFilePath(slot)), !c.own);
+        EXPECT_FALSE(fs::exists(ToneFilePath(1))) << "the tone loaded again, this copy's own";
+        if (!c.own) {
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(slot)), changed0) << "stays whole";
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), changed9) << "stays whole";
+        }
+        EXPECT_TRUE(fs::exists(ToneFilePath(3))) << "kit 0 plays slot 3";
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>()) << "nothing left under a private name";
+    }
+}
+
+// Two copies of the editor on one card. This copy's clean-up takes the kit file's lock, which a
+// kit write of the other holds from its write through its check that the tones its kit plays are
+// on the card: while the other writes, the clean-up waits, and then sees the kit just written,
+// which plays slot 9 (read by both, played by no kit before), so the tone stays. In the other
+// order, the clean-up here deletes slot 9 first, and the other's kit write that plays it puts it
+// back from the other's memory before its kit counts as written; when that cannot be done, its
+// kit is not written and it says so.
+TEST_F(ToneImport, NoKitOnTheCardPlaysAToneAnotherCopysCleanUpDeleted)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const auto playsSlot9 = [](CSong& song) {
+        CDrumKit kit = song.GetDrumKits()[1];
+        kit.GetKitNote(46)->mToneGroup = 1;
+        kit.GetKitNote(46)->mToneNumber = 9;
+        return kit;
+    };
+    const auto cardPlaysSlot9 = [&] {
+        CSong card(QxTest::LoadedPreset());
+        EXPECT_TRUE(card.Read(info));
+        const CDrumKit::CNote* note = card.GetDrumKits()[1].GetKitNote(46);
+        return note != nullptr && note->mToneGroup == 1 && note->mToneNumber == 9;
+    };
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+
+    {
+        SCOPED_TRACE("the other's kit write first");
+        CSong here(QxTest::LoadedPreset());
+        CSong there(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        ASSERT_TRUE(there.Read(info));
+        const CDrumKit theirKit = playsSlot9(there);
+        // The other's write holds the kit file's lock when this copy's clean-up begins.
+        const int held = ::open(kitFile.c_str(), O_RDWR);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const pid_t cleaner = ::fork();
+        ASSERT_GE(cleaner, 0);
+        if (cleaner == 0) {
+            ::close(held);
+            UDeviceFile::InjectStopAtLockWait();
+            ::_exit(here.CleanSongTones(true) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(cleaner, &status, WUNTRACED), cleaner);
+        const bool waited = WIFSTOPPED(status);
+        EXPECT_TRUE(waited) << "the clean-up waits for the kit file: " << status;
+        ::close(held);
+        if (waited) {
+            ASSERT_TRUE(there.WriteDrumKit(1, theirKit));
+            ::kill(cleaner, SIGCONT);
+            ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(cardPlaysSlot9());
+        EXPECT_TRUE(fs::exists(ToneFilePath(9))) << "the tone a kit on the card plays stays";
+    }
+
+    struct Case {
+        const char* what;
+        bool putBackFails;
+    };
+    for (const Case& c : {Case{"this copy's clean-up first", false}, Case{"and the tone cannot be put back", true}}) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        CSong here(QxTest::LoadedPreset());
+        CSong there(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        ASSERT_TRUE(there.Read(info));
+        const auto tone9 = QxTest::ReadBytes(ToneFilePath(9));
+        ASSERT_TRUE(here.CleanSongTones(true));
+        ASSERT_FALSE(fs::exists(ToneFilePath(9))) << "no kit on the card plays slot 9";
+        const auto kitsBefore = QxTest::ReadBytes(kitFile);
+
+        if (c.putBackFails) {
+            // The kit file's pass, then the tone's.
+            UDeviceFile::InjectWriteFault(2, 100, UDeviceFile::EFault::eFail);
+        }
+        bool kitWritten = false;
+        EXPECT_EQ(there.WriteDrumKit(1, playsSlot9(there), &kitWritten), !c.putBackFails);
+        UDeviceFile::ClearWriteFault();
+        EXPECT_EQ(kitWritten, !c.putBackFails);
+        if (c.putBackFails) {
+            EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit is not written";
+            EXPECT_FALSE(cardPlaysSlot9());
+            EXPECT_EQ(there.GetDrumKits()[1].GetKitNote(46)->mToneNumber, mSong->GetDrumKits()[1].GetKitNote(46)->mToneNumber);
+            continue;
+        }
+        EXPECT_TRUE(cardPlaysSlot9());
+        ASSERT_TRUE(fs::exists(ToneFilePath(9))) << "put back from the other's memory";
+        CTone tone;
+        std::vector<double> samples;
+        ASSERT_TRUE(CToneFile().Read(ToneFilePath(9), tone, samples));
+        EXPECT_EQ(samples.size(), 4400u);
+        EXPECT_EQ(Check(CToneFile::ToBaseName(9) + AQxFile::GetExtensionName()), 0);
+        // Put back, it is the other's own: its clean-up deletes it once no kit plays it.
+        CDrumKit plain = there.GetDrumKits()[1];
+        plain.GetKitNote(46)->mToneGroup = 0;
+        ASSERT_TRUE(there.WriteDrumKit(1, plain));
+        EXPECT_FALSE(fs::exists(ToneFilePath(9)));
+    }
+}

@@ -5,6 +5,8 @@
 //   lock-readonly  an exclusive flock on a descriptor open only for reading fails with EBADF
 //                  (NFS, where flock becomes a byte-range lock that needs write access)
 //   lock           every exclusive flock fails with ENOLCK (NFS without its lock service)
+//   truncate-same  ftruncate to the length the file already has fails with EPERM (a user-space
+//                  FAT driver)
 // Every refusal is counted on standard error as "refused: <what>" when QX_REFUSE_TELL is set,
 // so a test can see that the path it aims at was taken.
 #define _GNU_SOURCE
@@ -16,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static int Refuses(const char* what)
@@ -92,4 +95,15 @@ int flock(int fd, int operation)
     }
     int (*next)(int, int) = (int (*)(int, int))Next("flock");
     return next(fd, operation);
+}
+
+int ftruncate(int fd, off_t length)
+{
+    struct stat status;
+    if (fstat(fd, &status) == 0 && status.st_size == length && Refuses("truncate-same")) {
+        errno = EPERM;
+        return -1;
+    }
+    int (*next)(int, off_t) = (int (*)(int, off_t))Next("ftruncate");
+    return next(fd, length);
 }

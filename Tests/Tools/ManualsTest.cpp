@@ -1,7 +1,9 @@
 // The two manuals as the build sets them, read back with poppler's tools: several pages, every
 // control of the main window named in the manual's language, every picture of the guide
 // embedded, a contents page after the title whose page numbers are the headings' pages, code and
-// the title's words never broken inside a word, and the same bytes from every run of the tool.
+// the title's words never broken inside a word, a command or a number with its unit never split
+// across lines (a command too wide for any line set apart on lines of its own), and the same
+// bytes from every run of the tool.
 // A guide with a slip, or a picture that is not there, stops the tool with the line at fault and
 // leaves no manual behind.
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -88,6 +91,82 @@ std::vector<std::string> BrokenCode(const std::vector<SGuideBlock>& blocks, cons
     return broken;
 }
 
+// The line with every stretch of spaces made one, its ends trimmed: pdftotext -layout pads the
+// gaps it finds between words to keep their places on the page.
+std::string OneSpaced(const std::string& line)
+{
+    std::string spaced;
+    for (char c : line) {
+        if (c == ' ' || c == '\f' || c == '\r') {
+            if (!spaced.empty() && spaced.back() != ' ')
+                spaced += ' ';
+        } else {
+            spaced += c;
+        }
+    }
+    if (!spaced.empty() && spaced.back() == ' ')
+        spaced.pop_back();
+    return spaced;
+}
+
+// What a reader copies or reads as one: the guide's code, and each number with its unit, found
+// here apart from the typesetter's own reading of them.
+std::set<std::string> RunsKeptWhole(const std::vector<SGuideBlock>& blocks)
+{
+    static const std::regex kNumberWithUnit(
+        "(^|[^0-9A-Za-z.,_/-])([0-9]+([.,][0-9]+)*( |-)?"
+        "(kHz|Hz|BPM|MB|KB|dB|ms|bits?|bytes?|seconds?|s|%|秒|ビット|バイト))(?![A-Za-z])");
+    std::set<std::string> whole;
+    for (const SGuideBlock& block : blocks) {
+        std::string prose;
+        for (const Draw::STextRun& run : block.runs) {
+            if (run.code)
+                whole.insert(OneSpaced(run.text));
+            prose += run.code ? std::string(1, '\x01') : run.text;
+        }
+        for (std::sregex_iterator it(prose.begin(), prose.end(), kNumberWithUnit), end; it != end; ++it)
+            whole.insert((*it)[2].str());
+    }
+    return whole;
+}
+
+// The runs of `whole` that the manual's text (pdftotext -layout) holds fewer times on one line
+// than the guide holds them: split across lines somewhere.
+std::vector<std::string> SplitAcrossLines(const std::set<std::string>& whole, const std::vector<SGuideBlock>& blocks,
+                                          const std::string& text)
+{
+    std::string guide;
+    for (const SGuideBlock& block : blocks)
+        guide += OneSpaced(PlainText(block.runs)) + "\n";
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(text))
+        lines.push_back(OneSpaced(line));
+    std::vector<std::string> split;
+    for (const std::string& run : whole) {
+        std::size_t onOneLine = 0;
+        for (const std::string& line : lines)
+            onOneLine += Count(line, run);
+        if (onOneLine < Count(guide, run))
+            split.push_back(run);
+    }
+    return split;
+}
+
+// The words set past the right margin of the page, 64 points in from its edge, as pdftotext
+// -bbox places them: a run kept whole that the line cannot hold.
+std::vector<std::string> PastTheMargin(const fs::path& pdf)
+{
+    std::string words;
+    EXPECT_EQ(RunCommand("pdftotext -bbox -enc UTF-8 " + Quoted(pdf.string()) + " -", &words), 0) << words;
+    static const std::regex kWord("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+    constexpr double kRightEdge = 595.276 - 64.0;
+    std::vector<std::string> past;
+    for (std::sregex_iterator it(words.begin(), words.end(), kWord), end; it != end; ++it)
+        if (std::stod((*it)[1].str()) > kRightEdge + 1.0)
+            past.push_back((*it)[2].str());
+    return past;
+}
+
 // The words of the title that no line at the top of the first page holds whole.
 std::vector<std::string> BrokenTitle(const std::vector<SGuideBlock>& blocks, const fs::path& pdf)
 {
@@ -152,6 +231,28 @@ protected:
     static std::string Tool(const std::string& language, const fs::path& guide, const fs::path& pdf)
     {
         return Quoted(QX_MANUAL_TOOL) + " " + language + " " + Quoted(guide.string()) + " " + Quoted(pdf.string());
+    }
+
+    // A guide to typeset, or a manual the build typeset from it.
+    struct SGuideCase {
+        std::string what;
+        const char* language;
+        std::string guide;
+        fs::path pdf; // none: typeset here from the guide
+    };
+    // The case's guide read into blocks, and its manual typeset where the build did not.
+    void Typeset(const SGuideCase& c, std::vector<SGuideBlock>& blocks, fs::path& pdf)
+    {
+        SGuideError error;
+        ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
+        pdf = c.pdf;
+        if (pdf.empty()) {
+            const fs::path guide = mTemporary / "guide.md";
+            std::ofstream(guide, std::ios::binary) << c.guide;
+            pdf = mTemporary / "manual.pdf";
+            std::string output;
+            ASSERT_EQ(RunCommand(Tool(c.language, guide, pdf), &output), 0) << output;
+        }
     }
 
     fs::path mTemporary;
@@ -241,13 +342,7 @@ TEST_F(ManualsTest, TheContentsFollowTheTitleWithThePageOfEveryHeading)
 // across the ends of lines.
 TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
 {
-    struct Case {
-        std::string what;
-        const char* language;
-        std::string guide;
-        fs::path pdf; // none: set here from the guide
-    };
-    std::vector<Case> cases;
+    std::vector<SGuideCase> cases;
     for (const SManual& manual : kManuals)
         cases.push_back({manual.file, manual.language, ReadBytes(Guide(manual)), Built(manual)});
     // Code at every offset from the start of a line, in both languages, in paragraphs that each
@@ -266,22 +361,127 @@ TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
     }
     cases.push_back({"code everywhere", "en", english, {}});
     cases.push_back({"code everywhere, in Japanese", "ja", japanese, {}});
-    for (const Case& c : cases) {
+    for (const SGuideCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<SGuideBlock> blocks;
-        SGuideError error;
-        ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
-        fs::path pdf = c.pdf;
+        fs::path pdf;
+        ASSERT_NO_FATAL_FAILURE(Typeset(c, blocks, pdf));
         std::string output;
-        if (pdf.empty()) {
-            const fs::path guide = mTemporary / "guide.md";
-            std::ofstream(guide, std::ios::binary) << c.guide;
-            pdf = mTemporary / "manual.pdf";
-            ASSERT_EQ(RunCommand(Tool(c.language, guide, pdf), &output), 0) << output;
-        }
         ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
         EXPECT_EQ(BrokenCode(blocks, output), std::vector<std::string>()) << output;
         EXPECT_EQ(BrokenTitle(blocks, pdf), std::vector<std::string>());
+    }
+}
+
+// A command broken at a space runs as two when a reader copies it; "22.05" at a line's end reads
+// as a bare number. The built manuals, and texts made so that each such run falls across the
+// end of a line somewhere: what does not fit at the end of a line moves whole to the next.
+TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
+{
+    std::vector<SGuideCase> cases;
+    for (const SManual& manual : kManuals)
+        cases.push_back({manual.file, manual.language, ReadBytes(Guide(manual)), Built(manual)});
+    std::string english = "# QX-410TR Rhythm Editor Manual\n\n## Runs\n";
+    std::string japanese = "# QX-410TR Rhythm Editor マニュアル\n\n## ラン\n";
+    for (int i = 1; i <= 40; ++i) {
+        const std::string filler(static_cast<std::size_t>(i), i % 2 ? 'a' : 'x');
+        english += "\n" + filler;
+        japanese += "\n" + filler;
+        for (int k = 0; k < 3; ++k) {
+            english += " converts `sox drum.wav -r 44100 -b 16 drum-44k.wav` from 48 kHz or 22.05 kHz to 44.1 kHz"
+                       " and 16 bits, **13 seconds** at most, at 120.0 BPM, 24-bit.";
+            japanese += "は `sox drum.wav -r 44100 -b 16 drum-44k.wav` で 48 kHz や 22.05 kHz から 44.1 kHz、16 ビット"
+                        "に変換し、約 **13 秒**まで、0.1秒以上、120.0 BPM です。";
+        }
+        english += "\n";
+        japanese += "\n";
+    }
+    cases.push_back({"runs everywhere", "en", english, {}});
+    cases.push_back({"runs everywhere, in Japanese", "ja", japanese, {}});
+    for (const SGuideCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SGuideBlock> blocks;
+        fs::path pdf;
+        ASSERT_NO_FATAL_FAILURE(Typeset(c, blocks, pdf));
+        std::string output;
+        const std::set<std::string> whole = RunsKeptWhole(blocks);
+        for (const char* run : {"sox drum.wav -r 44100 -b 16 drum-44k.wav", "22.05 kHz", "48 kHz"})
+            EXPECT_EQ(whole.count(run), 1u) << run;
+        ASSERT_EQ(RunCommand("pdftotext -layout -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
+        EXPECT_EQ(SplitAcrossLines(whole, blocks, output), std::vector<std::string>()) << output;
+        EXPECT_EQ(PastTheMargin(pdf), std::vector<std::string>());
+    }
+}
+
+// A command too wide for any line cannot be kept to one: it is set apart on lines of its own,
+// broken only at its spaces, the text before it ending its line and the text after it starting
+// the next, with the marks that close around it kept on its last line.
+TEST_F(ManualsTest, ACommandTooWideForALineIsSetApartOnLinesOfItsOwn)
+{
+    std::string command = "sox";
+    for (int i = 1; i <= 16; ++i)
+        command += " in-" + std::to_string(100 + i) + ".wav";
+    command += " -r 44100 -b 16 out.wav";
+    struct Case {
+        const char* language;
+        std::string guide;
+        std::string before; // the end of the line before the command
+        std::string close;  // what follows it on its last line
+        std::string after;  // the start of the line after
+    };
+    const Case cases[] = {
+        {"en",
+         "# Manual\n\n## Tones\n\nTo convert many samples at once, one line does it: `" + command +
+             "`. Then load the tones.\n\n- In a list item (`" + command + "`), the same.\n",
+         "one line does it:", ".", "Then load the tones."},
+        {"ja",
+         "# マニュアル\n\n## トーン\n\nまとめて変換するには、1 行でできます：`" + command +
+             "`。そのあとトーンを読み込みます。\n\n- リストの中でも（`" + command + "`）、同じです。\n",
+         "1 行でできます：", "。", "そのあとトーンを読み込みます。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const fs::path guide = mTemporary / "guide.md";
+        std::ofstream(guide, std::ios::binary) << c.guide;
+        const fs::path pdf = mTemporary / "manual.pdf";
+        std::string output;
+        ASSERT_EQ(RunCommand(Tool(c.language, guide, pdf), &output), 0) << output;
+        ASSERT_EQ(RunCommand("pdftotext -layout -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(output))
+            lines.push_back(OneSpaced(line));
+
+        // The paragraph's command: from the line that starts with it to the one that ends it.
+        const auto first = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) { return line.rfind("sox in-101.wav", 0) == 0; });
+        ASSERT_NE(first, lines.end()) << "a line starts with the command:\n" << output;
+        ASSERT_NE(first, lines.begin());
+        const std::string& previous = *(first - 1);
+        EXPECT_EQ(previous.substr(previous.size() - std::min(previous.size(), c.before.size())), c.before) << output;
+        std::string set;
+        auto line = first;
+        for (; line != lines.end(); ++line) {
+            set += (set.empty() ? "" : " ") + *line;
+            if (set.size() >= command.size())
+                break;
+        }
+        ASSERT_NE(line, lines.end()) << output;
+        EXPECT_GT(line - first, 0) << "over more than one line, broken at its spaces";
+        // pdftotext may or may not see a gap between the command and the mark set after it.
+        EXPECT_TRUE(set == command + c.close || set == command + " " + c.close) << set;
+        ASSERT_NE(line + 1, lines.end());
+        EXPECT_EQ(line[1].rfind(c.after, 0), 0u) << line[1];
+
+        // In the list item too, within its brackets, and no word of it broken.
+        std::vector<SGuideBlock> blocks;
+        SGuideError error;
+        ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("sox in-101.wav") != std::string::npos; }),
+                  2);
+        ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
+        EXPECT_EQ(BrokenCode(blocks, output), std::vector<std::string>()) << output;
+        EXPECT_EQ(PastTheMargin(pdf), std::vector<std::string>());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Tools/Manual/ManualTypesetter.h"
 
+#include "Tools/Manual/LineBreaks.h"
+
 #include <algorithm>
 
 namespace {
@@ -73,19 +75,53 @@ bool IsHeading(EKind kind)
     return kind == EKind::Section || kind == EKind::Part;
 }
 
-// The runs as they are set: code, which a reader types as it stands, and the title's words are
-// never broken inside a word.
-std::vector<Draw::STextRun> SetRuns(const SGuideBlock& block)
+double WidthOf(EKind kind)
 {
-    std::vector<Draw::STextRun> runs = block.runs;
-    for (Draw::STextRun& run : runs)
-        run.wholeWords = run.code || block.kind == EKind::Title;
+    return IsItem(kind) ? kTextWidth - kItemIndent : kTextWidth;
+}
+
+// Whether the run, broken only at its spaces, still takes more than one line of `width`.
+bool WiderThanALine(const Draw::CPdfDocument& document, const Draw::STextRun& run, const Draw::SParagraphStyle& style,
+                    double width)
+{
+    Draw::STextRun whole = run;
+    whole.unbroken = true;
+    Draw::STextRun words = run;
+    words.unbroken = false;
+    words.wholeWords = true;
+    return document.ParagraphHeight({words}, style, width) > 1.5 * document.ParagraphHeight({whole}, style, width);
+}
+
+// The runs as they are set on lines of `width`. Code, which a reader copies as it stands, and a
+// number with its unit are never broken across lines: what does not fit at the end of a line
+// starts the next. Code too wide for a whole line is set apart on lines of its own, broken only
+// at its spaces. The title's words are never broken inside a word.
+std::vector<Draw::STextRun> SetRuns(const std::vector<Draw::STextRun>& source, bool title,
+                                    const Draw::CPdfDocument& document, const Draw::SParagraphStyle& style, double width)
+{
+    std::vector<Draw::STextRun> runs = KeepNumbersWithUnits(source);
+    for (Draw::STextRun& run : runs) {
+        run.wholeWords = run.code || title;
+        run.unbroken = run.unbroken || run.code;
+    }
+    // From the end: setting a run apart adds runs after the ones still to look at.
+    for (std::size_t i = runs.size(); i-- > 0;) {
+        if (runs[i].code && WiderThanALine(document, runs[i], style, width)) {
+            runs[i].unbroken = false;
+            SetApart(runs, i);
+        }
+    }
     return runs;
+}
+
+std::vector<Draw::STextRun> SetRuns(const SGuideBlock& block, const Draw::CPdfDocument& document)
+{
+    return SetRuns(block.runs, block.kind == EKind::Title, document, StyleOf(block.kind), WidthOf(block.kind));
 }
 
 // A heading of the guide as the contents list it, with the page it starts on.
 struct SHeading {
-    std::vector<Draw::STextRun> runs;
+    std::vector<Draw::STextRun> runs; // as the guide has them
     EKind kind = EKind::Section;
     int page = 0;
 };
@@ -121,10 +157,10 @@ public:
         if (block.kind == EKind::Picture) {
             double width = 0.0, height = 0.0;
             PictureBox(block, picturePath, width, height);
-            return height + kCaptionGap + mDocument.ParagraphHeight(SetRuns(block), StyleOf(block.kind), kTextWidth);
+            return height + kCaptionGap
+                 + mDocument.ParagraphHeight(SetRuns(block, mDocument), StyleOf(block.kind), kTextWidth);
         }
-        return mDocument.ParagraphHeight(SetRuns(block), StyleOf(block.kind),
-                                         IsItem(block.kind) ? kTextWidth - kItemIndent : kTextWidth);
+        return mDocument.ParagraphHeight(SetRuns(block, mDocument), StyleOf(block.kind), WidthOf(block.kind));
     }
 
     // Moves to a new page unless `height` more fits on this one.
@@ -148,7 +184,7 @@ public:
     void Place(const SGuideBlock& block, const std::string& picturePath)
     {
         const Draw::SParagraphStyle style = StyleOf(block.kind);
-        const std::vector<Draw::STextRun> runs = SetRuns(block);
+        const std::vector<Draw::STextRun> runs = SetRuns(block, mDocument);
         switch (block.kind) {
         case EKind::Title:
             DrawParagraph(runs, style, kMargin, kTextWidth);
@@ -166,7 +202,7 @@ public:
         case EKind::Bullet:
         case EKind::Numbered:
             DrawParagraph({{block.kind == EKind::Bullet ? "\u2022" : block.label}}, style, kMargin + 3.0, kItemIndent);
-            DrawParagraph(runs, style, kMargin + kItemIndent, kTextWidth - kItemIndent);
+            DrawParagraph(runs, style, kMargin + kItemIndent, WidthOf(block.kind));
             mY += Height(block, picturePath);
             break;
         case EKind::Picture: {
@@ -207,9 +243,10 @@ public:
         const double width = kTextWidth - indent - kContentsNumbers;
         if (heading.kind == EKind::Section && !first)
             Skip(kContentsSectionGap);
-        const double height = mDocument.ParagraphHeight(heading.runs, style, width);
+        const std::vector<Draw::STextRun> runs = SetRuns(heading.runs, false, mDocument, style, width);
+        const double height = mDocument.ParagraphHeight(runs, style, width);
         MakeRoom(height);
-        DrawParagraph(heading.runs, style, kMargin + indent, width);
+        DrawParagraph(runs, style, kMargin + indent, width);
         style.align = EAlign::Right;
         DrawParagraph({{std::to_string(heading.page)}}, style, kMargin, kTextWidth);
         mY += height + 0.5;
@@ -307,7 +344,7 @@ bool TypesetManual(const std::vector<SGuideBlock>& blocks, const std::string& pi
             }
         }
         if (IsHeading(block.kind))
-            headings.push_back({SetRuns(block), block.kind, 0});
+            headings.push_back({block.runs, block.kind, 0});
     }
     const std::string contentsTitle = language == "ja" ? "目次" : "Contents";
     // The contents take the same room whatever their page numbers say, so one measuring pass

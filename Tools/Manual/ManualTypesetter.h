@@ -3,7 +3,8 @@
 // contents (every heading with its page number) on a page of their own, headings kept with what
 // follows them, paragraphs and pictures moved whole to the next page when they do not fit, a
 // footer with the title and the page number on every page, and the headings as the file's
-// outline. Code and the title's words are never broken inside a word.
+// outline. Code and a number with its unit are never broken across lines (code too wide for a
+// line is set apart on lines of its own), and the title's words never inside a word.
 
 #include "Tools/Manual/GuideSource.h"
 

@@ -72,8 +72,10 @@ inline std::vector<std::string> ChangedOutside(std::vector<std::string> before, 
 }
 
 struct CViewsFramework : CEditorFramework {
-    // controls: those of the panel "main"; others: more script after it (values, panels).
-    bool BuildViews(const std::string& controls, const std::string& others = std::string())
+    // controls: those of the panel "main"; others: more script after it (values, panels);
+    // types: panel types before it, for panels that "main" holds.
+    bool BuildViews(const std::string& controls, const std::string& others = std::string(),
+                    const std::string& types = std::string())
     {
         const std::string base = ReadViewFixture("Controls/Base.xml");
         std::string script = ReadViewFixture("Editor/Core.xml");
@@ -87,7 +89,7 @@ struct CViewsFramework : CEditorFramework {
         script.replace(at, velocity.size(),
                        "<value><type>int5x7</type><name>velocity</name><range>0,127</range>"
                        "<default>100</default></value>");
-        return Build(base.substr(0, base.find("<structType>")) + ViewsResources() + script +
+        return Build(base.substr(0, base.find("<structType>")) + ViewsResources() + script + types +
                      "<panelType><type>M</type><name>main</name><size>400,300</size>" + controls +
                      "</panelType><panel><type>M</type></panel>" + others) &&
                mViews->OpenRootPanel("main");

@@ -69,6 +69,43 @@ TEST_F(PdfDocumentTest, ARunOfWholeWordsBreaksOnlyAtItsSpaces)
     }
 }
 
+// A command broken at a space runs as two when a reader copies it, and a number read apart from
+// its unit reads as a bare number: an unbroken run is never broken, though the line still breaks
+// before and after it, and runs so marked that follow one another stay together.
+TEST_F(PdfDocumentTest, AnUnbrokenRunStaysWholeWithTheLineBreakingAroundIt)
+{
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        Draw::CPdfDocument document((mFolder / "unbroken.pdf").string(), 595, 842, language, "Unbroken");
+        ASSERT_TRUE(document.IsValid());
+        const Draw::SParagraphStyle style;
+        const double line = document.ParagraphHeight({{"x"}}, style, 2000);
+        Draw::STextRun command{"sox drum.wav -r 44100 -b 16 drum-44k.wav", false, true, true};
+        ASSERT_GT(document.ParagraphHeight({command}, style, 60.0), 3.5 * line) << "breaks at its spaces when it may";
+        command.unbroken = true;
+        EXPECT_LT(document.ParagraphHeight({command}, style, 60.0), 1.5 * line) << "never broken, though too long";
+        // The line still breaks before it and after it.
+        for (const char* before : {"convert it with ", "変換は"}) {
+            EXPECT_LT(document.ParagraphHeight({{before}, command, {" then"}}, style, 2000), 1.5 * line);
+            EXPECT_GT(document.ParagraphHeight({{before}, command, {" then"}}, style, 60.0), 2.5 * line);
+        }
+
+        // "22.05 " bold and "kHz" plain, both kept: one piece, though the width would break it
+        // where they meet.
+        Draw::STextRun number{"22.05 ", true};
+        number.unbroken = true;
+        Draw::STextRun unit{"kHz"};
+        unit.unbroken = true;
+        const double tight = 30.0;
+        EXPECT_GT(document.ParagraphHeight({{"22.05 ", true}, {"kHz"}}, style, tight), 1.5 * line);
+        EXPECT_LT(document.ParagraphHeight({number, unit}, style, tight), 1.5 * line);
+        // A plain run between two kept ones still breaks.
+        EXPECT_GT(document.ParagraphHeight({number, {" and "}, unit}, style, tight), 1.5 * line);
+        std::string error;
+        EXPECT_TRUE(document.Finish(error)) << error;
+    }
+}
+
 TEST_F(PdfDocumentTest, APictureIsDrawnWholeOrCutAndRefusedWhenItCannotBe)
 {
     const std::string png = (fs::path(QX_FIXTURES_DIR) / "Screens" / "readSong-en.png").string(); // 440 x 380

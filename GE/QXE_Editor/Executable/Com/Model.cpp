@@ -519,13 +519,12 @@ void CModel::SetTemporaryDrumKit(EGroup group, long index, bool isAsk, bool isOk
     mTemporaryDrumKit.SetSongTones(&mSong.GetTones());
     SetNamedInteger(A::eCurrentBankDrumKit, group);
     SetNamedInteger(A::eCurrentNumberDrumKit, clipped);
-    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
     mTemporaryDrumKit.SetModified(false);
+    AnnounceCurrentNote();
     if (isFire) {
         Fire(CModelEvent(CModelEvent::eTemporaryDrumKit), group, index);
     }
     RefreshViews();
-    UpdatePreviews(ePreviewDrumKit);
 }
 
 bool CModel::ClearPattern(bool isAsk)
@@ -542,7 +541,7 @@ bool CModel::ClearPattern(bool isAsk)
     }
     Fire(CModelEvent(CModelEvent::eClearPattern), -1, -1);
     // The length and time signature shown change with the clear too, not only the name.
-    FireUpdateTemporaryPattern(static_cast<EGroup>(-1), -1, true);
+    FireUpdateTemporaryPattern(eGroupNone, -1, true);
     UpdatePreviews(ePreviewPattern);
     return true;
 }
@@ -821,8 +820,16 @@ void CModel::ForgetSong()
 void CModel::UpdateAtChangeSong()
 {
     U::ModifyStringValue(BufferAccessor().VsSongName(), mSong.GetName(), kTextWidth, nullptr, false);
-    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
+    AnnounceCurrentNote();
     RefreshViews();
+}
+
+void CModel::AnnounceCurrentNote() const
+{
+    // The pads take their notes from the preview's copy of the kit when they hear of the note,
+    // so the copy is brought up to date first.
+    UpdatePreviews(ePreviewDrumKit);
+    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
 }
 
 void CModel::SetKiaName(bool isForFile)
@@ -1031,9 +1038,8 @@ void CModel::ToneLoad(const std::string& path)
         synth.RemoveVoice(lock.mLocker, note->mVoiceId);
     }
     Fire(CModelEvent(CModelEvent::eTemporaryDrumKit), -1, -1);
-    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
+    AnnounceCurrentNote();
     RefreshViews();
-    UpdatePreviews(ePreviewDrumKit);
 }
 
 void CModel::ToneCopy(const CDrumKit* source)
@@ -1048,9 +1054,8 @@ void CModel::ToneCopy(const CDrumKit* source)
             QXE::ErrorDialog(21);
         }
     }
-    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
+    AnnounceCurrentNote();
     RefreshViews();
-    UpdatePreviews(ePreviewDrumKit);
 }
 
 void CModel::ToneToNoAssign()
@@ -1061,9 +1066,8 @@ void CModel::ToneToNoAssign()
             QXE::ErrorDialog(18);
         }
     }
-    U::ModifySameIndexValue(NamedValue(A::eDrumKitNoteNumber), nullptr);
+    AnnounceCurrentNote();
     RefreshViews();
-    UpdatePreviews(ePreviewDrumKit);
 }
 
 long CModel::GetCurrentTonePan(long noteNumber) const

@@ -74,7 +74,9 @@ struct CDisableSetTemporary {
 
 class CModel {
 public:
-    enum EGroup { eGroupPreset = 0, eGroupSong = 1, eGroupTemporary = 2 };
+    // eGroupNone announces no collection: listeners read -1, a plain refresh. Without a negative
+    // enumerator the type is unsigned, and -1 reaches them as a group of 0 or more.
+    enum EGroup { eGroupNone = -1, eGroupPreset = 0, eGroupSong = 1, eGroupTemporary = 2 };
 
     // Opened on the model; every use of Target() marks the scope changed (when it is enabled).
     // Closing a changed scope marks the target edited and refreshes the views.
@@ -268,6 +270,9 @@ private:
 
     bool AskDiscard(EKind kind, bool isEdited, bool isAsk, bool isOkCancel);
     void RevertSelection(EKind kind);
+    // Hands the preview the working kit, then lists the current note number as changed, so that
+    // the controls of the current note refresh from the kit as it is now at the next refresh.
+    void AnnounceCurrentNote() const;
 
     struct SShownValue {
         long pattern = 0;

@@ -1,0 +1,39 @@
+#pragma once
+// How this copy of the editor knows a tone file as the one it read or wrote: by what stays the
+// same while the file does (its size, its modification time and a digest of its bytes), never by
+// its inode number, which FAT numbers anew each time the kernel builds the inode (and many FUSE
+// volumes do the same), so that on the device's own card format a file would soon look foreign.
+
+#include "General/Com/Song.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct stat;
+
+class UToneFileIdentity {
+public:
+    // A 64-bit digest of the bytes; the same bytes always give the same digest.
+    static std::uint64_t Digest(const unsigned char* bytes, std::size_t size);
+
+    // The identity of a file of that status whose whole bytes are these.
+    static CSong::SToneFile Of(const struct stat& status, const std::vector<unsigned char>& bytes);
+    // The identity of a file written whole with image, modified at that time.
+    static CSong::SToneFile Of(const std::vector<unsigned char>& image, std::int64_t modified);
+
+    // Reads the regular file name in the folder held open whole, at most maxSize bytes: its bytes
+    // and identity. None for anything other than a regular file, one that cannot be read whole,
+    // or nothing (errno ENOENT).
+    static std::optional<CSong::SToneFile> Read(int folder, const std::string& name, std::vector<unsigned char>& bytes,
+                                                std::int64_t maxSize);
+
+    // Whether the item of that status is a regular file of own's size and time: the look that
+    // needs no reading, which most files that are not own's fail.
+    static bool HasSizeAndTimeOf(const struct stat& status, const CSong::SToneFile& own);
+    // Whether the item at name in the folder held open is still the file own describes: a
+    // regular file of own's size and time whose bytes digest as own's do.
+    static bool Is(int folder, const std::string& name, const CSong::SToneFile& own, std::int64_t maxSize);
+};

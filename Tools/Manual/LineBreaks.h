@@ -1,0 +1,18 @@
+#pragma once
+// Where the manuals may not break a line. A command a reader copies from the page must stay one
+// line, or it runs as two; a number read apart from its unit ("22.05" at a line's end, "kHz" at
+// the next one's start) reads as a bare number.
+
+#include "Platform/Draw/PdfDocument.h"
+
+#include <cstddef>
+#include <vector>
+
+// The runs with each number and its unit ("44.1 kHz", "24-bit", "13 秒") cut out as an unbroken
+// run of its own, in the style of the text it was cut from. Code is left as it is.
+std::vector<Draw::STextRun> KeepNumbersWithUnits(const std::vector<Draw::STextRun>& runs);
+
+// Sets runs[at] apart on lines of its own, for a run too wide for any line: the line breaks
+// before it and after it. The marks that open and close around it ("(", ")." or "「", "」。")
+// stay with it, and the spaces where the lines break go.
+void SetApart(std::vector<Draw::STextRun>& runs, std::size_t at);
