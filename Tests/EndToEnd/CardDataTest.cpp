@@ -92,13 +92,7 @@ protected:
         CEndToEndTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        fs::remove_all(mOriginal);
-        std::string output;
-        ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " +
-                                 Quoted(mOriginal.string()) + " --rich",
-                             &output),
-                  0)
-            << output;
+        ASSERT_NO_FATAL_FAILURE(MakeRichOriginal());
     }
     // The last measure whose cell holds a step's box on the timeline, 0 for none; the rich
     // card's first arrangements end well within the twelve measures looked at.

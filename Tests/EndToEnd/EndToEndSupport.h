@@ -230,6 +230,19 @@ protected:
         mProgram.reset();
     }
 
+    // The original device folder made anew as the rich card: songs "RICH ONE" (current) and
+    // "RICH TWO", whose kits play song tones of their own.
+    void MakeRichOriginal()
+    {
+        fs::remove_all(mOriginal);
+        std::string output;
+        ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " + Quoted(mOriginal.string()) +
+                                 " --rich",
+                             &output),
+                  0)
+            << output;
+    }
+
     // Started on the card: the main window, connected.
     std::string StartConnected()
     {

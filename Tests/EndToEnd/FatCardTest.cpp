@@ -42,13 +42,8 @@ protected:
         QX_NEED_TOOLS("fusefat", "mkfs.vfat", "fusermount");
         // The rich card: its current song's first arrangement plays the song's first kit, each of
         // whose notes plays a tone, some a song tone no other note plays.
-        fs::remove_all(mOriginal);
+        ASSERT_NO_FATAL_FAILURE(MakeRichOriginal());
         std::string output;
-        ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " + Quoted(mOriginal.string()) +
-                                 " --rich",
-                             &output),
-                  0)
-            << output;
         const fs::path image = mProgram->Root() / "card.img";
         ASSERT_EQ(RunCommand("truncate -s 64M " + Quoted(image.string()) + " && mkfs.vfat -F 16 " + Quoted(image.string()),
                              &output),

@@ -373,13 +373,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         QX_NEED_TOOLS("strace");
-        fs::remove_all(mOriginal);
-        std::string output;
-        ASSERT_EQ(RunCommand(Python() + " " + Tool("General/Tools/make_device_folder.py") + " " + Quoted(mOriginal.string()) +
-                                 " --rich",
-                             &output),
-                  0)
-            << output;
+        ASSERT_NO_FATAL_FAILURE(MakeRichOriginal());
         mSongName = "SONG0001.QX0";
     }
 
