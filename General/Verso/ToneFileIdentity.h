@@ -16,9 +16,6 @@ struct stat;
 
 class UToneFileIdentity {
 public:
-    // A 64-bit digest of the bytes; the same bytes always give the same digest.
-    static std::uint64_t Digest(const unsigned char* bytes, std::size_t size);
-
     // The identity of a file of that status whose whole bytes are these.
     static CSong::SToneFile Of(const struct stat& status, const std::vector<unsigned char>& bytes);
     // The identity of a file written whole with image, modified at that time.
@@ -30,6 +27,9 @@ public:
     static std::optional<CSong::SToneFile> Read(int folder, const std::string& name, std::vector<unsigned char>& bytes,
                                                 std::int64_t maxSize);
 
+    // Whether the file holds own's bytes, whatever its time: the file this copy wrote, though a
+    // volume may have stamped it anew since.
+    static bool HasBytesOf(const CSong::SToneFile& file, const CSong::SToneFile& own);
     // Whether the item of that status is a regular file of own's size and time: the look that
     // needs no reading, which most files that are not own's fail.
     static bool HasSizeAndTimeOf(const struct stat& status, const CSong::SToneFile& own);

@@ -51,7 +51,7 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
             const std::optional<CSong::SToneFile> now = card.IsFolderOpen()
                 ? UToneFileIdentity::Read(card.GetFolder(), CToneSlotsOnCard::NameOf(slot), bytes, UDeviceFile::kMaxFileSize)
                 : std::nullopt;
-            if (now && now->mSize == files[index]->mSize && now->mDigest == files[index]->mDigest) {
+            if (now && UToneFileIdentity::HasBytesOf(*now, *files[index])) {
                 files[index] = now;
             }
         }

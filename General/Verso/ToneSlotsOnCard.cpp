@@ -113,8 +113,7 @@ CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::ST
     std::vector<unsigned char> bytes;
     struct stat moved {};
     const bool isOwn = UFileImage::ReadAt(mFolder, aside, bytes, UDeviceFile::kMaxFileSize, &moved)
-                    && static_cast<std::int64_t>(moved.st_size) == own.mSize
-                    && UToneFileIdentity::Digest(bytes.data(), bytes.size()) == own.mDigest;
+                    && UToneFileIdentity::HasBytesOf(UToneFileIdentity::Of(moved, bytes), own);
     if (isOwn && ::unlinkat(mFolder, aside.c_str(), 0) == 0) {
         return ERemove::eRemoved;
     }
