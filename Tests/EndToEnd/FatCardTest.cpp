@@ -20,8 +20,6 @@ namespace {
 
 using namespace EndToEnd;
 
-
-
 // The last lines of a text.
 std::string Tail(const std::string& text, int lines)
 {
@@ -30,7 +28,6 @@ std::string Tail(const std::string& text, int lines)
         at = text.rfind('\n', at - 1);
     return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
 }
-
 
 class FatCardTest : public CEndToEndTest {
 protected:
@@ -140,7 +137,6 @@ protected:
     fs::path Song() const { return SongFolder(mOriginal, "SONG0001.QX0"); }
     fs::path SongOnCard(const std::string& copy) { return SongFolder(CopyOfCard(copy), "SONG0001.QX0"); }
     fs::path ToneOnCard(const std::string& tone) const { return SongFolder(mCard, "SONG0001.QX0") / tone; }
-
 
     // The inode number the card gives the file now ("" when it has none).
     std::string InodeOnCard(const fs::path& file)
