@@ -46,7 +46,18 @@ public:
         std::int64_t mSize = 0;
         std::int64_t mModified = 0; // nanoseconds since the epoch
         std::uint64_t mDigest = 0;  // of the file's bytes
-        bool operator==(const SToneFile&) const = default;
+        // What a file made anew from the tone read from this one would not hold, so that a tone
+        // put back onto the card is this file byte for byte: the head (the reader keeps none of
+        // several of its bytes), the samples stored as -32768 (read and written again they
+        // would be -32767) and any bytes after the samples.
+        std::vector<unsigned char> mHead;
+        std::vector<std::uint32_t> mLowestSamples;
+        std::vector<unsigned char> mTail;
+        // The same file: the same size, time and bytes.
+        bool operator==(const SToneFile& other) const
+        {
+            return mSize == other.mSize && mModified == other.mModified && mDigest == other.mDigest;
+        }
     };
     // One entry per tone slot, none for a slot whose file this copy does not hold.
     using CToneFiles = std::vector<std::optional<SToneFile>>;
@@ -97,8 +108,10 @@ public:
     // Keeps the slot's name. The kit is written before unused tones and their files are
     // dropped: false with kitWritten true means only that clean-up failed. A tone file the kit
     // plays that another copy of the editor deleted since this copy read it is written again
-    // from memory; where that fails the kit is not written.
-    bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr);
+    // from memory, before the kit; where that fails the kit is not written. Nor is it where
+    // another copy has put a tone file of its own at the name of a tone the kit plays (it freed
+    // the slot and loaded a tone into it): taken then names that file.
+    bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr, std::string* taken = nullptr);
 
     static const std::string& PrefixIdWave();
     static const std::string& PrefixIdTone();
@@ -109,9 +122,11 @@ public:
 
 protected:
     void BindKits();
-    // Every song tone the kit plays that this copy holds has its file on the card afterwards:
-    // one missing is written from memory. False when one could not be looked at or written.
-    bool PutBackTonesOf(const CDrumKit& kit);
+    // Every song tone the kit plays that this copy holds has its file on the card afterwards,
+    // the file this copy read or wrote: one missing is written from memory as it was. False when
+    // one could not be looked at or written, or when another file stands at its name (taken
+    // names it): the kit would play another copy's tone.
+    bool PutBackTonesOf(const CDrumKit& kit, std::string* taken);
 
     const CPreset* mPreset = nullptr;
     CInfo mInfo;

@@ -1,7 +1,7 @@
 #include "General/Verso/DeviceFile.h"
 
 #include "General/Verso/FileImage.h"
-#include "General/Verso/ToneFile.h"
+#include "General/Verso/QxFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <sstream>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -24,6 +24,7 @@ struct SWriteFault {
     bool mStopAtLockWait = false;
     bool mStopBeforeWrite = false;
     bool mCloseFails = false;
+    std::map<UDeviceFile::ESeam, std::function<void()>> mSeams;
 };
 
 SWriteFault& Fault()
@@ -43,11 +44,16 @@ constexpr int kUnlockedBuilds = 5;
 // Closes the descriptor on every path out of a function.
 class StFileDescriptor {
 public:
-    explicit StFileDescriptor(int fd) : mFd(fd) {}
+    explicit StFileDescriptor(int fd = -1) : mFd(fd) {}
     StFileDescriptor(const StFileDescriptor&) = delete;
     StFileDescriptor& operator=(const StFileDescriptor&) = delete;
     ~StFileDescriptor() { Close(); }
     int Get() const { return mFd; }
+    void Reset(int fd)
+    {
+        Close();
+        mFd = fd;
+    }
     bool Close()
     {
         if (mFd < 0) {
@@ -75,9 +81,9 @@ enum class ELock {
 // ENOTSUP here) is written as before there were locks: refusing every write there would make
 // the editor useless on such a card for the sake of two copies writing one song at the same
 // moment. otherNoLocks: further answers that mean the same for this descriptor.
-ELock LockForOneWrite(int fd, std::initializer_list<int> otherNoLocks = {})
+ELock LockForOneWrite(int fd, std::initializer_list<int> otherNoLocks = {},
+                      std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kLockPatience)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
     while (true) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             return ELock::eHeld;
@@ -287,45 +293,182 @@ bool IsNoRoom(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-// Writes the image into a hidden copy beside the file named name and renames the copy over it
-// once the copy is whole on the device, so that a kill, a crash or a pulled card leaves the old
-// file or the new one, never a torn one; a copy cut off so is removed by a later write into the
-// folder. The copy takes the mode of the file it replaces (existing), owner write added.
+// A hidden copy beside a file, made whole before it takes the file's name, so that a kill, a
+// crash or a pulled card leaves the old file or the new one, never a torn one; a copy cut off
+// so is removed by a later write into the folder. It is held under its lock from its creation,
+// which it keeps as it takes the name: a writer waiting for the file's lock then waits for it.
+// Removed on every way out unless it has taken its name.
+class StHiddenCopy {
+public:
+    explicit StHiddenCopy(int folder) : mFolder(folder) {}
+    StHiddenCopy(const StHiddenCopy&) = delete;
+    StHiddenCopy& operator=(const StHiddenCopy&) = delete;
+    ~StHiddenCopy() { Remove(); }
+
+    StFileDescriptor& File() { return mFile; }
+    const std::string& Name() const { return mName; }
+
+    // Writes image into a new copy whole, flushed to the device and read back; it takes the mode
+    // of the file it is to replace (existing), owner write added. 0, or the error.
+    int Write(const std::vector<unsigned char>& image, const struct stat* existing)
+    {
+        Remove();
+        const int fd = GT::CreateHiddenCopyAt(mFolder, mName, existing != nullptr ? 0600 : 0666, HeadOf(image));
+        if (fd < 0) {
+            const int error = errno;
+            mName.clear();
+            return error;
+        }
+        mFile.Reset(fd);
+        int error = Reserve(fd, image.size());
+        errno = 0;
+        // The copy holds the image's head from its creation.
+        if (error == 0 && WriteImage(fd, image, HeadOf(image).size()) != EPass::eWritten) {
+            error = errno != 0 ? errno : EIO;
+        }
+        if (error == 0 && existing != nullptr) {
+            // Some volumes (FAT) keep no modes; a refused mode does not spoil the copy.
+            (void)::fchmod(fd, (existing->st_mode & 07777) | S_IWUSR);
+        }
+        if (error != 0) {
+            Remove();
+        }
+        return error;
+    }
+    // The copy has taken the file's name: there is nothing left to remove.
+    void Named() { mName.clear(); }
+    void Remove()
+    {
+        if (!mName.empty()) {
+            ::unlinkat(mFolder, mName.c_str(), 0);
+            mName.clear();
+        }
+        mFile.Close();
+    }
+
+private:
+    int mFolder;
+    std::string mName;
+    StFileDescriptor mFile;
+};
+
+// Writes the image beside the file named name and renames it over the file once whole. A new
+// file (no existing) never replaces one another writer put at the name meanwhile.
 EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsigned char>& image,
                     const struct stat* existing, std::int64_t* modified)
 {
-    std::string copyName;
-    StFileDescriptor copy(GT::CreateHiddenCopyAt(folder, copyName, existing != nullptr ? 0600 : 0666, HeadOf(image)));
-    if (copy.Get() < 0) {
-        return IsNoRoom(errno) ? EBeside::eNoRoom : EBeside::eFailed;
-    }
-    int error = Reserve(copy.Get(), image.size());
-    errno = 0;
-    // The copy holds the image's head from its creation.
-    if (error == 0 && WriteImage(copy.Get(), image, HeadOf(image).size()) != EPass::eWritten) {
-        error = errno != 0 ? errno : EIO;
-    }
-    if (error == 0 && existing != nullptr) {
-        // Some volumes (FAT) keep no modes; a refused mode does not spoil the copy.
-        (void)::fchmod(copy.Get(), (existing->st_mode & 07777) | S_IWUSR);
-    }
+    StHiddenCopy copy(folder);
+    int error = copy.Write(image, existing);
     if (error == 0) {
         if (existing != nullptr) {
-            error = ::renameat(folder, copyName.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+            error = ::renameat(folder, copy.Name().c_str(), folder, name.c_str()) == 0 ? 0 : errno;
         } else {
-            error = UDeviceFile::RenameWithoutReplacing(folder, copyName, name);
+            error = UDeviceFile::RenameWithoutReplacing(folder, copy.Name(), name);
         }
     }
     if (error != 0) {
-        ::unlinkat(folder, copyName.c_str(), 0);
+        copy.Remove();
+        errno = error;
         return IsNoRoom(error) ? EBeside::eNoRoom : EBeside::eFailed;
     }
+    copy.Named();
     // The new name reaches the device too.
     ::fsync(folder);
     if (modified != nullptr) {
-        *modified = ModifiedOf(copy.Get());
+        *modified = ModifiedOf(copy.File().Get());
     }
     return EBeside::eWritten;
+}
+
+// Whether the name in the folder held open still leads to the file open at fd. Both are held
+// while they are compared, so no other file can have the held one's number.
+bool StillNamed(int folder, const std::string& name, int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Opens the file name in the folder held open (as OpenForLock does) and takes its lock for one
+// write. The lock that counts is that of the file standing at the name once it is held: a writer
+// that replaced the file while this one waited renamed its copy over the name with the copy's
+// lock held, so the lock is then taken anew on the file there now. errno ENOENT when there is
+// no file of that name.
+ELock OpenLocked(int folder, const std::string& name, StFileDescriptor& file, std::initializer_list<int> otherNoLocks = {})
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    while (true) {
+        const int fd = OpenForLock(folder, name);
+        const int error = errno;
+        file.Reset(fd);
+        if (fd < 0) {
+            errno = error;
+            return ELock::eRefused;
+        }
+        const ELock lock = LockForOneWrite(fd, otherNoLocks, deadline);
+        if (lock != ELock::eHeld || StillNamed(folder, name, fd)) {
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            return ELock::eRefused;
+        }
+    }
+}
+
+// Looks at the file once more right before its new image replaces it: the bytes at the name
+// now. Locked, another writer of ours cannot have changed them, so bytes that differ (or a
+// file no longer at the name) are one that takes no lock; unlocked, the name is opened anew,
+// since another writer may have renamed a file of its own there.
+bool LookAgain(int folder, const std::string& name, StFileDescriptor& file, UDeviceFile::EHold hold,
+               std::int64_t maxSize, std::vector<unsigned char>& now)
+{
+    now.clear();
+    if (hold == UDeviceFile::EHold::eUnlocked) {
+        file.Reset(OpenForLock(folder, name));
+    } else if (!StillNamed(folder, name, file.Get())) {
+        return true;
+    }
+    return file.Get() >= 0 && ReadWhole(file.Get(), maxSize, now);
+}
+
+// Rewrites the held file in place, for a card without room for a second whole copy: under the
+// lock every byte written over since the read is this write's own, and a cut-off pass puts the
+// read bytes back.
+bool RewriteHeld(int folder, const std::string& name, StFileDescriptor& file, UDeviceFile::EHold hold,
+                 std::int64_t maxSize, const std::vector<unsigned char>& original, const std::vector<unsigned char>& image,
+                 const UDeviceFile::FBeforeReplace& before, const UDeviceFile::FAfterReplace& after)
+{
+    std::vector<unsigned char> now;
+    if (!LookAgain(folder, name, file, hold, maxSize, now)) {
+        return false;
+    }
+    if (now != original) {
+        errno = EBUSY;
+        return false;
+    }
+    if (before && !before(image, hold)) {
+        return false;
+    }
+    switch (WriteImage(file.Get(), image)) {
+    case EPass::eWritten:
+        if (after) {
+            after(image, hold);
+        }
+        // Flushed and read back whole, the bytes are on the device: an error closing the file
+        // (which also drops the lock) changes nothing of that.
+        (void)CloseWritten(file);
+        return true;
+    case EPass::eCutOff:
+        WriteImage(file.Get(), original);
+        return false;
+    case EPass::eReadBackDiffers:
+        // Someone who takes no lock wrote too, or the device keeps other bytes: what is there
+        // now is not ours to overwrite.
+        break;
+    }
+    return false;
 }
 
 // Rewrites the existing file at path in place with the image, its previous bytes kept in memory
@@ -390,6 +533,22 @@ void UDeviceFile::InjectStopBeforeWrite()
     Fault().mStopBeforeWrite = true;
 }
 
+void UDeviceFile::InjectAt(ESeam seam, std::function<void()> other)
+{
+    Fault().mSeams[seam] = std::move(other);
+}
+
+void UDeviceFile::RunSeam(ESeam seam)
+{
+    const auto found = Fault().mSeams.find(seam);
+    if (found != Fault().mSeams.end() && found->second) {
+        // Once: what the test's writer does may call back into the file layer.
+        const std::function<void()> other = std::move(found->second);
+        Fault().mSeams.erase(found);
+        other();
+    }
+}
+
 void UDeviceFile::InjectCloseFault()
 {
     Fault().mCloseFails = true;
@@ -400,96 +559,113 @@ void UDeviceFile::ClearWriteFault()
     Fault() = SWriteFault{};
 }
 
-bool UDeviceFile::RewriteInPlace(const std::string& path, std::int64_t maxSize, const FBuild& build,
-                                 const FWhileHeld& whileHeld)
+bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
+                          const FBeforeReplace& before, const FAfterReplace& after)
 {
-    StFileDescriptor file(UFileImage::OpenRegular(path, O_RDWR));
-    if (file.Get() < 0) {
+    // A link or any other item in the file's place is left alone, and the folder is held open
+    // so that the copy is made in it and nowhere a link would lead.
+    std::string name;
+    const StFileDescriptor folder(UFileImage::OpenParentFolder(path, name));
+    if (folder.Get() < 0) {
         return false;
     }
     // Locked before the bytes are read: a write of another copy lands wholly before them or
     // wholly after this one.
-    const ELock lock = LockForOneWrite(file.Get());
+    StFileDescriptor file;
+    const ELock lock = OpenLocked(folder.Get(), name, file);
     if (lock == ELock::eRefused) {
         return false;
     }
+    const EHold hold = lock == ELock::eHeld ? EHold::eLocked : EHold::eUnlocked;
+    struct stat status {};
     std::vector<unsigned char> original;
     std::vector<unsigned char> image;
-    const auto buildFromFile = [&](std::vector<unsigned char>& bytes) {
-        return ReadWhole(file.Get(), maxSize, bytes) && build(bytes, image) && image.size() == bytes.size();
+    const auto buildFrom = [&](const std::vector<unsigned char>& bytes) {
+        const bool built = build(bytes, image) && image.size() == bytes.size();
+        if (built) {
+            RunSeam(ESeam::eEachBuild);
+        }
+        return built;
     };
-    if (!buildFromFile(original)) {
+    if (::fstat(file.Get(), &status) != 0 || !ReadWhole(file.Get(), maxSize, original) || !buildFrom(original)) {
         return false;
     }
+    // Copies of this file that earlier writes cut off begin as it does.
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original));
     if (Fault().mStopBeforeWrite) {
         Fault().mStopBeforeWrite = false;
         ::raise(SIGSTOP);
     }
-    if (lock == ELock::eNoLocks) {
-        // Nothing keeps another writer out here: the file must still hold the bytes the image
-        // was built from right before it is written, or the image is built again on what the
-        // other wrote, so that its write stands too.
-        std::vector<unsigned char> now;
-        for (int built = 1;; ++built) {
-            if (!ReadWhole(file.Get(), maxSize, now)) {
+    StHiddenCopy copy(folder.Get());
+    for (int built = 1;; ++built) {
+        if (image == original) {
+            if (before && !before(original, hold)) {
                 return false;
             }
-            if (now == original) {
-                break;
+            if (after) {
+                after(original, hold);
             }
-            if (built == kUnlockedBuilds || !buildFromFile(now)) {
-                errno = EBUSY;
-                return false;
-            }
-            original.swap(now);
+            return true;
         }
-    }
-    if (image == original) {
-        return !whileHeld || whileHeld(original);
-    }
-    switch (WriteImage(file.Get(), image)) {
-    case EPass::eWritten:
-        if (whileHeld && !whileHeld(image)) {
-            // Undone while still held. Unlocked, only while the file still holds this image:
-            // another writer's bytes are never written over.
-            if (lock == ELock::eHeld || ReadBackEquals(file.Get(), image)) {
-                WriteImage(file.Get(), original);
-            }
+        const int error = copy.Write(image, &status);
+        if (error != 0) {
+            // No room for a second whole copy: the file itself is rewritten, needing no room.
+            errno = error;
+            return IsNoRoom(error) && RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+        }
+        // The file must still hold the bytes the image was built from. Unlocked, nothing keeps
+        // another writer out, so an image built on bytes it has changed since is built again on
+        // what it wrote, so that its write stands too; a file that keeps changing is busy.
+        std::vector<unsigned char> now;
+        if (!LookAgain(folder.Get(), name, file, hold, maxSize, now)) {
             return false;
         }
-        // Flushed and read back whole, the bytes are on the device: an error closing the file
-        // (which also drops the lock) changes nothing of that.
-        (void)CloseWritten(file);
-        return true;
-    case EPass::eCutOff:
-        // Still under the lock: every byte written over since the read was this write's own.
-        WriteImage(file.Get(), original);
-        return false;
-    case EPass::eReadBackDiffers:
-        // Someone who takes no lock wrote too, or the device keeps other bytes: what is there
-        // now is not ours to overwrite.
-        break;
+        if (now == original) {
+            break;
+        }
+        if (hold == EHold::eLocked || built == kUnlockedBuilds || !buildFrom(now)) {
+            errno = EBUSY;
+            return false;
+        }
+        original.swap(now);
     }
-    return false;
+    if (before && !before(image, hold)) {
+        return false;
+    }
+    if (::renameat(folder.Get(), copy.Name().c_str(), folder.Get(), name.c_str()) != 0) {
+        return false;
+    }
+    copy.Named();
+    // The new name reaches the device too.
+    ::fsync(folder.Get());
+    if (after) {
+        after(image, hold);
+    }
+    // Flushed and read back whole, the bytes are on the device: an error closing the file
+    // (which also drops the lock) changes nothing of that.
+    (void)CloseWritten(copy.File());
+    return true;
 }
 
 bool UDeviceFile::WithFileHeld(int folder, const std::string& name, std::int64_t maxSize, const FLook& look)
 {
-    const StFileDescriptor file(OpenForLock(folder, name));
-    if (file.Get() < 0) {
+    // A file open only for reading takes no exclusive lock on a network volume (EBADF): there it
+    // is looked at unlocked, as on a volume without locks.
+    StFileDescriptor file;
+    const ELock lock = OpenLocked(folder, name, file, {EBADF});
+    if (lock == ELock::eRefused) {
         if (errno != ENOENT) {
             return false;
         }
-        look(nullptr);
+        // The song files are never made anew, only replaced: none stays none.
+        look(nullptr, EHold::eLocked);
         return true;
     }
-    // A file open only for reading takes no exclusive lock on a network volume (EBADF): there it
-    // is looked at unlocked, as on a volume without locks.
     std::vector<unsigned char> bytes;
-    if (LockForOneWrite(file.Get(), {EBADF}) == ELock::eRefused || !ReadWhole(file.Get(), maxSize, bytes)) {
+    if (!ReadWhole(file.Get(), maxSize, bytes)) {
         return false;
     }
-    look(&bytes);
+    look(&bytes, lock == ELock::eHeld ? EHold::eLocked : EHold::eUnlocked);
     return true;
 }
 
@@ -531,8 +707,9 @@ int UDeviceFile::RenameWithoutReplacing(int folder, const std::string& from, con
 }
 
 bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
-                                   std::int64_t* modified)
+                                   std::int64_t* modified, bool onlyNew)
 {
+    RunSeam(ESeam::eBeforeReplacement);
     if (static_cast<std::int64_t>(image.size()) > kMaxFileSize) {
         return false;
     }
@@ -546,7 +723,8 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     }
     struct stat status {};
     const bool existed = ::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    if (existed && !S_ISREG(status.st_mode)) {
+    if (existed && (onlyNew || !S_ISREG(status.st_mode))) {
+        errno = EEXIST;
         return false;
     }
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image));
@@ -563,9 +741,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     return existed && ReplaceInPlace(destination, image, modified);
 }
 
-void UDeviceFile::RemoveLeftoverToneCopies(int folder)
+void UDeviceFile::RemoveLeftoverCopies(int folder)
 {
-    std::ostringstream header(std::ios::out | std::ios::binary);
-    CToneFile().WriteHeader(header);
-    GT::RemoveLeftoverCopiesAt(folder, header.str());
+    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0());
 }

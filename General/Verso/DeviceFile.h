@@ -1,8 +1,10 @@
 #pragma once
-// Writing files on the device's volume so that a failure never leaves a half-written file.
-// The song files are updated in place (same file, same size, no extra space needed); the
-// complete new image is written in one pass, flushed to the device and read back. A pass cut
-// off part-way puts back the bytes it overwrote; new bytes that read back otherwise are
+// Writing files on the device's volume so that a failure never leaves a half-written file. A
+// file is written whole into a hidden copy beside it, flushed to the device and read back, and
+// only then renamed over the file, so that a kill, a crash or a pulled card at any moment
+// leaves the old file or the new one: the device reads the card without the editor. Only where
+// the card has no room for a second copy is a file rewritten in place; there a pass cut off
+// part-way puts back the bytes it overwrote, and new bytes that read back otherwise are
 // reported as a failure and never written over, since they may be another writer's.
 
 #include <cstdint>
@@ -12,29 +14,38 @@
 
 class UDeviceFile {
 public:
+    // Whether a file is held under its lock, or the volume keeps no locks and it is only looked at.
+    enum class EHold { eLocked, eUnlocked };
+
     // Makes the file's new image from the bytes it holds now; false writes nothing.
     using FBuild = std::function<bool(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)>;
-    // Runs once the new image is on the device, while the file is still held: true keeps the
-    // write, false undoes it (the bytes read before it are put back).
-    using FWhileHeld = std::function<bool(const std::vector<unsigned char>& image)>;
+    // Runs once the new image is whole on the device beside the file (or, rewritten in place,
+    // right before it is written), while the file is held: false gives the write up and leaves
+    // the file as it was.
+    using FBeforeReplace = std::function<bool(const std::vector<unsigned char>& image, EHold hold)>;
+    // Runs once the new image stands at the file's name, while the file is still held.
+    using FAfterReplace = std::function<void(const std::vector<unsigned char>& image, EHold hold)>;
     // Looks at a file's bytes while it is held; null when there is no file of that name.
-    using FLook = std::function<void(const std::vector<unsigned char>* bytes)>;
+    using FLook = std::function<void(const std::vector<unsigned char>* bytes, EHold hold)>;
 
-    // Rewrites the existing file at path (at most maxSize bytes) in place with the image that
-    // build makes, of the same size, from the file's present bytes. An exclusive advisory lock
-    // on the file is held from the reading of those bytes until the new ones have been read
-    // back and whileHeld has run (an image equal to the bytes is not written, but whileHeld
-    // still runs), so that two copies of the editor writing one file follow one another and the
-    // second builds on what the first wrote; a lock held by another copy is waited for a bounded
-    // while, after which the write fails. A volume that keeps no locks at all is written
-    // unlocked: there the file is read again right before the write, and an image built from
-    // bytes that another writer has changed since is built anew from theirs. That narrows the
-    // moment in which two writers can still meet to the write itself, but cannot close it.
-    static bool RewriteInPlace(const std::string& path, std::int64_t maxSize, const FBuild& build,
-                               const FWhileHeld& whileHeld = nullptr);
+    // Replaces the existing file at path (at most maxSize bytes) with the image that build makes,
+    // of the same size, from the file's present bytes, keeping the file's name and mode. The
+    // file is held under an exclusive advisory lock from the reading of those bytes until after
+    // has run: the new file takes over the lock as it takes the name, so that two copies of the
+    // editor writing one file follow one another and the second builds on what the first wrote;
+    // a lock held by another copy is waited for a bounded while, after which the write fails.
+    // An image equal to the bytes is not written, but before and after still run. Right before
+    // the new file replaces the old one the old one is looked at again: bytes that changed under
+    // the lock (a writer that takes no lock) fail the write. A volume that keeps no locks at all
+    // is written unlocked: there an image built from bytes that another writer has changed
+    // since is built anew from theirs, at most a few times before the file is reported busy
+    // (EBUSY). That narrows the moment in which two writers can still meet to the rename itself,
+    // but cannot close it. Hidden copies that an earlier write of the file cut off left behind go.
+    static bool Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
+                        const FBeforeReplace& before = nullptr, const FAfterReplace& after = nullptr);
 
-    // Holds the file name in the folder held open under the same lock as RewriteInPlace while
-    // look reads its bytes (at most maxSize), so that no writer of it changes it meanwhile; on a
+    // Holds the file name in the folder held open under the same lock as Rewrite while look
+    // reads its bytes (at most maxSize), so that no writer of it changes it meanwhile; on a
     // volume that keeps no locks, unlocked. False, without calling look, when a file of that
     // name is there but cannot be opened, held or read.
     static bool WithFileHeld(int folder, const std::string& name, std::int64_t maxSize, const FLook& look);
@@ -49,9 +60,10 @@ public:
     // file header from its creation, which is how a copy cut off by a kill is later known as
     // ours. modified, when given, receives the written file's modification time (nanoseconds
     // since the epoch) as its own descriptor tells it once the file has its name: some volumes
-    // stamp a file anew when it is renamed.
+    // stamp a file anew when it is renamed. With onlyNew, a file already at destination is
+    // never replaced: the result is false with errno EEXIST.
     static bool ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
-                                 std::int64_t* modified = nullptr);
+                                 std::int64_t* modified = nullptr, bool onlyNew = false);
 
     // Gives the item from in the folder held open the name to, where nothing has that name: an
     // item another writer put there meanwhile is never replaced. Where the volume refuses both
@@ -60,10 +72,11 @@ public:
     // (EEXIST when the name is taken).
     static int RenameWithoutReplacing(int folder, const std::string& from, const std::string& to);
 
-    // Removes from the song folder held open the hidden copies that tone writes cut off by a
-    // kill, a crash or a pulled card left behind: those that begin with the header of a tone
-    // file. Anything else of that naming stays.
-    static void RemoveLeftoverToneCopies(int folder);
+    // Removes from the song folder held open the hidden copies that writes of its files cut off
+    // by a kill, a crash or a pulled card left behind: those that begin with the family text
+    // every song file begins with. Anything else of that naming stays, and so does a copy still
+    // held by the writer making it.
+    static void RemoveLeftoverCopies(int folder);
 
     // Test seams. The write pass number pass (1 = the next pass) stops after the given number
     // of bytes: it fails, as a full or pulled device would (eFail), ends the process, as a kill
@@ -74,11 +87,22 @@ public:
     // The next write that finds its file locked by another writer stops the process (SIGSTOP)
     // before it waits, so that a test knows it is waiting.
     static void InjectStopAtLockWait();
-    // The next rewrite in place stops the process (SIGSTOP) once its image is built, before it
-    // looks at the file again and writes, as a copy the system holds between the two would.
+    // The next rewrite stops the process (SIGSTOP) once its image is built, before it writes
+    // and looks at the file again, as a copy the system holds between the two would.
     static void InjectStopBeforeWrite();
-    // Closing the next file rewritten in place reports an error, as a network volume may report
-    // a late write error there.
+    // Moments at which a test's other writer may act, in this process.
+    enum class ESeam {
+        eEachBuild,         // each time a rewrite has built an image, before it writes it
+        eBeforeReplacement, // when ReplaceWithImage begins, before it looks at the destination
+        eBeforeToneRemoval, // when the tone clean-up has found a file its own by size and time,
+                            // before it moves the file aside
+        eToneSetAside       // once the clean-up has moved that file aside, before it reads it
+    };
+    static void InjectAt(ESeam seam, std::function<void()> other);
+    // Runs what a test injected at the seam, if anything.
+    static void RunSeam(ESeam seam);
+    // Closing the file the next rewrite wrote reports an error, as a network volume may report a
+    // late write error there.
     static void InjectCloseFault();
     static void ClearWriteFault();
 

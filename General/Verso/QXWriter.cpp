@@ -19,14 +19,14 @@ namespace {
 
 // The list the file holds now, with the item in slot index and whatever else `also` changes:
 // its complete new image is built over the very image the list was read from, which must have
-// the device's layout, and rewrites the file in one pass. The file is held locked from that
-// read to the new image's read-back, so that a slot another copy of the editor writes at the
-// same moment lands before this one is built or after it is written, and stays.
+// the device's layout, and replaces the file whole. The file is held locked from that read until
+// the new file stands at its name, so that a slot another copy of the editor writes at the same
+// moment lands before this one is built or after it is written, and stays.
 template <class TFile, class TList, class TItem, class FAlso>
 bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also,
-                 const UDeviceFile::FWhileHeld& whileHeld = nullptr)
+                 const UDeviceFile::FBeforeReplace& before = nullptr, const UDeviceFile::FAfterReplace& after = nullptr)
 {
-    return UDeviceFile::RewriteInPlace(path, fileSize, [&](const std::vector<unsigned char>& original,
+    return UDeviceFile::Rewrite(path, fileSize, [&](const std::vector<unsigned char>& original,
                                                            std::vector<unsigned char>& image) {
         if (!TFile::IsDeviceImage(original)) {
             return false;
@@ -45,7 +45,7 @@ bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, cons
         const std::string built = stream.str();
         image.assign(built.begin(), built.end());
         return image.size() == original.size();
-    }, whileHeld);
+    }, before, after);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ bool CQXWriter::RewriteSongArrange(const std::string& path, int index, const CAr
 }
 
 bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
-                                   const UDeviceFile::FWhileHeld& whileHeld)
+                                   const UDeviceFile::FBeforeReplace& before, const UDeviceFile::FAfterReplace& after)
 {
     return RewriteSlot<CDrumKitFile, CDrumKits>(path, CDrumKits::GetFileSize(), index, kit, [&](CDrumKits& kits) {
         if (names.size() != kits.size()) {
@@ -89,7 +89,7 @@ bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDr
             kits[k].SetName(names[k].GetName());
         }
         return true;
-    }, whileHeld);
+    }, before, after);
 }
 
 bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
@@ -106,8 +106,11 @@ bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
 
 namespace {
 
-// The clean-up proper, the card's kits known while its kit file is held.
-bool CleanHeld(const CToneSlotsOnCard& card, const CTones& tones, const CDrumKits& kits, CSong::CToneFiles& ownFiles)
+// The clean-up proper, the card's kits known while its kit file is held as hold says. Unlocked,
+// another copy may write a kit that plays a tone at any moment: the kit file is read again right
+// before each delete, as a slot write reads its file again.
+bool CleanHeld(const CToneSlotsOnCard& card, UDeviceFile::EHold hold, const CTones& tones, const CDrumKits& kits,
+               CSong::CToneFiles& ownFiles)
 {
     // Kits that cannot be read may play any tone: every file stays, which costs only room.
     if (!card.AreKitsKnown()) {
@@ -120,11 +123,18 @@ bool CleanHeld(const CToneSlotsOnCard& card, const CTones& tones, const CDrumKit
             || CQXWriter::IsSongToneReferenced(card.GetKits(), static_cast<long>(slot))) {
             continue;
         }
-        switch (card.RemoveOwn(static_cast<long>(slot), *own)) {
+        const auto unplayed = [&] {
+            CDrumKits now;
+            return CQXReader::ReadFolderDrumKits(card.GetFolder(), now)
+                && !CQXWriter::IsSongToneReferenced(now, static_cast<long>(slot));
+        };
+        switch (card.RemoveOwn(static_cast<long>(slot), *own,
+                               hold == UDeviceFile::EHold::eUnlocked ? std::function<bool()>(unplayed) : nullptr)) {
         case CToneSlotsOnCard::ERemove::eRemoved:
             own.reset();
             break;
         case CToneSlotsOnCard::ERemove::eNotOwn:
+        case CToneSlotsOnCard::ERemove::ePlayed:
             break;
         case CToneSlotsOnCard::ERemove::eFailed:
             cleaned = false;
@@ -145,23 +155,25 @@ bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& 
     if (!card.IsFolderOpen()) {
         return false;
     }
+    card.Tidy();
     bool cleaned = true;
     const bool held = UDeviceFile::WithFileHeld(card.GetFolder(), CDrumKits::FileName(), UDeviceFile::kMaxFileSize,
-                                                [&](const std::vector<unsigned char>* kitImage) {
+                                                [&](const std::vector<unsigned char>* kitImage, UDeviceFile::EHold hold) {
                                                     card.SetKits(kitImage);
-                                                    cleaned = CleanHeld(card, tones, kits, ownFiles);
+                                                    cleaned = CleanHeld(card, hold, tones, kits, ownFiles);
                                                 });
     // A kit file that could not be held or read may play any tone: every file stays.
     return !held || cleaned;
 }
 
 bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const std::vector<unsigned char>& kitImage,
-                                   const CTones& tones, const CDrumKits& kits, CSong::CToneFiles& ownFiles)
+                                   UDeviceFile::EHold hold, const CTones& tones, const CDrumKits& kits,
+                                   CSong::CToneFiles& ownFiles)
 {
     CToneSlotsOnCard card(folderPath, false);
     if (!card.IsFolderOpen()) {
         return false;
     }
     card.SetKits(&kitImage);
-    return CleanHeld(card, tones, kits, ownFiles);
+    return CleanHeld(card, hold, tones, kits, ownFiles);
 }

@@ -20,18 +20,19 @@ public:
     static bool WriteSongArranges(std::ostream& stream, const CArranges& arranges);
     static bool WriteSongDrumKits(std::ostream& stream, const CDrumKits& kits);
 
-    // Rewrites one slot of the song file at path in place, every other slot kept as the file
-    // holds it now: another copy of the editor on the card may have written one since the song
-    // was read. Writing a kit also names the five kits as `names` are named. The file must have
+    // Rewrites one slot of the song file at path, every other slot kept as the file holds it
+    // now: another copy of the editor on the card may have written one since the song was
+    // read. Writing a kit also names the five kits as `names` are named. The file must have
     // the device's size and table layout (a file of any other layout is never rewritten with the
     // fixed one); the new image keeps its header texts and reserved bytes. On any failure the
     // file is left byte for byte as it was and the result is false.
     static bool RewriteSongPattern(const std::string& path, int index, const CPattern& pattern);
     static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange);
-    // whileHeld runs once the kit file's new image is on the device, while the file is still
-    // held (see UDeviceFile::RewriteInPlace): false undoes the write.
+    // before and after run while the kit file is held, before and after its new image replaces
+    // it (see UDeviceFile::Rewrite): before's false gives the write up.
     static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
-                                   const UDeviceFile::FWhileHeld& whileHeld = nullptr);
+                                   const UDeviceFile::FBeforeReplace& before = nullptr,
+                                   const UDeviceFile::FAfterReplace& after = nullptr);
 
     // Deletes the tone file of every slot whose tone is empty and that no note of kits plays,
     // provided it is still the file this copy read with the song or wrote itself (ownFiles, whose
@@ -40,14 +41,17 @@ public:
     // plays, stays. The kit file is held from the look at its kits to the last delete, under the
     // lock a kit write of another copy holds through its own check that the tones its kit plays
     // are on the card, so that whichever comes first, no kit on the card plays a missing file.
-    // When the folder's kit file is there but cannot be held or read, every file stays and the
-    // result is true: nothing went wrong but that unused tones keep their room.
+    // On a volume that keeps no locks the kit file is read again right before each delete, and a
+    // tone a kit there plays by then stays. When the folder's kit file is there but cannot be
+    // held or read, every file stays and the result is true: nothing went wrong but that unused
+    // tones keep their room.
     static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits,
                                    CSong::CToneFiles& ownFiles);
-    // The same from within a write of the folder's kit file that holds it, whose new image is
-    // kitImage.
+    // The same from within a write of the folder's kit file that holds it as hold says, whose new
+    // image is kitImage.
     static bool CleanSongToneFiles(const std::string& folderPath, const std::vector<unsigned char>& kitImage,
-                                   const CTones& tones, const CDrumKits& kits, CSong::CToneFiles& ownFiles);
+                                   UDeviceFile::EHold hold, const CTones& tones, const CDrumKits& kits,
+                                   CSong::CToneFiles& ownFiles);
     // True when a note of a kit refers to song tone slot (tone group 1).
     static bool IsSongToneReferenced(const CDrumKits& kits, long slot);
 };

@@ -1,8 +1,8 @@
 // Writing one pattern, arrangement or drum kit into a slot of the loaded song: the item goes
-// into the slot, the volume's room is checked and that slot of the song file is rewritten in
-// place, the file's other slots kept as the card holds them (not as they were read: another
-// copy of the editor may have written them since); any failure puts the slot's previous
-// content back.
+// into the slot, the volume's room is checked and the song file is replaced whole with one
+// whose slot holds it, the file's other slots kept as the card holds them (not as they were
+// read: another copy of the editor may have written them since); any failure puts the slot's
+// previous content back.
 
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/Song.h"
@@ -11,6 +11,7 @@
 #include "General/Verso/QXWriter.h"
 #include "General/Verso/QxFile.h"
 #include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneFileIdentity.h"
 #include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
@@ -37,18 +38,17 @@ bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int
 }
 
 // The file must let us write it; a volume that refuses goes unnoticed here and fails the
-// write itself. A tone copy cut off earlier may have left a hidden copy in the folder: each
-// write into the folder clears such leftovers.
+// write itself. A write cut off earlier may have left a hidden copy or a tone set aside in the
+// folder: each write into the folder deals with such leftovers first.
 bool MakeWritable(const std::string& folder, const std::string& path)
 {
     // A song folder (or a device folder above it) that is a link leads off the card: nothing
     // in it is touched.
-    const int held = UFileImage::OpenFolder(folder);
-    if (held < 0) {
+    CToneSlotsOnCard card(folder, false);
+    if (!card.IsFolderOpen()) {
         return false;
     }
-    UDeviceFile::RemoveLeftoverToneCopies(held);
-    ::close(held);
+    card.Tidy();
     return UFileImage::GrantOwnerWrite(path);
 }
 
@@ -132,7 +132,7 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     return true;
 }
 
-bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten)
+bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, std::string* taken)
 {
     if (kitWritten != nullptr) {
         *kitWritten = false;
@@ -166,20 +166,17 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten)
 
     const std::string path = folder + CDrumKits::FileName();
     bool cleaned = true;
-    // While the kit file is still held by this write: another copy's tone clean-up, which holds
-    // it too, may have deleted a tone this kit plays since this copy read it. Such a tone goes
-    // back onto the card from memory, or the kit is not written; then tones no kit on the card
-    // plays any more go, with the files this copy owns.
-    const auto whileHeld = [&](const std::vector<unsigned char>& kitImage) {
-        if (!PutBackTonesOf(slot)) {
-            return false;
-        }
+    // While the kit file is held by this write: another copy's tone clean-up, which holds it
+    // too, may have deleted a tone this kit plays since this copy read it. Such a tone goes back
+    // onto the card from memory before the kit that plays it, or the kit is not written.
+    const auto before = [&](const std::vector<unsigned char>&, UDeviceFile::EHold) { return PutBackTonesOf(slot, taken); };
+    // Then tones no kit on the card plays any more go, with the files this copy owns.
+    const auto after = [&](const std::vector<unsigned char>& kitImage, UDeviceFile::EHold hold) {
         mDrumKits.CleanSongTones();
-        cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, mTones, mDrumKits, mToneFiles);
-        return true;
+        cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles);
     };
     if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path)
-        || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, whileHeld)) {
+        || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after)) {
         return restore();
     }
     if (kitWritten != nullptr) {
@@ -188,7 +185,7 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten)
     return cleaned;
 }
 
-bool CSong::PutBackTonesOf(const CDrumKit& kit)
+bool CSong::PutBackTonesOf(const CDrumKit& kit, std::string* taken)
 {
     const std::string& folderPath = mInfo.GetFolderPath();
     const int folder = UFileImage::OpenFolder(folderPath);
@@ -205,17 +202,34 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit)
             continue;
         }
         const std::string name = CToneSlotsOnCard::NameOf(static_cast<long>(slot));
-        struct stat status {};
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        const std::optional<SToneFile> own = slot < mToneFiles.size() ? mToneFiles[slot] : std::nullopt;
+        std::vector<unsigned char> bytes;
+        const std::optional<SToneFile> there = UToneFileIdentity::Read(folder, name, bytes, UDeviceFile::kMaxFileSize);
+        if (there || errno != ENOENT) {
+            // Only the file this copy read or wrote is the kit's tone: another at its name is a
+            // tone another copy loaded into the slot once its clean-up had freed it.
+            onCard = there && own && UToneFileIdentity::HasBytesOf(*there, *own);
+            if (!onCard && there && taken != nullptr) {
+                *taken = name;
+            }
             continue;
         }
-        CSong::SToneFile written;
-        onCard = errno == ENOENT && CToneFile::Write(folderPath + name, mTones[slot], buffers[slot], &written);
+        // Put back as this copy read or wrote it, and never over a file another copy puts at the
+        // name meanwhile.
+        std::vector<unsigned char> image;
+        std::int64_t modified = 0;
+        onCard = CToneFile::MakeImage(mTones[slot], buffers[slot], image);
+        if (onCard && own) {
+            UToneFileIdentity::Restore(image, *own);
+        }
+        onCard = onCard && UDeviceFile::ReplaceWithImage(folderPath + name, image, &modified, true);
         if (onCard) {
             if (mToneFiles.size() < mTones.size()) {
                 mToneFiles.resize(mTones.size());
             }
-            mToneFiles[slot] = written;
+            mToneFiles[slot] = UToneFileIdentity::Of(image, modified);
+        } else if (errno == EEXIST && taken != nullptr) {
+            *taken = name;
         }
     }
     ::close(folder);

@@ -34,6 +34,8 @@ public:
     // descriptor: what this copy knows its own tone file by.
     static bool Write(const std::string& path, const CTone& tone, const std::vector<double>& samples,
                       CSong::SToneFile* written = nullptr);
+    // The whole file of the tone, made in memory.
+    static bool MakeImage(const CTone& tone, const std::vector<double>& samples, std::vector<unsigned char>& image);
 
     static bool ReadWaveData(std::istream& stream, double& value);
     // As many samples as values holds, each as ReadWaveData reads it; false at a short read,

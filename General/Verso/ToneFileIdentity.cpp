@@ -1,6 +1,10 @@
 #include "General/Verso/ToneFileIdentity.h"
 
 #include "General/Verso/FileImage.h"
+#include "General/Verso/ToneFile.h"
+
+#include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <functional>
@@ -16,24 +20,73 @@ std::uint64_t Digest(const std::vector<unsigned char>& bytes)
     return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// The head's bytes that the reader keeps nothing of: the kind and product texts, and the fields
+// it steps over. A head written anew holds the writer's fixed values there.
+constexpr std::pair<std::size_t, std::size_t> kIgnoredInHead[] = {{16, 48}, {52, 56}, {62, 69}, {71, 72}};
+
+// Where a tone file's samples end: after the head, as many as its frame fields say; the whole
+// file when they say nothing sensible.
+std::size_t SamplesEnd(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < static_cast<std::size_t>(CToneFile::kHeadSize)) {
+        return bytes.size();
+    }
+    const std::int64_t start = UFileImage::Long32At(bytes, 72);
+    const std::int64_t end = UFileImage::Long32At(bytes, 80);
+    const std::int64_t frames = end - start + 1;
+    const std::int64_t samplesEnd = CToneFile::kHeadSize + 2 * frames;
+    return frames <= 0 || samplesEnd > static_cast<std::int64_t>(bytes.size()) ? bytes.size()
+                                                                               : static_cast<std::size_t>(samplesEnd);
+}
+
+// The file's identity, with what a file made anew from its tone would not hold.
+CSong::SToneFile IdentityOf(const std::vector<unsigned char>& bytes, std::int64_t size, std::int64_t modified)
+{
+    CSong::SToneFile file;
+    file.mSize = size;
+    file.mModified = modified;
+    file.mDigest = Digest(bytes);
+    const std::size_t head = std::min(bytes.size(), static_cast<std::size_t>(CToneFile::kHeadSize));
+    file.mHead.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head));
+    const std::size_t samplesEnd = SamplesEnd(bytes);
+    for (std::size_t at = head; at + 1 < samplesEnd; at += 2) {
+        if (bytes[at] == 0x00 && bytes[at + 1] == 0x80) {
+            file.mLowestSamples.push_back(static_cast<std::uint32_t>((at - head) / 2));
+        }
+    }
+    file.mTail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(samplesEnd), bytes.end());
+    return file;
+}
+
 } // namespace
 
 CSong::SToneFile UToneFileIdentity::Of(const struct stat& status, const std::vector<unsigned char>& bytes)
 {
-    CSong::SToneFile file;
-    file.mSize = static_cast<std::int64_t>(status.st_size);
-    file.mModified = UFileImage::ModifiedOf(status);
-    file.mDigest = Digest(bytes);
-    return file;
+    return IdentityOf(bytes, static_cast<std::int64_t>(status.st_size), UFileImage::ModifiedOf(status));
 }
 
 CSong::SToneFile UToneFileIdentity::Of(const std::vector<unsigned char>& image, std::int64_t modified)
 {
-    CSong::SToneFile file;
-    file.mSize = static_cast<std::int64_t>(image.size());
-    file.mModified = modified;
-    file.mDigest = Digest(image);
-    return file;
+    return IdentityOf(image, static_cast<std::int64_t>(image.size()), modified);
+}
+
+void UToneFileIdentity::Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own)
+{
+    if (own.mHead.size() != static_cast<std::size_t>(CToneFile::kHeadSize) || image.size() < own.mHead.size()) {
+        return;
+    }
+    for (const auto& [from, to] : kIgnoredInHead) {
+        std::copy(own.mHead.begin() + static_cast<std::ptrdiff_t>(from), own.mHead.begin() + static_cast<std::ptrdiff_t>(to),
+                  image.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    for (const std::uint32_t sample : own.mLowestSamples) {
+        const std::size_t at = own.mHead.size() + 2 * static_cast<std::size_t>(sample);
+        if (at + 1 < image.size()) {
+            image[at] = 0x00;
+            image[at + 1] = 0x80;
+        }
+    }
+    image.insert(image.end(), own.mTail.begin(), own.mTail.end());
 }
 
 std::optional<CSong::SToneFile> UToneFileIdentity::Read(int folder, const std::string& name,

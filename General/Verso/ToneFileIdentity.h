@@ -27,6 +27,10 @@ public:
     static std::optional<CSong::SToneFile> Read(int folder, const std::string& name, std::vector<unsigned char>& bytes,
                                                 std::int64_t maxSize);
 
+    // The image of a tone file made anew from the tone read from own's file made own's bytes
+    // again, where own kept what the reader does not (see CSong::SToneFile).
+    static void Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own);
+
     // Whether the file holds own's bytes, whatever its time: the file this copy wrote, though a
     // volume may have stamped it anew since.
     static bool HasBytesOf(const CSong::SToneFile& file, const CSong::SToneFile& own);

@@ -38,7 +38,9 @@ bool StageInDataFolder(const std::string& dataFolder, const CTone& tone, const s
     return staged;
 }
 
-bool MakeInMemory(const CTone& tone, const std::vector<double>& samples, std::vector<unsigned char>& image)
+} // namespace
+
+bool CToneFile::MakeImage(const CTone& tone, const std::vector<double>& samples, std::vector<unsigned char>& image)
 {
     std::ostringstream stream(std::ios::out | std::ios::binary);
     if (!CToneFile().WriteA(stream, tone, samples) || !stream) {
@@ -48,8 +50,6 @@ bool MakeInMemory(const CTone& tone, const std::vector<double>& samples, std::ve
     image.assign(bytes.begin(), bytes.end());
     return true;
 }
-
-} // namespace
 
 bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vector<double>& samples,
                       CSong::SToneFile* written)
@@ -65,7 +65,7 @@ bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vec
     const std::string& dataFolder = Zul().mDataFolder;
     std::vector<unsigned char> image;
     if (!(!dataFolder.empty() && StageInDataFolder(dataFolder, tone, samples, image))
-        && !MakeInMemory(tone, samples, image)) {
+        && !MakeImage(tone, samples, image)) {
         return false;
     }
     // Written beside the old tone and renamed over it, so that a kill or a pulled card never

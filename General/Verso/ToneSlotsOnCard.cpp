@@ -7,9 +7,15 @@
 #include "General/Verso/ToneFile.h"
 #include "General/Verso/ToneFileIdentity.h"
 
+#include "Library/GT/Com/FileSystemAbstract.h"
+#include "Library/GT/Com/FormatString.h"
+#include "Library/GT/Com/Report.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <iostream>
+#include <sys/file.h>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -17,21 +23,76 @@
 
 namespace {
 
-// A tone file on its way out is named so between its check and its deletion. Not the hidden
-// copies' naming: a file left so (a crash in between, or a name taken meanwhile) is never swept
-// away as a leftover copy, since it may be a tone that was not this copy's to delete.
+// A tone file on its way out is named so between its check and its deletion, with the slot it
+// came from: ".qx-gone-005-Ab3xYz". Not the hidden copies' naming: a file left so (a kill in
+// between, or a name taken meanwhile) is a tone that may still be played, so the next tidying
+// gives it its name back where a kit plays its slot, rather than sweep it away as a copy.
 constexpr char kAsidePrefix[] = ".qx-gone-";
+constexpr std::size_t kAsideNameLength = sizeof kAsidePrefix - 1 + 3 + 1 + 6;
 
-std::string AsideName()
+std::string AsideName(long slot)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string name = kAsidePrefix;
+    std::string name = kAsidePrefix + GT::FormatString("%03ld-", slot);
     for (int i = 0; i < 6; ++i) {
         name += letters[pick(random)];
     }
     return name;
+}
+
+// The slot a name of that naming carries; -1 for any other name.
+long SlotOfAside(const std::string& name)
+{
+    const std::size_t digits = sizeof kAsidePrefix - 1;
+    if (name.size() != kAsideNameLength || name.compare(0, digits, kAsidePrefix) != 0 || name[digits + 3] != '-') {
+        return -1;
+    }
+    long slot = 0;
+    for (std::size_t i = digits; i < digits + 3; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return -1;
+        }
+        slot = slot * 10 + (name[i] - '0');
+    }
+    return slot < CTones::kSongToneCount ? slot : -1;
+}
+
+// The regular file name in the folder, open and held under its lock, taken without waiting;
+// not open when there is no such file or another holds it (or the volume keeps no locks).
+class StHeldFile {
+public:
+    StHeldFile(int folder, const std::string& name)
+        : mFd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
+    {
+        struct stat status {};
+        if (mFd >= 0 && (::fstat(mFd, &status) != 0 || !S_ISREG(status.st_mode) || ::flock(mFd, LOCK_EX | LOCK_NB) != 0)) {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+    StHeldFile(const StHeldFile&) = delete;
+    StHeldFile& operator=(const StHeldFile&) = delete;
+    ~StHeldFile()
+    {
+        if (mFd >= 0) {
+            ::close(mFd);
+        }
+    }
+    int Get() const { return mFd; }
+
+private:
+    int mFd;
+};
+
+// Whether the name in the folder leads to the file open at fd (both held while compared).
+bool Names(int folder, const std::string& name, int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -82,7 +143,38 @@ bool CToneSlotsOnCard::IsTaken(long slot, const std::optional<CSong::SToneFile>&
     return !own || !UToneFileIdentity::Is(mFolder, NameOf(slot), *own, UDeviceFile::kMaxFileSize);
 }
 
-CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::SToneFile& own) const
+int CToneSlotsOnCard::MoveAside(long slot, std::string& aside) const
+{
+    const std::string name = NameOf(slot);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        aside = AsideName(slot);
+        if (::renameat2(mFolder, name.c_str(), mFolder, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return 0;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return errno;
+        }
+        // The volume takes no rename flags. A plain rename still moves whatever file stands at
+        // the tone's name at that instant, and nothing else: never a second name made and the
+        // first removed apart from it, which would remove a file put at the name in between.
+        // Only the private name, found free, could be replaced, and nobody else uses it.
+        struct stat status {};
+        if (::fstatat(mFolder, aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            continue;
+        }
+        if (errno != ENOENT) {
+            return errno;
+        }
+        return ::renameat(mFolder, name.c_str(), mFolder, aside.c_str()) == 0 ? 0 : errno;
+    }
+    return EEXIST;
+}
+
+CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::SToneFile& own,
+                                                      const std::function<bool()>& unplayed) const
 {
     if (mFolder < 0) {
         return ERemove::eFailed;
@@ -97,33 +189,70 @@ CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::ST
     if (!UToneFileIdentity::HasSizeAndTimeOf(status, own)) {
         return ERemove::eNotOwn;
     }
+    UDeviceFile::RunSeam(UDeviceFile::ESeam::eBeforeToneRemoval);
+    // Held under its lock until it is gone or has its name back, so that no tidying of another
+    // copy takes it for one a kill left aside.
+    const StHeldFile held(mFolder, name);
     std::string aside;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        aside = AsideName();
-        error = UDeviceFile::RenameWithoutReplacing(mFolder, name, aside);
-    }
-    if (error == ENOENT) {
-        return ERemove::eNotOwn;
-    }
+    const int error = MoveAside(slot, aside);
     if (error != 0) {
-        return ERemove::eFailed;
+        return error == ENOENT ? ERemove::eNotOwn : ERemove::eFailed;
     }
+    UDeviceFile::RunSeam(UDeviceFile::ESeam::eToneSetAside);
     // Under its private name nobody else reaches the file: what is read there is what goes.
     std::vector<unsigned char> bytes;
     struct stat moved {};
     const bool isOwn = UFileImage::ReadAt(mFolder, aside, bytes, UDeviceFile::kMaxFileSize, &moved)
                     && UToneFileIdentity::HasBytesOf(UToneFileIdentity::Of(moved, bytes), own);
-    if (isOwn && ::unlinkat(mFolder, aside.c_str(), 0) == 0) {
+    const bool isUnplayed = !unplayed || unplayed();
+    if (isOwn && isUnplayed && ::unlinkat(mFolder, aside.c_str(), 0) == 0) {
         return ERemove::eRemoved;
     }
-    // Not own after all (another writer put it there between the look and the move), or it would
-    // not go: it gets its name back.
+    // Not own after all (another writer put it there between the look and the move), played
+    // again, or it would not go: it gets its name back.
     const int back = UDeviceFile::RenameWithoutReplacing(mFolder, aside, name);
     if (back != 0) {
-        std::cerr << "A tone file could not get its name " << name << " back and stays in the song folder as " << aside
-                  << " (error " << back << ")." << std::endl;
+        GT::Report("the tone file " + name + " could not get its name back (" + std::strerror(back)
+                   + ") and stays in the song folder as " + aside + " until the next write into the folder");
         return ERemove::eFailed;
     }
-    return isOwn ? ERemove::eFailed : ERemove::eNotOwn;
+    if (!isOwn) {
+        return ERemove::eNotOwn;
+    }
+    return isUnplayed ? ERemove::eFailed : ERemove::ePlayed;
+}
+
+void CToneSlotsOnCard::Tidy()
+{
+    if (mFolder < 0) {
+        return;
+    }
+    UDeviceFile::RemoveLeftoverCopies(mFolder);
+    std::vector<std::string> names = GT::ListFolderAt(mFolder);
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return SlotOfAside(name) < 0; }),
+                names.end());
+    if (names.empty()) {
+        return;
+    }
+    // Under the kit file's lock, as the clean-up that set them aside held it: the kits looked
+    // at stay as they are until each file has been dealt with.
+    UDeviceFile::WithFileHeld(mFolder, CDrumKits::FileName(), UDeviceFile::kMaxFileSize,
+                              [&](const std::vector<unsigned char>* kitImage, UDeviceFile::EHold) {
+        SetKits(kitImage);
+        // Kits that cannot be read may play any slot: such files wait for a kit file that reads.
+        if (!mKitsKnown) {
+            return;
+        }
+        for (const std::string& aside : names) {
+            const long slot = SlotOfAside(aside);
+            const StHeldFile held(mFolder, aside);
+            if (held.Get() < 0 || !Names(mFolder, aside, held.Get())) {
+                continue;
+            }
+            const bool played = CQXWriter::IsSongToneReferenced(mKits, slot);
+            if (!played || UDeviceFile::RenameWithoutReplacing(mFolder, aside, NameOf(slot)) != 0) {
+                ::unlinkat(mFolder, aside.c_str(), 0);
+            }
+        }
+    });
 }

@@ -7,6 +7,7 @@
 #include "General/Com/DrumKit.h"
 #include "General/Com/Song.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,18 +41,31 @@ public:
     enum class ERemove {
         eRemoved, // it was there and is gone
         eNotOwn,  // nothing is at the slot's name, or another file, which stays
+        ePlayed,  // own, but a kit on the card plays it now: it stays
         eFailed   // it could not be looked at, moved or deleted
     };
-    // Deletes the file at the slot's name only if it is still own: it is first given a private
-    // name, so that nothing another writer puts at the slot's name meanwhile is touched, then
-    // read there and deleted when it is own's bytes, or else given its name back (never
-    // replacing a file that took the name meanwhile).
-    ERemove RemoveOwn(long slot, const CSong::SToneFile& own) const;
+    // Deletes the file at the slot's name only if it is still own: it is first moved to a
+    // private name, so that nothing another writer puts at the slot's name meanwhile is touched,
+    // then read there and deleted when it is own's bytes and unplayed (when given) still says
+    // that no kit plays the slot, or else given its name back (never replacing a file that took
+    // the name meanwhile). A file left under the private name goes with the next Tidy.
+    ERemove RemoveOwn(long slot, const CSong::SToneFile& own, const std::function<bool()>& unplayed = nullptr) const;
+
+    // Before a write into the folder: removes the hidden copies that writes cut off by a kill, a
+    // crash or a pulled card left behind, and deals with the tone files a clean-up so cut off
+    // left under their private names: each gets its name back where a kit of the folder's kit
+    // file plays its slot and the name is free, and goes otherwise. Files still in the hands of
+    // the writer or clean-up at work on them stay, and so does everything on a volume that
+    // keeps no locks, where that cannot be told.
+    void Tidy();
 
     // The slot's file name.
     static std::string NameOf(long slot);
 
 private:
+    // Gives the file at the slot's name a private name, free until then: 0, or the error.
+    int MoveAside(long slot, std::string& aside) const;
+
     int mFolder = -1;
     bool mKitsKnown = false;
     CDrumKits mKits;

@@ -498,8 +498,8 @@ TEST_F(TwoWriters, AWriteWaitsABoundedWhileThenFailsWritingNothing)
     ExpectOthersKept(card, {3});
 }
 
-// Between a write and its read-back someone who takes no lock writes the file too: the write is
-// reported as failed and what the other wrote stays, never overwritten by the old bytes.
+// While a write is on its way onto the card someone who takes no lock writes the file too: the
+// write is reported as failed and what the other wrote stays, never replaced.
 TEST_F(TwoWriters, AReadBackThatDiffersIsReportedAndNothingIsWrittenBack)
 {
     const pid_t a = Writer([&] {
@@ -507,18 +507,20 @@ TEST_F(TwoWriters, AReadBackThatDiffersIsReportedAndNothingIsWrittenBack)
         return CQXWriter::RewriteSongPattern(mPath, 3, NamedPattern("FIRST   ", 7));
     });
     ASSERT_GT(a, 0);
-    ASSERT_TRUE(WIFSTOPPED(StoppedOrEnded(a))) << "A has written its image, not yet read it back";
-    // The other writer's byte, written into the same file.
+    ASSERT_TRUE(WIFSTOPPED(StoppedOrEnded(a))) << "A has written its image beside the file, not yet read it back";
+    // The other writer's byte, written into the file A is about to replace.
     std::vector<unsigned char> other = ReadBytes(mPath);
-    ASSERT_NE(other, mBefore[0]);
     const std::size_t at = other.size() / 2;
     other[at] ^= 0xFF;
     const int fd = ::open(mPath.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::pwrite(fd, &other[at], 1, static_cast<off_t>(at)), 1);
     ::close(fd);
-    EXPECT_EQ(Done(a), 1) << "A reports that its write did not read back";
+    EXPECT_EQ(Done(a), 1) << "A reports that the file changed under its write";
     EXPECT_EQ(ReadBytes(mPath), other) << "the other's bytes stand";
+    for (const auto& entry : fs::directory_iterator(mOnCard)) {
+        EXPECT_NE(entry.path().filename().string().rfind(".qx-", 0), 0u) << entry.path() << " left behind";
+    }
 }
 
 // On a volume that keeps no locks, another writer's write that lands between this one's reading

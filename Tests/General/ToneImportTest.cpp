@@ -8,12 +8,15 @@
 #include "General/Com/SynthesizeGenerator.h"
 #include "General/Verso/DeviceFile.h"
 #include "General/Verso/QXImporter.h"
+#include "General/Verso/QXWriter.h"
 #include "General/Verso/ToneFile.h"
 #include "General/Verso/ToneImporter.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
+#include "Tests/EndToEnd/SyscallHold.h"
 #include "Tests/General/PreviewTestSupport.h"
+#include "Tests/General/RefusingVolume.h"
 #include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
 #include "Tests/Support/TestNeeds.h"
@@ -798,5 +801,311 @@ TEST_F(ToneImport, NoKitOnTheCardPlaysAToneAnotherCopysCleanUpDeleted)
         plain.GetKitNote(46)->mToneGroup = 0;
         ASSERT_TRUE(there.WriteDrumKit(1, plain));
         EXPECT_FALSE(fs::exists(ToneFilePath(9)));
+    }
+}
+
+// Two copies read the song. The other takes slot 3's tone off the only note that plays it and
+// writes that kit, so its clean-up deletes SOUND003; it then loads a tone of its own onto another
+// kit's note, which takes the freed slot, and writes that kit. This copy's kit 0 still plays
+// slot 3, this copy's tone: written now, it would play the other's tone under this copy's name
+// for it. It is refused with the kit file as it was, the other's tone whole, and the file named.
+// And a tone that must go back onto the card never goes over a file another copy puts at its
+// name between the look and the write.
+TEST_F(ToneImport, AKitWriteNeverTakesAToneAnotherCopyPutInItsSlot)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    const std::string theirs = Tone(6000, "theirs.wav");
+    const auto tone3 = QxTest::ReadBytes(ToneFilePath(3));
+    // Slots 0 to 2 are played by kit 2, so that the other's tone takes the first free slot, 3.
+    {
+        for (long slot : {0L, 1L, 2L}) {
+            fs::copy_file(ToneFilePath(3), ToneFilePath(slot));
+        }
+        CSong setUp(QxTest::LoadedPreset());
+        ASSERT_TRUE(setUp.Read(info));
+        CDrumKit kit = setUp.GetDrumKits()[2];
+        for (long slot : {0L, 1L, 2L}) {
+            CDrumKit::CNote* note = kit.GetKitNote(60 + slot);
+            note->mToneGroup = 1;
+            note->mToneNumber = static_cast<unsigned char>(slot);
+        }
+        ASSERT_TRUE(setUp.WriteDrumKit(2, kit));
+    }
+    CSong here(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    // The other copy is a program of its own, with its own tones in memory.
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        CSong there(QxTest::LoadedPreset());
+        CDrumKit theirKit0;
+        CDrumKit theirKit1;
+        const bool done = there.Read(info) && (theirKit0 = there.GetDrumKits()[0], true)
+                       && (theirKit0.GetKitNote(36)->mToneGroup = 0, theirKit0.GetKitNote(36)->mToneNumber = 5, true)
+                       && there.WriteDrumKit(0, theirKit0) && !fs::exists(ToneFilePath(3))
+                       && (theirKit1 = there.GetDrumKits()[1], true) && CToneImporter().Import(theirs, there, theirKit1, 60)
+                       && theirKit1.GetKitNote(60)->mToneNumber == 3 && there.WriteDrumKit(1, theirKit1);
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the other freed slot 3, loaded its tone there and wrote a kit that plays it: " << status;
+    const auto theirTone = QxTest::ReadBytes(ToneFilePath(3));
+    const auto kitsBefore = QxTest::ReadBytes(kitFile);
+
+    CDrumKit myKit0 = here.GetDrumKits()[0];
+    ASSERT_EQ(myKit0.GetKitNote(36)->mToneNumber, 3);
+    myKit0.GetKitNote(36)->mPan = 20;
+    bool kitWritten = true;
+    std::string taken;
+    EXPECT_FALSE(here.WriteDrumKit(0, myKit0, &kitWritten, &taken));
+    EXPECT_FALSE(kitWritten);
+    EXPECT_EQ(taken, "SOUND003.QX0");
+    EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit file as it was";
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(3)), theirTone) << "the other's tone, whole";
+
+    // Slot 3 is empty on the card once more, and the other copy puts a file there while this
+    // copy's kit write is on its way to putting its own tone back.
+    fs::remove(ToneFilePath(3));
+    const auto kitsNow = QxTest::ReadBytes(kitFile);
+    UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement, [&] { QxTest::WriteBytes(ToneFilePath(3), theirTone); });
+    taken.clear();
+    EXPECT_FALSE(here.WriteDrumKit(0, myKit0, &kitWritten, &taken));
+    UDeviceFile::ClearWriteFault();
+    EXPECT_EQ(taken, "SOUND003.QX0");
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(3)), theirTone) << "never written over";
+    EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsNow);
+
+    // With the name free, the kit goes, its tone put back as this copy read it.
+    fs::remove(ToneFilePath(3));
+    EXPECT_TRUE(here.WriteDrumKit(0, myKit0, &kitWritten, &taken));
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(3)), tone3);
+    EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+}
+
+// A tone put back onto the card is the file this copy read, byte for byte: the head's bytes the
+// reader keeps nothing of as the device wrote them, a sample stored as -32768 (which a tone read
+// and written again would store as -32767) and bytes after the samples.
+TEST_F(ToneImport, ATonePutBackIsTheFileThisCopyRead)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    std::vector<unsigned char> device = QxTest::ReadBytes(ToneFilePath(9));
+    ASSERT_GT(device.size(), 200u);
+    for (std::size_t at : {20u, 40u, 52u, 55u, 62u, 63u, 68u, 71u}) {
+        device[at] = static_cast<unsigned char>(0xC0 + at);
+    }
+    device[84 + 2 * 10] = 0x00;
+    device[84 + 2 * 10 + 1] = 0x80;
+    device.insert(device.end(), {0x11, 0x22, 0x33});
+    QxTest::WriteBytes(ToneFilePath(9), device);
+
+    CSong here(QxTest::LoadedPreset());
+    CSong there(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    ASSERT_TRUE(there.Read(info));
+    ASSERT_TRUE(here.CleanSongTones(true));
+    ASSERT_FALSE(fs::exists(ToneFilePath(9))) << "no kit on the card plays slot 9";
+    CDrumKit kit = there.GetDrumKits()[1];
+    kit.GetKitNote(46)->mToneGroup = 1;
+    kit.GetKitNote(46)->mToneNumber = 9;
+    ASSERT_TRUE(there.WriteDrumKit(1, kit));
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), device);
+}
+
+namespace {
+
+// Whether kit 1 of the song on the card plays slot 9 on note 46.
+bool CardPlaysSlot9(const CSong::CInfo& info)
+{
+    CSong card(QxTest::LoadedPreset());
+    EXPECT_TRUE(card.Read(info));
+    const CDrumKit::CNote* note = card.GetDrumKits()[1].GetKitNote(46);
+    return note != nullptr && note->mToneGroup == 1 && note->mToneNumber == 9;
+}
+
+CDrumKit PlaysSlot9(CSong& song)
+{
+    CDrumKit kit = song.GetDrumKits()[1];
+    kit.GetKitNote(46)->mToneGroup = 1;
+    kit.GetKitNote(46)->mToneNumber = 9;
+    return kit;
+}
+
+} // namespace
+
+// On a volume that keeps no locks nothing holds the other copy's kit write back while this
+// copy's clean-up runs: a kit that plays slot 9 (read by both, played by no kit before) lands
+// just as the clean-up is about to delete the tone. The clean-up reads the kit file again right
+// before the delete, and the tone stays; so whether the clean-up is the song's or a kit write's.
+TEST_F(ToneImport, WithoutLocksACleanUpKeepsAToneAKitJustWrittenPlays)
+{
+    if (QxTest::Refused().empty()) {
+        QxTest::RunRefusing("lock", {"lock"});
+        return;
+    }
+    const CSong::CInfo info = mSong->GetInfo();
+    struct Case {
+        const char* what;
+        std::function<bool(CSong&)> clean;
+    };
+    const Case cases[] = {
+        {"the song cleaned", [](CSong& song) { return song.CleanSongTones(true); }},
+        {"a kit written",
+         [](CSong& song) {
+             CDrumKit kit = song.GetDrumKits()[2];
+             kit.GetKitNote(38)->mPan = 99;
+             return song.WriteDrumKit(2, kit);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        CSong here(QxTest::LoadedPreset());
+        CSong there(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        ASSERT_TRUE(there.Read(info));
+        const auto tone9 = QxTest::ReadBytes(ToneFilePath(9));
+        bool written = false;
+        UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeToneRemoval, [&] { written = there.WriteDrumKit(1, PlaysSlot9(there)); });
+        EXPECT_TRUE(c.clean(here));
+        UDeviceFile::ClearWriteFault();
+        ASSERT_TRUE(written) << "the other's kit landed while the clean-up ran";
+        EXPECT_TRUE(CardPlaysSlot9(info));
+        EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9) << "the tone a kit on the card plays stays";
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+    }
+}
+
+// The clean-up held at the very call that takes this copy's tone file off its name, while another
+// copy renames a file of its own onto that name: that file stays, whole, and nothing is left under
+// a private name. So also on a volume that takes hard links but no rename flags (a network volume,
+// a user-space one), where moving a file aside by a second name and removing the first would
+// remove whatever stands at the first by then.
+TEST_F(ToneImport, ACleanUpNeverDeletesAFileRenamedOntoTheToneItTakesAway)
+{
+    if (QxTest::Refused().empty()) {
+        QxTest::RunRefusing("rename-flags", {"rename-flags"});
+    }
+    QX_NEED_TOOLS("strace");
+    const CSong::CInfo info = mSong->GetInfo();
+    CSong here(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    const auto theirs = QxTest::ReadBytes(ToneFilePath(3));
+    ASSERT_NE(theirs, QxTest::ReadBytes(ToneFilePath(9)));
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t cleaner = ::fork();
+    ASSERT_GE(cleaner, 0);
+    if (cleaner == 0) {
+        ::close(go[1]);
+        char ready = 0;
+        (void)::read(go[0], &ready, 1);
+        ::_exit(here.CleanSongTones(true) ? 0 : 1);
+    }
+    ::close(go[0]);
+    const fs::path log = mTemp.Path() / "strace.log";
+    EndToEnd::StSyscallHold hold(cleaner, "unlinkat,renameat,renameat2", {"SOUND009.QX0"}, log);
+    ASSERT_TRUE(hold.IsAttached());
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    const std::string held = hold.WaitUntilHeld();
+    ASSERT_NE(held, "") << "the clean-up reached no call on the tone";
+    // Another copy's file takes the name while the call is held.
+    const fs::path staged = mFixture.mSongFolder / ".theirs";
+    QxTest::WriteBytes(staged, theirs);
+    fs::rename(staged, ToneFilePath(9));
+    hold.Release();
+    int status = 0;
+    ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " held at " << held;
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), theirs) << "held at " << held;
+    EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+}
+
+// A clean-up cut off once it has set this copy's tone aside under a private name (a kill, a
+// crash, a pulled card), or that could not give a tone back its name: the next write into the
+// folder gives the file back its name where a kit on the card plays its slot and the name is
+// free, and removes it otherwise, a file at the name staying as it is.
+TEST_F(ToneImport, AToneLeftAsideIsDealtWithByTheNextWriteIntoTheFolder)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    struct Case {
+        const char* what;
+        bool killed;    // else the name is taken before the tone can get it back
+        bool played;    // a kit on the card plays slot 9 by the next write
+        bool nameTaken; // a file stands at slot 9's name by the next write
+        bool back;      // the tone gets its name back
+    };
+    const Case cases[] = {
+        {"killed, played by no kit", true, false, false, false},
+        {"killed, played by a kit", true, true, false, true},
+        {"killed, played by a kit, the name taken", true, true, true, false},
+        {"not given back, played by a kit", false, true, false, true},
+        {"not given back, played by no kit", false, false, true, false},
+    };
+    const std::vector<unsigned char> theirs = QxTest::ReadBytes(ToneFilePath(3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        CSong here(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        if (c.killed) {
+            const pid_t cleaner = ::fork();
+            ASSERT_GE(cleaner, 0);
+            if (cleaner == 0) {
+                UDeviceFile::InjectAt(UDeviceFile::ESeam::eToneSetAside, [] { ::raise(SIGKILL); });
+                ::_exit(here.CleanSongTones(true) ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(cleaner, &status, 0), cleaner);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        } else {
+            // The tone aside is made another's, and another file takes its name: it cannot go
+            // back, and the clean-up says so in the program's own words.
+            UDeviceFile::InjectAt(UDeviceFile::ESeam::eToneSetAside, [&] {
+                const std::vector<std::string> aside = AsideNames(mFixture.mSongFolder);
+                ASSERT_EQ(aside.size(), 1u);
+                ChangeInPlace(mFixture.mSongFolder / aside[0], [](auto& bytes) { bytes[100] ^= 0x01; }, 0);
+                QxTest::WriteBytes(ToneFilePath(9), theirs);
+            });
+            ::testing::internal::CaptureStderr();
+            EXPECT_FALSE(here.CleanSongTones(true));
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            UDeviceFile::ClearWriteFault();
+            EXPECT_EQ(said.rfind("qx410tr-editor: ", 0), 0u) << said;
+            EXPECT_NE(said.find("SOUND009.QX0"), std::string::npos) << said;
+            EXPECT_NE(said.find(".qx-gone-009-"), std::string::npos) << said;
+            if (!c.nameTaken) {
+                fs::remove(ToneFilePath(9));
+            }
+        }
+        const std::vector<std::string> aside = AsideNames(mFixture.mSongFolder);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].rfind(".qx-gone-009-", 0), 0u) << aside[0];
+        const auto setAside = QxTest::ReadBytes(mFixture.mSongFolder / aside[0]);
+        if (c.played) {
+            CSong writer(QxTest::LoadedPreset());
+            ASSERT_TRUE(writer.Read(info));
+            ASSERT_TRUE(CQXWriter::RewriteSongDrumKit(kitFile.string(), 1, PlaysSlot9(writer), writer.GetDrumKits()));
+        }
+        if (c.nameTaken && !fs::exists(ToneFilePath(9))) {
+            QxTest::WriteBytes(ToneFilePath(9), theirs);
+        }
+
+        CPattern pattern = here.GetPatterns()[3];
+        pattern.SetName("NEXT    ");
+        ASSERT_TRUE(here.WritePattern(3, pattern));
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+        if (c.back) {
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), setAside);
+        } else if (c.nameTaken) {
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), theirs) << "the file at the name stays";
+        } else {
+            EXPECT_FALSE(fs::exists(ToneFilePath(9)));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "General/Com/Song.h"
 #include "General/Verso/DeviceFile.h"
 #include "General/Verso/QXWriter.h"
+#include "General/Verso/ToneFileIdentity.h"
 
 #include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +271,11 @@ TEST_F(WriteSlot, AWriteKeepsWhatAnotherCopyWroteSinceTheSongWasRead)
         {"kits",
          [this](CSong& song) {
              fs::copy_file(mFixture.mSongFolder / "SOUND003.QX0", mFixture.mSongFolder / "SOUND020.QX0");
+             // Loaded by the other, the file is its own, as a load records it.
+             const int folder = ::open(mFixture.mSongFolder.c_str(), O_RDONLY | O_DIRECTORY);
+             std::vector<unsigned char> bytes;
+             song.GetToneFiles()[20] = UToneFileIdentity::Read(folder, "SOUND020.QX0", bytes, UDeviceFile::kMaxFileSize);
+             ::close(folder);
              CTones tones = song.GetTones();
              tones[20] = tones[3];
              tones[20].mToneId = CSong::ToToneId(20);

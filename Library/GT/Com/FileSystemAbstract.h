@@ -84,6 +84,9 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 void RemoveLeftoverCopies(const std::string& folderName, const std::string& head);
 // The same in a folder held open, all relative to its descriptor (no link is followed).
 void RemoveLeftoverCopiesAt(int folderFd, const std::string& head);
+// The names of the items in the folder held open, "." and ".." aside; empty when it cannot be
+// listed.
+std::vector<std::string> ListFolderAt(int folderFd);
 // A new hidden copy in the folder held open, created with the mode (less the umask), held
 // locked, so that no removal of leftovers takes it while it is made and renamed into place,
 // and beginning with head at once, so that a leftover of it is known as ours: its descriptor

@@ -405,24 +405,9 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
     const std::string wanted = head.substr(0, kCopyHeadSize);
     if (wanted.empty())
         return;
-    const int listed = ::dup(folderFd);
-    DIR* folder = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!folder) {
-        if (listed >= 0)
-            ::close(listed);
-        return;
-    }
-    // The listing's descriptor shares its position with the caller's: from the start.
-    ::rewinddir(folder);
-    std::vector<std::string> names;
-    try {
-        while (const dirent* entry = ::readdir(folder)) {
-            if (IsCopyName(entry->d_name))
-                names.emplace_back(entry->d_name);
-        }
-    } catch (const std::bad_alloc&) {
-    }
-    ::closedir(folder);
+    std::vector<std::string> names = ListFolderAt(folderFd);
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return !IsCopyName(name.c_str()); }),
+                names.end());
     for (const std::string& name : names) {
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -437,6 +422,30 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
             ::unlinkat(folderFd, name.c_str(), 0);
         ::close(fd);
     }
+}
+
+std::vector<std::string> ListFolderAt(int folderFd)
+{
+    std::vector<std::string> names;
+    const int listed = ::dup(folderFd);
+    DIR* folder = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!folder) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    // The listing's descriptor shares its position with the caller's: from the start.
+    ::rewinddir(folder);
+    try {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        }
+    } catch (const std::bad_alloc&) {
+        names.clear();
+    }
+    ::closedir(folder);
+    return names;
 }
 
 int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head)

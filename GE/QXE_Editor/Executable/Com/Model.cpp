@@ -973,13 +973,17 @@ void CModel::WriteDrumKit(long slot)
     }
     bool written = false;
     bool kitWritten = false;
+    std::string taken;
     SetKiaName(true);
     {
         CZulWaitCursor busy;
-        written = mSong.WriteDrumKit(static_cast<int>(slot), mTemporaryDrumKit, &kitWritten);
+        written = mSong.WriteDrumKit(static_cast<int>(slot), mTemporaryDrumKit, &kitWritten, &taken);
     }
     SetKiaName(false);
-    if (!written) {
+    if (!written && !taken.empty()) {
+        // The kit would play another copy's tone: the kit file stays as it was.
+        QXE::ErrorDialog(QXE::CodeToText(40) + "\n" + taken);
+    } else if (!written) {
         QXE::ErrorDialog(23);
     }
     // Only the tidying of unused tone files failed: the kit itself is on the device.

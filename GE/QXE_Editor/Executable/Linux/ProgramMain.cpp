@@ -3,12 +3,12 @@
 #include "GE/LibLinux/Utility/UPreference.h"
 #include "GE/QXE_Editor/Executable/Linux/EditorApp.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
+#include "Library/GT/Com/Report.h"
 #include "Platform/Files/InstanceLock.h"
 #include "Platform/Ui/Desktop.h"
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/ToolkitVersion.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -22,8 +22,8 @@ bool IsToolkitRecentEnough()
     const Platform::Ui::SToolkitVersion built = Platform::Ui::BuiltToolkitVersion();
     if (!Platform::Ui::IsOlder(running, built))
         return true;
-    std::fprintf(stderr, "qx410tr-editor: needs GTK %s or later; this system has GTK %s\n",
-                 Platform::Ui::ToText(built).c_str(), Platform::Ui::ToText(running).c_str());
+    GT::Report("needs GTK " + Platform::Ui::ToText(built) + " or later; this system has GTK "
+               + Platform::Ui::ToText(running));
     return false;
 }
 
@@ -34,7 +34,7 @@ int RunProgram(int argc, char** argv)
     if (!IsToolkitRecentEnough())
         return 1;
     if (!Platform::Ui::Initialize(&argc, &argv)) {
-        std::fprintf(stderr, "qx410tr-editor: cannot open the display\n");
+        GT::Report("cannot open the display");
         return 1;
     }
     Platform::Ui::SetApplicationName(CEditorApp::kAppName);
@@ -57,7 +57,7 @@ int RunProgram(int argc, char** argv)
         switch (lock.Acquire(dataFolder + lockName)) {
         case Platform::Files::CInstanceLock::EAcquire::Acquired: break;
         case Platform::Files::CInstanceLock::EAcquire::HeldByAnother:
-            std::fprintf(stderr, "qx410tr-editor: the editor is already running\n");
+            GT::Report("the editor is already running");
             return 0;
         case Platform::Files::CInstanceLock::EAcquire::Failed:
             unusable = dataFolder + ": " + lockName + " " + lock.FailureReason();
@@ -65,7 +65,7 @@ int RunProgram(int argc, char** argv)
         }
     }
     if (!unusable.empty()) {
-        std::fprintf(stderr, "qx410tr-editor: running without the data folder %s\n", unusable.c_str());
+        GT::Report("running without the data folder " + unusable);
         dataFolder.clear();
     }
     std::vector<std::string> documents(argv + 1, argv + argc);
