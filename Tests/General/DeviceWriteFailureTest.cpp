@@ -2,6 +2,7 @@
 // volume. Every one leaves the device's files byte for byte as they were and reports false.
 
 #include "RunCommand.h"
+#include "RefusingVolume.h"
 #include "SongFixture.h"
 #include "TestSupport.h"
 
@@ -561,4 +562,35 @@ TEST_F(TwoWriters, WithoutLocksAnImageBuiltBeforeAnothersWriteIsBuiltAgain)
     EXPECT_EQ(card[3], first);
     EXPECT_EQ(card[60], second) << "B's write stands";
     ExpectOthersKept(card, {3, 60});
+}
+
+// On a volume that keeps no locks, a file another writer changes again under every image built
+// for it: after a few builds the write gives up and reports the file busy, having written nothing
+// over what the other wrote.
+TEST_F(TwoWriters, WithoutLocksAFileThatKeepsChangingIsReportedBusy)
+{
+    if (QxTest::Refused().empty()) {
+        QxTest::RunRefusing("lock", {"lock"});
+        return;
+    }
+    int landed = 0;
+    std::function<void()> other = [&] {
+        ++landed;
+        char name[9];
+        std::snprintf(name, sizeof name, "OTHER%03d", landed);
+        EXPECT_TRUE(CQXWriter::RewriteSongPattern(mPath, 60, NamedPattern(name, landed)));
+        UDeviceFile::InjectAt(UDeviceFile::ESeam::eEachBuild, other);
+    };
+    UDeviceFile::InjectAt(UDeviceFile::ESeam::eEachBuild, other);
+    errno = 0;
+    EXPECT_FALSE(CQXWriter::RewriteSongPattern(mPath, 3, NamedPattern("FIRST   ", 7)));
+    EXPECT_EQ(errno, EBUSY);
+    UDeviceFile::ClearWriteFault();
+    EXPECT_GT(landed, 1) << "built again on what the other wrote before giving up";
+    EXPECT_LE(landed, 10) << "gives up after a few builds, whatever the other goes on doing";
+    const CPatterns card = PatternsIn(mOnCard);
+    char last[9];
+    std::snprintf(last, sizeof last, "OTHER%03d", landed);
+    EXPECT_EQ(card[60], NamedPattern(last, landed));
+    ExpectOthersKept(card, {60});
 }

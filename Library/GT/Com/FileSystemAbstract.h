@@ -79,8 +79,9 @@ bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Removes the hidden copies that copies into the folder cut off by a kill or a pulled card
 // left behind: files of the copies' naming that begin with head, the first bytes (at most 48)
-// that every copy of their kind is made with. Copies still in the making, a file of that name
-// that begins otherwise, and every other item stay; an empty head removes nothing.
+// that every copy of their kind is made with, or that are empty (cut off before their head was
+// written). Copies still in the making, a file of that name that begins otherwise, and every
+// other item stay; an empty head removes nothing.
 void RemoveLeftoverCopies(const std::string& folderName, const std::string& head);
 // The same in a folder held open, all relative to its descriptor (no link is followed).
 void RemoveLeftoverCopiesAt(int folderFd, const std::string& head);

@@ -414,9 +414,11 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
             continue;
         struct stat held {};
         struct stat named {};
-        // Still the same regular file under that name once we hold its lock, and one we made.
+        // Still the same regular file under that name once we hold its lock, and one we made: it
+        // begins with the head, or is empty, as a copy cut off before its head was written is.
+        std::string begins;
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && HeadOf(fd).compare(0, wanted.size(), wanted) == 0
+            && ::fstat(fd, &held) == 0 && ((begins = HeadOf(fd)).empty() ? held.st_size == 0 : begins.compare(0, wanted.size(), wanted) == 0)
             && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
             && named.st_ino == held.st_ino)
             ::unlinkat(folderFd, name.c_str(), 0);
@@ -464,6 +466,15 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
             continue;
         }
         ::flock(fd, LOCK_EX);
+        // A removal of leftovers may have taken the new file for an empty one cut off, between its
+        // making and its lock: then another is made.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0 || ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+            ::close(fd);
+            continue;
+        }
         // The head first, so that a copy cut off at any later moment is known as ours.
         std::size_t done = 0;
         while (done < head.size()) {
