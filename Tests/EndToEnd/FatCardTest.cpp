@@ -6,12 +6,15 @@
 // numbers them. Files are judged by cmp, diff and the project's checker.
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
+#include "Tests/Support/ShimChanges.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +30,26 @@ std::string Tail(const std::string& text, int lines)
     while (lines-- > 0 && at > 0)
         at = text.rfind('\n', at - 1);
     return at == std::string::npos || at == 0 ? text : text.substr(at + 1);
+}
+
+// The byte at which two files' bytes first differ, as words.
+std::string FirstDifference(const std::string& bytes, const std::string& other)
+{
+    const auto differ = std::mismatch(bytes.begin(), bytes.end(), other.begin(), other.end());
+    return "at byte " + std::to_string(differ.first - bytes.begin());
+}
+
+// The paths of the files that differ between two sets of files, or that only one has.
+std::string Differing(const std::map<std::string, std::string>& files, const std::map<std::string, std::string>& expected)
+{
+    std::string paths;
+    for (const auto& [path, bytes] : files)
+        if (!expected.count(path) || expected.at(path) != bytes)
+            paths += path + (expected.count(path) ? " differs " + FirstDifference(bytes, expected.at(path)) : " is new") + "; ";
+    for (const auto& [path, bytes] : expected)
+        if (!files.count(path))
+            paths += path + " is gone; ";
+    return paths;
 }
 
 class FatCardTest : public CEndToEndTest {
@@ -123,10 +146,11 @@ protected:
         return RunCommand("nsenter -t " + std::to_string(mFuse) + " -m -- " + command, output);
     }
 
-    // The program started on the card, and its main window once connected.
-    std::string StartOnFatCard()
+    // The program started on the card with the given variables, and its main window once
+    // connected.
+    std::string StartOnFatCard(const std::vector<std::string>& environment = {})
     {
-        mPid = mProgram->Start({}, {"nsenter", "-t", std::to_string(mFuse), "-m", "--"});
+        mPid = mProgram->Start(environment, {"nsenter", "-t", std::to_string(mFuse), "-m", "--"});
         if (mPid <= 0)
             return "";
         const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
@@ -247,6 +271,38 @@ protected:
                                           (tone.empty() ? "" : " --tone " + tone),
                                       &output);
         return status == 0 ? "" : output;
+    }
+
+    // The card's files as they are now, by their paths below it, read from a copy made in the
+    // card's namespace (the program may be gone); the names of our hidden copies (".qx-") go to
+    // hidden, their files are left out.
+    std::map<std::string, std::string> FilesOnCard(const std::string& copy, std::vector<std::string>& hidden)
+    {
+        const fs::path folder = mProgram->Root() / copy;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::string output;
+        EXPECT_EQ(OnFatCard("cp -r " + Quoted(mCard.string() + "/.") + " " + Quoted(folder.string()), &output), 0) << output;
+        std::map<std::string, std::string> files;
+        hidden.clear();
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string path = fs::relative(entry.path(), folder).string();
+            if (entry.path().filename().string().rfind(".qx-", 0) == 0)
+                hidden.push_back(path);
+            else if (entry.is_regular_file())
+                files[path] = ReadBytes(entry.path());
+        }
+        return files;
+    }
+    // The card as it was first: the device folder removed and the original copied again.
+    void PutBackCard()
+    {
+        std::string output;
+        ASSERT_EQ(OnFatCard("sh -c " + Quoted("rm -rf \"$0/CORVAN\" && cp -r \"$1/.\" \"$0\"") + " " + Quoted(mCard.string())
+                                + " " + Quoted(mOriginal.string()),
+                            &output),
+                  0)
+            << output;
     }
 
     pid_t mFuse = -1;
@@ -382,6 +438,95 @@ TEST_F(FatCardTest, AToneReadWithTheSongGoesOnceNoKitPlaysItAfterTheCardNumbered
     EXPECT_EQ(Check(song), "");
 
     Quit(*mProgram, main, mPid);
+}
+
+// A pattern write into slot 5 killed part-way, on a card that takes one 512-byte sector a call
+// (the program started with the shim preloaded, which kills it right before its N-th call that
+// changes a file of the card): the card's pattern file is the old file or the new one byte for
+// byte, every other file is as it was, and the next write, the program started again without
+// the kill, takes away the hidden copy the kill left and lands.
+TEST_F(FatCardTest, APatternWriteKilledPartWayLeavesTheOldFileOrTheNew)
+{
+    const std::vector<std::string> sectors = {std::string("LD_PRELOAD=") + QX_REFUSING_VOLUME_SHIM,
+                                              "ASAN_OPTIONS=verify_asan_link_order=0", "QX_REFUSE=long-write",
+                                              "QX_CARD=" + mCard.string()};
+    const auto with = [&](const std::string& variable) {
+        std::vector<std::string> environment = sectors;
+        environment.push_back(variable);
+        return environment;
+    };
+    const std::string title = "Write the pattern into a slot";
+    const std::string patternFile = "CORVAN/QX0/SONG0001.QX0/PATTERN.QX0";
+    std::vector<std::string> hidden;
+    const std::map<std::string, std::string> old = FilesOnCard("old", hidden);
+    ASSERT_TRUE(hidden.empty());
+    // A kick added to the working pattern, as the write that is cut off and the one after it write.
+    const auto addKick = [&](const std::string& main) {
+        ClickMain(main, GridCell(kKick, 96), 2);
+        return WaitForNote(main, kKick, 96);
+    };
+
+    // The whole write, each call that changes the card told: how many there are before the write
+    // and once it is done.
+    std::string main = StartOnFatCard(with("QX_CHANGES_TELL=1"));
+    ASSERT_FALSE(main.empty()) << "connected to the FAT card; windows: " << WindowList();
+    ASSERT_TRUE(addKick(main));
+    const long before = static_cast<long>(QxTest::ShimChanges(mProgram->LastLog()).size());
+    ASSERT_TRUE(WriteSlot(main, kWritePattern, title, 4));
+    const std::map<long, std::string> calls = QxTest::ShimChanges(mProgram->LastLog());
+    const long total = static_cast<long>(calls.size());
+    Quit(*mProgram, main, mPid);
+    ASSERT_GT(total, before) << "the shim saw the write's calls: " << mProgram->LastLog();
+    const std::map<std::string, std::string> written = FilesOnCard("written", hidden);
+    ASSERT_TRUE(hidden.empty());
+    ASSERT_EQ(written.count(patternFile), 1u);
+    ASSERT_TRUE(written.at(patternFile) != old.at(patternFile)) << "the write changed the pattern file";
+
+    // Cuts spread over the write, more of them early, where the bytes this write changes lie
+    // (slot 5's record and the notes of the slots after it, which move along).
+    std::set<long> cuts = {before + 1, total};
+    for (const long part : {16, 8, 2})
+        cuts.insert(before + std::max(1L, (total - before) / part));
+    for (const long cut : cuts) {
+        const auto told = calls.find(cut);
+        const std::string at = "cut before change " + std::to_string(cut) + " of " + std::to_string(total) + " (" +
+                               (told != calls.end() ? told->second : std::string("?")) + ")";
+        SCOPED_TRACE(at);
+        ASSERT_NO_FATAL_FAILURE(PutBackCard());
+        main = StartOnFatCard(with("QX_KILL_AT=" + std::to_string(cut)));
+        ASSERT_FALSE(main.empty()) << "connected to the FAT card; windows: " << WindowList();
+        ASSERT_TRUE(addKick(main));
+        const std::string panel = OpenPanel(main, kWritePattern, title);
+        ASSERT_FALSE(panel.empty()) << "the write panel; windows: " << WindowList();
+        ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + 4 * kPanelRowHeight});
+        ClickPanel(panel, kPanelOk);
+        ASSERT_EQ(mProgram->Wait(mPid), 128 + SIGKILL) << "killed part-way: " << mProgram->LastLog();
+
+        std::map<std::string, std::string> now = FilesOnCard("cut-" + std::to_string(cut), hidden);
+        const std::string pattern = now.count(patternFile) ? now.at(patternFile) : std::string();
+        if (pattern != old.at(patternFile) && pattern != written.at(patternFile)) {
+            // A torn card is not written on: what a write builds on it tells nothing more.
+            ADD_FAILURE() << "PATTERN.QX0 is torn: " << pattern.size() << " bytes, differing from the old file first "
+                          << FirstDifference(pattern, old.at(patternFile)) << " and from the new one first "
+                          << FirstDifference(pattern, written.at(patternFile));
+            continue;
+        }
+        now.erase(patternFile);
+        std::map<std::string, std::string> others = old;
+        others.erase(patternFile);
+        EXPECT_EQ(Differing(now, others), "") << "every other file as it was";
+
+        // The next write, uncut.
+        main = StartOnFatCard(sectors);
+        ASSERT_FALSE(main.empty()) << "connected to the FAT card again; windows: " << WindowList();
+        ASSERT_TRUE(addKick(main));
+        ASSERT_TRUE(WriteSlot(main, kWritePattern, title, 4));
+        Quit(*mProgram, main, mPid);
+        now = FilesOnCard("next-" + std::to_string(cut), hidden);
+        EXPECT_TRUE(hidden.empty()) << "left behind: " << hidden.front();
+        EXPECT_EQ(Differing(now, written), "") << "the next write landed as the uncut one did";
+        EXPECT_EQ(Check(SongFolder(mProgram->Root() / ("next-" + std::to_string(cut)), "SONG0001.QX0")), "");
+    }
 }
 
 } // namespace
