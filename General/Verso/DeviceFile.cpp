@@ -246,6 +246,24 @@ EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t fr
     return ReadBackEquals(fd, image) ? EPass::eWritten : EPass::eReadBackDiffers;
 }
 
+// Writes the image over the open file's previous bytes, for a file rewritten in place. A pass cut
+// off puts them back: every byte written over was this write's own. One that reads back otherwise
+// is left as it is: someone who takes no lock wrote too, or the device keeps other bytes, and
+// what is there now is not ours to overwrite.
+bool WriteOver(int fd, const std::vector<unsigned char>& image, const std::vector<unsigned char>& previous)
+{
+    switch (WriteImage(fd, image)) {
+    case EPass::eWritten:
+        return true;
+    case EPass::eCutOff:
+        WriteImage(fd, previous);
+        return false;
+    case EPass::eReadBackDiffers:
+        break;
+    }
+    return false;
+}
+
 // Closes a file after a pass that read back whole; false when closing reported an error.
 bool CloseWritten(StFileDescriptor& file)
 {
@@ -451,24 +469,16 @@ bool RewriteHeld(int folder, const std::string& name, StFileDescriptor& file, UD
     if (before && !before(image, hold)) {
         return false;
     }
-    switch (WriteImage(file.Get(), image)) {
-    case EPass::eWritten:
-        if (after) {
-            after(image, hold);
-        }
-        // Flushed and read back whole, the bytes are on the device: an error closing the file
-        // (which also drops the lock) changes nothing of that.
-        (void)CloseWritten(file);
-        return true;
-    case EPass::eCutOff:
-        WriteImage(file.Get(), original);
+    if (!WriteOver(file.Get(), image, original)) {
         return false;
-    case EPass::eReadBackDiffers:
-        // Someone who takes no lock wrote too, or the device keeps other bytes: what is there
-        // now is not ours to overwrite.
-        break;
     }
-    return false;
+    if (after) {
+        after(image, hold);
+    }
+    // Flushed and read back whole, the bytes are on the device: an error closing the file (which
+    // also drops the lock) changes nothing of that.
+    (void)CloseWritten(file);
+    return true;
 }
 
 // Rewrites the existing file at path in place with the image, its previous bytes kept in memory
@@ -491,26 +501,20 @@ bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& i
             return false;
         }
     }
-    switch (WriteImage(file.Get(), image)) {
-    case EPass::eWritten:
-        // The owner may write the copy, as everywhere in the file layer; nobody else gains.
-        if ((status.st_mode & S_IWUSR) == 0) {
-            ::fchmod(file.Get(), (status.st_mode & 07777) | S_IWUSR);
-        }
-        if (modified != nullptr) {
-            *modified = ModifiedOf(file.Get());
-        }
-        // Flushed and read back whole, the bytes are on the device: an error closing the file
-        // changes nothing of that.
-        (void)CloseWritten(file);
-        return true;
-    case EPass::eCutOff:
-        WriteImage(file.Get(), previous);
+    if (!WriteOver(file.Get(), image, previous)) {
         return false;
-    case EPass::eReadBackDiffers:
-        break;
     }
-    return false;
+    // The owner may write the copy, as everywhere in the file layer; nobody else gains.
+    if ((status.st_mode & S_IWUSR) == 0) {
+        ::fchmod(file.Get(), (status.st_mode & 07777) | S_IWUSR);
+    }
+    if (modified != nullptr) {
+        *modified = ModifiedOf(file.Get());
+    }
+    // Flushed and read back whole, the bytes are on the device: an error closing the file
+    // changes nothing of that.
+    (void)CloseWritten(file);
+    return true;
 }
 
 } // namespace

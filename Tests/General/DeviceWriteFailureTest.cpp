@@ -24,6 +24,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -593,4 +594,39 @@ TEST_F(TwoWriters, WithoutLocksAFileThatKeepsChangingIsReportedBusy)
     std::snprintf(last, sizeof last, "OTHER%03d", landed);
     EXPECT_EQ(card[60], NamedPattern(last, landed));
     ExpectOthersKept(card, {60});
+}
+
+// A card without room for a second copy of the pattern file: the slot is written into the file
+// itself, which needs no room, and a pass cut off there puts the file's bytes back.
+TEST_F(DeviceWriteFailure, WithoutRoomForASecondCopyASongFileIsRewrittenWhereItIs)
+{
+    QxTest::StTmpfs card(mTemp.Path() / "card", "size=256k");
+    if (card.Error() != 0) {
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
+    }
+    const fs::path song = fs::path(card.Path()) / "SONG0001.QX0";
+    fs::create_directory(song);
+    for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
+        fs::copy_file(mSong / file, song / file);
+    }
+    // What is left is less than the pattern file.
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(song.c_str(), &volume), 0);
+    const std::uint64_t left = static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+    ASSERT_GT(left, 20000u);
+    QxTest::WriteBytes(song / "FILLER.BIN", std::vector<unsigned char>(left - 20000, 0x5A));
+    const std::string path = (song / "PATTERN.QX0").string();
+
+    UDeviceFile::InjectWriteFault(1, 20000);
+    EXPECT_FALSE(CQXWriter::RewriteSongPattern(path, 3, mPatterns[3]));
+    EXPECT_EQ(ReadBytes(path), mBefore[0]) << "the bytes written over are put back";
+    UDeviceFile::ClearWriteFault();
+    ASSERT_TRUE(CQXWriter::RewriteSongPattern(path, 3, mPatterns[3]));
+    std::ifstream stream(path, std::ios::binary);
+    CPatterns patterns;
+    ASSERT_TRUE(CQXReader::ReadSongPatterns(stream, patterns));
+    EXPECT_EQ(patterns[3], mPatterns[3]);
+    for (const auto& entry : fs::directory_iterator(song)) {
+        EXPECT_NE(entry.path().filename().string().rfind(".qx-", 0), 0u) << entry.path() << " left behind";
+    }
 }
