@@ -93,6 +93,10 @@ inline constexpr SPoint kWriteArrange{678, 637};
 inline constexpr SPoint kToneLoad{916, 439};
 inline constexpr SPoint kToneCopy{1014, 439};
 inline constexpr SPoint kWriteDrumKit{1224, 439};
+// The arrows that open the combos' menus.
+inline constexpr SPoint kPatternBankArrow{134, 94};
+inline constexpr SPoint kKitBankArrow{986, 94};
+inline constexpr SPoint kKitArrow{1162, 94};
 // In every modal panel: the list's first row, the row pitch, and the two buttons.
 inline constexpr SPoint kPanelFirstRow{60, 69};
 constexpr int kPanelRowHeight = 18;
@@ -457,6 +461,42 @@ protected:
             window = shown();
         }
         return window;
+    }
+    // A pop-up menu or an alert of the program, once it shows: a window of the program's name on
+    // the screen (the toolkit keeps a small one of a menu's far off it) that is not the main window.
+    std::string WaitForSmallWindow()
+    {
+        std::string menu;
+        WaitUntil(
+            [&] {
+                std::istringstream ids(Shell("xdotool search --onlyvisible --name '^QX-410TR Rhythm Editor$'"));
+                std::string id;
+                while (ids >> id) {
+                    const SGeometry g = WindowGeometry(id);
+                    if (g.x >= 0 && g.y >= 0 && g.height >= 30 && g.width < kMainWidth - 100)
+                        return !(menu = id).empty();
+                }
+                return false;
+            },
+            20.0);
+        return menu;
+    }
+    // A combo's menu opened from its arrow, and its row (from 0 of `rows`) clicked.
+    void ChooseFromMenu(const std::string& main, SPoint arrow, int rows, int row)
+    {
+        const std::string menu = ClickUntilShown(main, arrow, [&] { return WaitForSmallWindow(); });
+        ASSERT_FALSE(menu.empty()) << "the combo's menu; windows: " << WindowList();
+        const SGeometry g = WindowGeometry(menu);
+        // The rows share the height inside a frame of 4 pixels.
+        const int rowHeight = (g.height - 8) / rows;
+        Shell("xdotool mousemove --sync " + std::to_string(g.x + g.width / 2) + " " +
+              std::to_string(g.y + 4 + rowHeight * row + rowHeight / 2) + " click 1");
+        ParkPointer();
+        ASSERT_TRUE(WaitUntil([&] { return IsGone(menu); })) << "the menu closes";
+    }
+    static bool IsGone(const std::string& window)
+    {
+        return Shell("xdotool search --onlyvisible --name . | grep -x " + window).empty();
     }
     // A panel opened from its button on the main window.
     std::string OpenPanel(const std::string& main, SPoint button, const std::string& title)

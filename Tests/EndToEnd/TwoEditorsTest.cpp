@@ -354,6 +354,54 @@ TEST_F(TwoEditorsTest, AKitWrittenByOneCopyKeepsTheToneTheOtherLoaded)
     Quit(*mProgram, a, pidA);
 }
 
+// Both copies read the song, whose first kit alone plays tone 0, on the kick; A works on that
+// kit. B writes its working kit, a preset one, into the first kit's slot, so that its clean-up
+// deletes SOUND000, which no kit plays any more; B then loads a tone of its own onto the kick,
+// which takes the freed slot 0, and writes the kit again. A's kit still plays tone 0, A's own:
+// written now it would play B's tone. A's write is refused with an alert that names the file,
+// and the card keeps B's kit and B's tone as they were.
+TEST_F(TwoEditorsTest, AKitThatWouldPlayATheOtherCopysToneInItsSlotIsNotWritten)
+{
+    pid_t pidA = 0;
+    pid_t pidB = 0;
+    std::string a;
+    std::string b;
+    StartBothCopies(pidA, a, pidB, b);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(ToneFiles(SongFolder(mOriginal, mSongName)).count("SOUND000.QX0"));
+    // SONG in A's kit Bank: the song's first kit.
+    Shell("xdotool windowraise " + a);
+    ChooseFromMenu(a, kKitBankArrow, 2, 1);
+
+    ASSERT_TRUE(WriteKitAndWait(b, 0)) << "B's kit written; windows: " << WindowList();
+    ASSERT_FALSE(SongOnCardWhen("b-freed", [](const fs::path& song) { return !fs::exists(song / "SOUND000.QX0"); }).empty())
+        << "B's clean-up deleted the tone no kit plays any more";
+    ASSERT_TRUE(ClickUntil(b, kToneLoad, 1, [] { return !ProgramRun::FindWindow("^Load a tone$").empty(); }));
+    ASSERT_TRUE(ChooseFile(Wav("b.wav", 440), "Load a tone")) << "B's tone chosen";
+    ASSERT_FALSE(SongOnCardWhen("b-tone", [](const fs::path& song) { return fs::exists(song / "SOUND000.QX0"); }).empty())
+        << "B's tone took the freed slot 0";
+    ASSERT_TRUE(WriteKitAndWait(b, 0)) << "B's kit written again; windows: " << WindowList();
+    const fs::path afterB = SongFolder(CopyOfCard("b-kit"), mSongName);
+    const std::string kitsB = ReadBytes(afterB / "DRUMKIT.QX0");
+    const std::string toneB = ReadBytes(afterB / "SOUND000.QX0");
+    ASSERT_EQ(SongTonesOfKit(kitsB, 0)[36 - 24], 0) << "B's kit plays B's tone on the kick";
+
+    ASSERT_TRUE(WriteInto(a, kWriteDrumKit, kKitPanel, 0));
+    const std::string alert = WaitForAlert(60.0, 400);
+    ASSERT_FALSE(alert.empty()) << "A says its kit was not written; windows: " << WindowList() << " kit file as B left it: "
+                                << (ReadBytes(SongFolder(CopyOfCard("a-failed"), mSongName) / "DRUMKIT.QX0") == kitsB);
+    SettledShot(alert, "taken-tone");
+    const fs::path afterA = SongFolder(CopyOfCard("a-kit"), mSongName);
+    EXPECT_TRUE(ReadBytes(afterA / "DRUMKIT.QX0") == kitsB) << "the kit file as B left it";
+    EXPECT_TRUE(ReadBytes(afterA / "SOUND000.QX0") == toneB) << "B's tone, whole";
+    const auto [width, height] = Size(alert);
+    ClickPanel(alert, {width / 2, height - 19});
+    Quit(*mOther, b, pidB);
+    Quit(*mProgram, a, pidA);
+}
+
 // A kit write of one copy (B) and the tone clean-up of another (A) meeting on the rich card, where
 // note 35 of the first kit plays a tone (T) that no other note plays: both read the song; A takes
 // T off note 35 and writes its kit into slot 1, so that its clean-up deletes T; B, whose working

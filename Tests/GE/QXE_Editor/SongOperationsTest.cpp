@@ -506,3 +506,31 @@ TEST_F(SongOperations, ReadingAnotherSongOrDisconnectingKeepsTheTonesAnotherCopy
         EXPECT_EQ(ReadBytes(tonePath(tone.first)), tone.second) << noteNumber;
     }
 }
+
+// A song tone the working kit plays whose file another copy of the editor on the card has made
+// its own (it freed the slot and loaded a tone of its own there): the kit is not written, and the
+// editor says why, naming the file, rather than that the card may be full or protected.
+TEST_F(SongOperations, AKitThatWouldPlayAnotherCopysToneIsNotWrittenAndTheFileIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(false));
+    // The song's first kit plays a tone read with the song, which both copies read.
+    Model().SetTemporaryDrumKit(CModel::eGroupSong, 0, false, false, true);
+    std::string tone;
+    for (const CDrumKit::CNote& note : Model().GetTemporaryDrumKit().GetNotes()) {
+        if (note.mToneGroup == 1 && note.GetSongTone() != nullptr) {
+            tone = GT::FormatString("SOUND%03d.QX0", note.mToneNumber);
+            break;
+        }
+    }
+    ASSERT_FALSE(tone.empty()) << "the working kit plays a song tone";
+    std::vector<char> theirs = ReadBytes(mSong + tone);
+    ASSERT_GT(theirs.size(), 200u);
+    theirs[150] = static_cast<char>(theirs[150] ^ 0x40);
+    std::ofstream(mSong + tone, std::ios::binary | std::ios::trunc).write(theirs.data(), static_cast<std::streamsize>(theirs.size()));
+    const auto before = Snapshot(mSong);
+
+    CWriteDrumKitModalList::sSelectedIndex = 0;
+    FunctionManager().Call("WriteDrumKit", "", -1);
+    EXPECT_EQ(f.TakeError(), f.Text(40) + "\n" + tone);
+    EXPECT_EQ(Snapshot(mSong), before) << "the card as it was";
+}
