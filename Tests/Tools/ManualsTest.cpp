@@ -109,13 +109,14 @@ std::string OneSpaced(const std::string& line)
     return spaced;
 }
 
-// What a reader copies or reads as one: the guide's code, and each number with its unit, found
-// here apart from the typesetter's own reading of them.
+// What a reader copies or reads as one: the guide's code, and each number with its unit or, in
+// Japanese, its counter, found here apart from the typesetter's own reading of them.
 std::set<std::string> RunsKeptWhole(const std::vector<SGuideBlock>& blocks)
 {
     static const std::regex kNumberWithUnit(
         "(^|[^0-9A-Za-z.,_/-])([0-9]+([.,][0-9]+)*( |-)?"
-        "(kHz|Hz|BPM|MB|KB|dB|ms|bits?|bytes?|seconds?|s|%|秒|ビット|バイト))(?![A-Za-z])");
+        "(kHz|Hz|BPM|MB|KB|dB|ms|bits?|bytes?|seconds?|s|%|秒|ビット|バイト"
+        "|個|つ|回|音|小節|拍|分音符|連|文字|行|ステップ|ノッチ))(?![A-Za-z])");
     std::set<std::string> whole;
     for (const SGuideBlock& block : blocks) {
         std::string prose;
@@ -374,8 +375,9 @@ TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
 }
 
 // A command broken at a space runs as two when a reader copies it; "22.05" at a line's end reads
-// as a bare number. The built manuals, and texts made so that each such run falls across the
-// end of a line somewhere: what does not fit at the end of a line moves whole to the next.
+// as a bare number, and "5" there with "個のドラムキット" at the next line's start as no count.
+// The built manuals, and texts made so that each such run falls across the end of a line
+// somewhere: what does not fit at the end of a line moves whole to the next.
 TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
 {
     std::vector<SGuideCase> cases;
@@ -396,6 +398,16 @@ TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
         english += "\n";
         japanese += "\n";
     }
+    // Counts, after one more full-width character each time, so that every one of them falls
+    // across the end of a line: a command kept whole would start each paragraph's later lines in
+    // the same place.
+    for (int i = 0; i <= 46; ++i) {
+        japanese += "\n";
+        for (int k = 0; k < i; ++k)
+            japanese += "あ";
+        japanese += "5 個のドラムキットで同時に 8 音まで、ステップ 1 つを 2 回押し、999 小節、1～8 拍、2 分音符、"
+                    "3 連、8 文字、1 行、10 ステップ、1 ノッチです。\n";
+    }
     cases.push_back({"runs everywhere", "en", english, {}});
     cases.push_back({"runs everywhere, in Japanese", "ja", japanese, {}});
     for (const SGuideCase& c : cases) {
@@ -407,6 +419,10 @@ TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
         const std::set<std::string> whole = RunsKeptWhole(blocks);
         for (const char* run : {"sox drum.wav -r 44100 -b 16 drum-44k.wav", "22.05 kHz", "48 kHz"})
             EXPECT_EQ(whole.count(run), 1u) << run;
+        if (std::string(c.language) == "ja") {
+            for (const char* run : {"5 個", "8 音"})
+                EXPECT_EQ(whole.count(run), 1u) << run;
+        }
         ASSERT_EQ(RunCommand("pdftotext -layout -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
         EXPECT_EQ(SplitAcrossLines(whole, blocks, output), std::vector<std::string>()) << output;
         EXPECT_EQ(PastTheMargin(pdf), std::vector<std::string>());

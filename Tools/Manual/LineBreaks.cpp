@@ -9,10 +9,13 @@ namespace {
 using Draw::STextRun;
 
 // The units the guides write after a number, the longer of two that start alike first. Those in
-// letters end where a word does ("s", not the "s" of "steps").
+// letters end where a word does ("s", not the "s" of "steps"). Japanese counts with counters,
+// which no more stand without their number than a unit does ("5 個", "8 音", "1 つ"); English
+// counts ("5 kits") are words of their own and may break as usual.
 constexpr std::string_view kUnits[] = {
     "seconds", "second", "bytes", "byte", "bits", "bit", "kHz", "MHz", "Hz", "BPM", "bpm", "dB", "ms", "KB", "kB",
     "MB", "GB", "s", "%", "ミリ秒", "秒", "ビット", "バイト",
+    "個", "つ", "回", "音", "小節", "拍", "分音符", "連", "文字", "行", "ステップ", "ノッチ",
 };
 
 // Between a number and its unit: a space, a no-break space, a hyphen ("24-bit"), or nothing
