@@ -1,5 +1,5 @@
 // What the manuals keep on one line: a number with its unit, in both languages, and nothing that
-// only looks like one; and a run too wide for a line set apart with the marks around it.
+// only looks like one; and a run too wide for a line set apart on lines that hold nothing else.
 
 #include "Tools/Manual/LineBreaks.h"
 
@@ -83,7 +83,7 @@ TEST(LineBreaks, ANumberStaysWithItsUnit)
     }
 }
 
-TEST(LineBreaks, ARunSetApartTakesItsMarksAlongAndTheSpacesWhereTheLinesBreakGo)
+TEST(LineBreaks, ARunSetApartHasItsLinesToItselfAndTheSpacesWhereTheLinesBreakGo)
 {
     const STextRun code{"COMMAND", false, true};
     struct Case {
@@ -92,14 +92,17 @@ TEST(LineBreaks, ARunSetApartTakesItsMarksAlongAndTheSpacesWhereTheLinesBreakGo)
         std::size_t at;
         std::string text;
     };
+    // The marks around it stay on the lines before and after: copied with it, a full stop or a
+    // bracket would be part of the command.
     const Case cases[] = {
         {"between sentences", {{"It does it in one line: "}, code, {". Then write."}}, 1,
-         "It does it in one line:\nCOMMAND.\nThen write."},
-        {"in brackets", {{"first ("}, code, {"), then"}}, 1, "first\n(COMMAND),\nthen"},
-        {"in Japanese", {{"1 行でできます："}, code, {"」。変換後に書き込みます。"}}, 1,
-         "1 行でできます：\nCOMMAND」。\n変換後に書き込みます。"},
+         "It does it in one line:\nCOMMAND\n. Then write."},
+        {"ending the paragraph", {{"It does it in one line: "}, code, {"."}}, 1, "It does it in one line:\nCOMMAND\n."},
+        {"in brackets", {{"first ("}, code, {"), then"}}, 1, "first (\nCOMMAND\n), then"},
+        {"in Japanese", {{"1 行でできます：「"}, code, {"」。変換後に書き込みます。"}}, 1,
+         "1 行でできます：「\nCOMMAND\n」。変換後に書き込みます。"},
         {"alone", {code}, 0, "COMMAND"},
-        {"at the start and end", {{"  "}, code, {".  "}}, 1, "  COMMAND.  "},
+        {"at the start and end", {{"  "}, code, {"  "}}, 1, "  COMMAND  "},
         {"between other runs", {{"Run "}, {"this", true}, {" "}, code, {" "}, {"now", true}}, 3,
          "Run this\nCOMMAND\nnow"},
     };

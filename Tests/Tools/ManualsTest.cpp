@@ -431,29 +431,36 @@ TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
 
 // A command too wide for any line cannot be kept to one: it is set apart on lines of its own,
 // broken only at its spaces, the text before it ending its line and the text after it starting
-// the next, with the marks that close around it kept on its last line.
+// the next. The marks around it stay on those lines: a reader copies the command's lines, and a
+// full stop or a bracket copied with it would be part of the command.
 TEST_F(ManualsTest, ACommandTooWideForALineIsSetApartOnLinesOfItsOwn)
 {
     std::string command = "sox";
     for (int i = 1; i <= 16; ++i)
         command += " in-" + std::to_string(100 + i) + ".wav";
     command += " -r 44100 -b 16 out.wav";
+    struct SPlace {
+        std::string before; // the end of the line before the command
+        std::string after;  // the line after it
+    };
     struct Case {
         const char* language;
         std::string guide;
-        std::string before; // the end of the line before the command
-        std::string close;  // what follows it on its last line
-        std::string after;  // the start of the line after
+        std::vector<SPlace> places; // in the guide's order
     };
     const Case cases[] = {
         {"en",
          "# Manual\n\n## Tones\n\nTo convert many samples at once, one line does it: `" + command +
-             "`. Then load the tones.\n\n- In a list item (`" + command + "`), the same.\n",
-         "one line does it:", ".", "Then load the tones."},
+             "`. Then load the tones.\n\n- In a list item (`" + command + "`), the same.\n\nAt a paragraph's end: `" +
+             command + "`.\n",
+         {{"one line does it:", ". Then load the tones."}, {"In a list item (", "), the same."},
+          {"At a paragraph's end:", "."}}},
         {"ja",
          "# マニュアル\n\n## トーン\n\nまとめて変換するには、1 行でできます：`" + command +
-             "`。そのあとトーンを読み込みます。\n\n- リストの中でも（`" + command + "`）、同じです。\n",
-         "1 行でできます：", "。", "そのあとトーンを読み込みます。"},
+             "`。そのあとトーンを読み込みます。\n\n- リストの中でも（`" + command + "`）、同じです。\n\n段落の終わりでも：「`" +
+             command + "`」。\n",
+         {{"1 行でできます：", "。そのあとトーンを読み込みます。"}, {"リストの中でも（", "）、同じです。"},
+          {"段落の終わりでも：「", "」。"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -467,34 +474,36 @@ TEST_F(ManualsTest, ACommandTooWideForALineIsSetApartOnLinesOfItsOwn)
         for (const std::string& line : Lines(output))
             lines.push_back(OneSpaced(line));
 
-        // The paragraph's command: from the line that starts with it to the one that ends it.
-        const auto first = std::find_if(lines.begin(), lines.end(),
-                                        [](const std::string& line) { return line.rfind("sox in-101.wav", 0) == 0; });
-        ASSERT_NE(first, lines.end()) << "a line starts with the command:\n" << output;
-        ASSERT_NE(first, lines.begin());
-        const std::string& previous = *(first - 1);
-        EXPECT_EQ(previous.substr(previous.size() - std::min(previous.size(), c.before.size())), c.before) << output;
-        std::string set;
-        auto line = first;
-        for (; line != lines.end(); ++line) {
-            set += (set.empty() ? "" : " ") + *line;
-            if (set.size() >= command.size())
-                break;
+        auto first = lines.begin();
+        for (const SPlace& place : c.places) {
+            SCOPED_TRACE(place.after);
+            // The command: from the line that starts with it to the one that ends it.
+            first = std::find_if(first, lines.end(),
+                                 [](const std::string& line) { return line.rfind("sox in-101.wav", 0) == 0; });
+            ASSERT_NE(first, lines.end()) << "a line starts with the command:\n" << output;
+            ASSERT_NE(first, lines.begin());
+            const std::string& previous = *(first - 1);
+            EXPECT_EQ(previous.substr(previous.size() - std::min(previous.size(), place.before.size())), place.before)
+                << output;
+            std::string set;
+            auto line = first;
+            for (; line != lines.end(); ++line) {
+                set += (set.empty() ? "" : " ") + *line;
+                if (set.size() >= command.size())
+                    break;
+            }
+            ASSERT_NE(line, lines.end()) << output;
+            EXPECT_GT(line - first, 0) << "over more than one line, broken at its spaces";
+            EXPECT_EQ(set, command) << "nothing else on its lines";
+            ASSERT_NE(line + 1, lines.end());
+            EXPECT_EQ(line[1], place.after);
+            first = line + 1;
         }
-        ASSERT_NE(line, lines.end()) << output;
-        EXPECT_GT(line - first, 0) << "over more than one line, broken at its spaces";
-        // pdftotext may or may not see a gap between the command and the mark set after it.
-        EXPECT_TRUE(set == command + c.close || set == command + " " + c.close) << set;
-        ASSERT_NE(line + 1, lines.end());
-        EXPECT_EQ(line[1].rfind(c.after, 0), 0u) << line[1];
 
-        // In the list item too, within its brackets, and no word of it broken.
+        // No word of it broken, and nothing past the margin.
         std::vector<SGuideBlock> blocks;
         SGuideError error;
         ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& l) { return l.find("sox in-101.wav") != std::string::npos; }),
-                  2);
         ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
         EXPECT_EQ(BrokenCode(blocks, output), std::vector<std::string>()) << output;
         EXPECT_EQ(PastTheMargin(pdf), std::vector<std::string>());

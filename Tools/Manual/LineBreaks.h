@@ -15,6 +15,7 @@
 std::vector<Draw::STextRun> KeepNumbersWithUnits(const std::vector<Draw::STextRun>& runs);
 
 // Sets runs[at] apart on lines of its own, for a run too wide for any line: the line breaks
-// before it and after it. The marks that open and close around it ("(", ")." or "「", "」。")
-// stay with it, and the spaces where the lines break go.
+// before it and after it, and the spaces where the lines break go. The marks that open and close
+// around it ("(", ")." or "「", "」。") stay on the lines before and after: a reader copies the
+// lines as the command, and a full stop copied with it names another file ("drum-44k.wav.").
 void SetApart(std::vector<Draw::STextRun>& runs, std::size_t at);
