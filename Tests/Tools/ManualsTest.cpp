@@ -153,6 +153,45 @@ std::vector<std::string> SplitAcrossLines(const std::set<std::string>& whole, co
     return split;
 }
 
+// The lines that hold one of the guide's code runs with nothing beside it but marks, such as
+// "sox drum.wav -r 44100 -b 16 drum-44k.wav." alone on its line: a reader takes the line for the
+// command and copies the marks with it.
+std::vector<std::string> CodeJoinedByMarks(const std::vector<SGuideBlock>& blocks, const std::string& text)
+{
+    static const std::string kMarks[] = {
+        " ", ".", ",", ";", ":", "!", "?", "(", ")", "[", "]", "\"", "'", "\u201C", "\u201D", "\u2018", "\u2019",
+        "…", "。", "、", "「", "」", "『", "』", "（", "）", "：", "；", "！", "？", "，", "．",
+    };
+    std::set<std::string> code;
+    for (const SGuideBlock& block : blocks)
+        for (const Draw::STextRun& run : block.runs)
+            if (run.code)
+                code.insert(OneSpaced(run.text));
+    std::vector<std::string> joined;
+    for (const std::string& line : Lines(text)) {
+        const std::string spaced = OneSpaced(line);
+        for (const std::string& run : code) {
+            const std::size_t at = spaced.find(run);
+            if (at == std::string::npos || spaced == run)
+                continue;
+            std::string rest = spaced.substr(0, at) + spaced.substr(at + run.size());
+            for (bool marks = true; marks && !rest.empty();) {
+                marks = false;
+                for (const std::string& mark : kMarks) {
+                    if (rest.rfind(mark, 0) == 0) {
+                        rest.erase(0, mark.size());
+                        marks = true;
+                        break;
+                    }
+                }
+            }
+            if (rest.empty())
+                joined.push_back(spaced);
+        }
+    }
+    return joined;
+}
+
 // The words set past the right margin of the page, 64 points in from its edge, as pdftotext
 // -bbox places them: a run kept whole that the line cannot hold.
 std::vector<std::string> PastTheMargin(const fs::path& pdf)
@@ -377,7 +416,8 @@ TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
 // A command broken at a space runs as two when a reader copies it; "22.05" at a line's end reads
 // as a bare number, and "5" there with "個のドラムキット" at the next line's start as no count.
 // The built manuals, and texts made so that each such run falls across the end of a line
-// somewhere: what does not fit at the end of a line moves whole to the next.
+// somewhere: what does not fit at the end of a line moves whole to the next. Nor does a command
+// stand on a line with nothing but the sentence's marks, which a reader would copy with it.
 TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
 {
     std::vector<SGuideCase> cases;
@@ -425,6 +465,7 @@ TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
         }
         ASSERT_EQ(RunCommand("pdftotext -layout -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
         EXPECT_EQ(SplitAcrossLines(whole, blocks, output), std::vector<std::string>()) << output;
+        EXPECT_EQ(CodeJoinedByMarks(blocks, output), std::vector<std::string>());
         EXPECT_EQ(PastTheMargin(pdf), std::vector<std::string>());
     }
 }
