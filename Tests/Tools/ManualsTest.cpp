@@ -109,13 +109,14 @@ std::string OneSpaced(const std::string& line)
     return spaced;
 }
 
-// What a reader copies or reads as one: the guide's code, and each number with its unit, found
-// here apart from the typesetter's own reading of them.
+// What a reader copies or reads as one: the guide's code, and each number with its unit or, in
+// Japanese, its counter, found here apart from the typesetter's own reading of them.
 std::set<std::string> RunsKeptWhole(const std::vector<SGuideBlock>& blocks)
 {
     static const std::regex kNumberWithUnit(
         "(^|[^0-9A-Za-z.,_/-])([0-9]+([.,][0-9]+)*( |-)?"
-        "(kHz|Hz|BPM|MB|KB|dB|ms|bits?|bytes?|seconds?|s|%|秒|ビット|バイト))(?![A-Za-z])");
+        "(kHz|Hz|BPM|MB|KB|dB|ms|bits?|bytes?|seconds?|s|%|秒|ビット|バイト"
+        "|個|つ|回|音|小節|拍|分音符|連|文字|行|ステップ|ノッチ))(?![A-Za-z])");
     std::set<std::string> whole;
     for (const SGuideBlock& block : blocks) {
         std::string prose;
@@ -150,6 +151,45 @@ std::vector<std::string> SplitAcrossLines(const std::set<std::string>& whole, co
             split.push_back(run);
     }
     return split;
+}
+
+// The lines that hold one of the guide's code runs with nothing beside it but marks, such as
+// "sox drum.wav -r 44100 -b 16 drum-44k.wav." alone on its line: a reader takes the line for the
+// command and copies the marks with it.
+std::vector<std::string> CodeJoinedByMarks(const std::vector<SGuideBlock>& blocks, const std::string& text)
+{
+    static const std::string kMarks[] = {
+        " ", ".", ",", ";", ":", "!", "?", "(", ")", "[", "]", "\"", "'", "\u201C", "\u201D", "\u2018", "\u2019",
+        "…", "。", "、", "「", "」", "『", "』", "（", "）", "：", "；", "！", "？", "，", "．",
+    };
+    std::set<std::string> code;
+    for (const SGuideBlock& block : blocks)
+        for (const Draw::STextRun& run : block.runs)
+            if (run.code)
+                code.insert(OneSpaced(run.text));
+    std::vector<std::string> joined;
+    for (const std::string& line : Lines(text)) {
+        const std::string spaced = OneSpaced(line);
+        for (const std::string& run : code) {
+            const std::size_t at = spaced.find(run);
+            if (at == std::string::npos || spaced == run)
+                continue;
+            std::string rest = spaced.substr(0, at) + spaced.substr(at + run.size());
+            for (bool marks = true; marks && !rest.empty();) {
+                marks = false;
+                for (const std::string& mark : kMarks) {
+                    if (rest.rfind(mark, 0) == 0) {
+                        rest.erase(0, mark.size());
+                        marks = true;
+                        break;
+                    }
+                }
+            }
+            if (rest.empty())
+                joined.push_back(spaced);
+        }
+    }
+    return joined;
 }
 
 // The words set past the right margin of the page, 64 points in from its edge, as pdftotext
@@ -374,8 +414,10 @@ TEST_F(ManualsTest, CodeAndTheTitleAreNeverBrokenInsideAWord)
 }
 
 // A command broken at a space runs as two when a reader copies it; "22.05" at a line's end reads
-// as a bare number. The built manuals, and texts made so that each such run falls across the
-// end of a line somewhere: what does not fit at the end of a line moves whole to the next.
+// as a bare number, and "5" there with "個のドラムキット" at the next line's start as no count.
+// The built manuals, and texts made so that each such run falls across the end of a line
+// somewhere: what does not fit at the end of a line moves whole to the next. Nor does a command
+// stand on a line with nothing but the sentence's marks, which a reader would copy with it.
 TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
 {
     std::vector<SGuideCase> cases;
@@ -396,6 +438,16 @@ TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
         english += "\n";
         japanese += "\n";
     }
+    // Counts, after one more full-width character each time, so that every one of them falls
+    // across the end of a line: a command kept whole would start each paragraph's later lines in
+    // the same place.
+    for (int i = 0; i <= 46; ++i) {
+        japanese += "\n";
+        for (int k = 0; k < i; ++k)
+            japanese += "あ";
+        japanese += "5 個のドラムキットで同時に 8 音まで、ステップ 1 つを 2 回押し、999 小節、1～8 拍、2 分音符、"
+                    "3 連、8 文字、1 行、10 ステップ、1 ノッチです。\n";
+    }
     cases.push_back({"runs everywhere", "en", english, {}});
     cases.push_back({"runs everywhere, in Japanese", "ja", japanese, {}});
     for (const SGuideCase& c : cases) {
@@ -407,37 +459,49 @@ TEST_F(ManualsTest, ACommandOrANumberWithItsUnitIsNeverSplitAcrossLines)
         const std::set<std::string> whole = RunsKeptWhole(blocks);
         for (const char* run : {"sox drum.wav -r 44100 -b 16 drum-44k.wav", "22.05 kHz", "48 kHz"})
             EXPECT_EQ(whole.count(run), 1u) << run;
+        if (std::string(c.language) == "ja") {
+            for (const char* run : {"5 個", "8 音"})
+                EXPECT_EQ(whole.count(run), 1u) << run;
+        }
         ASSERT_EQ(RunCommand("pdftotext -layout -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
         EXPECT_EQ(SplitAcrossLines(whole, blocks, output), std::vector<std::string>()) << output;
+        EXPECT_EQ(CodeJoinedByMarks(blocks, output), std::vector<std::string>());
         EXPECT_EQ(PastTheMargin(pdf), std::vector<std::string>());
     }
 }
 
 // A command too wide for any line cannot be kept to one: it is set apart on lines of its own,
 // broken only at its spaces, the text before it ending its line and the text after it starting
-// the next, with the marks that close around it kept on its last line.
+// the next. The marks around it stay on those lines: a reader copies the command's lines, and a
+// full stop or a bracket copied with it would be part of the command.
 TEST_F(ManualsTest, ACommandTooWideForALineIsSetApartOnLinesOfItsOwn)
 {
     std::string command = "sox";
     for (int i = 1; i <= 16; ++i)
         command += " in-" + std::to_string(100 + i) + ".wav";
     command += " -r 44100 -b 16 out.wav";
+    struct SPlace {
+        std::string before; // the end of the line before the command
+        std::string after;  // the line after it
+    };
     struct Case {
         const char* language;
         std::string guide;
-        std::string before; // the end of the line before the command
-        std::string close;  // what follows it on its last line
-        std::string after;  // the start of the line after
+        std::vector<SPlace> places; // in the guide's order
     };
     const Case cases[] = {
         {"en",
          "# Manual\n\n## Tones\n\nTo convert many samples at once, one line does it: `" + command +
-             "`. Then load the tones.\n\n- In a list item (`" + command + "`), the same.\n",
-         "one line does it:", ".", "Then load the tones."},
+             "`. Then load the tones.\n\n- In a list item (`" + command + "`), the same.\n\nAt a paragraph's end: `" +
+             command + "`.\n",
+         {{"one line does it:", ". Then load the tones."}, {"In a list item (", "), the same."},
+          {"At a paragraph's end:", "."}}},
         {"ja",
          "# マニュアル\n\n## トーン\n\nまとめて変換するには、1 行でできます：`" + command +
-             "`。そのあとトーンを読み込みます。\n\n- リストの中でも（`" + command + "`）、同じです。\n",
-         "1 行でできます：", "。", "そのあとトーンを読み込みます。"},
+             "`。そのあとトーンを読み込みます。\n\n- リストの中でも（`" + command + "`）、同じです。\n\n段落の終わりでも：「`" +
+             command + "`」。\n",
+         {{"1 行でできます：", "。そのあとトーンを読み込みます。"}, {"リストの中でも（", "）、同じです。"},
+          {"段落の終わりでも：「", "」。"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -451,34 +515,36 @@ TEST_F(ManualsTest, ACommandTooWideForALineIsSetApartOnLinesOfItsOwn)
         for (const std::string& line : Lines(output))
             lines.push_back(OneSpaced(line));
 
-        // The paragraph's command: from the line that starts with it to the one that ends it.
-        const auto first = std::find_if(lines.begin(), lines.end(),
-                                        [](const std::string& line) { return line.rfind("sox in-101.wav", 0) == 0; });
-        ASSERT_NE(first, lines.end()) << "a line starts with the command:\n" << output;
-        ASSERT_NE(first, lines.begin());
-        const std::string& previous = *(first - 1);
-        EXPECT_EQ(previous.substr(previous.size() - std::min(previous.size(), c.before.size())), c.before) << output;
-        std::string set;
-        auto line = first;
-        for (; line != lines.end(); ++line) {
-            set += (set.empty() ? "" : " ") + *line;
-            if (set.size() >= command.size())
-                break;
+        auto first = lines.begin();
+        for (const SPlace& place : c.places) {
+            SCOPED_TRACE(place.after);
+            // The command: from the line that starts with it to the one that ends it.
+            first = std::find_if(first, lines.end(),
+                                 [](const std::string& line) { return line.rfind("sox in-101.wav", 0) == 0; });
+            ASSERT_NE(first, lines.end()) << "a line starts with the command:\n" << output;
+            ASSERT_NE(first, lines.begin());
+            const std::string& previous = *(first - 1);
+            EXPECT_EQ(previous.substr(previous.size() - std::min(previous.size(), place.before.size())), place.before)
+                << output;
+            std::string set;
+            auto line = first;
+            for (; line != lines.end(); ++line) {
+                set += (set.empty() ? "" : " ") + *line;
+                if (set.size() >= command.size())
+                    break;
+            }
+            ASSERT_NE(line, lines.end()) << output;
+            EXPECT_GT(line - first, 0) << "over more than one line, broken at its spaces";
+            EXPECT_EQ(set, command) << "nothing else on its lines";
+            ASSERT_NE(line + 1, lines.end());
+            EXPECT_EQ(line[1], place.after);
+            first = line + 1;
         }
-        ASSERT_NE(line, lines.end()) << output;
-        EXPECT_GT(line - first, 0) << "over more than one line, broken at its spaces";
-        // pdftotext may or may not see a gap between the command and the mark set after it.
-        EXPECT_TRUE(set == command + c.close || set == command + " " + c.close) << set;
-        ASSERT_NE(line + 1, lines.end());
-        EXPECT_EQ(line[1].rfind(c.after, 0), 0u) << line[1];
 
-        // In the list item too, within its brackets, and no word of it broken.
+        // No word of it broken, and nothing past the margin.
         std::vector<SGuideBlock> blocks;
         SGuideError error;
         ASSERT_TRUE(ReadGuide(c.guide, blocks, error)) << error.line << ": " << error.message;
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& l) { return l.find("sox in-101.wav") != std::string::npos; }),
-                  2);
         ASSERT_EQ(RunCommand("pdftotext -enc UTF-8 " + Quoted(pdf.string()) + " -", &output), 0) << output;
         EXPECT_EQ(BrokenCode(blocks, output), std::vector<std::string>()) << output;
         EXPECT_EQ(PastTheMargin(pdf), std::vector<std::string>());

@@ -9,25 +9,18 @@ namespace {
 using Draw::STextRun;
 
 // The units the guides write after a number, the longer of two that start alike first. Those in
-// letters end where a word does ("s", not the "s" of "steps").
+// letters end where a word does ("s", not the "s" of "steps"). Japanese counts with counters,
+// which no more stand without their number than a unit does ("5 個", "8 音", "1 つ"); English
+// counts ("5 kits") are words of their own and may break as usual.
 constexpr std::string_view kUnits[] = {
     "seconds", "second", "bytes", "byte", "bits", "bit", "kHz", "MHz", "Hz", "BPM", "bpm", "dB", "ms", "KB", "kB",
     "MB", "GB", "s", "%", "ミリ秒", "秒", "ビット", "バイト",
+    "個", "つ", "回", "音", "小節", "拍", "分音符", "連", "文字", "行", "ステップ", "ノッチ",
 };
 
 // Between a number and its unit: a space, a no-break space, a hyphen ("24-bit"), or nothing
 // ("13秒", which Japanese text may break between).
 constexpr std::string_view kJoins[] = {" ", "\u00A0", "-", ""};
-
-// A line neither ends on a mark that opens nor starts with one that closes: they go with the run
-// they stand by.
-constexpr std::string_view kOpeningMarks[] = {
-    "(", "[", "{", "\"", "'", "\u201C", "\u2018", "（", "「", "『", "【", "〔",
-};
-constexpr std::string_view kClosingMarks[] = {
-    ")", "]", "}", "\"", "'", ".", ",", ";", ":", "!", "?", "\u201D", "\u2019", "…",
-    "）", "」", "』", "】", "〕", "、", "。", "，", "．", "：", "；", "！", "？",
-};
 
 bool IsDigit(char c)
 {
@@ -111,24 +104,6 @@ void BreakLine(std::vector<STextRun>& runs, std::size_t from, std::size_t to)
     runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(first), STextRun{"\n"});
 }
 
-template <std::size_t N>
-std::size_t MarkEndingAt(std::string_view text, std::size_t end, const std::string_view (&marks)[N])
-{
-    for (std::string_view mark : marks)
-        if (mark.size() <= end && text.substr(end - mark.size(), mark.size()) == mark)
-            return mark.size();
-    return 0;
-}
-
-template <std::size_t N>
-std::size_t MarkStartingAt(std::string_view text, std::size_t start, const std::string_view (&marks)[N])
-{
-    for (std::string_view mark : marks)
-        if (text.substr(start, mark.size()) == mark)
-            return mark.size();
-    return 0;
-}
-
 }  // namespace
 
 std::vector<STextRun> KeepNumbersWithUnits(const std::vector<STextRun>& runs)
@@ -173,21 +148,15 @@ void SetApart(std::vector<STextRun>& runs, std::size_t at)
     const std::size_t end = start + runs[at].text.size();
 
     // After it first, so that the places before it stay where they are.
-    std::size_t after = end;
-    while (const std::size_t mark = MarkStartingAt(text, after, kClosingMarks))
-        after += mark;
-    std::size_t next = after;
+    std::size_t next = end;
     while (next < text.size() && text[next] == ' ')
         ++next;
     if (next < text.size())
-        BreakLine(runs, after, next);
+        BreakLine(runs, end, next);
 
-    std::size_t before = start;
-    while (const std::size_t mark = MarkEndingAt(text, before, kOpeningMarks))
-        before -= mark;
-    std::size_t previous = before;
+    std::size_t previous = start;
     while (previous > 0 && text[previous - 1] == ' ')
         --previous;
     if (previous > 0)
-        BreakLine(runs, previous, before);
+        BreakLine(runs, previous, start);
 }
