@@ -19,7 +19,8 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +78,38 @@ std::vector<bool> PresentToneSlots(const std::string& folderPath)
     }
     return present;
 }
+
+// A read-only stream buffer over bytes held elsewhere, so that a file read whole is parsed where
+// it lies rather than copied into a string buffer first. Seeks stay within the bytes, as the
+// readers' size checks need.
+class CBytesBuffer : public std::streambuf {
+public:
+    explicit CBytesBuffer(const std::vector<unsigned char>& bytes)
+    {
+        // The get area is only ever read; the base class merely wants non-const pointers.
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+        setg(begin, begin, begin + bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios::seekdir way, std::ios::openmode which) override
+    {
+        if ((which & std::ios::in) == 0) {
+            return pos_type(off_type(-1));
+        }
+        const off_type base = way == std::ios::beg ? 0 : way == std::ios::cur ? gptr() - eback() : egptr() - eback();
+        const off_type target = base + offset;
+        if (target < 0 || target > egptr() - eback()) {
+            return pos_type(off_type(-1));
+        }
+        setg(eback(), eback() + target, egptr());
+        return pos_type(target);
+    }
+    pos_type seekpos(pos_type position, std::ios::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios::beg, which);
+    }
+};
 
 // Anything at the path, a link included, without following it.
 bool IsThere(const std::string& path)
@@ -223,7 +256,8 @@ bool CQXReader::ReadSongTones(const std::string& folderPath, CTones& tones, CSon
             if (!file) {
                 return false;
             }
-            std::istringstream stream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::binary);
+            CBytesBuffer view(bytes);
+            std::istream stream(&view);
             return CToneFile().ReadA(stream, tone, buffer);
         };
         if (folder < 0 || !present[static_cast<std::size_t>(slot)] || !Guarded(read)) {

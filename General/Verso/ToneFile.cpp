@@ -27,27 +27,27 @@ const GT::CPairTable<long, SL::CLoopMode::EId>& CToneFile::LoopTypeTable()
 namespace {
 
 // count 16-bit values from the stream appended to values as doubles (the same ones ReadWaveData
-// makes), zeros in place of any the stream runs out of. Read a piece at a time through a buffer
-// that stays in the cache, and the values grown as they are made, so that a second of wave is
-// neither 88,200 stream calls nor cleared memory overwritten afterwards.
+// makes), zeros in place of any the stream runs out of. Read and made a piece at a time through
+// buffers that stay in the first-level cache, and appended from there, so that a second of wave
+// is neither 88,200 stream calls nor memory cleared by a resize and then overwritten.
 bool ReadWaveValues(std::istream& stream, std::size_t count, std::vector<double>& values)
 {
-    constexpr std::size_t kPiece = 8192;
+    constexpr std::size_t kPiece = 2048;
     unsigned char bytes[2 * kPiece];
-    const std::size_t first = values.size();
+    double made[kPiece];
     std::size_t done = 0;
     while (done < count) {
         const std::size_t wanted = std::min(kPiece, count - done);
         stream.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(2 * wanted));
         const std::size_t got = static_cast<std::size_t>(stream.gcount()) / 2;
-        values.resize(first + done + got);
-        SL::Int16ToDouble(bytes, got, 2, false, values.data() + first + done);
+        SL::Int16ToDouble(bytes, got, 2, false, made);
+        values.insert(values.end(), made, made + got);
         done += got;
         if (got < wanted) {
             break;
         }
     }
-    values.resize(first + count, 0.0);
+    values.resize(values.size() + (count - done), 0.0);
     return done == count;
 }
 

@@ -1,5 +1,7 @@
 // Reading a device folder of 8 songs as the editor does (the song list, then each song's files
 // and tones), beside plain reads of the same files' bytes, the floor any reader stands on.
+// Each benchmark counts the page faults of its reads, which tell how much of the memory it
+// wrote was newly taken from the system.
 
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,8 +67,45 @@ const CDeviceFolder& DeviceFolder()
     return folder;
 }
 
+// The memory a read frees stays with the process. Each song read takes fresh buffers for its
+// tones while the song before still holds its own, and then frees those (2.8 MB for a song of
+// this folder). Under glibc's own thresholds whether that memory goes back to the system, and
+// must be taken again a page at a time, turns on where small allocations happen to lie: one
+// repetition met a few dozen page faults per read of the folder and the next 1,600 or more,
+// which on a virtual machine cost several times the reading itself. Held thresholds make every
+// repetition measure the same thing; where memory is to be taken anew, a benchmark gives it
+// back itself. The song-folder benchmarks are the last of this program, so no other benchmark
+// runs under these thresholds.
+bool KeepFreedMemory()
+{
+    return ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 && ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024) == 1;
+}
+
+long MinorFaults()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The page faults of the timed loop, per iteration: taken after it, when the loop has ended.
+void CountFaults(benchmark::State& state, long before)
+{
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(MinorFaults() - before), benchmark::Counter::kAvgIterations);
+}
+
+// range(0) 0: the memory a read frees stays with the process, as for the floors' buffers, so
+// the figure is the reader's own work; 1: all the memory free after each song is given back to
+// the system (untimed), so that every song's tones are read into memory taken anew, as in the
+// first read of a song; that figure moves with the machine's load.
 void BM_ReadDeviceFolder(benchmark::State& state)
 {
+    const bool takenAnew = state.range(0) != 0;
+    if (!KeepFreedMemory()) {
+        state.SkipWithError("the allocator's thresholds could not be set");
+        return;
+    }
     const CDeviceFolder& folder = DeviceFolder();
     CPreset preset;
     if (folder.Root().empty() || !preset.Load(QX_BENCH_BINARY_DIR "/Script/QXE/qx410wavE.dat")) {
@@ -72,6 +113,7 @@ void BM_ReadDeviceFolder(benchmark::State& state)
         return;
     }
     CSong song(preset);
+    const long faults = MinorFaults();
     for (auto _ : state) {
         CSongInfos infos;
         std::string current;
@@ -84,17 +126,29 @@ void BM_ReadDeviceFolder(benchmark::State& state)
                 state.SkipWithError("a song did not read");
                 return;
             }
+            if (takenAnew) {
+                state.PauseTiming();
+                ::malloc_trim(0);
+                state.ResumeTiming();
+            }
         }
     }
+    CountFaults(state, faults);
 }
-BENCHMARK(BM_ReadDeviceFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDeviceFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Every file of the folder opened, read whole into memory and closed; the list of files is made
 // beforehand, so the floor is lower than any reader that lists the folders itself. With
-// range(0) set, each tone file's samples are also made into doubles in fresh memory, as the
-// song's wave buffers hold them: the least any reader of the songs must do.
+// range(0) set, each tone file's samples are also made into doubles in a buffer allocated for
+// the file, as the song's wave buffers hold them: the least any reader of the songs must do.
+// The buffer of one file is freed before the next is allocated, so it is the same memory each
+// time, never taken anew; the reader's figure to set beside this one is BM_ReadDeviceFolder/0.
 void BM_ReadDeviceFolderPlainFloor(benchmark::State& state)
 {
+    if (!KeepFreedMemory()) {
+        state.SkipWithError("the allocator's thresholds could not be set");
+        return;
+    }
     const CDeviceFolder& folder = DeviceFolder();
     if (folder.Files().empty()) {
         state.SkipWithError("no device folder");
@@ -102,6 +156,7 @@ void BM_ReadDeviceFolderPlainFloor(benchmark::State& state)
     }
     const bool decode = state.range(0) != 0;
     std::vector<char> bytes;
+    const long faults = MinorFaults();
     for (auto _ : state) {
         std::size_t total = 0;
         for (const std::string& path : folder.Files()) {
@@ -135,6 +190,7 @@ void BM_ReadDeviceFolderPlainFloor(benchmark::State& state)
         }
         benchmark::DoNotOptimize(total);
     }
+    CountFaults(state, faults);
 }
 BENCHMARK(BM_ReadDeviceFolderPlainFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -347,6 +347,25 @@ TEST_F(DeviceFolder, ReadsOnlyToneFilesOfTheSlotNames)
     EXPECT_EQ(SongWaveBuffers()[199], SongWaveBuffers()[5]);
 }
 
+// A tone file read whole is parsed where its bytes lie: each tone holds the head and the samples
+// a stream on the file itself gives, across the pieces its samples are made in.
+TEST_F(DeviceFolder, TonesReadFromTheFolderAreTheirFiles)
+{
+    const fs::path folder = Song("0002");
+    CTones tones;
+    ASSERT_TRUE(CQXReader::ReadSongTones(folder.string() + "/", tones));
+    for (const long slot : {0L, 5L, 9L}) {
+        std::ifstream stream(folder / (CToneFile::ToBaseName(slot) + ".QX0"), std::ios::binary);
+        CTone tone;
+        std::vector<double> samples;
+        ASSERT_TRUE(CToneFile().ReadA(stream, tone, samples)) << slot;
+        tone.mToneId = CSong::ToToneId(slot);
+        tone.mWaveId = CSong::ToWaveId(slot);
+        EXPECT_EQ(tones[slot], tone) << slot;
+        EXPECT_EQ(SongWaveBuffers()[slot], samples) << slot;
+    }
+}
+
 TEST_F(DeviceFolder, HostileFilesFailCleanly)
 {
     struct Case {
