@@ -398,16 +398,6 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
     return EBeside::eWritten;
 }
 
-// Whether the name in the folder held open still leads to the file open at fd. Both are held
-// while they are compared, so no other file can have the held one's number.
-bool StillNamed(int folder, const std::string& name, int fd)
-{
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
 // Opens the file name in the folder held open (as OpenForLock does) and takes its lock for one
 // write. The lock that counts is that of the file standing at the name once it is held: a writer
 // that replaced the file while this one waited renamed its copy over the name with the copy's
@@ -425,7 +415,7 @@ ELock OpenLocked(int folder, const std::string& name, StFileDescriptor& file, st
             return ELock::eRefused;
         }
         const ELock lock = LockForOneWrite(fd, otherNoLocks, deadline);
-        if (lock != ELock::eHeld || StillNamed(folder, name, fd)) {
+        if (lock != ELock::eHeld || UFileImage::IsNamed(folder, name, fd)) {
             return lock;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -445,7 +435,7 @@ bool LookAgain(int folder, const std::string& name, StFileDescriptor& file, UDev
     now.clear();
     if (hold == UDeviceFile::EHold::eUnlocked) {
         file.Reset(OpenForLock(folder, name));
-    } else if (!StillNamed(folder, name, file.Get())) {
+    } else if (!UFileImage::IsNamed(folder, name, file.Get())) {
         return true;
     }
     return file.Get() >= 0 && ReadWhole(file.Get(), maxSize, now);

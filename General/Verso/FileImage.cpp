@@ -242,6 +242,14 @@ bool UFileImage::ReadAt(int folder, const std::string& name, std::vector<unsigne
                     maxSize, status);
 }
 
+bool UFileImage::IsNamed(int folder, const std::string& name, int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 std::int64_t UFileImage::ModifiedOf(const struct stat& status)
 {
     return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;

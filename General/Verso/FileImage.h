@@ -43,6 +43,10 @@ public:
     // status as it was read.
     static bool ReadAt(int folder, const std::string& name, std::vector<unsigned char>& bytes, std::int64_t maxSize,
                        struct stat* status = nullptr);
+    // Whether the name in the folder held open leads to the file open at fd: a file that another
+    // writer replaced or moved is no longer named so. Both are held while they are compared, so
+    // no other file can have the held one's number, even where a volume numbers files anew.
+    static bool IsNamed(int folder, const std::string& name, int fd);
     // A file's modification time in nanoseconds since the epoch.
     static std::int64_t ModifiedOf(const struct stat& status);
     // The family text "VELT QX0 Format " at the start.

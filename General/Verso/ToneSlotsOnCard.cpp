@@ -86,15 +86,6 @@ private:
     int mFd;
 };
 
-// Whether the name in the folder leads to the file open at fd (both held while compared).
-bool Names(int folder, const std::string& name, int fd)
-{
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
 } // namespace
 
 CToneSlotsOnCard::CToneSlotsOnCard(const std::string& folderPath, bool readKits)
@@ -246,11 +237,13 @@ void CToneSlotsOnCard::Tidy()
         for (const std::string& aside : names) {
             const long slot = SlotOfAside(aside);
             const StHeldFile held(mFolder, aside);
-            if (held.Get() < 0 || !Names(mFolder, aside, held.Get())) {
+            if (held.Get() < 0 || !UFileImage::IsNamed(mFolder, aside, held.Get())) {
                 continue;
             }
-            const bool played = CQXWriter::IsSongToneReferenced(mKits, slot);
-            if (!played || UDeviceFile::RenameWithoutReplacing(mFolder, aside, NameOf(slot)) != 0) {
+            // A name another file has taken meanwhile is that file's: the one aside goes. One that
+            // could not be given back for any other reason waits for the next write.
+            if (!CQXWriter::IsSongToneReferenced(mKits, slot)
+                || UDeviceFile::RenameWithoutReplacing(mFolder, aside, NameOf(slot)) == EEXIST) {
                 ::unlinkat(mFolder, aside.c_str(), 0);
             }
         }

@@ -412,34 +412,51 @@ protected:
 } // namespace
 
 // Two copies of the editor write slots of one pattern file at the same moment: the second waits
-// while the first holds its write (a card that stalls part-way), then builds on what the first
-// wrote. Both writes stand and both report success.
+// while the first holds its write (a card that stalls part-way through the new image, or once the
+// image is written and is still to be flushed and to take the file's place), then builds on what
+// the first wrote. Both writes stand and both report success, whichever slot comes first.
 TEST_F(TwoWriters, OneWaitsForTheOtherAndBothWritesStand)
 {
-    const CPattern first = NamedPattern("FIRST   ", 7);
-    const CPattern second = NamedPattern("SECOND  ", 3);
-    const pid_t a = Writer([&] {
-        UDeviceFile::InjectWriteFault(1, 20000, UDeviceFile::EFault::eStop);
-        return CQXWriter::RewriteSongPattern(mPath, 3, first);
-    });
-    ASSERT_GT(a, 0);
-    const int held = StoppedOrEnded(a);
-    ASSERT_TRUE(WIFSTOPPED(held)) << "A held part-way through its write: " << held;
+    struct Case {
+        const char* what;
+        std::int64_t heldAfter; // bytes of A's image written when the card stalls
+        int slotA;
+        int slotB;
+    };
+    const Case cases[] = {
+        {"held part-way", 20000, 3, 60},
+        {"held part-way, B's slot first", 20000, 60, 3},
+        {"held at the flush", CPatterns::GetFileSize(), 3, 60},
+        {"held at the flush, B's slot first", CPatterns::GetFileSize(), 60, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file(mSong / "PATTERN.QX0", mPath, fs::copy_options::overwrite_existing);
+        const CPattern first = NamedPattern("FIRST   ", 7);
+        const CPattern second = NamedPattern("SECOND  ", 3);
+        const pid_t a = Writer([&] {
+            UDeviceFile::InjectWriteFault(1, c.heldAfter, UDeviceFile::EFault::eStop);
+            return CQXWriter::RewriteSongPattern(mPath, c.slotA, first);
+        });
+        ASSERT_GT(a, 0);
+        const int held = StoppedOrEnded(a);
+        ASSERT_TRUE(WIFSTOPPED(held)) << "A held in its write: " << held;
 
-    const pid_t b = Writer([&] {
-        UDeviceFile::InjectStopAtLockWait();
-        return CQXWriter::RewriteSongPattern(mPath, 60, second);
-    });
-    ASSERT_GT(b, 0);
-    const int waiting = StoppedOrEnded(b);
-    EXPECT_TRUE(WIFSTOPPED(waiting)) << "B waits for A instead of writing under it: " << waiting;
+        const pid_t b = Writer([&] {
+            UDeviceFile::InjectStopAtLockWait();
+            return CQXWriter::RewriteSongPattern(mPath, c.slotB, second);
+        });
+        ASSERT_GT(b, 0);
+        const int waiting = StoppedOrEnded(b);
+        EXPECT_TRUE(WIFSTOPPED(waiting)) << "B waits for A instead of writing under it: " << waiting;
 
-    EXPECT_EQ(Done(a), 0) << "A's write succeeded";
-    EXPECT_EQ(Done(b), 0) << "B's write succeeded";
-    const CPatterns card = PatternsIn(mOnCard);
-    EXPECT_EQ(card[3], first);
-    EXPECT_EQ(card[60], second);
-    ExpectOthersKept(card, {3, 60});
+        EXPECT_EQ(Done(a), 0) << "A's write succeeded";
+        EXPECT_EQ(Done(b), 0) << "B's write succeeded";
+        const CPatterns card = PatternsIn(mOnCard);
+        EXPECT_EQ(card[static_cast<std::size_t>(c.slotA)], first);
+        EXPECT_EQ(card[static_cast<std::size_t>(c.slotB)], second);
+        ExpectOthersKept(card, {static_cast<std::size_t>(c.slotA), static_cast<std::size_t>(c.slotB)});
+    }
 }
 
 // As two processes writing many slots at once met it: every write that reports success stands.
