@@ -47,11 +47,9 @@ public:
         std::int64_t mModified = 0; // nanoseconds since the epoch
         std::uint64_t mDigest = 0;  // of the file's bytes
         // What a file made anew from the tone read from this one would not hold, so that a tone
-        // put back onto the card is this file byte for byte: the head (the reader keeps none of
-        // several of its bytes), the samples stored as -32768 (read and written again they
-        // would be -32767) and any bytes after the samples.
+        // put back onto the card is this file byte for byte: the head, the reader keeping none
+        // of several of its bytes, and any bytes after the samples.
         std::vector<unsigned char> mHead;
-        std::vector<std::uint32_t> mLowestSamples;
         std::vector<unsigned char> mTail;
         // The same file: the same size, time and bytes.
         bool operator==(const SToneFile& other) const

@@ -220,7 +220,7 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, std::string* taken)
         std::int64_t modified = 0;
         onCard = CToneFile::MakeImage(mTones[slot], buffers[slot], image);
         if (onCard && own) {
-            UToneFileIdentity::Restore(image, *own);
+            UToneFileIdentity::Restore(image, *own, buffers[slot]);
         }
         onCard = onCard && UDeviceFile::ReplaceWithImage(folderPath + name, image, &modified, true);
         if (onCard) {

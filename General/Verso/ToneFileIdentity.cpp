@@ -48,13 +48,7 @@ CSong::SToneFile IdentityOf(const std::vector<unsigned char>& bytes, std::int64_
     file.mDigest = Digest(bytes);
     const std::size_t head = std::min(bytes.size(), static_cast<std::size_t>(CToneFile::kHeadSize));
     file.mHead.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head));
-    const std::size_t samplesEnd = SamplesEnd(bytes);
-    for (std::size_t at = head; at + 1 < samplesEnd; at += 2) {
-        if (bytes[at] == 0x00 && bytes[at + 1] == 0x80) {
-            file.mLowestSamples.push_back(static_cast<std::uint32_t>((at - head) / 2));
-        }
-    }
-    file.mTail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(samplesEnd), bytes.end());
+    file.mTail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(SamplesEnd(bytes)), bytes.end());
     return file;
 }
 
@@ -70,20 +64,23 @@ CSong::SToneFile UToneFileIdentity::Of(const std::vector<unsigned char>& image, 
     return IdentityOf(image, static_cast<std::int64_t>(image.size()), modified);
 }
 
-void UToneFileIdentity::Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own)
+void UToneFileIdentity::Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own,
+                                const std::vector<double>& samples)
 {
-    if (own.mHead.size() != static_cast<std::size_t>(CToneFile::kHeadSize) || image.size() < own.mHead.size()) {
+    const std::size_t head = static_cast<std::size_t>(CToneFile::kHeadSize);
+    if (own.mHead.size() != head || image.size() != head + 2 * samples.size()) {
         return;
     }
     for (const auto& [from, to] : kIgnoredInHead) {
         std::copy(own.mHead.begin() + static_cast<std::ptrdiff_t>(from), own.mHead.begin() + static_cast<std::ptrdiff_t>(to),
                   image.begin() + static_cast<std::ptrdiff_t>(from));
     }
-    for (const std::uint32_t sample : own.mLowestSamples) {
-        const std::size_t at = own.mHead.size() + 2 * static_cast<std::size_t>(sample);
-        if (at + 1 < image.size()) {
-            image[at] = 0x00;
-            image[at + 1] = 0x80;
+    // The value the reader makes of a stored -32768, and that alone.
+    const double lowest = -32768.0 / 32767.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] == lowest) {
+            image[head + 2 * i] = 0x00;
+            image[head + 2 * i + 1] = 0x80;
         }
     }
     image.insert(image.end(), own.mTail.begin(), own.mTail.end());

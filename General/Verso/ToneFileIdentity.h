@@ -27,9 +27,11 @@ public:
     static std::optional<CSong::SToneFile> Read(int folder, const std::string& name, std::vector<unsigned char>& bytes,
                                                 std::int64_t maxSize);
 
-    // The image of a tone file made anew from the tone read from own's file made own's bytes
-    // again, where own kept what the reader does not (see CSong::SToneFile).
-    static void Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own);
+    // The image of a tone file made anew from the tone read from own's file, and from its samples,
+    // made own's bytes again: what own kept of the file that the reader does not (see
+    // CSong::SToneFile), and each sample the file stored as -32768, which a tone written anew
+    // stores as -32767.
+    static void Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own, const std::vector<double>& samples);
 
     // Whether the file holds own's bytes, whatever its time: the file this copy wrote, though a
     // volume may have stamped it anew since.
