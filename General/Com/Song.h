@@ -48,7 +48,7 @@ public:
         std::uint64_t mDigest = 0;  // of the file's bytes
         // What a file made anew from the tone read from this one would not hold, so that a tone
         // put back onto the card is this file byte for byte: the head, the reader keeping none
-        // of several of its bytes, and any bytes after the samples.
+        // of several of its bytes, and any bytes after the samples (up to a few KB).
         std::vector<unsigned char> mHead;
         std::vector<unsigned char> mTail;
         // The same file: the same size, time and bytes.

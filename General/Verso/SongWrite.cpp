@@ -194,13 +194,16 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, std::string* taken)
     }
     const std::vector<std::vector<double>>& buffers = SongWaveBuffers();
     bool onCard = true;
+    // Each tone is looked at once, however many notes play it.
+    std::vector<bool> looked(mTones.size(), false);
     for (const CDrumKit::CNote& note : kit.GetNotes()) {
         const std::size_t slot = note.mToneNumber;
         if (!onCard || note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= mTones.size()
-            || mTones[slot].mToneId.empty() || slot >= buffers.size()) {
+            || mTones[slot].mToneId.empty() || slot >= buffers.size() || looked[slot]) {
             // A tone this copy does not hold was not on the card when it read the song either.
             continue;
         }
+        looked[slot] = true;
         const std::string name = CToneSlotsOnCard::NameOf(static_cast<long>(slot));
         const std::optional<SToneFile> own = slot < mToneFiles.size() ? mToneFiles[slot] : std::nullopt;
         std::vector<unsigned char> bytes;

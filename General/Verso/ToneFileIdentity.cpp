@@ -24,6 +24,9 @@ std::uint64_t Digest(const std::vector<unsigned char>& bytes)
 // it steps over. A head written anew holds the writer's fixed values there.
 constexpr std::pair<std::size_t, std::size_t> kIgnoredInHead[] = {{16, 48}, {52, 56}, {62, 69}, {71, 72}};
 
+// The most bytes after the samples kept for a tone to be put back byte for byte.
+constexpr std::size_t kKeptTail = 4096;
+
 // Where a tone file's samples end: after the head, as many as its frame fields say; the whole
 // file when they say nothing sensible.
 std::size_t SamplesEnd(const std::vector<unsigned char>& bytes)
@@ -48,7 +51,12 @@ CSong::SToneFile IdentityOf(const std::vector<unsigned char>& bytes, std::int64_
     file.mDigest = Digest(bytes);
     const std::size_t head = std::min(bytes.size(), static_cast<std::size_t>(CToneFile::kHeadSize));
     file.mHead.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head));
-    file.mTail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(SamplesEnd(bytes)), bytes.end());
+    // Bytes after the samples are kept only as many as a file's head: a card's file with a tail
+    // of megabytes is not held in memory for every slot for the sake of them.
+    const std::size_t samplesEnd = SamplesEnd(bytes);
+    if (bytes.size() - samplesEnd <= kKeptTail) {
+        file.mTail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(samplesEnd), bytes.end());
+    }
     return file;
 }
 
