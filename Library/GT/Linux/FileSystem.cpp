@@ -414,13 +414,16 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
             continue;
         struct stat held {};
         struct stat named {};
-        // Still the same regular file under that name once we hold its lock, and one we made: it
-        // begins with the head, or is empty, as a copy cut off before its head was written is.
-        std::string begins;
+        // One we made: it begins with the head, or is empty, as a copy cut off before its head
+        // was written is.
+        const auto ours = [&] {
+            const std::string begins = HeadOf(fd);
+            return begins.empty() ? held.st_size == 0 : begins.compare(0, wanted.size(), wanted) == 0;
+        };
+        // Still the same regular file under that name once we hold its lock, and one we made.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstat(fd, &held) == 0 && ((begins = HeadOf(fd)).empty() ? held.st_size == 0 : begins.compare(0, wanted.size(), wanted) == 0)
-            && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
-            && named.st_ino == held.st_ino)
+            && ::fstat(fd, &held) == 0 && ours() && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlinkat(folderFd, name.c_str(), 0);
         ::close(fd);
     }
