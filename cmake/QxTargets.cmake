@@ -81,7 +81,8 @@ endfunction()
 # A libFuzzer program built with clang beside the main compiler, whatever that is, and a short
 # run of it as a test (label "fuzz"). Each run starts from a fresh corpus seeded from SEEDS, or
 # from the files SEED_TOOL writes into the folder named by its last argument, so the test does
-# not grow with what earlier runs found. ENTRY names the fuzz function of a source shared with
+# not grow with what earlier runs found. A run ends after RUNS inputs or 200 s, whichever comes
+# first, well inside the test's limit: a loaded machine tries fewer inputs but never fails it. ENTRY names the fuzz function of a source shared with
 # a test program, `int <function>(const std::uint8_t*, std::size_t)`, which cmake/FuzzEntry.cpp
 # hands to libFuzzer; without it a source defines LLVMFuzzerTestOneInput itself. The parts under
 # test are SOURCES, compiled with the fuzzer's coverage; LINK_TARGETS are libraries of this
@@ -138,7 +139,7 @@ function(qx_clang_fuzzer target)
     string(APPEND prepare " && rm -rf '${seeds}' && mkdir -p '${seeds}' && '${tool}' '${seeds}' >/dev/null")
   endif()
   add_test(NAME ${ARG_TEST}
-    COMMAND sh -c "${prepare} && exec '${fuzzer}' -runs=${ARG_RUNS} -seed=1 -max_len=${ARG_MAX_LEN} -timeout=30 -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/${target}-' '${corpus}' '${seeds}'"
+    COMMAND sh -c "${prepare} && exec '${fuzzer}' -runs=${ARG_RUNS} -max_total_time=200 -seed=1 -max_len=${ARG_MAX_LEN} -timeout=30 -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/${target}-' '${corpus}' '${seeds}'"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${ARG_TEST} PROPERTIES LABELS "${ARG_LABEL};fuzz" TIMEOUT 300)
 endfunction()

@@ -14,6 +14,8 @@ if [ "${1:-}" = "--tests" ]; then
              python3-numpy sox imagemagick xdotool shared-mime-info python3-gi gir1.2-gtk-3.0
              libjpeg-turbo-progs sndfile-programs clang poppler-utils strace libglib2.0-bin
              fusefat dosfstools # a FAT card image, made by mkfs.vfat and mounted in user space
+             user-mode-linux kmod dmsetup mtools # the kernel's own FAT driver run as a process, its
+                                                 # writes logged sector by sector; the card read apart
              libsndfile1-dev) # libsndfile: the yardstick of bench_sl's WAV load only
 fi
 

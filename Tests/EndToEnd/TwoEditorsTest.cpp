@@ -360,7 +360,7 @@ TEST_F(TwoEditorsTest, AKitWrittenByOneCopyKeepsTheToneTheOtherLoaded)
 // which takes the freed slot 0, and writes the kit again. A's kit still plays tone 0, A's own:
 // written now it would play B's tone. A's write is refused with an alert that names the file,
 // and the card keeps B's kit and B's tone as they were.
-TEST_F(TwoEditorsTest, AKitThatWouldPlayATheOtherCopysToneInItsSlotIsNotWritten)
+TEST_F(TwoEditorsTest, AKitThatWouldPlayTheOtherCopysToneInItsSlotIsNotWritten)
 {
     pid_t pidA = 0;
     pid_t pidB = 0;
