@@ -29,16 +29,20 @@ One command:
     92  the kernel did not run the command to the end (no result; its console is printed)
     77  with --check, or a need missing: what is missing is printed
 
-Several commands, several cards, one boot (a boot costs seconds):
+Several commands, several cards, one boot (a boot costs seconds, and so does every process
+started inside):
   uml_run.py --batch JOBS.json --results RESULTS.json
 
   JOBS.json: {"jobs": [{"card": PATH, "command": [ARGV...],
                         "log": PATH (optional), "env": {NAME: VALUE} (optional),
                         "mount_options": OPTS (optional)}, ...]}
-  Jobs run one after another, each on its card mounted alone (a card may appear in several
-  jobs). RESULTS.json gets one record a job, in order:
-    {"status": exit status or null when it did not run, "mounted": bool,
-     "read_only": whether the kernel set the volume read-only, "fat_messages": [lines],
+  A job may name "cards": [PATH, ...] in place of "card": they are all mounted while its command
+  runs, at the mount points listed in QX_CARDS (separated by spaces; QX_CARD is the first), and
+  the command runs only when every one mounted. "log" takes a job of one card. Jobs run one
+  after another (a card may appear in several). RESULTS.json gets one record a job, in order:
+    {"status": exit status or null when it did not run, "mounted": every card mounted,
+     "read_only": the kernel set a card's volume read-only, "fat_messages": [lines],
+     "cards": [{"mounted", "read_only", "fat_messages"} for each card, in order],
      "stdout": text, "stderr": text}
   Exit status 0 when every job was run (whatever their statuses), 92 or 77 as above.
 
@@ -46,8 +50,9 @@ Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for 
 boot (default 900), --verbose (the kernel's console on standard error), --check (only whether
 everything needed is here: exit 0, or 77 naming what is missing).
 
-Works as root without a terminal, in a private mount namespace, and beside other runs: each run
-keeps its files in a folder of its own under $TMPDIR.
+Needs no terminal, and no root on the host (the mounts and devices are the kernel's own); works
+in a private mount namespace and beside other runs: each run keeps its files in a folder of its
+own under $TMPDIR.
 """
 
 import argparse
@@ -101,8 +106,6 @@ def missing_needs():
     for tool in TOOLS_INSIDE:
         if shutil.which(tool, path="/usr/sbin:/usr/bin:/sbin:/bin") is None:
             missing.append(tool)
-    if os.geteuid() != 0:
-        missing.append("root (the kernel's mounts and dm devices)")
     return missing
 
 
@@ -119,50 +122,64 @@ def ensure_log_image(log, card):
 
 def job_script(index, job, work):
     """The shell lines inside the kernel that run one job and leave its results in work/jobN."""
-    out = "%s/job%d" % (work, index)
-    card = os.path.abspath(job["card"])
-    log = os.path.abspath(job["log"]) if job.get("log") else None
-    options = job.get("mount_options") or DESKTOP_MOUNT_OPTIONS
-    env = dict(job.get("env") or {})
-    command = " ".join(shlex.quote(a) for a in job["command"])
-    exports = ["    export %s=%s" % (k, shlex.quote(str(v))) for k, v in env.items()]
     q = shlex.quote
+    out = "%s/job%d" % (work, index)
+    cards = [os.path.abspath(c) for c in (job.get("cards") or [job["card"]])]
+    log = os.path.abspath(job["log"]) if job.get("log") else None
+    if log and len(cards) != 1:
+        raise ValueError("a job records the writes of one card only")
+    options = job.get("mount_options") or DESKTOP_MOUNT_OPTIONS
+    points = ["%s/mnt%d" % (out, i) for i in range(len(cards))]
     lines = ["# job %d" % index,
-             "mkdir -p %s %s/mnt" % (q(out), q(out)),
+             "mkdir -p %s %s" % (q(out), " ".join(q(p) for p in points)),
              "dmesg -C",
-             "card=$(losetup -f --show %s) || { echo no-loop > %s/error; }" % (q(card), q(out)),
-             "target=$card",
-             "dm="]
-    if log:
-        lines += [
-            "logdev=$(losetup -f --show %s)" % q(log),
-            "dm=qxlog%d" % index,
-            'echo "0 $(blockdev --getsz $card) log-writes $card $logdev" | '
-            'dmsetup create --noudevsync $dm',
-            'target=/dev/dm-$(dmsetup info -c --noheadings -o minor $dm | tr -d " ")',
-            "dmsetup message $dm 0 mark start",
-        ]
+             "dm= all=1"]
+    for i, (card, point) in enumerate(zip(cards, points)):
+        if log:
+            lines += [
+                "card=$(losetup -f --show %s)" % q(card),
+                "logdev=$(losetup -f --show %s)" % q(log),
+                "dm=qxlog%d" % index,
+                'echo "0 $(blockdev --getsz $card) log-writes $card $logdev" | '
+                'dmsetup create --noudevsync $dm',
+                'target=/dev/dm-$(dmsetup info -c --noheadings -o minor $dm | tr -d " ")',
+                "dmsetup message $dm 0 mark start",
+                "mount -t vfat -o %s $target %s && echo ${target#/dev/} > %s/device%d || all=0" % (
+                    q(options), q(point), q(out), i),
+            ]
+        else:
+            # A loop device that goes with the unmount; its name is what the kernel's messages name.
+            lines += [
+                "if mount -t vfat -o loop,%s %s %s; then" % (q(options), q(card), q(point)),
+                "  while read d m rest; do [ \"$m\" = %s ] && echo ${d#/dev/} > %s/device%d; done < /proc/mounts"
+                % (q(point), q(out), i),
+                "else all=0",
+                "fi",
+            ]
+    env = dict(job.get("env") or {})
+    exports = ["  export %s=%s" % (k, shlex.quote(str(v))) for k, v in env.items()]
+    command = " ".join(shlex.quote(a) for a in job["command"])
+    # The command runs only with every card mounted: an empty mount point is a folder of the host.
     lines += [
-        "if mount -t vfat -o %s $target %s/mnt; then" % (q(options), q(out)),
-        "  touch %s/mounted" % q(out),
-        "  ( cd \"$QX_CWD\" 2>/dev/null || cd /",
-        "    . %s/environment" % q(work),
-        "    export HOME=%s/home TMPDIR=%s/home QX_CARD=%s/mnt QX_LOG_DEVICE=$dm" % (
-            q(work), q(work), q(out)),
+        "if [ $all = 1 ]; then",
+        "( cd \"$QX_CWD\" 2>/dev/null || cd /",
+        "  . %s/environment" % q(work),
+        "  export HOME=%s/home TMPDIR=%s/home QX_CARD=%s QX_CARDS=%s QX_LOG_DEVICE=$dm" % (
+            q(work), q(work), q(points[0]), q(" ".join(points))),
     ] + exports + [
-        "    exec %s ) >%s/stdout 2>%s/stderr </dev/null" % (command, q(out), q(out)),
-        "  echo $? > %s/status" % q(out),
-        "  awk -v m=%s/mnt '$2 == m && $4 ~ /^ro(,|$)/' /proc/mounts | grep -q . && touch %s/read_only"
-        % (q(out), q(out)),
-        "  [ -n \"$dm\" ] && dmsetup message $dm 0 mark end",
-        "  umount %s/mnt || umount -l %s/mnt" % (q(out), q(out)),
+        "  exec %s ) >%s/stdout 2>%s/stderr </dev/null" % (command, q(out), q(out)),
+        "echo $? > %s/status" % q(out),
         "fi",
-        "[ -n \"$dm\" ] && dmsetup remove $dm",
-        "losetup -d $card",
+        # Read-only as the mount table says it, read with the shell alone: a process costs here.
+        "while read d m t o rest; do case \"$m $o\" in %s/mnt*\\ ro,*|%s/mnt*\\ ro) echo \"$m\" >> %s/read_only;; esac;"
+        " done < /proc/mounts" % (out, out, q(out)),
+        "[ -n \"$dm\" ] && dmsetup message $dm 0 mark end",
     ]
+    for point in points:
+        lines.append("umount %s 2>/dev/null || umount -l %s 2>/dev/null" % (q(point), q(point)))
     if log:
-        lines.append("losetup -d $logdev")
-    lines += ["dmesg | grep FAT-fs > %s/fat_messages" % q(out), ""]
+        lines += ["dmsetup remove $dm", "losetup -d $card", "losetup -d $logdev"]
+    lines += ["dmesg > %s/dmesg" % q(out), ""]
     return "\n".join(lines)
 
 
@@ -235,7 +252,7 @@ def boot(jobs, mem, timeout, verbose):
         if verbose:
             sys.stderr.write(console_text)
         results = []
-        for index in range(len(jobs)):
+        for index, job in enumerate(jobs):
             out = os.path.join(work, "job%d" % index)
 
             def read(name, default=""):
@@ -246,13 +263,23 @@ def boot(jobs, mem, timeout, verbose):
                     return default
 
             status = read("status", None)
-            fat = [line for line in read("fat_messages").splitlines() if line.strip()]
+            messages = [line for line in read("dmesg").splitlines() if "FAT-fs" in line]
+            read_only_points = read("read_only").split()
+            cards = []
+            for i in range(len(job.get("cards") or [job["card"]])):
+                device = read("device%d" % i).strip()
+                mine = [line for line in messages if device and "FAT-fs (%s)" % device in line]
+                cards.append({
+                    "mounted": bool(device),
+                    "read_only": "%s/mnt%d" % (out, i) in read_only_points or any(RO_MESSAGE in m for m in mine),
+                    "fat_messages": mine,
+                })
             results.append({
                 "status": int(status) if status and status.strip().isdigit() else None,
-                "mounted": os.path.exists(os.path.join(out, "mounted")),
-                "read_only": os.path.exists(os.path.join(out, "read_only")) or
-                             any(RO_MESSAGE in line for line in fat),
-                "fat_messages": fat,
+                "mounted": all(c["mounted"] for c in cards),
+                "read_only": any(c["read_only"] for c in cards),
+                "fat_messages": messages,
+                "cards": cards,
                 "stdout": read("stdout"),
                 "stderr": read("stderr"),
             })
