@@ -208,8 +208,25 @@ class View:
         digest.update("\n".join(self.mtools_errors).encode() + b"\0" + "\n".join(self.fsck).encode())
         return digest.hexdigest()
 
-    def shared_clusters(self):
-        return [line for line in self.fsck if "share clusters" in line]
+    def cluster_faults(self):
+        """What fsck reports that loses data, now or at the next write: two files on one cluster, a
+        file whose chain runs into a cluster the FAT calls free (the next file written may take
+        it, and removing either then frees the other's), and, for a visible file, a chain that
+        does not match its size. Leaked clusters and the dirty bit are what a pulled card leaves."""
+        faults, path = [], None
+        for line in self.fsck:
+            if line.startswith("/"):
+                path = line
+                continue
+            if not line.startswith("  ") or path is None:
+                path = None
+                continue
+            message = line.strip()
+            hidden = os.path.basename(path).startswith(".qx-")
+            if any(k in message for k in ("share clusters", "Contains a", "Circular cluster chain", "Start cluster",
+                                          "Bad start cluster")) or (not hidden and "File size is" in message):
+                faults.append("%s: %s" % (path, message))
+        return faults
 
 
 DIR_LINE = re.compile(r"^(?P<name>\S.{7}) (?P<ext>.{3}) +(?P<size><DIR>|\d+) \d{4}-\d\d-\d\d +\d+:\d\d(?: +(?P<long>.*))?$")
@@ -250,12 +267,21 @@ def read_view(image, scratch):
         errors += [line for line in copy.stderr.decode(errors="replace").splitlines() if line.strip()]
         for path in wanted:
             # mcopy names a file by its long name where it has one.
-            name = names[path] or os.path.basename(path)
+            copied = os.path.join(scratch, os.path.dirname(path), names[path] or os.path.basename(path))
+            if not os.path.exists(copied):
+                # A file mtools cannot read stops the copy of the rest: those are fetched one by one.
+                alone = os.path.join(scratch, "alone")
+                single = run(["mcopy", "-n", "-i", image, "::/" + path, alone], check=False, env=env)
+                errors += [line for line in single.stderr.decode(errors="replace").splitlines()
+                           if line.strip() and line not in errors]
+                copied = alone
             try:
-                with open(os.path.join(scratch, os.path.dirname(path), name), "rb") as f:
+                with open(copied, "rb") as f:
                     files[path] = f.read()
             except OSError:
                 errors.append("%s could not be read" % path)
+            if copied.endswith("/alone") and os.path.exists(copied):
+                os.remove(copied)
     fsck = run(["fsck.fat", "-n", image], check=False)
     report = [line.replace(image, "CARD") for line in
               (fsck.stdout + fsck.stderr).decode(errors="replace").splitlines()
@@ -284,7 +310,7 @@ def against(now, other, name):
         return "the %s state has none" % name
     if now is None:
         return "the %s file has %d bytes" % (name, len(other))
-    return "differs from the %s file (%d bytes) first at byte %d" % (name, len(other), first_difference(now, other))
+    return "it differs from the %s file (%d bytes) first at byte %d" % (name, len(other), first_difference(now, other))
 
 
 def torn(view, old, new):
@@ -295,14 +321,14 @@ def torn(view, old, new):
         is_, w, b = now.get(path), was.get(path), becomes.get(path)
         if SONG_FILE.match(path):
             if is_ != w and is_ != b:
-                problems.append("%s is torn, %s: it %s and %s" % (path, describe_file(is_), against(is_, w, "old"),
+                problems.append("%s is torn, %s: %s; %s" % (path, describe_file(is_), against(is_, w, "old"),
                                                                     against(is_, b, "new")))
             long_name = view.names.get(path, "")
             if is_ is not None and long_name and long_name != os.path.basename(path):
                 problems.append("%s has the long name %s: the device reads the 8.3 name" % (path, long_name))
         elif is_ != w:
-            problems.append("%s changed, %s: it %s" % (path, describe_file(is_), against(is_, w, "old")))
-    for line in view.shared_clusters():
+            problems.append("%s changed, %s: %s" % (path, describe_file(is_), against(is_, w, "old")))
+    for line in view.cluster_faults():
         problems.append("fsck: " + line)
     for line in view.mtools_errors:
         problems.append("mtools: " + line)
@@ -312,7 +338,7 @@ def torn(view, old, new):
 def not_new(view, new):
     """Song files that are not yet the new ones."""
     now, becomes = visible(view), visible(new)
-    return ["%s is %s: it %s" % (p, describe_file(now.get(p)), against(now.get(p), becomes.get(p), "new"))
+    return ["%s is %s: %s" % (p, describe_file(now.get(p)), against(now.get(p), becomes.get(p), "new"))
             for p in sorted(set(now) | set(becomes)) if SONG_FILE.match(p) and now.get(p) != becomes.get(p)]
 
 
@@ -407,9 +433,9 @@ def next_writes(states, tool, work, budget, first_kind):
         for path in sorted(set(now) | set(before) | set(expected)):
             want = expected.get(path) if SONG_FILE.match(path) and succeeded else before.get(path)
             if now.get(path) != want:
-                violations.append("%s: %s is %s: it %s" % (where, path, describe_file(now.get(path)),
+                violations.append("%s: %s is %s: %s" % (where, path, describe_file(now.get(path)),
                                                            against(now.get(path), want, "expected")))
-        for line in after.shared_clusters():
+        for line in after.cluster_faults():
             violations.append("%s: fsck: %s" % (where, line))
         if succeeded:
             landed = song_folder_out(state["image"], os.path.join(work, "landed"))
