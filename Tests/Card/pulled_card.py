@@ -540,6 +540,11 @@ def pulled(args, work, started):
     # sector no reader looks at (the data of a cluster no FAT and no directory entry holds yet) is
     # seen as the cut before, so only cuts that can change what the readers see are read again.
     returned_at = next(e.index for e in entries if e.mark() == "returned")
+    old_map, new_map = card_map(pristine), card_map(final)
+
+    def role(sector):
+        return describe_sector(sector, pristine, final, old_map, new_map)
+
     current = bytearray(pristine)
     state_path = os.path.join(work, "cut.img")
     violations, distinct, order, cut_count = [], {}, [], 0
@@ -548,7 +553,7 @@ def pulled(args, work, started):
     for entry, done in cuts(entries):
         if entry is not None and entry.index > returned_at and returned_key is None:
             returned_key = key
-            check_returned(view, new, cut_count, violations, entries, returned_at)
+            check_returned(view, new, cut_count, violations, entries, returned_at, role)
         if entry is None:
             where = "cut 0 (before the first write)"
             key = view.key()
@@ -556,8 +561,8 @@ def pulled(args, work, started):
             sector = entry.sector + done - 1
             current[sector * SECTOR:(sector + 1) * SECTOR] = entry.data[(done - 1) * SECTOR:done * SECTOR]
             cut_count += 1
-            where = "cut %d (log entry %d, a %s, after %d of its sectors: sector %d)" % (
-                cut_count, entry.index, entry.describe(), done, sector)
+            where = "cut %d (log entry %d, a %s, after %d of its sectors: sector %d, %s)" % (
+                cut_count, entry.index, entry.describe(), done, sector, role(sector))
             if seen_by_readers(current, sector):
                 write_sparse(state_path, current)
                 view = read_view(state_path, scratch)
@@ -572,11 +577,13 @@ def pulled(args, work, started):
                 violations.append("%s: %s" % (where, problem))
     if returned_key is None:
         returned_key = key
-        check_returned(view, new, cut_count, violations, entries, returned_at)
+        check_returned(view, new, cut_count, violations, entries, returned_at, role)
     distinct[returned_key]["returned"] = True
     print("cut points: %d, from %d log entries; read again: %d; distinct states as mtools and fsck see them: %d"
           % (cut_count, len(entries), reads, len(distinct)))
-    print("log: " + "; ".join(e.describe() for e in entries)[:4000])
+    print("the log, in order:")
+    for e in entries[:60]:
+        print("  %2d %s%s" % (e.index, e.describe(), " [%s]" % role(e.sector)[:160] if e.nr_sectors else ""))
     print("cuts checked at %.0f s" % (time.monotonic() - started))
 
     states = [distinct[k] for k in order]
@@ -593,6 +600,8 @@ def pulled(args, work, started):
         len(chosen), len(states), " (the rest left out for time)" if len(chosen) < len(states) else ""))
     for line in read_only:
         print("read-only: " + line)
+    if not read_only:
+        print("no next write found the volume turned read-only")
 
     # The project's checker accepts the song folder the write left.
     final_out = song_folder_out(image, os.path.join(work, "final-song"))
@@ -617,19 +626,96 @@ def pulled(args, work, started):
     return 0
 
 
-def check_returned(view, new, cut_count, violations, entries, returned_at):
+def check_returned(view, new, cut_count, violations, entries, returned_at, role):
     late = not_new(view, new)
     if late:
-        # The log entries after the mark that bring the files to the card.
-        after = [e.describe() for e in entries[returned_at + 1:] if not e.flags & FLAG_MARK][:6]
-        violations.append("at the returned mark (after cut %d), the card does not hold the new files: %s; "
-                          "the next entries: %s" % (cut_count, "; ".join(late), ", ".join(after)))
+        # The log entries after the mark, which bring the files to the card only later.
+        after = ["%s [%s]" % (e.describe(), role(e.sector)) for e in entries[returned_at + 1:]
+                 if not e.flags & FLAG_MARK and e.nr_sectors][:8]
+        violations.append("at the returned mark (after cut %d), the card does not hold the new files: %s. "
+                          "The writes after the mark: %s" % (cut_count, "; ".join(late), ", ".join(after)))
 
 
 def image_of(work, data, name):
     path = os.path.join(work, name)
     write_sparse(path, data)
     return path
+
+
+def geometry(image):
+    bytes_per_sector, per_cluster, reserved, fats, root_entries, _, _, fat_size = \
+        struct.unpack_from("<HBHBHHBH", image, 11)
+    root_start = reserved + fats * fat_size
+    data_start = root_start + (root_entries * 32 + SECTOR - 1) // SECTOR
+    return per_cluster, reserved, fats, fat_size, root_start, data_start
+
+
+def card_map(image):
+    """What each sector of the card holds, as the first FAT and the directories say: for each
+    directory sector, the folder and the names of its entries; for each file cluster, its path."""
+    per_cluster, reserved, fats, fat_size, root_start, data_start = geometry(image)
+
+    def chain(start):
+        clusters, c = [], start
+        while 2 <= c < 0xFFF0 and c not in clusters and len(clusters) < 65536:
+            clusters.append(c)
+            c = struct.unpack_from("<H", image, reserved * SECTOR + c * 2)[0]
+        return clusters
+
+    def sectors_of(clusters):
+        return [data_start + (c - 2) * per_cluster + k for c in clusters for k in range(per_cluster)]
+
+    owners = {}
+    folders = [("the root directory", list(range(root_start, data_start)))]
+    while folders:
+        folder, sectors = folders.pop()
+        for s in sectors:
+            block = image[s * SECTOR:(s + 1) * SECTOR]
+            names = []
+            for at in range(0, SECTOR, 32):
+                if block[at] in (0, 0xE5) or block[at + 11] == 0x0F:
+                    continue
+                name = block[at:at + 8].decode("latin-1").rstrip() + \
+                    ("." + block[at + 8:at + 11].decode("latin-1").rstrip() if block[at + 8:at + 11].strip() else "")
+                names.append(name)
+                start = struct.unpack_from("<H", block, at + 26)[0]
+                if name in (".", ".."):
+                    continue
+                path = name if folder == "the root directory" else folder + "/" + name
+                if block[at + 11] & 0x10:
+                    folders.append((path, sectors_of(chain(start))))
+                else:
+                    for sector in sectors_of(chain(start)):
+                        owners[sector] = "data of " + path
+            # The entries a reader of a song write cares about; the rest counted.
+            shown = [n for n in names if SONG_FILE.match(SONG + "/" + n) or n.startswith("QX-")][:6]
+            others = len(names) - len(shown)
+            owners[s] = "directory %s (entries %s%s)" % (
+                folder, ", ".join(shown) if shown else "none of the song's",
+                " and %d more" % others if others else "")
+    return owners
+
+
+def describe_sector(sector, old, new, old_map, new_map):
+    per_cluster, reserved, fats, fat_size, root_start, data_start = geometry(old)
+    if sector == 0:
+        return "the boot sector"
+    if sector < reserved:
+        return "a reserved sector"
+    if sector < root_start:
+        number, offset = divmod(sector - reserved, fat_size)
+        first = offset * SECTOR // 2
+        return "FAT %d (clusters %d-%d)" % (number + 1, first, first + SECTOR // 2 - 1)
+    roles = []
+    for name, where in (("before", old_map), ("after", new_map)):
+        if sector in where:
+            roles.append("%s: %s" % (name, where[sector]))
+    if not roles:
+        cluster = (sector - data_start) // per_cluster + 2 if sector >= data_start else None
+        return "cluster %s, which no file or folder holds before or after (a copy's, freed since)" % cluster
+    if len(roles) == 2 and old_map[sector] == new_map[sector]:
+        return old_map[sector]
+    return "; ".join(roles)
 
 
 def seen_by_readers(image, sector):
