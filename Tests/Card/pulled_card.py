@@ -492,10 +492,12 @@ def pulled(args, work, started):
         make_wave(wave_path)
         extra = [wave_path]
     env = dict(os.environ, QX_AT_RETURN='dmsetup message "$QX_LOG_DEVICE" 0 mark returned')
+    booted = time.monotonic()
     write = run([sys.executable, UML_RUN, "--card", image, "--log", log, "--",
                  "sh", "-c", 'tool=$0 kind=$1; shift; exec "$tool" "$kind" "$QX_CARD/%s" "$@"' % SONG,
                  args.tool, args.kind] + extra,
                 check=False, env=env)
+    boot_seconds = time.monotonic() - booted
     said = (write.stdout + write.stderr).decode(errors="replace").strip()
     print("the write under the kernel's vfat: %s (status %d), at %.0f s" % (said, write.returncode,
                                                                        time.monotonic() - started))
@@ -590,8 +592,9 @@ def pulled(args, work, started):
     for number, state in enumerate(states):
         write_sparse(state_path, state["bytes"])
         state["song_out"] = song_folder_out(state_path, os.path.join(work, "out", str(number)))
-    per_state, boot_cost = 3.0, 60.0
-    fit = max(1, int((args.next_write_budget - boot_cost) / per_state))
+    # How many states fit the budget, from what the recording's boot took on this machine now: a
+    # state costs the kernel about a fifth of a boot (measured 1-5 s a state, boots of 8-35 s).
+    fit = max(1, int((args.next_write_budget - boot_seconds) / max(1.0, boot_seconds / 5)))
     chosen = choose(states, fit)
     next_violations, read_only = next_writes(chosen, os.path.abspath(args.tool), work, args.next_write_budget,
                                              args.kind)

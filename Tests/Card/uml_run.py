@@ -204,6 +204,15 @@ sleep 600
     return head + body + tail
 
 
+def memory_folder(work):
+    """Where the kernel keeps the file of its memory (unlinked at once): a tmpfs where there is
+    one, so that the host does not write the kernel's memory out to a disk."""
+    shm = "/dev/shm"
+    if os.path.isdir(shm) and os.access(shm, os.W_OK):
+        return shm
+    return work
+
+
 def environment_file(work):
     skip = {"HOME", "TMPDIR", "QX_CARD", "QX_LOG_DEVICE", "PWD", "OLDPWD", "SHLVL", "_"}
     lines = []
@@ -235,7 +244,7 @@ def boot(jobs, mem, timeout, verbose):
         with open(console_path, "wb") as console:
             kernel = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=console,
                                       stderr=subprocess.STDOUT, start_new_session=True,
-                                      env=dict(os.environ, TMPDIR=work))
+                                      env=dict(os.environ, TMPDIR=memory_folder(work)))
             try:
                 kernel.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
