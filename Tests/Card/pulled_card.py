@@ -16,11 +16,12 @@
    old file or the new one, whole; every other visible file unchanged (our hidden .qx- copies
    aside); no two files sharing clusters. At the "returned" mark every song file must be the new
    one. New is the card after the clean unmount that ends the run.
-4. Boots once more with the distinct states (as mtools and fsck see them) and makes a pattern
-   write into another slot on each: it must land as the same write lands on a copy of the state's
-   files on an ordinary file system, leave every other file as the state had it, and, where the
-   kernel set the volume read-only, fail saying EROFS. States beyond the time budget are left
-   out and counted.
+4. Boots once more with the distinct states (as mtools and fsck see them) all mounted and makes
+   a pattern write into another slot on each: where the kernel set the volume read-only it must
+   fail saying EROFS; on a state that passed step 3 it must land as the same write lands on a
+   copy of the state's files on an ordinary file system, and leave every other file as the state
+   had it. How many states fit the budget follows from how long the first boot took; the state
+   at the "returned" mark and the torn ones go first, then a spread of the rest.
 5. Prints a summary; exit status 0 when nothing was violated, 1 otherwise, 77 when a tool is
    missing and QX_TESTS_MUST_RUN is not set.
 """
@@ -359,8 +360,12 @@ def song_folder_out(image, target):
     """The song folder copied out of the card image by mtools: target/SONG0001.QX0."""
     shutil.rmtree(target, ignore_errors=True)
     os.makedirs(target)
-    run(["mcopy", "-s", "-n", "-m", "-i", image, "::/" + SONG, target], env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
-    return os.path.join(target, os.path.basename(SONG))
+    # What mtools cannot read of a torn state is left out; the cut check has named it already.
+    run(["mcopy", "-s", "-n", "-m", "-i", image, "::/" + SONG, target], check=False,
+        env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+    folder = os.path.join(target, os.path.basename(SONG))
+    os.makedirs(folder, exist_ok=True)
+    return folder
 
 
 def choose(states, fit):
@@ -410,6 +415,15 @@ def next_writes(states, tool, work, budget, first_kind):
         if not output:
             violations.append("%s: the write said nothing (%s)" % (where, result["stderr"][-500:]))
             continue
+        if card["read_only"]:
+            read_only.append("%s: the kernel set the volume read-only (%s); the write said: %s" % (
+                where, " / ".join(l.split("): ", 1)[-1] for l in card["fat_messages"])[:300], output))
+            if succeeded or "EROFS" not in output:
+                violations.append("%s: the kernel set the volume read-only, and the write did not fail "
+                                  "with EROFS: %s" % (where, output))
+        if state["problems"]:
+            # A torn state has no old or new to keep: only what the kernel made of it is judged.
+            continue
         # What the same write makes of the state's files on an ordinary file system.
         host = os.path.join(work, "host-song")
         shutil.rmtree(host, ignore_errors=True)
@@ -418,13 +432,7 @@ def next_writes(states, tool, work, budget, first_kind):
         host_said = host_run.stdout.decode(errors="replace").strip()
         expected = {SONG + "/" + p: b for p, b in files_below(host).items()
                     if not os.path.basename(p).startswith(".qx-")}
-        if card["read_only"]:
-            read_only.append("%s: the kernel set the volume read-only (%s); the write said: %s" % (
-                where, " / ".join(l.split("): ", 1)[-1] for l in card["fat_messages"])[:300], output))
-            if succeeded or "EROFS" not in output:
-                violations.append("%s: the kernel set the volume read-only, and the write did not fail "
-                                  "with EROFS: %s" % (where, output))
-        elif succeeded != (host_run.returncode == 0):
+        if not card["read_only"] and succeeded != (host_run.returncode == 0):
             violations.append("%s: the write %s on the card (%s), and %s on a copy of the state's files (%s)" % (
                 where, "succeeded" if succeeded else "failed", output,
                 "succeeded" if host_run.returncode == 0 else "failed", host_said))
