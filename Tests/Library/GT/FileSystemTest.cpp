@@ -361,11 +361,13 @@ TEST_F(FileSystemTest, LeftoverCopiesAreKnownByTheirHeadNotTheirNameAlone)
     Write(".qx-copy-user01", "the user's own words, in a file that happens to bear our naming");
     Write(".qx-copy-short1", head.substr(0, 10));
     Write(".qx-copy-other1", "ANOTHER HEAD" + head);
+    Write(".qx-copy-empty1", "");
     GT::RemoveLeftoverCopiesAt(folder, "");
     EXPECT_TRUE(fs::exists(Path(name))) << "no head, nothing removed";
     GT::RemoveLeftoverCopiesAt(folder, head);
     ::close(folder);
     EXPECT_FALSE(fs::exists(Path(name))) << "the copy cut off goes";
+    EXPECT_FALSE(fs::exists(Path(".qx-copy-empty1"))) << "a copy cut off before its head was written goes";
     EXPECT_EQ(Items(), (std::vector<std::string>{".qx-copy-other1", ".qx-copy-short1", ".qx-copy-user01"}));
 }
 
