@@ -123,6 +123,12 @@ std::vector<std::pair<std::string, std::string>> GetDriveNames();
 // ancestor). False for an empty or relative path, and for a path on a volume that
 // has gone since it was listed; the outputs are then untouched.
 bool GetDriveCapacity(const std::string& name, long long& totalSize, long long& freeSize);
+// Whether the volume that holds an existing item takes writes: it does (or cannot be asked), it
+// was mounted read-only (a card's write-protect switch, a read-only mount), or its file system
+// has set itself read-only under a read-write mount, as the kernel's FAT driver does when it
+// finds the card damaged.
+enum class EVolumeWrites { eTaken, eMountedReadOnly, eTurnedReadOnly };
+EVolumeWrites GetVolumeWrites(const std::string& name);
 // Ejects the volume that holds the folder; true when it went away.
 bool PrepareEject(const std::string& driveName);
 // Which mounting of a volume stands at a path GetDriveNames gave: another number once the
