@@ -81,7 +81,9 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // left behind: files of the copies' naming that begin with head, the first bytes (at most 48)
 // that every copy of their kind is made with, or that are empty (cut off before their head was
 // written). Copies still in the making, a file of that name that begins otherwise, and every
-// other item stay; an empty head removes nothing.
+// other item stay; an empty head removes nothing. On a volume of the kernel's FAT driver only the
+// empty ones go: a copy with bytes that a pulled card cut off may have a chain that driver takes
+// for damage, setting the card read-only, as soon as the copy is read or deleted.
 void RemoveLeftoverCopies(const std::string& folderName, const std::string& head);
 // The same in a folder held open, all relative to its descriptor (no link is followed).
 void RemoveLeftoverCopiesAt(int folderFd, const std::string& head);
@@ -121,6 +123,12 @@ std::vector<std::pair<std::string, std::string>> GetDriveNames();
 // ancestor). False for an empty or relative path, and for a path on a volume that
 // has gone since it was listed; the outputs are then untouched.
 bool GetDriveCapacity(const std::string& name, long long& totalSize, long long& freeSize);
+// Whether the volume that holds an existing item takes writes: it does (or cannot be asked), it
+// was mounted read-only (a card's write-protect switch, a read-only mount), or its file system
+// has set itself read-only under a read-write mount, as the kernel's FAT driver does when it
+// finds the card damaged.
+enum class EVolumeWrites { eTaken, eMountedReadOnly, eTurnedReadOnly };
+EVolumeWrites GetVolumeWrites(const std::string& name);
 // Ejects the volume that holds the folder; true when it went away.
 bool PrepareEject(const std::string& driveName);
 // Which mounting of a volume stands at a path GetDriveNames gave: another number once the

@@ -15,6 +15,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -188,6 +189,21 @@ bool IsCopyName(const char* name)
 {
     const std::size_t length = std::strlen(name);
     return length == kCopyNameLength && std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
+}
+
+// Whether a leftover's bytes may be read and the file removed. The kernel's FAT driver writes a
+// new file's directory entry before its allocation table, so a card pulled between the two keeps
+// a file whose cluster chain runs into free clusters. Reading such a file past its first cluster
+// (read-ahead does) or removing it (the chain is walked to free it) is a file-system error to
+// that driver, which then sets the whole volume read-only by default: every later write fails.
+// What a kill leaves there is sound, but nothing short of the raw device tells the two apart, so
+// there only an empty leftover, which has no chain, is taken; a card check mends the others. Where
+// the volume's kind cannot be had, it is taken for such a card.
+bool LeftoverBytesAreSafe(int folderFd)
+{
+    constexpr long kKernelFat = 0x4d44; // MSDOS_SUPER_MAGIC: vfat and msdos alike
+    struct statfs volume {};
+    return ::fstatfs(folderFd, &volume) == 0 && volume.f_type != kKernelFat;
 }
 
 std::string& ModuleFileName()
@@ -405,6 +421,7 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
     const std::string wanted = head.substr(0, kCopyHeadSize);
     if (wanted.empty())
         return;
+    const bool readable = LeftoverBytesAreSafe(folderFd);
     std::vector<std::string> names = ListFolderAt(folderFd);
     names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return !IsCopyName(name.c_str()); }),
                 names.end());
@@ -415,10 +432,14 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
         struct stat held {};
         struct stat named {};
         // One we made: it begins with the head, or is empty, as a copy cut off before its head
-        // was written is.
+        // was written is. An empty file is never read.
         const auto ours = [&] {
+            if (held.st_size == 0)
+                return true;
+            if (!readable)
+                return false;
             const std::string begins = HeadOf(fd);
-            return begins.empty() ? held.st_size == 0 : begins.compare(0, wanted.size(), wanted) == 0;
+            return !begins.empty() && begins.compare(0, wanted.size(), wanted) == 0;
         };
         // Still the same regular file under that name once we hold its lock, and one we made.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0

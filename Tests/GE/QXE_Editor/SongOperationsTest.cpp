@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "General/Com/Song.h"
+#include "General/Verso/DeviceFile.h"
 #include "General/Verso/QXImporter.h"
 #include "General/Verso/QXReader.h"
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
@@ -533,4 +534,80 @@ TEST_F(SongOperations, AKitThatWouldPlayAnotherCopysToneIsNotWrittenAndTheFileIs
     FunctionManager().Call("WriteDrumKit", "", -1);
     EXPECT_EQ(f.TakeError(), f.Text(40) + "\n" + tone);
     EXPECT_EQ(Snapshot(mSong), before) << "the card as it was";
+}
+
+// A card whose file system the system sets read-only as it finds it damaged (the kernel's FAT
+// driver does so by default): the write that meets it and every later one say that the card is
+// damaged and must be checked, not that it may be protected or full; a card mounted read-only
+// from the start, as one with its write-protect switch on is, keeps that message. Here a second
+// mount of the card's tmpfs turns its file system read-only while the card's own mount stays
+// read-write, as the kernel's error handling leaves it.
+TEST_F(SongOperations, AWriteOnACardTheSystemSetReadOnlySaysTheCardIsDamaged)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(true));
+    if (!f.mMountRefusal.empty()) {
+        QX_NEED_MISSING(f.mMountRefusal);
+    }
+    CTempFolder files;
+    const std::string wave = files.Folder() + "hit.wav";
+    ASSERT_EQ(EditorTest::Run("sox -q -n -r 44100 -b 16 -c 1 '" + wave + "' synth 0.3 sine 440"), 0);
+    const std::string second = files.Folder() + "second";
+    fs::create_directory(second);
+    ASSERT_EQ(::mount(mRoot.c_str(), second.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    struct StUnmount {
+        std::string mPath;
+        ~StUnmount() { ::umount2(mPath.c_str(), MNT_DETACH); }
+    } unmount{second};
+    // Through the second mount: the file system itself, which both mounts share.
+    const auto setFileSystem = [&](unsigned long readOnly) {
+        return ::mount(nullptr, second.c_str(), nullptr, MS_REMOUNT | readOnly, nullptr) == 0;
+    };
+    const auto before = Snapshot(mSong);
+
+    // The tone load's file is about to be written when the file system turns read-only.
+    f.mHost.mChosen = wave;
+    UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement, [&] { ASSERT_TRUE(setFileSystem(MS_RDONLY)) << std::strerror(errno); });
+    CDomain::DoCommandFunction("ToneLoad");
+    UDeviceFile::ClearWriteFault();
+    EXPECT_EQ(f.TakeError(), f.Text(41));
+    EXPECT_EQ(Snapshot(mSong), before);
+
+    // Every later write, each with a change to write.
+    {
+        CModel::CPatternModifier edit(Model());
+        edit.Target().SetClipName("TAKE");
+        CPattern::EError error;
+        ASSERT_TRUE(edit.Target().AddNoteByEdit(SEQNote{96, 24, 38, 100}, error));
+    }
+    {
+        CModel::CArrangeModifier edit(Model());
+        edit.Target().SetName("NEWARR  ");
+        edit.Target().SetAllTogetherTempo(1000);
+    }
+    {
+        CModel::CDrumKitModifier edit(Model());
+        long previous = -1;
+        ASSERT_TRUE(edit.Target().ChangePan(3, 36, previous));
+    }
+    struct Case {
+        const char* mWhat;
+        std::function<void()> mWrite;
+    };
+    const Case writes[] = {
+        {"pattern", [] { Model().WritePattern(5); }},
+        {"arrangement", [] { Model().WriteArrange(2); }},
+        {"kit", [] { Model().WriteDrumKit(1); }},
+    };
+    for (const Case& c : writes) {
+        c.mWrite();
+        EXPECT_EQ(f.TakeError(), f.Text(41)) << c.mWhat;
+        EXPECT_EQ(Snapshot(mSong), before) << c.mWhat;
+    }
+
+    // Writable again, then mounted read-only.
+    ASSERT_TRUE(setFileSystem(0)) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, mRoot.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    Model().WritePattern(5);
+    EXPECT_EQ(f.TakeError(), f.Text(23));
+    EXPECT_EQ(Snapshot(mSong), before);
 }

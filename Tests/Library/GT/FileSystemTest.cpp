@@ -1,6 +1,7 @@
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/PathSplitter.h"
 #include "Library/GT/Linux/FileSystem.h"
+#include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,12 +365,54 @@ TEST_F(FileSystemTest, LeftoverCopiesAreKnownByTheirHeadNotTheirNameAlone)
     Write(".qx-copy-user01", "the user's own words, in a file that happens to bear our naming");
     Write(".qx-copy-short1", head.substr(0, 10));
     Write(".qx-copy-other1", "ANOTHER HEAD" + head);
+    Write(".qx-copy-empty1", "");
     GT::RemoveLeftoverCopiesAt(folder, "");
     EXPECT_TRUE(fs::exists(Path(name))) << "no head, nothing removed";
     GT::RemoveLeftoverCopiesAt(folder, head);
     ::close(folder);
     EXPECT_FALSE(fs::exists(Path(name))) << "the copy cut off goes";
+    EXPECT_FALSE(fs::exists(Path(".qx-copy-empty1"))) << "a copy cut off before its head was written goes";
     EXPECT_EQ(Items(), (std::vector<std::string>{".qx-copy-other1", ".qx-copy-short1", ".qx-copy-user01"}));
+}
+
+// A card's file system that the system sets read-only on finding it damaged is told apart from a
+// card mounted read-only: the former keeps its read-write mount, as the kernel leaves it. Here a
+// second mount of one tmpfs turns the file system read-only under the first.
+TEST_F(FileSystemTest, AVolumeTurnedReadOnlyUnderItsMountIsToldFromOneMountedSo)
+{
+    fs::create_directories(Path("card"));
+    fs::create_directories(Path("second"));
+    const std::string card = Path("card");
+    const std::string second = Path("second");
+    if (::mount("qxtest", card.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(errno) << "); this test needs root and mount rights");
+    struct StUnmount {
+        std::vector<std::string> mPaths;
+        ~StUnmount()
+        {
+            for (auto at = mPaths.rbegin(); at != mPaths.rend(); ++at)
+                ::umount2(at->c_str(), MNT_DETACH);
+        }
+    } unmount{{card}};
+    ASSERT_EQ(::mount(card.c_str(), second.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    unmount.mPaths.push_back(second);
+    fs::create_directories(card + "/CORVAN/QX0");
+    const std::string folder = card + "/CORVAN/QX0";
+    using EWrites = GT::EVolumeWrites;
+    EXPECT_EQ(GT::GetVolumeWrites(folder), EWrites::eTaken);
+    EXPECT_EQ(GT::GetVolumeWrites(Path("missing")), EWrites::eTaken) << "nothing to ask";
+
+    // A remount through the second mount changes the file system both share and that mount's
+    // own flags, not the first's.
+    ASSERT_EQ(::mount(nullptr, second.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    EXPECT_EQ(GT::GetVolumeWrites(folder), EWrites::eTurnedReadOnly);
+    EXPECT_EQ(GT::GetVolumeWrites(card), EWrites::eTurnedReadOnly);
+    EXPECT_EQ(GT::GetVolumeWrites(second), EWrites::eMountedReadOnly);
+
+    ASSERT_EQ(::mount(nullptr, second.c_str(), nullptr, MS_REMOUNT, nullptr), 0) << std::strerror(errno);
+    EXPECT_EQ(GT::GetVolumeWrites(folder), EWrites::eTaken);
+    ASSERT_EQ(::mount(nullptr, card.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    EXPECT_EQ(GT::GetVolumeWrites(folder), EWrites::eMountedReadOnly) << "the mount alone read-only";
 }
 
 TEST_F(FileSystemTest, CopyFileRFailsOnAReadError)

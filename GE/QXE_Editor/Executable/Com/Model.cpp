@@ -13,10 +13,12 @@
 #include "General/Com/SynthesizeGenerator.h"
 #include "General/Verso/FileImage.h"
 #include "General/Verso/QXImporter.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/FormatString.h"
 #include "Library/GT/Com/PathSplitter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <tuple>
 
@@ -866,6 +868,24 @@ bool CheckName(const std::string& name)
     return true;
 }
 
+// Whether the song folder's volume took writes as a write into it began.
+class CWriteStart {
+public:
+    explicit CWriteStart(const std::string& folder) : mAtStart(GT::GetVolumeWrites(folder)) { errno = 0; }
+    // The message for the write that failed, given the errno it left. A volume that turned
+    // read-only under the write, or whose file system has set itself so since it was mounted, is
+    // a damaged card the system stopped writing to: every later write would fail the same way,
+    // and only a card check mends it. A card mounted read-only from the start keeps the message
+    // that names the write-protect switch.
+    QXE::ECode Failure(int error, QXE::ECode otherwise) const
+    {
+        return error == EROFS && mAtStart != GT::EVolumeWrites::eMountedReadOnly ? 41 : otherwise;
+    }
+
+private:
+    GT::EVolumeWrites mAtStart;
+};
+
 } // namespace
 
 bool CModel::CheckSongAtWritePattern(bool isAsk)
@@ -912,8 +932,9 @@ void CModel::WritePattern(long slot)
     }
     {
         CZulWaitCursor busy;
+        const CWriteStart write(mSong.GetInfo().GetFolderPath());
         if (!mSong.WritePattern(static_cast<int>(slot), mTemporaryPattern)) {
-            QXE::ErrorDialog(23);
+            QXE::ErrorDialog(write.Failure(errno, 23));
             return;
         }
     }
@@ -946,8 +967,9 @@ void CModel::WriteArrange(long slot)
     }
     {
         CZulWaitCursor busy;
+        const CWriteStart write(mSong.GetInfo().GetFolderPath());
         if (!mSong.WriteArrange(static_cast<int>(slot), mTemporaryArrange)) {
-            QXE::ErrorDialog(23);
+            QXE::ErrorDialog(write.Failure(errno, 23));
             return;
         }
     }
@@ -974,17 +996,20 @@ void CModel::WriteDrumKit(long slot)
     bool written = false;
     bool kitWritten = false;
     std::string taken;
+    int error = 0;
+    const CWriteStart write(mSong.GetInfo().GetFolderPath());
     SetKiaName(true);
     {
         CZulWaitCursor busy;
         written = mSong.WriteDrumKit(static_cast<int>(slot), mTemporaryDrumKit, &kitWritten, &taken);
+        error = errno;
     }
     SetKiaName(false);
     if (!written && !taken.empty()) {
         // The kit would play another copy's tone: the kit file stays as it was.
         QXE::ErrorDialog(QXE::CodeToText(40) + "\n" + taken);
     } else if (!written) {
-        QXE::ErrorDialog(23);
+        QXE::ErrorDialog(write.Failure(error, 23));
     }
     // Only the tidying of unused tone files failed: the kit itself is on the device.
     if (written || kitWritten) {
@@ -1028,12 +1053,15 @@ void CModel::ToneLoad(const std::string& path)
     const long noteNumber = CurrentNoteNumber();
     const bool wasEdited = IsNonZero(A::eIsEditDrumKit);
     bool loaded = false;
+    int error = 0;
+    const CWriteStart write(mSong.GetInfo().GetFolderPath());
     {
         CDrumKitModifier modifier(*this);
         loaded = CQXImporter::ImportWave(path, noteNumber, modifier.Target(), mSong);
+        error = errno;
     }
     if (!loaded) {
-        QXE::ErrorDialog(20);
+        QXE::ErrorDialog(write.Failure(error, 20));
         SetEditDrumKitMofdified(wasEdited, false);
     } else if (const CDrumKit::CNote* note = mTemporaryDrumKit.GetKitNote(noteNumber)) {
         // The next hit builds its voice from the new samples.

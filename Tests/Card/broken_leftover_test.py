@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""A card pulled while a hidden copy was written leaves a copy whose cluster chain runs into free
+clusters: the kernel's FAT driver wrote its directory entry, not yet its allocation table. Reading
+or deleting such a file is a file-system error to that driver, which then sets the whole card
+read-only. The next write into the song folder must leave such copies alone and land, with the
+card still writable; an empty copy, which has no chain, goes.
+
+The card: a FAT16 image made by mkfs.vfat, the rich song folder copied on with mcopy, and three
+copies left beside the pattern file, each beginning with its bytes as a cut copy does: one whose
+whole chain is free, one whose chain breaks after its first cluster, and an empty one. The write
+is the library's pattern write (qx_card_write) on the card mounted by user-mode Linux's vfat as a
+desktop mounts it (uml_run.py), read back there, and the card is then judged on the host by
+mtools and fsck.fat: the copies left alone, and after a card check (fsck.fat -a), which mends
+what the pull left, a sound card whose song holds the write and nothing else changed.
+
+Usage: broken_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
+QX_TESTS_MUST_RUN is set).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MAKE_DEVICE_FOLDER = os.path.join(HERE, "..", "General", "Tools", "make_device_folder.py")
+SONG = "CORVAN/QX0/SONG0001.QX0"
+LEFTOVERS = {"free": ".qx-copy-AllFre", "broken": ".qx-copy-Broken", "empty": ".qx-copy-Empty0"}
+SLOT = 5
+EXIT_READ_ONLY = 91
+
+
+def need_missing(reason):
+    if os.environ.get("QX_TESTS_MUST_RUN"):
+        print("missing in a run that has every need of the tests (QX_TESTS_MUST_RUN): " + reason)
+        sys.exit(1)
+    print("skipped: " + reason)
+    sys.exit(77)
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"),
+                          **kwargs)
+
+
+def clusters_of(image, path):
+    """The file's cluster chain as mshowfat prints it: <2-5><9-9> and its like."""
+    shown = run(["mshowfat", "-i", image, "::/" + path], check=True).stdout
+    chain = []
+    for first, last in re.findall(r"<(\d+)-(\d+)>", shown):
+        chain.extend(range(int(first), int(last) + 1))
+    return chain
+
+
+def free_clusters(image, clusters):
+    """Marks the clusters free in every copy of the FAT16 table, leaving the directory entries."""
+    with open(image, "r+b") as card:
+        boot = card.read(512)
+        sector, = struct.unpack_from("<H", boot, 11)
+        reserved, = struct.unpack_from("<H", boot, 14)
+        tables = boot[16]
+        table_sectors, = struct.unpack_from("<H", boot, 22)
+        for table in range(tables):
+            for cluster in clusters:
+                card.seek((reserved + table * table_sectors) * sector + 2 * cluster)
+                card.write(b"\0\0")
+
+
+def make_card(work):
+    device = os.path.join(work, "device")
+    subprocess.run([sys.executable, MAKE_DEVICE_FOLDER, device, "--rich"], check=True)
+    image = os.path.join(work, "card.img")
+    run(["mkfs.vfat", "-F", "16", "-n", "QXCARD", "-C", image, "32768"], check=True)
+    run(["mcopy", "-s", "-i", image, os.path.join(device, "CORVAN"), "::/"], check=True)
+    pattern = os.path.join(device, SONG, "PATTERN.QX0")
+    empty = os.path.join(work, "empty")
+    open(empty, "wb").close()
+    for kind, name in LEFTOVERS.items():
+        run(["mcopy", "-i", image, empty if kind == "empty" else pattern, "::/%s/%s" % (SONG, name)], check=True)
+    everything = clusters_of(image, "%s/%s" % (SONG, LEFTOVERS["free"]))
+    after_first = clusters_of(image, "%s/%s" % (SONG, LEFTOVERS["broken"]))[1:]
+    assert len(everything) > 1 and after_first, "the copies span several clusters"
+    free_clusters(image, everything + after_first)
+    return image, os.path.join(device, SONG)
+
+
+def fsck_complaints(image):
+    """What fsck.fat finds fault with: the names of the files it names, and "other" for any
+    finding about no file (a lost cluster, the dirty bit, a table it cannot read); with its whole
+    report."""
+    checked = run(["fsck.fat", "-n", image])
+    report = checked.stdout + checked.stderr
+    found = set()
+    for line in report.splitlines():
+        if not line or line.startswith(" ") or re.match(
+                r"fsck\.fat \d|Leaving filesystem unchanged|.*: \d+ files, \d+/\d+ clusters$", line):
+            continue
+        found.add(os.path.basename(line) if line.startswith("/") else "other")
+    return found, report
+
+
+def listing(image):
+    return run(["mdir", "-a", "-b", "-i", image, "::/" + SONG], check=True).stdout.split()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--card-write", required=True)
+    parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
+    args = parser.parse_args()
+
+    for tool in ["mkfs.vfat", "mcopy", "mshowfat", "mdir", "fsck.fat"]:
+        if shutil.which(tool) is None:
+            need_missing(tool + " (dosfstools, mtools)")
+    check = subprocess.run([sys.executable, args.uml_run, "--check"], capture_output=True, text=True)
+    if check.returncode != 0:
+        need_missing("the kernel's FAT driver under user-mode Linux: " + check.stderr.strip())
+
+    failures = []
+    work = tempfile.mkdtemp(prefix="qx-broken-leftover-")
+    try:
+        image, song = make_card(work)
+        complaints, report = fsck_complaints(image)
+        if complaints != {LEFTOVERS["free"], LEFTOVERS["broken"]}:
+            print("the card as made is not as meant (fsck.fat -n):\n" + report)
+            return 1
+
+        folder = '"$QX_CARD/%s"' % SONG
+        command = "%s pattern %s %d && %s check %s %d" % (args.card_write, folder, SLOT, args.card_write, folder, SLOT)
+        write = subprocess.run([sys.executable, args.uml_run, "--card", image, "--", "sh", "-c", command],
+                               capture_output=True, text=True)
+        if write.returncode == EXIT_READ_ONLY:
+            failures.append("the kernel set the card read-only")
+        elif write.returncode != 0:
+            failures.append("the write or its reading back failed (status %d)" % write.returncode)
+
+        names = listing(image)
+        for kind in ["free", "broken"]:
+            if not any(name.endswith("/" + LEFTOVERS[kind]) for name in names):
+                failures.append("the copy with the %s chain was taken" % kind)
+        if any(name.endswith("/" + LEFTOVERS["empty"]) for name in names):
+            failures.append("the empty copy stayed")
+        if any("/.qx-" in name and not any(name.endswith("/" + n) for n in LEFTOVERS.values()) for name in names):
+            failures.append("the write left a copy of its own")
+
+        # The card check a damaged card is told to get mends what the pull left; then the song
+        # is the one written and nothing else of it changed.
+        run(["fsck.fat", "-a", image])
+        after, report_after = fsck_complaints(image)
+        if after:
+            failures.append("the card is not sound after its check:\n" + report_after)
+        read = os.path.join(work, "read")
+        os.makedirs(read)
+        run(["mcopy", "-s", "-n", "-i", image, "::/" + SONG, read], check=True)
+        read = os.path.join(read, os.path.basename(SONG))
+        for name in sorted(os.listdir(song)):
+            with open(os.path.join(song, name), "rb") as before, open(os.path.join(read, name), "rb") as now:
+                if name != "PATTERN.QX0" and before.read() != now.read():
+                    failures.append(name + " changed")
+        check = subprocess.run([args.card_write, "check", read, str(SLOT)], capture_output=True, text=True)
+        if check.returncode != 0:
+            failures.append("the pattern file on the card lacks the write:\n" + check.stdout + check.stderr)
+        if failures:
+            print("the write's run:\n" + write.stdout + write.stderr)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for failure in failures:
+        print("FAILED: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
