@@ -335,8 +335,14 @@ int OpenForLock(int folder, const std::string& name)
     return fd;
 }
 
+bool IsOpenForWriting(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
 // What a copy written beside the file came to.
-enum class EBeside { eWritten, eNoRoom, eFailed };
+enum class EBeside { eWritten, eInPlace, eFailed };
 
 bool IsNoRoom(int error)
 {
@@ -358,6 +364,28 @@ bool HasRoomForCopy(int folder, std::size_t size, std::int64_t more)
     return units(size) + units(static_cast<std::uint64_t>(std::max<std::int64_t>(more, 0))) <= volume.f_bavail;
 }
 
+// Gives the new copy open at copy the owner, group and mode of the file existing, the owner's
+// write added to the owner's own file; false when the volume keeps other ones for the copy than
+// the file has (another user's file, where only its owner may give a file to them). A volume
+// that keeps no owners or modes of its own (FAT) shows the copy as it shows the file, and
+// refuses to change what it shows: only what it shows counts.
+bool CarryIdentity(int copy, const struct stat& existing)
+{
+    const mode_t wanted = (existing.st_mode & 07777) | (existing.st_uid == ::geteuid() ? S_IWUSR : 0);
+    struct stat made {};
+    if (::fstat(copy, &made) != 0) {
+        return false;
+    }
+    if (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) {
+        (void)::fchown(copy, existing.st_uid, existing.st_gid);
+    }
+    if ((made.st_mode & 07777) != wanted) {
+        (void)::fchmod(copy, wanted);
+    }
+    return ::fstat(copy, &made) == 0 && made.st_uid == existing.st_uid && made.st_gid == existing.st_gid
+        && (made.st_mode & 07777) == wanted;
+}
+
 // A hidden copy beside a file, made whole before it takes the file's name, so that a kill, a
 // crash or a pulled card leaves the old file or the new one, never a torn one; a copy cut off
 // so is removed by a later write into the folder. It is held under its lock from its creation,
@@ -373,32 +401,45 @@ public:
     StFileDescriptor& File() { return mFile; }
     const std::string& Name() const { return mName; }
 
-    // Writes image into a new copy whole, flushed to the device and read back; it takes the mode
-    // of the file it is to replace (existing), owner write added. 0, or the error.
-    int Write(const std::vector<unsigned char>& image, const struct stat* existing)
+    // What writing a copy came to.
+    enum class EWrite {
+        eWritten, // whole, flushed and read back
+        eInPlace, // no copy can stand in the file's place: the file is to be written in place
+        eFailed   // the copy could not be written: errno says why
+    };
+    // Writes image into a new copy whole, flushed to the device and read back, for the file
+    // existing (null for a new file) to be replaced by it. A file replaced keeps what a write in
+    // place would have kept: its owner, group and mode, the owner's write added to the owner's
+    // own file as everywhere in the file layer. Where the copy cannot be given them, or the
+    // folder takes no new file, or the volume has no room for it, the result is eInPlace.
+    EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing)
     {
         Remove();
         const int fd = GT::CreateHiddenCopyAt(mFolder, mName, existing != nullptr ? 0600 : 0666, HeadOf(image));
         if (fd < 0) {
             const int error = errno;
             mName.clear();
-            return error;
+            errno = error;
+            return existing != nullptr && (error == EACCES || error == EPERM || IsNoRoom(error)) ? EWrite::eInPlace
+                                                                                             : EWrite::eFailed;
         }
         mFile.Reset(fd);
+        if (existing != nullptr && !CarryIdentity(fd, *existing)) {
+            Remove();
+            return EWrite::eInPlace;
+        }
         int error = Reserve(fd, image.size());
         errno = 0;
         // The copy holds the image's head from its creation.
         if (error == 0 && WriteImage(fd, image, HeadOf(image).size()) != EPass::eWritten) {
             error = errno != 0 ? errno : EIO;
         }
-        if (error == 0 && existing != nullptr) {
-            // Some volumes (FAT) keep no modes; a refused mode does not spoil the copy.
-            (void)::fchmod(fd, (existing->st_mode & 07777) | S_IWUSR);
-        }
         if (error != 0) {
             Remove();
+            errno = error;
+            return existing != nullptr && IsNoRoom(error) ? EWrite::eInPlace : EWrite::eFailed;
         }
-        return error;
+        return EWrite::eWritten;
     }
     // The copy has taken the file's name: there is nothing left to remove.
     void Named() { mName.clear(); }
@@ -461,18 +502,24 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
                     const struct stat* existing, std::int64_t* modified)
 {
     StHiddenCopy copy(folder);
-    int error = copy.Write(image, existing);
-    if (error == 0) {
-        if (existing != nullptr) {
-            error = ::renameat(folder, copy.Name().c_str(), folder, name.c_str()) == 0 ? 0 : errno;
-        } else {
-            error = RenameNotReplacing(folder, copy.Name(), name);
-        }
+    switch (copy.Write(image, existing)) {
+    case StHiddenCopy::EWrite::eWritten:
+        break;
+    case StHiddenCopy::EWrite::eInPlace:
+        return EBeside::eInPlace;
+    case StHiddenCopy::EWrite::eFailed:
+        return EBeside::eFailed;
+    }
+    int error = 0;
+    if (existing != nullptr) {
+        error = ::renameat(folder, copy.Name().c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+    } else {
+        error = RenameNotReplacing(folder, copy.Name(), name);
     }
     if (error != 0) {
         copy.Remove();
         errno = error;
-        return IsNoRoom(error) ? EBeside::eNoRoom : EBeside::eFailed;
+        return EBeside::eFailed;
     }
     copy.Named();
     error = UDeviceFile::FlushRenamed(folder, copy.File().Get());
@@ -543,6 +590,12 @@ bool RewriteHeld(int folder, const std::string& name, StFileDescriptor& file, UD
     }
     if (now != original) {
         errno = EBUSY;
+        return false;
+    }
+    // Only a file open for writing is written in place: one the user may not write, or the
+    // owner's own read-only file in a folder that takes no copy, stays as it is.
+    if (!IsOpenForWriting(file.Get())) {
+        errno = EACCES;
         return false;
     }
     if (before && !before(image, hold)) {
@@ -674,6 +727,12 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     if (::fstat(file.Get(), &status) != 0 || !ReadWhole(file.Get(), maxSize, original) || !buildFrom(original)) {
         return false;
     }
+    // A file the user may not write is not replaced by one of the user's own either. The
+    // owner's own read-only file is written, as everywhere in the file layer.
+    if (!IsOpenForWriting(file.Get()) && status.st_uid != ::geteuid()) {
+        errno = EACCES;
+        return false;
+    }
     // Copies of this file that earlier writes cut off begin as it does.
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original));
     if (Fault().mStopBeforeWrite) {
@@ -692,14 +751,18 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
             return true;
         }
         // No room for a second whole copy (and what before puts on the volume): the file itself
-        // is rewritten, needing no room.
-        if (!HasRoomForCopy(folder.Get(), image.size(), roomForBefore)) {
+        // is rewritten, needing no room. So is a file of more than one name, which every name
+        // shows written only so.
+        if (status.st_nlink > 1 || !HasRoomForCopy(folder.Get(), image.size(), roomForBefore)) {
             return RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
         }
-        const int error = copy.Write(image, &status);
-        if (error != 0) {
-            errno = error;
-            return IsNoRoom(error) && RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+        switch (copy.Write(image, &status)) {
+        case StHiddenCopy::EWrite::eWritten:
+            break;
+        case StHiddenCopy::EWrite::eInPlace:
+            return RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+        case StHiddenCopy::EWrite::eFailed:
+            return false;
         }
         // The file must still hold the bytes the image was built from. Unlocked, nothing keeps
         // another writer out, so an image built on bytes it has changed since is built again on
@@ -818,7 +881,8 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         return false;
     }
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image));
-    if (existed && !HasRoomForCopy(folder.Get(), image.size(), 0)) {
+    // Another name of the file shows the write only where the file itself is written.
+    if (existed && (status.st_nlink > 1 || !HasRoomForCopy(folder.Get(), image.size(), 0))) {
         return ReplaceInPlace(destination, image, modified);
     }
     switch (WriteBeside(folder.Get(), name, image, existed ? &status : nullptr, modified)) {
@@ -826,11 +890,12 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         return true;
     case EBeside::eFailed:
         return false;
-    case EBeside::eNoRoom:
+    case EBeside::eInPlace:
         break;
     }
-    // No room for a second whole copy: the file is rewritten in place, needing room only for
-    // what it grows by, and its old bytes are put back when the write fails.
+    // No copy can stand in the file's place (no room for a second whole copy, say): the file is
+    // rewritten in place, needing room only for what it grows by, and its old bytes are put back
+    // when the write fails.
     return existed && ReplaceInPlace(destination, image, modified);
 }
 

@@ -23,6 +23,7 @@
 #include <sys/mount.h>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -123,20 +124,55 @@ private:
 
 } // namespace
 
+// A song folder on a read-only volume; and, for a user other than root, a song folder that takes
+// no new file holding files the user may not write (root writes those: as root, the test writes
+// them as another user).
 TEST_F(DeviceWriteFailure, ReadOnlySongFolderFailsAndKeepsEveryByte)
 {
-    StMount bind(mSong, ::mount(mSong.c_str(), mSong.c_str(), nullptr, MS_BIND, nullptr) == 0);
-    if (!bind.IsMounted()
-        || ::mount(nullptr, mSong.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-        // Without the right to mount, read-only files stand in (they bind everyone but root).
-        if (::geteuid() == 0) {
-            QX_NEED_MISSING("cannot make a read-only bind mount here (" << std::strerror(errno) << ")");
-        }
+    const auto makeReadOnly = [&] {
         for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
             fs::permissions(mSong / file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
+        fs::permissions(mSong, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                   | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    };
+    if (::geteuid() != 0) {
+        makeReadOnly();
+        ExpectEveryRewriteFailsCleanly();
+        return;
     }
-    ExpectEveryRewriteFailsCleanly();
+    {
+        StMount bind(mSong, ::mount(mSong.c_str(), mSong.c_str(), nullptr, MS_BIND, nullptr) == 0);
+        if (!bind.IsMounted()
+            || ::mount(nullptr, mSong.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            QX_NEED_MISSING("cannot make a read-only bind mount here (" << std::strerror(errno) << ")");
+        }
+        ExpectEveryRewriteFailsCleanly();
+    }
+    // The song folder and its files another user's own, as a user's card is.
+    constexpr uid_t kUser = 2001;
+    ASSERT_EQ(::chmod(mTemp.Path().c_str(), 0755), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(mTemp.Path() / "CORVAN")) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+    }
+    makeReadOnly();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kUser, kUser, kUser) != 0 || ::setresuid(kUser, kUser, kUser) != 0) {
+            ::_exit(2);
+        }
+        bool refused = true;
+        for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
+            errno = 0;
+            refused = !Rewrite(file) && errno == EACCES && refused;
+        }
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every write refused (EACCES) as user " << kUser << ": " << status;
+    ExpectUntouched();
 }
 
 TEST_F(DeviceWriteFailure, WriteCutOffHalfWayIsUndone)
