@@ -116,6 +116,30 @@ ELock LockForOneWrite(int fd, std::initializer_list<int> otherNoLocks = {},
     }
 }
 
+// The lock of a folder held open, held for a moment through a descriptor of its own: unlike any
+// file in the folder, the folder itself is always there. Every writer that gives a file a name
+// in the folder takes it, and so does every writer that looks at whether a name still leads to
+// the file it holds. A volume that keeps no locks (or none on a folder open for reading) is
+// written without it.
+class StFolderLock {
+public:
+    explicit StFolderLock(int folder,
+                          std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kLockPatience)
+        : mLock(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        errno = 0;
+        mRefused = mLock.Get() < 0 || LockForOneWrite(mLock.Get(), {EBADF}, deadline) == ELock::eRefused;
+        mError = mRefused ? (errno != 0 ? errno : EIO) : 0;
+    }
+    // 0, or the error that kept the lock from this writer (EWOULDBLOCK: another held it too long).
+    int Error() const { return mError; }
+
+private:
+    StFileDescriptor mLock;
+    bool mRefused = false;
+    int mError = 0;
+};
+
 // The bytes from offset `from` on (those before it are on the device already), each at its own
 // offset of the file.
 bool WriteAll(int fd, const std::vector<unsigned char>& bytes, std::size_t from)
@@ -479,12 +503,10 @@ int RenameNotReplacing(int folder, const std::string& from, const std::string& t
     }
     // Nor hard links (FAT): a plain rename, made only while the name is free and under the lock
     // every writer of a new name in the folder takes, so that no other copy of the editor puts a
-    // file there between the look and the rename. The folder itself is locked, through a
-    // descriptor of its own: unlike any file in it, it is always there.
-    const StFileDescriptor lock(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    errno = 0;
-    if (lock.Get() < 0 || LockForOneWrite(lock.Get(), {EBADF}) == ELock::eRefused) {
-        return errno != 0 ? errno : EIO;
+    // file there between the look and the rename.
+    const StFolderLock lock(folder);
+    if (lock.Error() != 0) {
+        return lock.Error();
     }
     struct stat status {};
     if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -551,7 +573,18 @@ ELock OpenLocked(int folder, const std::string& name, StFileDescriptor& file, st
             return ELock::eRefused;
         }
         const ELock lock = LockForOneWrite(fd, otherNoLocks, deadline);
-        if (lock != ELock::eHeld || UFileImage::IsNamed(folder, name, fd)) {
+        if (lock != ELock::eHeld) {
+            return lock;
+        }
+        // A writer that replaces the file lets it go right before it renames its copy over the
+        // name, holding the folder's lock from before it lets go until the copy has the name:
+        // under that lock the name leads to the file held here, or already to the copy.
+        const StFolderLock folderLock(folder, deadline);
+        if (folderLock.Error() != 0) {
+            errno = folderLock.Error();
+            return ELock::eRefused;
+        }
+        if (UFileImage::IsNamed(folder, name, fd)) {
             return lock;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -783,8 +816,21 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     if (before && !before(image, hold)) {
         return false;
     }
-    if (::renameat(folder.Get(), copy.Name().c_str(), folder.Get(), name.c_str()) != 0) {
-        return false;
+    {
+        // The old file is let go first: a user-space volume moves a file still open aside under a
+        // hidden name before it renames another over it, and when that second step fails (a
+        // folder with no room for the hidden name's entries), the file is gone. A writer waiting
+        // for its lock takes it now, but looks at the name only under the folder's lock, by then
+        // leading to the copy, whose lock this writer still holds.
+        const StFolderLock folderLock(folder.Get());
+        if (folderLock.Error() != 0) {
+            errno = folderLock.Error();
+            return false;
+        }
+        file.Close();
+        if (::renameat(folder.Get(), copy.Name().c_str(), folder.Get(), name.c_str()) != 0) {
+            return false;
+        }
     }
     copy.Named();
     // Until the new name is on the device the write has not landed: nothing that counts on it
