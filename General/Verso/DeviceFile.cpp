@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/msdos_fs.h>
 #include <map>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -388,12 +390,41 @@ bool HasRoomForCopy(int folder, std::size_t size, std::int64_t more)
     return units(size) + units(static_cast<std::uint64_t>(std::max<std::int64_t>(more, 0))) <= volume.f_bavail;
 }
 
-// Gives the new copy open at copy the owner, group and mode of the file existing, the owner's
-// write added to the owner's own file; false when the volume keeps other ones for the copy than
-// the file has (another user's file, where only its owner may give a file to them). A volume
-// that keeps no owners or modes of its own (FAT) shows the copy as it shows the file, and
-// refuses to change what it shows: only what it shows counts.
-bool CarryIdentity(int copy, const struct stat& existing)
+// The FAT attribute byte of the file open at fd; false where the volume keeps none.
+bool FatAttributesOf(int fd, std::uint32_t& attributes)
+{
+    return fd >= 0 && ::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+}
+
+// Gives the new copy open at copy the FAT attribute bits of the file open at existing (hidden,
+// system) where the volume keeps them; false when the copy cannot have them: setting the
+// system bit takes a right a user seldom has. The bits that a write in place changes as well
+// are the copy's own: read-only, which follows the mode, and archive, which every write sets.
+bool CarryFatAttributes(int copy, int existing)
+{
+    std::uint32_t kept = 0;
+    if (!FatAttributesOf(existing, kept)) {
+        return true;
+    }
+    constexpr std::uint32_t kWriteChanges = ATTR_RO | ATTR_ARCH | ATTR_DIR | ATTR_VOLUME;
+    std::uint32_t made = 0;
+    if (!FatAttributesOf(copy, made)) {
+        return false;
+    }
+    std::uint32_t wanted = (kept & ~kWriteChanges) | (made & kWriteChanges);
+    if (wanted != made && ::ioctl(copy, FAT_IOCTL_SET_ATTRIBUTES, &wanted) != 0) {
+        return false;
+    }
+    return FatAttributesOf(copy, made) && (made & ~kWriteChanges) == (kept & ~kWriteChanges);
+}
+
+// Gives the new copy open at copy the owner, group and mode of the file existing (open at
+// existingFd), the owner's write added to the owner's own file, and its FAT attribute bits;
+// false when the volume keeps other ones for the copy than the file has (another user's file,
+// where only its owner may give a file to them). A volume that keeps no owners or modes of its
+// own (FAT) shows the copy as it shows the file, and refuses to change what it shows: only what
+// it shows counts.
+bool CarryIdentity(int copy, const struct stat& existing, int existingFd)
 {
     const mode_t wanted = (existing.st_mode & 07777) | (existing.st_uid == ::geteuid() ? S_IWUSR : 0);
     struct stat made {};
@@ -407,7 +438,7 @@ bool CarryIdentity(int copy, const struct stat& existing)
         (void)::fchmod(copy, wanted);
     }
     return ::fstat(copy, &made) == 0 && made.st_uid == existing.st_uid && made.st_gid == existing.st_gid
-        && (made.st_mode & 07777) == wanted;
+        && (made.st_mode & 07777) == wanted && CarryFatAttributes(copy, existingFd);
 }
 
 // A hidden copy beside a file, made whole before it takes the file's name, so that a kill, a
@@ -436,7 +467,8 @@ public:
     // place would have kept: its owner, group and mode, the owner's write added to the owner's
     // own file as everywhere in the file layer. Where the copy cannot be given them, or the
     // folder takes no new file, or the volume has no room for it, the result is eInPlace.
-    EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing)
+    // existingFd: the file to be replaced, open (-1 for a new file).
+    EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing, int existingFd)
     {
         Remove();
         const int fd = GT::CreateHiddenCopyAt(mFolder, mName, existing != nullptr ? 0600 : 0666, HeadOf(image));
@@ -448,7 +480,7 @@ public:
                                                                                              : EWrite::eFailed;
         }
         mFile.Reset(fd);
-        if (existing != nullptr && !CarryIdentity(fd, *existing)) {
+        if (existing != nullptr && !CarryIdentity(fd, *existing, existingFd)) {
             Remove();
             return EWrite::eInPlace;
         }
@@ -524,7 +556,15 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
                     const struct stat* existing, std::int64_t* modified)
 {
     StHiddenCopy copy(folder);
-    switch (copy.Write(image, existing)) {
+    // The file replaced is looked at, never held across the rename (see Rewrite); only a regular
+    // file: a FIFO put at the name meanwhile is never waited on.
+    StFileDescriptor replaced;
+    if (existing != nullptr) {
+        replaced.Reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    }
+    const StHiddenCopy::EWrite written = copy.Write(image, existing, replaced.Get());
+    replaced.Close();
+    switch (written) {
     case StHiddenCopy::EWrite::eWritten:
         break;
     case StHiddenCopy::EWrite::eInPlace:
@@ -789,7 +829,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         if (status.st_nlink > 1 || !HasRoomForCopy(folder.Get(), image.size(), roomForBefore)) {
             return RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
         }
-        switch (copy.Write(image, &status)) {
+        switch (copy.Write(image, &status, file.Get())) {
         case StHiddenCopy::EWrite::eWritten:
             break;
         case StHiddenCopy::EWrite::eInPlace:

@@ -1,8 +1,10 @@
 // A song file written whole, beside it and renamed over it, keeps what a write in place would
-// have kept: who may write it, its owner, group and mode, and every name it has. Where a copy
-// cannot carry that, the file is written in place; where the user may not write the file at all,
-// it is not written. Each write runs on a tmpfs as another user (the tests run as root).
+// have kept: who may write it, its owner, group and mode, every name it has, and on a FAT card
+// its attribute bits. Where a copy cannot carry that, the file is written in place; where the
+// user may not write the file at all, it is not written. Each write runs as another user (the
+// tests run as root): on a tmpfs, and on a card image under a real kernel's vfat driver.
 
+#include "RunCommand.h"
 #include "SongFixture.h"
 #include "TestSupport.h"
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <grp.h>
@@ -161,4 +164,112 @@ TEST_F(DeviceWriteIdentity, AWriteKeepsWhoMayWriteTheFileItsOwnerGroupModeAndNam
             EXPECT_NE(entry.path().filename().string().rfind(".qx-", 0), 0u) << entry.path() << " left behind";
         }
     }
+}
+
+namespace {
+
+// The attribute letters mattrib shows for a file of the card image ("A  S" and the like).
+std::string FatAttributesOn(const fs::path& image, const std::string& file)
+{
+    std::string output;
+    QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 mattrib -i '" + image.string() + "' '::" + file + "'", &output);
+    const std::size_t path = output.find("::");
+    return path == std::string::npos ? "?" : output.substr(0, path);
+}
+
+bool Has(const std::string& attributes, char letter)
+{
+    return attributes.find(letter) != std::string::npos;
+}
+
+} // namespace
+
+// Song folders of a card image mounted by a real kernel's vfat (user-mode Linux), as a desktop
+// mounts a user's card: the user's own files. The system and hidden bits stay with a file written
+// by root, whose copy can be given them, and with one written by the user, who may not give a
+// copy the system bit, so that the file is written in place. The owner's write added to the
+// user's own read-only file clears its read-only bit, as writing it in place would.
+TEST(DeviceWriteOnVfat, AWriteKeepsTheFilesAttributeBits)
+{
+    struct Case {
+        const char* folder;
+        const char* attributes; // given with mattrib
+        uid_t writer;
+        const char* after;      // the letters expected after the write; those absent, absent
+    };
+    const Case cases[] = {
+        {"SONG0001.QX0", "+s +h", 0, "SH"},
+        {"SONG0002.QX0", "+s +h", kUser, "SH"},
+        {"SONG0003.QX0", "+r +h", kUser, "H"},
+    };
+    if (std::getenv("QX_VFAT_INSIDE") != nullptr) {
+        // Inside the kernel, on the card it mounted.
+        const fs::path card = std::getenv("QX_CARD");
+        // The runner's own folders, root's alone, let the user through to the card.
+        for (fs::path folder = card.parent_path(); folder != folder.root_path(); folder = folder.parent_path()) {
+            struct stat status {};
+            if (::stat(folder.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) == 0) {
+                ASSERT_EQ(::chmod(folder.c_str(), (status.st_mode & 07777) | S_IXOTH), 0) << folder;
+            }
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.folder);
+            const std::string path = (card / c.folder / "PATTERN.QX0").string();
+            const auto write = [&] { return UDeviceFile::Rewrite(path, UDeviceFile::kMaxFileSize, ChangeOneByte); };
+            EXPECT_EQ(c.writer == 0 ? (write() ? 0 : errno) : AsWriter(SWriter{c.writer, c.writer, 0}, write), 0);
+        }
+        return;
+    }
+    if (::geteuid() != 0) {
+        QX_NEED_MISSING("writing as another user needs root to become them");
+    }
+    const std::string runner = QX_SOURCE_DIR "/Tests/Card/uml_run.py";
+    if (!fs::exists(runner)) {
+        QX_NEED_MISSING("needs the kernel runner " << runner);
+    }
+    QX_NEED_TOOLS("mkfs.vfat", "mmd", "mcopy", "mattrib");
+    QxTest::CTempFolder temp;
+    std::string output;
+    ASSERT_EQ(QxTest::RunTool("make_device_folder.py", "'" + temp.Path().string() + "'", &output), 0) << output;
+    const fs::path pattern = temp.Path() / "CORVAN/QX0/SONG0001.QX0/PATTERN.QX0";
+    const fs::path image = temp.Path() / "card.img";
+    std::string make = "export MTOOLS_SKIP_CHECK=1; truncate -s 16M '" + image.string() + "' && mkfs.vfat -F 16 '"
+                     + image.string() + "' >/dev/null";
+    for (const Case& c : cases) {
+        const std::string file = std::string(c.folder) + "/PATTERN.QX0";
+        make += " && mmd -i '" + image.string() + "' ::" + c.folder + " && mcopy -i '" + image.string() + "' '"
+              + pattern.string() + "' ::" + file + " && mattrib -i '" + image.string() + "' " + c.attributes + " ::" + file;
+    }
+    ASSERT_EQ(QxTest::RunCommand(make, &output), 0) << output;
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const int status = QxTest::RunCommand("env QX_VFAT_INSIDE=1 python3 '" + runner + "' --card '" + image.string()
+                                              + "' --mount-options shortname=mixed,utf8=1,showexec,flush,uid="
+                                              + std::to_string(kUser) + ",gid=" + std::to_string(kUser) + " -- '" + self
+                                              + "' --gtest_filter=DeviceWriteOnVfat.AWriteKeepsTheFilesAttributeBits 2>&1",
+                                          &output);
+    if (status == 77) {
+        QX_NEED_MISSING("the kernel runner cannot run here: " << output);
+    }
+    ASSERT_EQ(status, 0) << output;
+    ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+
+    std::vector<unsigned char> written;
+    ASSERT_TRUE(ChangeOneByte(ReadBytes(pattern), written));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string file = std::string(c.folder) + "/PATTERN.QX0";
+        const fs::path out = temp.Path() / (std::string(c.folder) + ".out");
+        ASSERT_EQ(QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image.string() + "' ::" + file + " '" + out.string() + "'", &output),
+                  0)
+            << output;
+        EXPECT_EQ(ReadBytes(out), written);
+        const std::string attributes = FatAttributesOn(image, file);
+        for (const char letter : std::string("RHS")) {
+            EXPECT_EQ(Has(attributes, letter), std::string(c.after).find(letter) != std::string::npos)
+                << letter << " in \"" << attributes << "\"";
+        }
+    }
+    ASSERT_EQ(QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 mdir -a -i '" + image.string() + "' ::SONG0001.QX0 ::SONG0002.QX0 ::SONG0003.QX0", &output), 0);
+    EXPECT_EQ(output.find("qx-copy"), std::string::npos) << output;
 }
