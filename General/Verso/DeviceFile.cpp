@@ -672,6 +672,7 @@ bool RewriteHeld(int folder, const std::string& name, StFileDescriptor& file, UD
         return false;
     }
     if (before && !before(image, hold)) {
+        sMayHaveLanded = false;
         return false;
     }
     if (!WriteOver(file.Get(), image, original)) {
@@ -800,12 +801,6 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     if (::fstat(file.Get(), &status) != 0 || !ReadWhole(file.Get(), maxSize, original) || !buildFrom(original)) {
         return false;
     }
-    // A file the user may not write is not replaced by one of the user's own either. The
-    // owner's own read-only file is written, as everywhere in the file layer.
-    if (!IsOpenForWriting(file.Get()) && status.st_uid != ::geteuid()) {
-        errno = EACCES;
-        return false;
-    }
     // Copies of this file that earlier writes cut off begin as it does.
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original));
     if (Fault().mStopBeforeWrite) {
@@ -816,12 +811,19 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     for (int built = 1;; ++built) {
         if (image == original) {
             if (before && !before(original, hold)) {
+                sMayHaveLanded = false;
                 return false;
             }
             if (after) {
                 after(original, hold);
             }
             return true;
+        }
+        // A file the user may not write is not replaced by one of the user's own either. The
+        // owner's own read-only file is written, as everywhere in the file layer.
+        if (!IsOpenForWriting(file.Get()) && status.st_uid != ::geteuid()) {
+            errno = EACCES;
+            return false;
         }
         // No room for a second whole copy (and what before puts on the volume): the file itself
         // is rewritten, needing no room. So is a file of more than one name, which every name
@@ -854,6 +856,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         original.swap(now);
     }
     if (before && !before(image, hold)) {
+        sMayHaveLanded = false;
         return false;
     }
     {
