@@ -9,11 +9,13 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/msdos_fs.h>
 #include <map>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
@@ -361,6 +363,19 @@ int OpenForLock(int folder, const std::string& name)
     return fd;
 }
 
+// Whether the file a copy replaces is held open until the rename is flushed. On the kernel's own
+// FAT driver it is: a file let go as it loses its name frees its clusters at once, and the
+// folder's flush then puts a FAT on the card in which the file's entry, still to be flushed,
+// points at free clusters. Everywhere else it is let go before the rename: a user-space volume
+// (and a network volume) moves a file still open aside under a hidden name before it renames
+// another over it, and when that second step fails (a folder with no room left for the hidden
+// name's entries), the file is gone.
+bool HoldsReplacedUntilFlushed(int folder)
+{
+    struct statfs volume {};
+    return ::fstatfs(folder, &volume) == 0 && volume.f_type == MSDOS_SUPER_MAGIC;
+}
+
 bool IsOpenForWriting(int fd)
 {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -556,14 +571,16 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
                     const struct stat* existing, std::int64_t* modified)
 {
     StHiddenCopy copy(folder);
-    // The file replaced is looked at, never held across the rename (see Rewrite); only a regular
-    // file: a FIFO put at the name meanwhile is never waited on.
+    // The file replaced is looked at, and held across the rename only where HoldsReplacedUntilFlushed
+    // says; only a regular file: a FIFO put at the name meanwhile is never waited on.
     StFileDescriptor replaced;
     if (existing != nullptr) {
         replaced.Reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     }
     const StHiddenCopy::EWrite written = copy.Write(image, existing, replaced.Get());
-    replaced.Close();
+    if (!HoldsReplacedUntilFlushed(folder)) {
+        replaced.Close();
+    }
     switch (written) {
     case StHiddenCopy::EWrite::eWritten:
         break;
@@ -860,17 +877,17 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         return false;
     }
     {
-        // The old file is let go first: a user-space volume moves a file still open aside under a
-        // hidden name before it renames another over it, and when that second step fails (a
-        // folder with no room for the hidden name's entries), the file is gone. A writer waiting
-        // for its lock takes it now, but looks at the name only under the folder's lock, by then
-        // leading to the copy, whose lock this writer still holds.
+        // The old file is let go first, but where HoldsReplacedUntilFlushed says. A writer
+        // waiting for its lock takes it then, but looks at the name only under the folder's
+        // lock, by then leading to the copy, whose lock this writer still holds.
         const StFolderLock folderLock(folder.Get());
         if (folderLock.Error() != 0) {
             errno = folderLock.Error();
             return false;
         }
-        file.Close();
+        if (!HoldsReplacedUntilFlushed(folder.Get())) {
+            file.Close();
+        }
         if (::renameat(folder.Get(), copy.Name().c_str(), folder.Get(), name.c_str()) != 0) {
             return false;
         }
