@@ -2,10 +2,12 @@
 // Writing files on the device's volume so that a failure never leaves a half-written file. A
 // file is written whole into a hidden copy beside it, flushed to the device and read back, and
 // only then renamed over the file, so that a kill, a crash or a pulled card at any moment
-// leaves the old file or the new one: the device reads the card without the editor. Only where
-// the card has no room for a second copy is a file rewritten in place; there a pass cut off
-// part-way puts back the bytes it overwrote, and new bytes that read back otherwise are
-// reported as a failure and never written over, since they may be another writer's.
+// leaves the old file or the new one: the device reads the card without the editor. A file
+// replaced so keeps what a write in place would have kept (owner, group, mode, FAT attribute
+// bits, every name it has); where the copy cannot carry that, or the card has no room for it, the
+// file is rewritten in place. There a pass cut off part-way puts back the bytes it overwrote,
+// and new bytes that read back otherwise are reported as a failure and never written over, since
+// they may be another writer's.
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +43,11 @@ public:
     // since is built anew from theirs, at most a few times before the file is reported busy
     // (EBUSY). That narrows the moment in which two writers can still meet to the rename itself,
     // but cannot close it. Hidden copies that an earlier write of the file cut off left behind go.
+    // A file the user may not write is not written (EACCES); the owner's own read-only file is,
+    // its owner write added. The file is rewritten in place where it has more than one name,
+    // where the folder takes no new file, and where its copy cannot be given its owner, group,
+    // mode or FAT attribute bits. A write whose image stands at the file's name but whose flush
+    // failed reports the flush's error and MayHaveLanded, and after does not run.
     // roomForBefore: the bytes that before will put on the volume (tones it puts back), counted
     // with the copy's: where the volume has no room for both, the file is rewritten in place,
     // which takes none.
@@ -65,7 +72,8 @@ public:
     // ours. modified, when given, receives the written file's modification time (nanoseconds
     // since the epoch) as its own descriptor tells it once the file has its name: some volumes
     // stamp a file anew when it is renamed. With onlyNew, a file already at destination is
-    // never replaced: the result is false with errno EEXIST.
+    // never replaced: the result is false with errno EEXIST. An existing destination keeps what
+    // Rewrite keeps, and is rewritten in place where Rewrite would.
     static bool ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
                                  std::int64_t* modified = nullptr, bool onlyNew = false);
 
