@@ -9,9 +9,14 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
 #include <map>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,6 +37,9 @@ SWriteFault& Fault()
     static SWriteFault fault;
     return fault;
 }
+
+// Whether the last write of this thread that failed may have landed nonetheless.
+thread_local bool sMayHaveLanded = false;
 
 // Another copy of the editor holds a song file's lock for one write of it: a pattern file of
 // 42 KB written, flushed and read back. This is many times that even on a slow card.
@@ -111,6 +119,30 @@ ELock LockForOneWrite(int fd, std::initializer_list<int> otherNoLocks = {},
         std::this_thread::sleep_for(kLockRetry);
     }
 }
+
+// The lock of a folder held open, held for a moment through a descriptor of its own: unlike any
+// file in the folder, the folder itself is always there. Every writer that gives a file a name
+// in the folder takes it, and so does every writer that looks at whether a name still leads to
+// the file it holds. A volume that keeps no locks (or none on a folder open for reading) is
+// written without it.
+class StFolderLock {
+public:
+    explicit StFolderLock(int folder,
+                          std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kLockPatience)
+        : mLock(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        errno = 0;
+        mRefused = mLock.Get() < 0 || LockForOneWrite(mLock.Get(), {EBADF}, deadline) == ELock::eRefused;
+        mError = mRefused ? (errno != 0 ? errno : EIO) : 0;
+    }
+    // 0, or the error that kept the lock from this writer (EWOULDBLOCK: another held it too long).
+    int Error() const { return mError; }
+
+private:
+    StFileDescriptor mLock;
+    bool mRefused = false;
+    int mError = 0;
+};
 
 // The bytes from offset `from` on (those before it are on the device already), each at its own
 // offset of the file.
@@ -192,17 +224,30 @@ bool ReadWhole(int fd, std::int64_t maxSize, std::vector<unsigned char>& bytes)
     return got == 0;
 }
 
+// What reading a written file back came to.
+enum class EReadBack { eEqual, eDiffers, eFailed };
+
 // Whether the file open at fd holds exactly the bytes expected, as a reader that opens it anew
 // finds it: read through a descriptor of its own, since a user-space FAT driver answers a read
 // through the writing descriptor from what the file held when it was opened.
-bool ReadBackEquals(int fd, const std::vector<unsigned char>& expected)
+EReadBack ReadBack(int fd, const std::vector<unsigned char>& expected)
 {
     const StFileDescriptor fresh(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
     const int reader = fresh.Get() >= 0 ? fresh.Get() : fd;
     struct stat status {};
     std::vector<unsigned char> read;
-    return ::fstat(reader, &status) == 0 && status.st_size == static_cast<off_t>(expected.size())
-        && ReadAt(reader, read, expected.size()) && read == expected;
+    if (::fstat(reader, &status) != 0) {
+        return EReadBack::eFailed;
+    }
+    if (status.st_size != static_cast<off_t>(expected.size())) {
+        return EReadBack::eDiffers;
+    }
+    errno = 0;
+    if (!ReadAt(reader, read, expected.size())) {
+        // A file shorter than its size is not the one written; an error says nothing of its bytes.
+        return errno != 0 ? EReadBack::eFailed : EReadBack::eDiffers;
+    }
+    return read == expected ? EReadBack::eEqual : EReadBack::eDiffers;
 }
 
 // Reserves room for size bytes where the file system can, so that a full card is known before
@@ -220,8 +265,9 @@ int Reserve(int fd, std::size_t size)
 // What one pass of an image came to.
 enum class EPass {
     eWritten,        // whole on the device and read back so
-    eCutOff,         // a write, the size or the flush failed: what was written is ours
-    eReadBackDiffers // written and flushed, but the file does not read back as the image
+    eCutOff,          // a write, the size or the flush failed: what was written is ours
+    eReadBackDiffers, // written and flushed, but the file does not read back as the image
+    eReadBackFailed   // written and flushed, but reading it back failed: its bytes are not known
 };
 
 // Cuts the file to size where it is longer. A file of that size already is not truncated: a
@@ -243,13 +289,23 @@ EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t fr
     if (!WriteAll(fd, image, from) || !CutTo(fd, image.size()) || ::fsync(fd) != 0) {
         return EPass::eCutOff;
     }
-    return ReadBackEquals(fd, image) ? EPass::eWritten : EPass::eReadBackDiffers;
+    switch (ReadBack(fd, image)) {
+    case EReadBack::eEqual:
+        return EPass::eWritten;
+    case EReadBack::eDiffers:
+        return EPass::eReadBackDiffers;
+    case EReadBack::eFailed:
+        break;
+    }
+    return EPass::eReadBackFailed;
 }
 
 // Writes the image over the open file's previous bytes, for a file rewritten in place. A pass cut
 // off puts them back: every byte written over was this write's own. One that reads back otherwise
 // is left as it is: someone who takes no lock wrote too, or the device keeps other bytes, and
-// what is there now is not ours to overwrite.
+// what is there now is not ours to overwrite. One whose read-back fails was written whole and
+// flushed, so the file may well hold the new image: the write is not known to have landed or
+// not (EIO), and nothing is written over what may be it.
 bool WriteOver(int fd, const std::vector<unsigned char>& image, const std::vector<unsigned char>& previous)
 {
     switch (WriteImage(fd, image)) {
@@ -259,6 +315,10 @@ bool WriteOver(int fd, const std::vector<unsigned char>& image, const std::vecto
         WriteImage(fd, previous);
         return false;
     case EPass::eReadBackDiffers:
+        break;
+    case EPass::eReadBackFailed:
+        sMayHaveLanded = true;
+        errno = EIO;
         break;
     }
     return false;
@@ -303,12 +363,97 @@ int OpenForLock(int folder, const std::string& name)
     return fd;
 }
 
+// Whether the file a copy replaces is held open until the rename is flushed. On the kernel's own
+// FAT driver it is: a file let go as it loses its name frees its clusters at once, and the
+// folder's flush then puts a FAT on the card in which the file's entry, still to be flushed,
+// points at free clusters. Everywhere else it is let go before the rename: a user-space volume
+// (and a network volume) moves a file still open aside under a hidden name before it renames
+// another over it, and when that second step fails (a folder with no room left for the hidden
+// name's entries), the file is gone.
+bool HoldsReplacedUntilFlushed(int folder)
+{
+    struct statfs volume {};
+    return ::fstatfs(folder, &volume) == 0 && volume.f_type == MSDOS_SUPER_MAGIC;
+}
+
+bool IsOpenForWriting(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
 // What a copy written beside the file came to.
-enum class EBeside { eWritten, eNoRoom, eFailed };
+enum class EBeside { eWritten, eInPlace, eFailed };
 
 bool IsNoRoom(int error)
 {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// Whether the volume of the folder held open has room for a copy of size bytes and more bytes
+// besides, each in whole allocation units. Asked before the copy is made, since a volume without
+// room does not always say so in its answer to the copy's write (a user-space FAT driver answers
+// EPERM). A volume that does not tell its room is taken to have it.
+bool HasRoomForCopy(int folder, std::size_t size, std::int64_t more)
+{
+    struct statvfs volume {};
+    if (::fstatvfs(folder, &volume) != 0 || volume.f_frsize == 0) {
+        return true;
+    }
+    const std::uint64_t unit = volume.f_frsize;
+    const auto units = [unit](std::uint64_t bytes) { return bytes / unit + (bytes % unit != 0 ? 1 : 0); };
+    return units(size) + units(static_cast<std::uint64_t>(std::max<std::int64_t>(more, 0))) <= volume.f_bavail;
+}
+
+// The FAT attribute byte of the file open at fd; false where the volume keeps none.
+bool FatAttributesOf(int fd, std::uint32_t& attributes)
+{
+    return fd >= 0 && ::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+}
+
+// Gives the new copy open at copy the FAT attribute bits of the file open at existing (hidden,
+// system) where the volume keeps them; false when the copy cannot have them: setting the
+// system bit takes a right a user seldom has. The bits that a write in place changes as well
+// are the copy's own: read-only, which follows the mode, and archive, which every write sets.
+bool CarryFatAttributes(int copy, int existing)
+{
+    std::uint32_t kept = 0;
+    if (!FatAttributesOf(existing, kept)) {
+        return true;
+    }
+    constexpr std::uint32_t kWriteChanges = ATTR_RO | ATTR_ARCH | ATTR_DIR | ATTR_VOLUME;
+    std::uint32_t made = 0;
+    if (!FatAttributesOf(copy, made)) {
+        return false;
+    }
+    std::uint32_t wanted = (kept & ~kWriteChanges) | (made & kWriteChanges);
+    if (wanted != made && ::ioctl(copy, FAT_IOCTL_SET_ATTRIBUTES, &wanted) != 0) {
+        return false;
+    }
+    return FatAttributesOf(copy, made) && (made & ~kWriteChanges) == (kept & ~kWriteChanges);
+}
+
+// Gives the new copy open at copy the owner, group and mode of the file existing (open at
+// existingFd), the owner's write added to the owner's own file, and its FAT attribute bits;
+// false when the volume keeps other ones for the copy than the file has (another user's file,
+// where only its owner may give a file to them). A volume that keeps no owners or modes of its
+// own (FAT) shows the copy as it shows the file, and refuses to change what it shows: only what
+// it shows counts.
+bool CarryIdentity(int copy, const struct stat& existing, int existingFd)
+{
+    const mode_t wanted = (existing.st_mode & 07777) | (existing.st_uid == ::geteuid() ? S_IWUSR : 0);
+    struct stat made {};
+    if (::fstat(copy, &made) != 0) {
+        return false;
+    }
+    if (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) {
+        (void)::fchown(copy, existing.st_uid, existing.st_gid);
+    }
+    if ((made.st_mode & 07777) != wanted) {
+        (void)::fchmod(copy, wanted);
+    }
+    return ::fstat(copy, &made) == 0 && made.st_uid == existing.st_uid && made.st_gid == existing.st_gid
+        && (made.st_mode & 07777) == wanted && CarryFatAttributes(copy, existingFd);
 }
 
 // A hidden copy beside a file, made whole before it takes the file's name, so that a kill, a
@@ -326,32 +471,46 @@ public:
     StFileDescriptor& File() { return mFile; }
     const std::string& Name() const { return mName; }
 
-    // Writes image into a new copy whole, flushed to the device and read back; it takes the mode
-    // of the file it is to replace (existing), owner write added. 0, or the error.
-    int Write(const std::vector<unsigned char>& image, const struct stat* existing)
+    // What writing a copy came to.
+    enum class EWrite {
+        eWritten, // whole, flushed and read back
+        eInPlace, // no copy can stand in the file's place: the file is to be written in place
+        eFailed   // the copy could not be written: errno says why
+    };
+    // Writes image into a new copy whole, flushed to the device and read back, for the file
+    // existing (null for a new file) to be replaced by it. A file replaced keeps what a write in
+    // place would have kept: its owner, group and mode, the owner's write added to the owner's
+    // own file as everywhere in the file layer. Where the copy cannot be given them, or the
+    // folder takes no new file, or the volume has no room for it, the result is eInPlace.
+    // existingFd: the file to be replaced, open (-1 for a new file).
+    EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing, int existingFd)
     {
         Remove();
         const int fd = GT::CreateHiddenCopyAt(mFolder, mName, existing != nullptr ? 0600 : 0666, HeadOf(image));
         if (fd < 0) {
             const int error = errno;
             mName.clear();
-            return error;
+            errno = error;
+            return existing != nullptr && (error == EACCES || error == EPERM || IsNoRoom(error)) ? EWrite::eInPlace
+                                                                                             : EWrite::eFailed;
         }
         mFile.Reset(fd);
+        if (existing != nullptr && !CarryIdentity(fd, *existing, existingFd)) {
+            Remove();
+            return EWrite::eInPlace;
+        }
         int error = Reserve(fd, image.size());
         errno = 0;
         // The copy holds the image's head from its creation.
         if (error == 0 && WriteImage(fd, image, HeadOf(image).size()) != EPass::eWritten) {
             error = errno != 0 ? errno : EIO;
         }
-        if (error == 0 && existing != nullptr) {
-            // Some volumes (FAT) keep no modes; a refused mode does not spoil the copy.
-            (void)::fchmod(fd, (existing->st_mode & 07777) | S_IWUSR);
-        }
         if (error != 0) {
             Remove();
+            errno = error;
+            return existing != nullptr && IsNoRoom(error) ? EWrite::eInPlace : EWrite::eFailed;
         }
-        return error;
+        return EWrite::eWritten;
     }
     // The copy has taken the file's name: there is nothing left to remove.
     void Named() { mName.clear(); }
@@ -370,28 +529,84 @@ private:
     StFileDescriptor mFile;
 };
 
+// The rename of UDeviceFile::RenameWithoutReplacing, not yet flushed: 0, or the error.
+int RenameNotReplacing(int folder, const std::string& from, const std::string& to)
+{
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // The volume takes no rename flags (NFS, FUSE without them): a second name made for the item
+    // fails in the same way when the name is taken; then the first name goes.
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        // A first name left behind names the item too and goes with a later write.
+        ::unlinkat(folder, from.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) {
+        return errno;
+    }
+    // Nor hard links (FAT): a plain rename, made only while the name is free and under the lock
+    // every writer of a new name in the folder takes, so that no other copy of the editor puts a
+    // file there between the look and the rename.
+    const StFolderLock lock(folder);
+    if (lock.Error() != 0) {
+        return lock.Error();
+    }
+    struct stat status {};
+    if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
 // Writes the image beside the file named name and renames it over the file once whole. A new
 // file (no existing) never replaces one another writer put at the name meanwhile.
 EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsigned char>& image,
                     const struct stat* existing, std::int64_t* modified)
 {
     StHiddenCopy copy(folder);
-    int error = copy.Write(image, existing);
-    if (error == 0) {
-        if (existing != nullptr) {
-            error = ::renameat(folder, copy.Name().c_str(), folder, name.c_str()) == 0 ? 0 : errno;
-        } else {
-            error = UDeviceFile::RenameWithoutReplacing(folder, copy.Name(), name);
-        }
+    // The file replaced is looked at, and held across the rename only where HoldsReplacedUntilFlushed
+    // says; only a regular file: a FIFO put at the name meanwhile is never waited on.
+    StFileDescriptor replaced;
+    if (existing != nullptr) {
+        replaced.Reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    }
+    const StHiddenCopy::EWrite written = copy.Write(image, existing, replaced.Get());
+    if (!HoldsReplacedUntilFlushed(folder)) {
+        replaced.Close();
+    }
+    switch (written) {
+    case StHiddenCopy::EWrite::eWritten:
+        break;
+    case StHiddenCopy::EWrite::eInPlace:
+        return EBeside::eInPlace;
+    case StHiddenCopy::EWrite::eFailed:
+        return EBeside::eFailed;
+    }
+    int error = 0;
+    if (existing != nullptr) {
+        error = ::renameat(folder, copy.Name().c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+    } else {
+        error = RenameNotReplacing(folder, copy.Name(), name);
     }
     if (error != 0) {
         copy.Remove();
         errno = error;
-        return IsNoRoom(error) ? EBeside::eNoRoom : EBeside::eFailed;
+        return EBeside::eFailed;
     }
     copy.Named();
-    // The new name reaches the device too.
-    ::fsync(folder);
+    error = UDeviceFile::FlushRenamed(folder, copy.File().Get());
+    if (error != 0) {
+        sMayHaveLanded = true;
+        errno = error;
+        return EBeside::eFailed;
+    }
     if (modified != nullptr) {
         *modified = ModifiedOf(copy.File().Get());
     }
@@ -415,7 +630,18 @@ ELock OpenLocked(int folder, const std::string& name, StFileDescriptor& file, st
             return ELock::eRefused;
         }
         const ELock lock = LockForOneWrite(fd, otherNoLocks, deadline);
-        if (lock != ELock::eHeld || UFileImage::IsNamed(folder, name, fd)) {
+        if (lock != ELock::eHeld) {
+            return lock;
+        }
+        // A writer that replaces the file lets it go right before it renames its copy over the
+        // name, holding the folder's lock from before it lets go until the copy has the name:
+        // under that lock the name leads to the file held here, or already to the copy.
+        const StFolderLock folderLock(folder, deadline);
+        if (folderLock.Error() != 0) {
+            errno = folderLock.Error();
+            return ELock::eRefused;
+        }
+        if (UFileImage::IsNamed(folder, name, fd)) {
             return lock;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -456,7 +682,14 @@ bool RewriteHeld(int folder, const std::string& name, StFileDescriptor& file, UD
         errno = EBUSY;
         return false;
     }
+    // Only a file open for writing is written in place: one the user may not write, or the
+    // owner's own read-only file in a folder that takes no copy, stays as it is.
+    if (!IsOpenForWriting(file.Get())) {
+        errno = EACCES;
+        return false;
+    }
     if (before && !before(image, hold)) {
+        sMayHaveLanded = false;
         return false;
     }
     if (!WriteOver(file.Get(), image, original)) {
@@ -554,8 +787,9 @@ void UDeviceFile::ClearWriteFault()
 }
 
 bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
-                          const FBeforeReplace& before, const FAfterReplace& after)
+                          const FBeforeReplace& before, const FAfterReplace& after, std::int64_t roomForBefore)
 {
+    sMayHaveLanded = false;
     // A link or any other item in the file's place is left alone, and the folder is held open
     // so that the copy is made in it and nowhere a link would lead.
     std::string name;
@@ -594,6 +828,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     for (int built = 1;; ++built) {
         if (image == original) {
             if (before && !before(original, hold)) {
+                sMayHaveLanded = false;
                 return false;
             }
             if (after) {
@@ -601,11 +836,25 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
             }
             return true;
         }
-        const int error = copy.Write(image, &status);
-        if (error != 0) {
-            // No room for a second whole copy: the file itself is rewritten, needing no room.
-            errno = error;
-            return IsNoRoom(error) && RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+        // A file the user may not write is not replaced by one of the user's own either. The
+        // owner's own read-only file is written, as everywhere in the file layer.
+        if (!IsOpenForWriting(file.Get()) && status.st_uid != ::geteuid()) {
+            errno = EACCES;
+            return false;
+        }
+        // No room for a second whole copy (and what before puts on the volume): the file itself
+        // is rewritten, needing no room. So is a file of more than one name, which every name
+        // shows written only so.
+        if (status.st_nlink > 1 || !HasRoomForCopy(folder.Get(), image.size(), roomForBefore)) {
+            return RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+        }
+        switch (copy.Write(image, &status, file.Get())) {
+        case StHiddenCopy::EWrite::eWritten:
+            break;
+        case StHiddenCopy::EWrite::eInPlace:
+            return RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+        case StHiddenCopy::EWrite::eFailed:
+            return false;
         }
         // The file must still hold the bytes the image was built from. Unlocked, nothing keeps
         // another writer out, so an image built on bytes it has changed since is built again on
@@ -624,14 +873,34 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         original.swap(now);
     }
     if (before && !before(image, hold)) {
+        sMayHaveLanded = false;
         return false;
     }
-    if (::renameat(folder.Get(), copy.Name().c_str(), folder.Get(), name.c_str()) != 0) {
-        return false;
+    {
+        // The old file is let go first, but where HoldsReplacedUntilFlushed says. A writer
+        // waiting for its lock takes it then, but looks at the name only under the folder's
+        // lock, by then leading to the copy, whose lock this writer still holds.
+        const StFolderLock folderLock(folder.Get());
+        if (folderLock.Error() != 0) {
+            errno = folderLock.Error();
+            return false;
+        }
+        if (!HoldsReplacedUntilFlushed(folder.Get())) {
+            file.Close();
+        }
+        if (::renameat(folder.Get(), copy.Name().c_str(), folder.Get(), name.c_str()) != 0) {
+            return false;
+        }
     }
     copy.Named();
-    // The new name reaches the device too.
-    ::fsync(folder.Get());
+    // Until the new name is on the device the write has not landed: nothing that counts on it
+    // (the tone clean-up) runs.
+    const int flushed = FlushRenamed(folder.Get(), copy.File().Get());
+    if (flushed != 0) {
+        sMayHaveLanded = true;
+        errno = flushed;
+        return false;
+    }
     if (after) {
         after(image, hold);
     }
@@ -663,46 +932,42 @@ bool UDeviceFile::WithFileHeld(int folder, const std::string& name, std::int64_t
     return true;
 }
 
-int UDeviceFile::RenameWithoutReplacing(int folder, const std::string& from, const std::string& to)
+int UDeviceFile::RenameWithoutReplacing(int folder, const std::string& from, const std::string& to, int file)
 {
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
+    const int error = RenameNotReplacing(folder, from, to);
+    if (error != 0) {
+        return error;
     }
-    if (errno != EINVAL && errno != ENOSYS) {
+    StFileDescriptor named;
+    if (file < 0) {
+        // Only a regular file is flushed through its name: a FIFO put there meanwhile is never
+        // waited on.
+        named.Reset(::openat(folder, to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (named.Get() < 0) {
+            return errno;
+        }
+        file = named.Get();
+    }
+    return FlushRenamed(folder, file);
+}
+
+int UDeviceFile::FlushRenamed(int folder, int file)
+{
+    if (::fsync(folder) != 0 || ::fsync(file) != 0) {
         return errno;
     }
-    // The volume takes no rename flags (NFS, FUSE without them): a second name made for the item
-    // fails in the same way when the name is taken; then the first name goes.
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
-        // A first name left behind names the item too and goes with a later write.
-        ::unlinkat(folder, from.c_str(), 0);
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) {
-        return errno;
-    }
-    // Nor hard links (FAT): a plain rename, made only while the name is free and under the lock
-    // every writer of a new name in the folder takes, so that no other copy of the editor puts a
-    // file there between the look and the rename. The folder itself is locked, through a
-    // descriptor of its own: unlike any file in it, it is always there.
-    const StFileDescriptor lock(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    errno = 0;
-    if (lock.Get() < 0 || LockForOneWrite(lock.Get(), {EBADF}) == ELock::eRefused) {
-        return errno != 0 ? errno : EIO;
-    }
-    struct stat status {};
-    if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        return EEXIST;
-    }
-    if (errno != ENOENT) {
-        return errno;
-    }
-    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+    return 0;
+}
+
+bool UDeviceFile::MayHaveLanded()
+{
+    return sMayHaveLanded;
 }
 
 bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
                                    std::int64_t* modified, bool onlyNew)
 {
+    sMayHaveLanded = false;
     RunSeam(ESeam::eBeforeReplacement);
     if (static_cast<std::int64_t>(image.size()) > kMaxFileSize) {
         return false;
@@ -722,16 +987,21 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         return false;
     }
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image));
+    // Another name of the file shows the write only where the file itself is written.
+    if (existed && (status.st_nlink > 1 || !HasRoomForCopy(folder.Get(), image.size(), 0))) {
+        return ReplaceInPlace(destination, image, modified);
+    }
     switch (WriteBeside(folder.Get(), name, image, existed ? &status : nullptr, modified)) {
     case EBeside::eWritten:
         return true;
     case EBeside::eFailed:
         return false;
-    case EBeside::eNoRoom:
+    case EBeside::eInPlace:
         break;
     }
-    // No room for a second whole copy: the file is rewritten in place, needing room only for
-    // what it grows by, and its old bytes are put back when the write fails.
+    // No copy can stand in the file's place (no room for a second whole copy, say): the file is
+    // rewritten in place, needing room only for what it grows by, and its old bytes are put back
+    // when the write fails.
     return existed && ReplaceInPlace(destination, image, modified);
 }
 

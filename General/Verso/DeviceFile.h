@@ -2,10 +2,12 @@
 // Writing files on the device's volume so that a failure never leaves a half-written file. A
 // file is written whole into a hidden copy beside it, flushed to the device and read back, and
 // only then renamed over the file, so that a kill, a crash or a pulled card at any moment
-// leaves the old file or the new one: the device reads the card without the editor. Only where
-// the card has no room for a second copy is a file rewritten in place; there a pass cut off
-// part-way puts back the bytes it overwrote, and new bytes that read back otherwise are
-// reported as a failure and never written over, since they may be another writer's.
+// leaves the old file or the new one: the device reads the card without the editor. A file
+// replaced so keeps what a write in place would have kept (owner, group, mode, FAT attribute
+// bits, every name it has); where the copy cannot carry that, or the card has no room for it, the
+// file is rewritten in place. There a pass cut off part-way puts back the bytes it overwrote,
+// and new bytes that read back otherwise are reported as a failure and never written over, since
+// they may be another writer's.
 
 #include <cstdint>
 #include <functional>
@@ -41,8 +43,17 @@ public:
     // since is built anew from theirs, at most a few times before the file is reported busy
     // (EBUSY). That narrows the moment in which two writers can still meet to the rename itself,
     // but cannot close it. Hidden copies that an earlier write of the file cut off left behind go.
+    // A file the user may not write is not written (EACCES); the owner's own read-only file is,
+    // its owner write added. The file is rewritten in place where it has more than one name,
+    // where the folder takes no new file, and where its copy cannot be given its owner, group,
+    // mode or FAT attribute bits. A write whose image stands at the file's name but whose flush
+    // failed reports the flush's error and MayHaveLanded, and after does not run.
+    // roomForBefore: the bytes that before will put on the volume (tones it puts back), counted
+    // with the copy's: where the volume has no room for both, the file is rewritten in place,
+    // which takes none.
     static bool Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
-                        const FBeforeReplace& before = nullptr, const FAfterReplace& after = nullptr);
+                        const FBeforeReplace& before = nullptr, const FAfterReplace& after = nullptr,
+                        std::int64_t roomForBefore = 0);
 
     // Holds the file name in the folder held open under the same lock as Rewrite while look
     // reads its bytes (at most maxSize), so that no writer of it changes it meanwhile; on a
@@ -61,16 +72,34 @@ public:
     // ours. modified, when given, receives the written file's modification time (nanoseconds
     // since the epoch) as its own descriptor tells it once the file has its name: some volumes
     // stamp a file anew when it is renamed. With onlyNew, a file already at destination is
-    // never replaced: the result is false with errno EEXIST.
+    // never replaced: the result is false with errno EEXIST. An existing destination keeps what
+    // Rewrite keeps, and is rewritten in place where Rewrite would.
     static bool ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
                                  std::int64_t* modified = nullptr, bool onlyNew = false);
 
     // Gives the item from in the folder held open the name to, where nothing has that name: an
     // item another writer put there meanwhile is never replaced. Where the volume refuses both
     // rename flags and hard links (FAT), the name is looked at and the item renamed under a lock
-    // of the folder itself, which every writer of a new name there takes. 0, or the error
-    // (EEXIST when the name is taken).
-    static int RenameWithoutReplacing(int folder, const std::string& from, const std::string& to);
+    // of the folder itself, which every writer of a new name there takes. The new name is then
+    // flushed to the device as FlushRenamed does, through file when the caller holds the item
+    // open, else through the name opened anew. 0, or the error (EEXIST when the name is taken;
+    // that of the flush when the item has its new name but it is not known to be on the device).
+    static int RenameWithoutReplacing(int folder, const std::string& from, const std::string& to, int file = -1);
+
+    // Flushes to the device a rename just made in the folder held open of the file held open at
+    // file: the folder first, then the file under its new name. On a FAT card the folder's flush
+    // takes the old name's entry away and the file's then writes its own entry, which is the
+    // one that points at its bytes; in the other order two entries point at the same clusters
+    // for a moment, and without the file's flush its entry reaches the card only at the
+    // system's writeback, so that a card pulled meanwhile holds the old file. 0, or the error
+    // of the flush that failed: then the file is not known to be on the device.
+    static int FlushRenamed(int folder, int file);
+
+    // After a write of this thread that reported failure: true when its new image may stand
+    // on the device nonetheless (its flush or read-back failed once the image was at the
+    // file's name or written in place), so that it is not known whether it landed; false when
+    // the file is known to hold what it held before.
+    static bool MayHaveLanded();
 
     // Removes from the song folder held open the hidden copies that writes of its files cut off
     // by a kill, a crash or a pulled card left behind: those that begin with the family text

@@ -23,6 +23,7 @@
 #include <sys/mount.h>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -123,20 +124,55 @@ private:
 
 } // namespace
 
+// A song folder on a read-only volume; and, for a user other than root, a song folder that takes
+// no new file holding files the user may not write (root writes those: as root, the test writes
+// them as another user).
 TEST_F(DeviceWriteFailure, ReadOnlySongFolderFailsAndKeepsEveryByte)
 {
-    StMount bind(mSong, ::mount(mSong.c_str(), mSong.c_str(), nullptr, MS_BIND, nullptr) == 0);
-    if (!bind.IsMounted()
-        || ::mount(nullptr, mSong.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-        // Without the right to mount, read-only files stand in (they bind everyone but root).
-        if (::geteuid() == 0) {
-            QX_NEED_MISSING("cannot make a read-only bind mount here (" << std::strerror(errno) << ")");
-        }
+    const auto makeReadOnly = [&] {
         for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
             fs::permissions(mSong / file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
+        fs::permissions(mSong, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                   | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    };
+    if (::geteuid() != 0) {
+        makeReadOnly();
+        ExpectEveryRewriteFailsCleanly();
+        return;
     }
-    ExpectEveryRewriteFailsCleanly();
+    {
+        StMount bind(mSong, ::mount(mSong.c_str(), mSong.c_str(), nullptr, MS_BIND, nullptr) == 0);
+        if (!bind.IsMounted()
+            || ::mount(nullptr, mSong.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            QX_NEED_MISSING("cannot make a read-only bind mount here (" << std::strerror(errno) << ")");
+        }
+        ExpectEveryRewriteFailsCleanly();
+    }
+    // The song folder and its files another user's own, as a user's card is.
+    constexpr uid_t kUser = 2001;
+    ASSERT_EQ(::chmod(mTemp.Path().c_str(), 0755), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(mTemp.Path() / "CORVAN")) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+    }
+    makeReadOnly();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kUser, kUser, kUser) != 0 || ::setresuid(kUser, kUser, kUser) != 0) {
+            ::_exit(2);
+        }
+        bool refused = true;
+        for (const char* file : {"PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0"}) {
+            errno = 0;
+            refused = !Rewrite(file) && errno == EACCES && refused;
+        }
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every write refused (EACCES) as user " << kUser << ": " << status;
+    ExpectUntouched();
 }
 
 TEST_F(DeviceWriteFailure, WriteCutOffHalfWayIsUndone)
@@ -645,5 +681,56 @@ TEST_F(DeviceWriteFailure, WithoutRoomForASecondCopyASongFileIsRewrittenWhereItI
     EXPECT_EQ(patterns[3], mPatterns[3]);
     for (const auto& entry : fs::directory_iterator(song)) {
         EXPECT_NE(entry.path().filename().string().rfind(".qx-", 0), 0u) << entry.path() << " left behind";
+    }
+}
+
+// A kit write whose tones must be put back (by before) on a card with room for those tones but
+// not also for a second copy of the kit file: counted with the copy, the tones' room sends the
+// kit file in place, and both land; without it the copy takes the room the tones need.
+TEST_F(DeviceWriteFailure, AKitWriteLeavesItsTonesTheRoomTheyNeed)
+{
+    QxTest::StTmpfs card(mTemp.Path() / "card", "size=256k");
+    if (card.Error() != 0) {
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
+    }
+    const fs::path song = fs::path(card.Path()) / "SONG0001.QX0";
+    fs::create_directory(song);
+    fs::copy_file(mSong / "DRUMKIT.QX0", song / "DRUMKIT.QX0");
+    const std::string kitPath = (song / "DRUMKIT.QX0").string();
+    constexpr std::int64_t kTone = 12288;
+    std::vector<unsigned char> tone(kTone, 0x21);
+    tone[0] = 'V';
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(song.c_str(), &volume), 0);
+    ASSERT_EQ(kTone % static_cast<std::int64_t>(volume.f_frsize), 0);
+    const std::uint64_t left = static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+    QxTest::WriteBytes(song / "FILLER.BIN", std::vector<unsigned char>(left - kTone, 0x5A));
+
+    const std::vector<unsigned char> kitBefore = ReadBytes(kitPath);
+    const auto changeOneByte = [](const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image) {
+        image = bytes;
+        image[60] ^= 0x01;
+        return true;
+    };
+    const auto putBackTone = [&](const std::vector<unsigned char>&, UDeviceFile::EHold) {
+        return UDeviceFile::ReplaceWithImage((song / "SOUND150.QX0").string(), tone, nullptr, true);
+    };
+    struct Case { std::int64_t roomForBefore; bool lands; };
+    for (const Case c : {Case{0, false}, Case{kTone, true}}) {
+        SCOPED_TRACE(c.roomForBefore);
+        EXPECT_EQ(UDeviceFile::Rewrite(kitPath, UDeviceFile::kMaxFileSize, changeOneByte, putBackTone, nullptr, c.roomForBefore),
+                  c.lands);
+        if (c.lands) {
+            std::vector<unsigned char> kitAfter;
+            changeOneByte(kitBefore, kitAfter);
+            EXPECT_EQ(ReadBytes(kitPath), kitAfter);
+            EXPECT_EQ(ReadBytes(song / "SOUND150.QX0"), tone);
+        } else {
+            EXPECT_EQ(ReadBytes(kitPath), kitBefore);
+            EXPECT_FALSE(fs::exists(song / "SOUND150.QX0"));
+        }
+        for (const auto& entry : fs::directory_iterator(song)) {
+            EXPECT_NE(entry.path().filename().string().rfind(".qx-", 0), 0u) << entry.path() << " left behind";
+        }
     }
 }
