@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -934,6 +935,141 @@ CDrumKit PlaysSlot9(CSong& song)
 }
 
 } // namespace
+
+// A tone the kit plays that another copy's clean-up deleted goes back only as the file this copy
+// read: a loop code the reader knows no loop of and a tail after the samples as long as this copy
+// keeps are put back as they were; a tail longer than that, which this copy no longer holds, is
+// not made up: the kit is not written, the tone named, and nothing on the card changes.
+TEST_F(ToneImport, ATonePutBackKeepsWhatTheReaderDoesNotOrTheKitIsRefused)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> change;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"a loop code of 4", [](auto& bytes) { bytes[69] = 4; }, true},
+        {"a loop code of 200 and a tail of 4 KB",
+         [](auto& bytes) {
+             bytes[69] = 200;
+             bytes.insert(bytes.end(), 4096, 0x5A);
+         },
+         true},
+        {"a tail of 4 KB and a byte", [](auto& bytes) { bytes.insert(bytes.end(), 4097, 0x5A); }, false},
+        {"a tail of 100 KB", [](auto& bytes) { bytes.insert(bytes.end(), 100 * 1024, 0xA5); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        std::vector<unsigned char> device = QxTest::ReadBytes(ToneFilePath(9));
+        c.change(device);
+        QxTest::WriteBytes(ToneFilePath(9), device);
+
+        CSong here(QxTest::LoadedPreset());
+        CSong there(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        ASSERT_TRUE(there.Read(info));
+        ASSERT_FALSE(there.GetTones()[9].mToneId.empty()) << "the tone reads";
+        ASSERT_TRUE(here.CleanSongTones(true));
+        ASSERT_FALSE(fs::exists(ToneFilePath(9))) << "no kit on the card plays slot 9";
+        const auto kitsBefore = QxTest::ReadBytes(kitFile);
+
+        bool kitWritten = !c.putBack;
+        std::string taken;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(there.WriteDrumKit(1, PlaysSlot9(there), &kitWritten, &taken), c.putBack);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(kitWritten, c.putBack);
+        if (c.putBack) {
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), device);
+            EXPECT_TRUE(CardPlaysSlot9(info));
+            continue;
+        }
+        EXPECT_EQ(taken, "SOUND009.QX0");
+        EXPECT_NE(said.find("SOUND009.QX0"), std::string::npos) << said;
+        EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit is not written";
+        EXPECT_FALSE(fs::exists(ToneFilePath(9))) << "no tone made up in its place";
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+    }
+}
+
+// The kit plays two tones another copy's clean-up deleted, and another copy's tone stands at the
+// second one's name, put there before the write or while the first is being put back: the kit is
+// refused with the card as it was, the first tone not put back (or taken back), the other's tone
+// whole. Once the name is free again the kit goes, both tones put back as read.
+TEST_F(ToneImport, ARefusedKitWriteChangesNothing)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    struct Case {
+        const char* what;
+        bool whilePuttingBack; // else the name is taken before the kit write
+    };
+    for (const Case& c : {Case{"taken before the write", false}, Case{"taken while the first is put back", true}}) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        fs::copy_file(ToneFilePath(9), ToneFilePath(27));
+        fs::copy_file(ToneFilePath(3), ToneFilePath(35));
+        const auto tone27 = QxTest::ReadBytes(ToneFilePath(27));
+        const auto tone35 = QxTest::ReadBytes(ToneFilePath(35));
+        std::vector<unsigned char> theirs = tone35;
+        theirs[200] ^= 0x01;
+
+        CSong here(QxTest::LoadedPreset());
+        CSong there(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        ASSERT_TRUE(there.Read(info));
+        ASSERT_TRUE(here.CleanSongTones(true));
+        ASSERT_FALSE(fs::exists(ToneFilePath(27)));
+        ASSERT_FALSE(fs::exists(ToneFilePath(35)));
+        CDrumKit kit = there.GetDrumKits()[1];
+        kit.GetKitNote(46)->mToneGroup = 1;
+        kit.GetKitNote(46)->mToneNumber = 27;
+        kit.GetKitNote(50)->mToneGroup = 1;
+        kit.GetKitNote(50)->mToneNumber = 35;
+        if (c.whilePuttingBack) {
+            // The seam runs as each put-back begins: the second is 35's.
+            UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement, [&] {
+                UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement,
+                                      [&] { QxTest::WriteBytes(ToneFilePath(35), theirs); });
+            });
+        } else {
+            QxTest::WriteBytes(ToneFilePath(35), theirs);
+        }
+        const auto kitsBefore = QxTest::ReadBytes(kitFile);
+        std::vector<std::string> itemsBefore;
+        for (const auto& entry : fs::directory_iterator(mFixture.mSongFolder)) {
+            itemsBefore.push_back(entry.path().filename().string());
+        }
+
+        bool kitWritten = true;
+        std::string taken;
+        EXPECT_FALSE(there.WriteDrumKit(1, kit, &kitWritten, &taken));
+        UDeviceFile::ClearWriteFault();
+        EXPECT_FALSE(kitWritten);
+        EXPECT_EQ(taken, "SOUND035.QX0");
+        EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit file as it was";
+        EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(35)), theirs) << "the other's tone, whole";
+        EXPECT_FALSE(fs::exists(ToneFilePath(27))) << "the first tone is not left on the card";
+        std::vector<std::string> items;
+        for (const auto& entry : fs::directory_iterator(mFixture.mSongFolder)) {
+            items.push_back(entry.path().filename().string());
+        }
+        std::sort(items.begin(), items.end());
+        if (!c.whilePuttingBack) {
+            std::sort(itemsBefore.begin(), itemsBefore.end());
+            EXPECT_EQ(items, itemsBefore);
+        }
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+
+        fs::remove(ToneFilePath(35));
+        EXPECT_TRUE(there.WriteDrumKit(1, kit, &kitWritten, &taken));
+        EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(27)), tone27);
+        EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(35)), tone35);
+    }
+}
 
 // On a volume that keeps no locks nothing holds the other copy's kit write back while this
 // copy's clean-up runs: a kit that plays slot 9 (read by both, played by no kit before) lands
