@@ -155,7 +155,7 @@ bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& 
     if (!card.IsFolderOpen()) {
         return false;
     }
-    card.Tidy();
+    card.Tidy(&ownFiles);
     bool cleaned = true;
     const bool held = UDeviceFile::WithFileHeld(card.GetFolder(), CDrumKits::FileName(), UDeviceFile::kMaxFileSize,
                                                 [&](const std::vector<unsigned char>* kitImage, UDeviceFile::EHold hold) {

@@ -43,8 +43,9 @@ bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int
 
 // The file must let us write it; a volume that refuses goes unnoticed here and fails the
 // write itself. A write cut off earlier may have left a hidden copy or a tone set aside in the
-// folder: each write into the folder deals with such leftovers first.
-bool MakeWritable(const std::string& folder, const std::string& path)
+// folder: each write into the folder deals with such leftovers first, knowing the tone files the
+// song holds.
+bool MakeWritable(const std::string& folder, const std::string& path, const CSong::CToneFiles& ownFiles)
 {
     // A song folder (or a device folder above it) that is a link leads off the card: nothing
     // in it is touched.
@@ -52,7 +53,7 @@ bool MakeWritable(const std::string& folder, const std::string& path)
     if (!card.IsFolderOpen()) {
         return false;
     }
-    card.Tidy();
+    card.Tidy(&ownFiles);
     return UFileImage::GrantOwnerWrite(path);
 }
 
@@ -146,7 +147,8 @@ bool CSong::WritePattern(int index, const CPattern& pattern)
     const CPattern saved = slot;
     slot = pattern;
     const std::string path = folder + CPatterns::FileName();
-    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongPattern(path, index, pattern)) {
+    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
+        || !CQXWriter::RewriteSongPattern(path, index, pattern)) {
         slot = saved;
         return false;
     }
@@ -164,7 +166,8 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     const CArrange saved = slot;
     slot = arrange;
     const std::string path = folder + CArranges::FileName();
-    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongArrange(path, index, arrange)) {
+    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
+        || !CQXWriter::RewriteSongArrange(path, index, arrange)) {
         slot = saved;
         return false;
     }
@@ -216,7 +219,7 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, std::
         mDrumKits.CleanSongTones();
         cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles);
     };
-    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path)
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
         || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after)) {
         return restore();
     }

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <sys/file.h>
 #include <random>
 #include <sstream>
@@ -213,7 +215,82 @@ CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::ST
     return isUnplayed ? ERemove::eFailed : ERemove::ePlayed;
 }
 
-void CToneSlotsOnCard::Tidy()
+bool CToneSlotsOnCard::IsToneFileAt(const std::string& name) const
+{
+    std::vector<unsigned char> bytes;
+    if (!UFileImage::ReadAt(mFolder, name, bytes, UDeviceFile::kMaxFileSize)) {
+        return false;
+    }
+    std::istringstream stream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::binary);
+    CTone tone;
+    std::vector<double> samples;
+    return CToneFile().ReadA(stream, tone, samples);
+}
+
+void CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& asides,
+                                const std::optional<CSong::SToneFile>& own) const
+{
+    const std::string name = NameOf(slot);
+    const auto removeAll = [&] {
+        for (const std::string& aside : asides) {
+            ::unlinkat(mFolder, aside.c_str(), 0);
+        }
+    };
+    // Only a tone file that has taken the name is the slot's tone now, and the files aside go.
+    // Anything else there (a folder, a link, bytes that are no tone) leaves the slot without one:
+    // the files aside stay for a write that finds the name free.
+    struct stat status {};
+    if (::fstatat(mFolder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (IsToneFileAt(name)) {
+            removeAll();
+        }
+        return;
+    }
+    if (errno != ENOENT) {
+        return;
+    }
+    // Of several files aside for the slot, the kit's tone is the one whose bytes this copy holds
+    // as the slot's file; failing that, files of the same bytes are one tone. Else the one to give
+    // the name cannot be told from the rest, and none is given it or deleted.
+    std::size_t pick = 0;
+    if (asides.size() > 1) {
+        std::vector<std::optional<CSong::SToneFile>> files;
+        for (const std::string& aside : asides) {
+            std::vector<unsigned char> bytes;
+            files.push_back(UToneFileIdentity::Read(mFolder, aside, bytes, UDeviceFile::kMaxFileSize));
+        }
+        const auto isOwn = [&](const std::optional<CSong::SToneFile>& file) {
+            return file && own && UToneFileIdentity::HasBytesOf(*file, *own);
+        };
+        const auto isFirst = [&](const std::optional<CSong::SToneFile>& file) {
+            return file && files[0] && UToneFileIdentity::HasBytesOf(*file, *files[0]);
+        };
+        const auto found = std::find_if(files.begin(), files.end(), isOwn);
+        if (found != files.end()) {
+            pick = static_cast<std::size_t>(found - files.begin());
+        } else if (!std::all_of(files.begin(), files.end(), isFirst)) {
+            GT::Report("the tone files " + asides.front() + " and others set aside for " + name
+                       + " hold different tones, and which one a drum kit on the card plays cannot be told: they stay");
+            return;
+        }
+    }
+    const int error = UDeviceFile::RenameWithoutReplacing(mFolder, asides[pick], name);
+    if (error == 0) {
+        for (std::size_t i = 0; i < asides.size(); ++i) {
+            if (i != pick) {
+                ::unlinkat(mFolder, asides[i].c_str(), 0);
+            }
+        }
+        return;
+    }
+    // Taken meanwhile: as above. One that could not be given back for any other reason waits for
+    // the next write.
+    if (error == EEXIST && IsToneFileAt(name)) {
+        removeAll();
+    }
+}
+
+void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
 {
     if (mFolder < 0) {
         return;
@@ -225,6 +302,7 @@ void CToneSlotsOnCard::Tidy()
     if (names.empty()) {
         return;
     }
+    std::sort(names.begin(), names.end());
     // Under the kit file's lock, as the clean-up that set them aside held it: the kits looked
     // at stay as they are until each file has been dealt with.
     UDeviceFile::WithFileHeld(mFolder, CDrumKits::FileName(), UDeviceFile::kMaxFileSize,
@@ -234,18 +312,24 @@ void CToneSlotsOnCard::Tidy()
         if (!mKitsKnown) {
             return;
         }
+        // Each file is held until it is dealt with, the files of one slot together.
+        std::vector<std::unique_ptr<StHeldFile>> held;
+        std::map<long, std::vector<std::string>> played;
         for (const std::string& aside : names) {
             const long slot = SlotOfAside(aside);
-            const StHeldFile held(mFolder, aside);
-            if (held.Get() < 0 || !UFileImage::IsNamed(mFolder, aside, held.Get())) {
+            held.push_back(std::make_unique<StHeldFile>(mFolder, aside));
+            if (held.back()->Get() < 0 || !UFileImage::IsNamed(mFolder, aside, held.back()->Get())) {
                 continue;
             }
-            // A name another file has taken meanwhile is that file's: the one aside goes. One that
-            // could not be given back for any other reason waits for the next write.
-            if (!CQXWriter::IsSongToneReferenced(mKits, slot)
-                || UDeviceFile::RenameWithoutReplacing(mFolder, aside, NameOf(slot)) == EEXIST) {
+            if (CQXWriter::IsSongToneReferenced(mKits, slot)) {
+                played[slot].push_back(aside);
+            } else {
                 ::unlinkat(mFolder, aside.c_str(), 0);
             }
+        }
+        for (const auto& [slot, asides] : played) {
+            const std::size_t index = static_cast<std::size_t>(slot);
+            GiveBack(slot, asides, ownFiles != nullptr && index < ownFiles->size() ? (*ownFiles)[index] : std::nullopt);
         }
     });
 }

@@ -54,10 +54,14 @@ public:
     // Before a write into the folder: removes the hidden copies that writes cut off by a kill, a
     // crash or a pulled card left behind, and deals with the tone files a clean-up so cut off
     // left under their private names: each gets its name back where a kit of the folder's kit
-    // file plays its slot and the name is free, and goes otherwise. Files still in the hands of
-    // the writer or clean-up at work on them stay, and so does everything on a volume that
-    // keeps no locks, where that cannot be told.
-    void Tidy();
+    // file plays its slot and the name is free, and goes otherwise, where another tone file has
+    // taken the name or no kit plays the slot. Of several for one played slot, the one given the
+    // name is the one whose bytes ownFiles (the files this copy holds) holds for the slot, and
+    // the rest go; where that cannot be told (no such file, and not all of the same bytes) all
+    // stay. So do files aside whose name is held by anything but a tone file, files still in the
+    // hands of the writer or clean-up at work on them, and everything on a volume that keeps no
+    // locks, where that cannot be told.
+    void Tidy(const CSong::CToneFiles* ownFiles = nullptr);
 
     // The slot's file name.
     static std::string NameOf(long slot);
@@ -65,6 +69,11 @@ public:
 private:
     // Gives the file at the slot's name a private name, free until then: 0, or the error.
     int MoveAside(long slot, std::string& aside) const;
+    // Whether the item name in the folder is a regular file that reads as a tone.
+    bool IsToneFileAt(const std::string& name) const;
+    // Deals with the files set aside for a slot a kit plays, as Tidy says; own is the file this
+    // copy holds for the slot.
+    void GiveBack(long slot, const std::vector<std::string>& asides, const std::optional<CSong::SToneFile>& own) const;
 
     int mFolder = -1;
     bool mKitsKnown = false;

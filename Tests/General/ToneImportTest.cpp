@@ -11,6 +11,7 @@
 #include "General/Verso/QXWriter.h"
 #include "General/Verso/ToneFile.h"
 #include "General/Verso/ToneImporter.h"
+#include "General/Verso/ToneSlotsOnCard.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
@@ -1242,6 +1243,103 @@ TEST_F(ToneImport, AToneLeftAsideIsDealtWithByTheNextWriteIntoTheFolder)
             EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), theirs) << "the file at the name stays";
         } else {
             EXPECT_FALSE(fs::exists(ToneFilePath(9)));
+        }
+    }
+}
+
+// Tone files set aside for slot 9, which a kit on the card plays by the next write into the
+// folder. Of several, the name goes to the one that is the kit's tone: the file this copy read for
+// the slot, or any where all hold the same bytes; where that cannot be told none is given it and
+// none deleted. Only a tone file at the name is the slot's tone in their place: anything else
+// there (a folder, a file that is no tone) leaves them as they are.
+TEST_F(ToneImport, OfTonesLeftAsideForAPlayedSlotTheKitsToneGetsTheName)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    enum class EAt { eNothing, eFolder, eNoTone, eTone };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, bool>> asides; // a private name's last six letters, and whether
+                                                          // it holds this copy's tone (else another)
+        EAt atName;
+        bool ownKnown;      // the tidying knows the file this copy read for the slot
+        int given;          // the aside given the name; -1: none
+        std::size_t stays;  // files left aside
+    };
+    const Case cases[] = {
+        {"this copy's tone named last", {{"AAAAAA", false}, {"zzzzzz", true}}, EAt::eNothing, true, 1, 0},
+        {"this copy's tone named first", {{"AAAAAA", true}, {"zzzzzz", false}}, EAt::eNothing, true, 0, 0},
+        {"two tones, which is the kit's unknown", {{"AAAAAA", false}, {"zzzzzz", true}}, EAt::eNothing, false, -1, 2},
+        {"one tone twice, which is the kit's unknown", {{"AAAAAA", true}, {"zzzzzz", true}}, EAt::eNothing, false, 0, 0},
+        {"a folder at the name", {{"AAAAAA", true}}, EAt::eFolder, true, -1, 1},
+        {"a file that is no tone at the name", {{"AAAAAA", true}}, EAt::eNoTone, true, -1, 1},
+        {"a tone at the name", {{"AAAAAA", true}, {"zzzzzz", false}}, EAt::eTone, true, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        CSong here(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        const auto mine = QxTest::ReadBytes(ToneFilePath(9));
+        std::vector<unsigned char> other = mine;
+        other[300] ^= 0x01;
+        const auto theirs = QxTest::ReadBytes(ToneFilePath(3));
+        fs::remove(ToneFilePath(9));
+        for (const auto& [letters, isMine] : c.asides) {
+            QxTest::WriteBytes(mFixture.mSongFolder / (std::string(".qx-gone-009-") + letters), isMine ? mine : other);
+        }
+        switch (c.atName) {
+        case EAt::eNothing:
+            break;
+        case EAt::eFolder:
+            fs::create_directory(ToneFilePath(9));
+            break;
+        case EAt::eNoTone:
+            QxTest::WriteBytes(ToneFilePath(9), {1, 2, 3});
+            break;
+        case EAt::eTone:
+            QxTest::WriteBytes(ToneFilePath(9), theirs);
+            break;
+        }
+        CSong writer(QxTest::LoadedPreset());
+        ASSERT_TRUE(writer.Read(info));
+        ASSERT_TRUE(CQXWriter::RewriteSongDrumKit(kitFile.string(), 1, PlaysSlot9(writer), writer.GetDrumKits()));
+
+        if (c.ownKnown) {
+            CPattern pattern = here.GetPatterns()[3];
+            pattern.SetName("NEXT    ");
+            ASSERT_TRUE(here.WritePattern(3, pattern));
+        } else {
+            ::testing::internal::CaptureStderr();
+            CToneSlotsOnCard(mFixture.SongFolder(), false).Tidy();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said.find("SOUND009.QX0") != std::string::npos, c.given < 0) << said;
+        }
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder).size(), c.stays);
+        switch (c.atName) {
+        case EAt::eNothing:
+            if (c.given >= 0) {
+                EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), c.asides[static_cast<std::size_t>(c.given)].second ? mine : other);
+            } else {
+                EXPECT_FALSE(fs::exists(ToneFilePath(9)));
+            }
+            break;
+        case EAt::eFolder:
+            EXPECT_TRUE(fs::is_directory(ToneFilePath(9)));
+            break;
+        case EAt::eNoTone:
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), (std::vector<unsigned char>{1, 2, 3}));
+            break;
+        case EAt::eTone:
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), theirs);
+            break;
+        }
+        if (c.stays > 0) {
+            EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / ".qx-gone-009-AAAAAA"), c.asides[0].second ? mine : other);
+        }
+        fs::remove_all(ToneFilePath(9));
+        for (const std::string& aside : AsideNames(mFixture.mSongFolder)) {
+            fs::remove(mFixture.mSongFolder / aside);
         }
     }
 }
