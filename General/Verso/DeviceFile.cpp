@@ -33,6 +33,9 @@ SWriteFault& Fault()
     return fault;
 }
 
+// Whether the last write of this thread that failed may have landed nonetheless.
+thread_local bool sMayHaveLanded = false;
+
 // Another copy of the editor holds a song file's lock for one write of it: a pattern file of
 // 42 KB written, flushed and read back. This is many times that even on a slow card.
 constexpr std::chrono::seconds kLockPatience{10};
@@ -192,17 +195,30 @@ bool ReadWhole(int fd, std::int64_t maxSize, std::vector<unsigned char>& bytes)
     return got == 0;
 }
 
+// What reading a written file back came to.
+enum class EReadBack { eEqual, eDiffers, eFailed };
+
 // Whether the file open at fd holds exactly the bytes expected, as a reader that opens it anew
 // finds it: read through a descriptor of its own, since a user-space FAT driver answers a read
 // through the writing descriptor from what the file held when it was opened.
-bool ReadBackEquals(int fd, const std::vector<unsigned char>& expected)
+EReadBack ReadBack(int fd, const std::vector<unsigned char>& expected)
 {
     const StFileDescriptor fresh(::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
     const int reader = fresh.Get() >= 0 ? fresh.Get() : fd;
     struct stat status {};
     std::vector<unsigned char> read;
-    return ::fstat(reader, &status) == 0 && status.st_size == static_cast<off_t>(expected.size())
-        && ReadAt(reader, read, expected.size()) && read == expected;
+    if (::fstat(reader, &status) != 0) {
+        return EReadBack::eFailed;
+    }
+    if (status.st_size != static_cast<off_t>(expected.size())) {
+        return EReadBack::eDiffers;
+    }
+    errno = 0;
+    if (!ReadAt(reader, read, expected.size())) {
+        // A file shorter than its size is not the one written; an error says nothing of its bytes.
+        return errno != 0 ? EReadBack::eFailed : EReadBack::eDiffers;
+    }
+    return read == expected ? EReadBack::eEqual : EReadBack::eDiffers;
 }
 
 // Reserves room for size bytes where the file system can, so that a full card is known before
@@ -220,8 +236,9 @@ int Reserve(int fd, std::size_t size)
 // What one pass of an image came to.
 enum class EPass {
     eWritten,        // whole on the device and read back so
-    eCutOff,         // a write, the size or the flush failed: what was written is ours
-    eReadBackDiffers // written and flushed, but the file does not read back as the image
+    eCutOff,          // a write, the size or the flush failed: what was written is ours
+    eReadBackDiffers, // written and flushed, but the file does not read back as the image
+    eReadBackFailed   // written and flushed, but reading it back failed: its bytes are not known
 };
 
 // Cuts the file to size where it is longer. A file of that size already is not truncated: a
@@ -243,13 +260,23 @@ EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t fr
     if (!WriteAll(fd, image, from) || !CutTo(fd, image.size()) || ::fsync(fd) != 0) {
         return EPass::eCutOff;
     }
-    return ReadBackEquals(fd, image) ? EPass::eWritten : EPass::eReadBackDiffers;
+    switch (ReadBack(fd, image)) {
+    case EReadBack::eEqual:
+        return EPass::eWritten;
+    case EReadBack::eDiffers:
+        return EPass::eReadBackDiffers;
+    case EReadBack::eFailed:
+        break;
+    }
+    return EPass::eReadBackFailed;
 }
 
 // Writes the image over the open file's previous bytes, for a file rewritten in place. A pass cut
 // off puts them back: every byte written over was this write's own. One that reads back otherwise
 // is left as it is: someone who takes no lock wrote too, or the device keeps other bytes, and
-// what is there now is not ours to overwrite.
+// what is there now is not ours to overwrite. One whose read-back fails was written whole and
+// flushed, so the file may well hold the new image: the write is not known to have landed or
+// not (EIO), and nothing is written over what may be it.
 bool WriteOver(int fd, const std::vector<unsigned char>& image, const std::vector<unsigned char>& previous)
 {
     switch (WriteImage(fd, image)) {
@@ -259,6 +286,10 @@ bool WriteOver(int fd, const std::vector<unsigned char>& image, const std::vecto
         WriteImage(fd, previous);
         return false;
     case EPass::eReadBackDiffers:
+        break;
+    case EPass::eReadBackFailed:
+        sMayHaveLanded = true;
+        errno = EIO;
         break;
     }
     return false;
@@ -370,6 +401,44 @@ private:
     StFileDescriptor mFile;
 };
 
+// The rename of UDeviceFile::RenameWithoutReplacing, not yet flushed: 0, or the error.
+int RenameNotReplacing(int folder, const std::string& from, const std::string& to)
+{
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // The volume takes no rename flags (NFS, FUSE without them): a second name made for the item
+    // fails in the same way when the name is taken; then the first name goes.
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        // A first name left behind names the item too and goes with a later write.
+        ::unlinkat(folder, from.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) {
+        return errno;
+    }
+    // Nor hard links (FAT): a plain rename, made only while the name is free and under the lock
+    // every writer of a new name in the folder takes, so that no other copy of the editor puts a
+    // file there between the look and the rename. The folder itself is locked, through a
+    // descriptor of its own: unlike any file in it, it is always there.
+    const StFileDescriptor lock(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    errno = 0;
+    if (lock.Get() < 0 || LockForOneWrite(lock.Get(), {EBADF}) == ELock::eRefused) {
+        return errno != 0 ? errno : EIO;
+    }
+    struct stat status {};
+    if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
 // Writes the image beside the file named name and renames it over the file once whole. A new
 // file (no existing) never replaces one another writer put at the name meanwhile.
 EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsigned char>& image,
@@ -381,7 +450,7 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
         if (existing != nullptr) {
             error = ::renameat(folder, copy.Name().c_str(), folder, name.c_str()) == 0 ? 0 : errno;
         } else {
-            error = UDeviceFile::RenameWithoutReplacing(folder, copy.Name(), name);
+            error = RenameNotReplacing(folder, copy.Name(), name);
         }
     }
     if (error != 0) {
@@ -390,8 +459,12 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
         return IsNoRoom(error) ? EBeside::eNoRoom : EBeside::eFailed;
     }
     copy.Named();
-    // The new name reaches the device too.
-    ::fsync(folder);
+    error = UDeviceFile::FlushRenamed(folder, copy.File().Get());
+    if (error != 0) {
+        sMayHaveLanded = true;
+        errno = error;
+        return EBeside::eFailed;
+    }
     if (modified != nullptr) {
         *modified = ModifiedOf(copy.File().Get());
     }
@@ -556,6 +629,7 @@ void UDeviceFile::ClearWriteFault()
 bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
                           const FBeforeReplace& before, const FAfterReplace& after)
 {
+    sMayHaveLanded = false;
     // A link or any other item in the file's place is left alone, and the folder is held open
     // so that the copy is made in it and nowhere a link would lead.
     std::string name;
@@ -630,8 +704,14 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         return false;
     }
     copy.Named();
-    // The new name reaches the device too.
-    ::fsync(folder.Get());
+    // Until the new name is on the device the write has not landed: nothing that counts on it
+    // (the tone clean-up) runs.
+    const int flushed = FlushRenamed(folder.Get(), copy.File().Get());
+    if (flushed != 0) {
+        sMayHaveLanded = true;
+        errno = flushed;
+        return false;
+    }
     if (after) {
         after(image, hold);
     }
@@ -663,46 +743,42 @@ bool UDeviceFile::WithFileHeld(int folder, const std::string& name, std::int64_t
     return true;
 }
 
-int UDeviceFile::RenameWithoutReplacing(int folder, const std::string& from, const std::string& to)
+int UDeviceFile::RenameWithoutReplacing(int folder, const std::string& from, const std::string& to, int file)
 {
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
+    const int error = RenameNotReplacing(folder, from, to);
+    if (error != 0) {
+        return error;
     }
-    if (errno != EINVAL && errno != ENOSYS) {
+    StFileDescriptor named;
+    if (file < 0) {
+        // Only a regular file is flushed through its name: a FIFO put there meanwhile is never
+        // waited on.
+        named.Reset(::openat(folder, to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (named.Get() < 0) {
+            return errno;
+        }
+        file = named.Get();
+    }
+    return FlushRenamed(folder, file);
+}
+
+int UDeviceFile::FlushRenamed(int folder, int file)
+{
+    if (::fsync(folder) != 0 || ::fsync(file) != 0) {
         return errno;
     }
-    // The volume takes no rename flags (NFS, FUSE without them): a second name made for the item
-    // fails in the same way when the name is taken; then the first name goes.
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
-        // A first name left behind names the item too and goes with a later write.
-        ::unlinkat(folder, from.c_str(), 0);
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) {
-        return errno;
-    }
-    // Nor hard links (FAT): a plain rename, made only while the name is free and under the lock
-    // every writer of a new name in the folder takes, so that no other copy of the editor puts a
-    // file there between the look and the rename. The folder itself is locked, through a
-    // descriptor of its own: unlike any file in it, it is always there.
-    const StFileDescriptor lock(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    errno = 0;
-    if (lock.Get() < 0 || LockForOneWrite(lock.Get(), {EBADF}) == ELock::eRefused) {
-        return errno != 0 ? errno : EIO;
-    }
-    struct stat status {};
-    if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        return EEXIST;
-    }
-    if (errno != ENOENT) {
-        return errno;
-    }
-    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+    return 0;
+}
+
+bool UDeviceFile::MayHaveLanded()
+{
+    return sMayHaveLanded;
 }
 
 bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
                                    std::int64_t* modified, bool onlyNew)
 {
+    sMayHaveLanded = false;
     RunSeam(ESeam::eBeforeReplacement);
     if (static_cast<std::int64_t>(image.size()) > kMaxFileSize) {
         return false;

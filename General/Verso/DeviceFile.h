@@ -68,9 +68,26 @@ public:
     // Gives the item from in the folder held open the name to, where nothing has that name: an
     // item another writer put there meanwhile is never replaced. Where the volume refuses both
     // rename flags and hard links (FAT), the name is looked at and the item renamed under a lock
-    // of the folder itself, which every writer of a new name there takes. 0, or the error
-    // (EEXIST when the name is taken).
-    static int RenameWithoutReplacing(int folder, const std::string& from, const std::string& to);
+    // of the folder itself, which every writer of a new name there takes. The new name is then
+    // flushed to the device as FlushRenamed does, through file when the caller holds the item
+    // open, else through the name opened anew. 0, or the error (EEXIST when the name is taken;
+    // that of the flush when the item has its new name but it is not known to be on the device).
+    static int RenameWithoutReplacing(int folder, const std::string& from, const std::string& to, int file = -1);
+
+    // Flushes to the device a rename just made in the folder held open of the file held open at
+    // file: the folder first, then the file under its new name. On a FAT card the folder's flush
+    // takes the old name's entry away and the file's then writes its own entry, which is the
+    // one that points at its bytes; in the other order two entries point at the same clusters
+    // for a moment, and without the file's flush its entry reaches the card only at the
+    // system's writeback, so that a card pulled meanwhile holds the old file. 0, or the error
+    // of the flush that failed: then the file is not known to be on the device.
+    static int FlushRenamed(int folder, int file);
+
+    // After a write of this thread that reported failure: true when its new image may stand
+    // on the device nonetheless (its flush or read-back failed once the image was at the
+    // file's name or written in place), so that it is not known whether it landed; false when
+    // the file is known to hold what it held before.
+    static bool MayHaveLanded();
 
     // Removes from the song folder held open the hidden copies that writes of its files cut off
     // by a kill, a crash or a pulled card left behind: those that begin with the family text

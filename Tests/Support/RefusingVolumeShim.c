@@ -11,6 +11,13 @@
 //   long-write     write, pwrite and pwrite64 of more than one 512-byte sector to a regular file
 //                  write the first sector alone and return that short count, as a card that
 //                  takes one sector a call: a writer that loops makes one call a sector
+//   fsync-dir      fsync of a folder fails with EIO, as a card pulled or failing right after a
+//                  rename in it
+//   flip-copy-read read, pread and pread64 of a hidden copy (a file named ".qx-copy-...") return
+//                  their bytes with the middle one inverted, as a card that keeps other bytes
+//                  than it was given
+//   read-after-fsync  the first read, pread or pread64 of the regular file last flushed with
+//                  fsync fails with EIO, as a card that fails right after taking a write
 // Every refusal is counted on standard error as "refused: <what>" when QX_REFUSE_TELL is set,
 // so a test can see that the path it aims at was taken.
 //
@@ -23,7 +30,8 @@
 //                     so that a test learns how many calls a whole run makes and what each was
 //   QX_CARD=<folder>  long-write and the count apply only to files in that folder or below it
 //                     (the card), not to the program's own files elsewhere
-// These three are read once, when the program starts.
+// These three, long-write, flip-copy-read and read-after-fsync are read once, when the program
+// starts.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -73,6 +81,8 @@ enum { kSector = 512, kPathSize = 4096 };
 static long sKillAt;
 static int sTell;
 static int sLongWrite;
+static int sFlipCopyRead;
+static int sReadAfterFsync;
 static int sRefuseTell;
 static char sCard[kPathSize];
 static size_t sCardLength;
@@ -84,6 +94,8 @@ __attribute__((constructor)) static void ReadSettings(void)
     sKillAt = killAt != NULL ? atol(killAt) : 0;
     sTell = getenv("QX_CHANGES_TELL") != NULL;
     sLongWrite = Lists(getenv("QX_REFUSE"), "long-write");
+    sFlipCopyRead = Lists(getenv("QX_REFUSE"), "flip-copy-read");
+    sReadAfterFsync = Lists(getenv("QX_REFUSE"), "read-after-fsync");
     sRefuseTell = getenv("QX_REFUSE_TELL") != NULL;
     const char* card = getenv("QX_CARD");
     if (card != NULL && strlen(card) < sizeof sCard) {
@@ -359,4 +371,99 @@ int ftruncate(int fd, off_t length)
     }
     int (*next)(int, off_t) = (int (*)(int, off_t))Next("ftruncate");
     return next(fd, length);
+}
+
+// The file last flushed, for read-after-fsync: its device and number (0 and 0: none yet).
+static dev_t sFlushedDevice;
+static ino_t sFlushedNumber;
+
+static void Tell(const char* what)
+{
+    if (sRefuseTell) {
+        char line[64];
+        size_t used = 0;
+        line[0] = '\0';
+        Append(line, sizeof line, &used, "refused: ");
+        Append(line, sizeof line, &used, what);
+        Append(line, sizeof line, &used, "\n");
+        syscall(SYS_write, 2, line, used);
+    }
+}
+
+int fsync(int fd)
+{
+    struct stat status;
+    const int known = fstat(fd, &status) == 0;
+    if (known && S_ISDIR(status.st_mode) && Refuses("fsync-dir")) {
+        errno = EIO;
+        return -1;
+    }
+    if (known && S_ISREG(status.st_mode) && sReadAfterFsync) {
+        sFlushedDevice = status.st_dev;
+        sFlushedNumber = status.st_ino;
+    }
+    int (*next)(int) = (int (*)(int))Next("fsync");
+    return next(fd);
+}
+
+// Whether a read through the descriptor is to fail as the card's after a flush.
+static int ReadFails(int fd)
+{
+    struct stat status;
+    if (!sReadAfterFsync || sFlushedNumber == 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || status.st_dev != sFlushedDevice || status.st_ino != sFlushedNumber)
+        return 0;
+    sFlushedNumber = 0;
+    Tell("read-after-fsync");
+    return 1;
+}
+
+// Inverts the middle byte of what a read of a hidden copy returned.
+static void FlipCopyRead(int fd, void* buffer, ssize_t got)
+{
+    if (!sFlipCopyRead || got <= 0)
+        return;
+    char path[kPathSize];
+    PathOf(fd, NULL, path);
+    const char* name = strrchr(path, '/');
+    if (name == NULL || strncmp(name + 1, ".qx-copy-", 9) != 0)
+        return;
+    ((unsigned char*)buffer)[got / 2] ^= 0xFF;
+    Tell("flip-copy-read");
+}
+
+ssize_t read(int fd, void* buffer, size_t count)
+{
+    if (ReadFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    ssize_t (*next)(int, void*, size_t) = (ssize_t(*)(int, void*, size_t))Next("read");
+    const ssize_t got = next(fd, buffer, count);
+    FlipCopyRead(fd, buffer, got);
+    return got;
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    if (ReadFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    ssize_t (*next)(int, void*, size_t, off_t) = (ssize_t(*)(int, void*, size_t, off_t))Next("pread");
+    const ssize_t got = next(fd, buffer, count, offset);
+    FlipCopyRead(fd, buffer, got);
+    return got;
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
+{
+    if (ReadFails(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    ssize_t (*next)(int, void*, size_t, off64_t) = (ssize_t(*)(int, void*, size_t, off64_t))Next("pread64");
+    const ssize_t got = next(fd, buffer, count, offset);
+    FlipCopyRead(fd, buffer, got);
+    return got;
 }
