@@ -139,6 +139,9 @@ bool CleanHeld(const CToneSlotsOnCard& card, UDeviceFile::EHold hold, const CTon
         case CToneSlotsOnCard::ERemove::eFailed:
             cleaned = false;
             break;
+        case CToneSlotsOnCard::ERemove::eUnflushed:
+            // The card may be gone: nothing more is deleted on it.
+            return false;
         }
     }
     return cleaned;

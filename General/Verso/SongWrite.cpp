@@ -85,9 +85,12 @@ void TakeBack(const std::string& folderPath, CSong::CToneFiles& files, const CPu
             CDrumKits now;
             return CQXReader::ReadFolderDrumKits(card.GetFolder(), now) && !CQXWriter::IsSongToneReferenced(now, number);
         };
-        if (card.RemoveOwn(number, *files[slot], locked ? nullptr : std::function<bool()>(unplayed))
-            == CToneSlotsOnCard::ERemove::eRemoved) {
+        const CToneSlotsOnCard::ERemove removed =
+            card.RemoveOwn(number, *files[slot], locked ? nullptr : std::function<bool()>(unplayed));
+        if (removed == CToneSlotsOnCard::ERemove::eRemoved) {
             files[slot] = before;
+        } else if (removed == CToneSlotsOnCard::ERemove::eUnflushed) {
+            return;
         }
     }
 }

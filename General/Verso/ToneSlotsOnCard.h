@@ -42,7 +42,8 @@ public:
         eRemoved, // it was there and is gone
         eNotOwn,  // nothing is at the slot's name, or another file, which stays
         ePlayed,  // own, but a kit on the card plays it now: it stays
-        eFailed   // it could not be looked at, moved or deleted
+        eFailed,  // it could not be looked at, moved or deleted
+        eUnflushed // it was moved, but that is not known to be on the card: nothing more is done
     };
     // Deletes the file at the slot's name only if it is still own: it is first moved to a
     // private name, so that nothing another writer puts at the slot's name meanwhile is touched,
@@ -67,13 +68,19 @@ public:
     static std::string NameOf(long slot);
 
 private:
-    // Gives the file at the slot's name a private name, free until then: 0, or the error.
-    int MoveAside(long slot, std::string& aside) const;
+    // Renames from to to where nothing has that name, never moving anything but what stands at
+    // from: 0, or the error (EEXIST when to is taken). Not flushed.
+    int Rename(const std::string& from, const std::string& to) const;
+    // Gives the file at the slot's name a private name, free until then, and flushes that to the
+    // card: 0, or the error. moved: the file has the private name, even where its flush failed.
+    int MoveAside(long slot, std::string& aside, bool& moved) const;
     // Whether the item name in the folder is a regular file that reads as a tone.
     bool IsToneFileAt(const std::string& name) const;
-    // Deals with the files set aside for a slot a kit plays, as Tidy says; own is the file this
-    // copy holds for the slot.
-    void GiveBack(long slot, const std::vector<std::string>& asides, const std::optional<CSong::SToneFile>& own) const;
+    // Deals with the files set aside for a slot a kit plays, held open at files, as Tidy says;
+    // own is the file this copy holds for the slot. False when a file was given its name but that
+    // is not known to be on the card: nothing more is to be done in the folder.
+    bool GiveBack(long slot, const std::vector<std::string>& asides, const std::optional<CSong::SToneFile>& own,
+                  const std::vector<int>& files) const;
 
     int mFolder = -1;
     bool mKitsKnown = false;

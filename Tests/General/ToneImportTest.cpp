@@ -1343,3 +1343,54 @@ TEST_F(ToneImport, OfTonesLeftAsideForAPlayedSlotTheKitsToneGetsTheName)
         }
     }
 }
+
+// A card that fails to flush the song folder (pulled, or failing) right after the clean-up moves a
+// tone aside, or right after the next write gives a tone set aside its name back: the step is not
+// known to be on the card, so nothing is deleted after it, and the clean-up stops and says so.
+// Once the card flushes again, the next write into the folder deals with what was left.
+TEST_F(ToneImport, AStepNotKnownToBeOnTheCardStopsTheCleanUp)
+{
+    if (QxTest::Refused().empty()) {
+        QxTest::RunRefusing("fsync-dir", {"fsync-dir"});
+        return;
+    }
+    const auto failing = [](bool fails) { ::setenv("QX_REFUSE", fails ? "fsync-dir" : "none", 1); };
+    failing(false);
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    CSong here(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    const auto tone9 = QxTest::ReadBytes(ToneFilePath(9));
+
+    failing(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(here.CleanSongTones(true));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    failing(false);
+    EXPECT_NE(said.find("SOUND009.QX0"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(ToneFilePath(9)));
+    std::vector<std::string> aside = AsideNames(mFixture.mSongFolder);
+    ASSERT_EQ(aside.size(), 1u) << "moved aside, and not deleted";
+    EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / aside[0]), tone9);
+
+    // A kit plays slot 9 by the next write, and another tone was left aside for it: the name goes
+    // to this copy's, and the other stays while that is not known to be on the card.
+    CSong writer(QxTest::LoadedPreset());
+    ASSERT_TRUE(writer.Read(info));
+    ASSERT_TRUE(CQXWriter::RewriteSongDrumKit(kitFile.string(), 1, PlaysSlot9(writer), writer.GetDrumKits()));
+    std::vector<unsigned char> other = tone9;
+    other[300] ^= 0x01;
+    const std::string stale = aside[0] < ".qx-gone-009-M" ? ".qx-gone-009-zzzzzz" : ".qx-gone-009-AAAAAA";
+    QxTest::WriteBytes(mFixture.mSongFolder / stale, other);
+    CPattern pattern = here.GetPatterns()[3];
+    pattern.SetName("NEXT    ");
+    failing(true);
+    EXPECT_FALSE(here.WritePattern(3, pattern));
+    failing(false);
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
+    EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>{stale});
+
+    EXPECT_TRUE(here.WritePattern(3, pattern));
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
+    EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+}
