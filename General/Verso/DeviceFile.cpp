@@ -12,6 +12,7 @@
 #include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -342,6 +343,21 @@ bool IsNoRoom(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// Whether the volume of the folder held open has room for a copy of size bytes and more bytes
+// besides, each in whole allocation units. Asked before the copy is made, since a volume without
+// room does not always say so in its answer to the copy's write (a user-space FAT driver answers
+// EPERM). A volume that does not tell its room is taken to have it.
+bool HasRoomForCopy(int folder, std::size_t size, std::int64_t more)
+{
+    struct statvfs volume {};
+    if (::fstatvfs(folder, &volume) != 0 || volume.f_frsize == 0) {
+        return true;
+    }
+    const std::uint64_t unit = volume.f_frsize;
+    const auto units = [unit](std::uint64_t bytes) { return bytes / unit + (bytes % unit != 0 ? 1 : 0); };
+    return units(size) + units(static_cast<std::uint64_t>(std::max<std::int64_t>(more, 0))) <= volume.f_bavail;
+}
+
 // A hidden copy beside a file, made whole before it takes the file's name, so that a kill, a
 // crash or a pulled card leaves the old file or the new one, never a torn one; a copy cut off
 // so is removed by a later write into the folder. It is held under its lock from its creation,
@@ -627,7 +643,7 @@ void UDeviceFile::ClearWriteFault()
 }
 
 bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
-                          const FBeforeReplace& before, const FAfterReplace& after)
+                          const FBeforeReplace& before, const FAfterReplace& after, std::int64_t roomForBefore)
 {
     sMayHaveLanded = false;
     // A link or any other item in the file's place is left alone, and the folder is held open
@@ -675,9 +691,13 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
             }
             return true;
         }
+        // No room for a second whole copy (and what before puts on the volume): the file itself
+        // is rewritten, needing no room.
+        if (!HasRoomForCopy(folder.Get(), image.size(), roomForBefore)) {
+            return RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+        }
         const int error = copy.Write(image, &status);
         if (error != 0) {
-            // No room for a second whole copy: the file itself is rewritten, needing no room.
             errno = error;
             return IsNoRoom(error) && RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
         }
@@ -798,6 +818,9 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         return false;
     }
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image));
+    if (existed && !HasRoomForCopy(folder.Get(), image.size(), 0)) {
+        return ReplaceInPlace(destination, image, modified);
+    }
     switch (WriteBeside(folder.Get(), name, image, existed ? &status : nullptr, modified)) {
     case EBeside::eWritten:
         return true;

@@ -41,8 +41,12 @@ public:
     // since is built anew from theirs, at most a few times before the file is reported busy
     // (EBUSY). That narrows the moment in which two writers can still meet to the rename itself,
     // but cannot close it. Hidden copies that an earlier write of the file cut off left behind go.
+    // roomForBefore: the bytes that before will put on the volume (tones it puts back), counted
+    // with the copy's: where the volume has no room for both, the file is rewritten in place,
+    // which takes none.
     static bool Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
-                        const FBeforeReplace& before = nullptr, const FAfterReplace& after = nullptr);
+                        const FBeforeReplace& before = nullptr, const FAfterReplace& after = nullptr,
+                        std::int64_t roomForBefore = 0);
 
     // Holds the file name in the folder held open under the same lock as Rewrite while look
     // reads its bytes (at most maxSize), so that no writer of it changes it meanwhile; on a

@@ -647,3 +647,54 @@ TEST_F(DeviceWriteFailure, WithoutRoomForASecondCopyASongFileIsRewrittenWhereItI
         EXPECT_NE(entry.path().filename().string().rfind(".qx-", 0), 0u) << entry.path() << " left behind";
     }
 }
+
+// A kit write whose tones must be put back (by before) on a card with room for those tones but
+// not also for a second copy of the kit file: counted with the copy, the tones' room sends the
+// kit file in place, and both land; without it the copy takes the room the tones need.
+TEST_F(DeviceWriteFailure, AKitWriteLeavesItsTonesTheRoomTheyNeed)
+{
+    QxTest::StTmpfs card(mTemp.Path() / "card", "size=256k");
+    if (card.Error() != 0) {
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
+    }
+    const fs::path song = fs::path(card.Path()) / "SONG0001.QX0";
+    fs::create_directory(song);
+    fs::copy_file(mSong / "DRUMKIT.QX0", song / "DRUMKIT.QX0");
+    const std::string kitPath = (song / "DRUMKIT.QX0").string();
+    constexpr std::int64_t kTone = 12288;
+    std::vector<unsigned char> tone(kTone, 0x21);
+    tone[0] = 'V';
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(song.c_str(), &volume), 0);
+    ASSERT_EQ(kTone % static_cast<std::int64_t>(volume.f_frsize), 0);
+    const std::uint64_t left = static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+    QxTest::WriteBytes(song / "FILLER.BIN", std::vector<unsigned char>(left - kTone, 0x5A));
+
+    const std::vector<unsigned char> kitBefore = ReadBytes(kitPath);
+    const auto changeOneByte = [](const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image) {
+        image = bytes;
+        image[60] ^= 0x01;
+        return true;
+    };
+    const auto putBackTone = [&](const std::vector<unsigned char>&, UDeviceFile::EHold) {
+        return UDeviceFile::ReplaceWithImage((song / "SOUND150.QX0").string(), tone, nullptr, true);
+    };
+    struct Case { std::int64_t roomForBefore; bool lands; };
+    for (const Case c : {Case{0, false}, Case{kTone, true}}) {
+        SCOPED_TRACE(c.roomForBefore);
+        EXPECT_EQ(UDeviceFile::Rewrite(kitPath, UDeviceFile::kMaxFileSize, changeOneByte, putBackTone, nullptr, c.roomForBefore),
+                  c.lands);
+        if (c.lands) {
+            std::vector<unsigned char> kitAfter;
+            changeOneByte(kitBefore, kitAfter);
+            EXPECT_EQ(ReadBytes(kitPath), kitAfter);
+            EXPECT_EQ(ReadBytes(song / "SOUND150.QX0"), tone);
+        } else {
+            EXPECT_EQ(ReadBytes(kitPath), kitBefore);
+            EXPECT_FALSE(fs::exists(song / "SOUND150.QX0"));
+        }
+        for (const auto& entry : fs::directory_iterator(song)) {
+            EXPECT_NE(entry.path().filename().string().rfind(".qx-", 0), 0u) << entry.path() << " left behind";
+        }
+    }
+}
