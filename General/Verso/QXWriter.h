@@ -29,10 +29,11 @@ public:
     static bool RewriteSongPattern(const std::string& path, int index, const CPattern& pattern);
     static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange);
     // before and after run while the kit file is held, before and after its new image replaces
-    // it (see UDeviceFile::Rewrite): before's false gives the write up.
+    // it (see UDeviceFile::Rewrite): before's false gives the write up. roomForBefore: the bytes
+    // before puts on the volume, which the file's copy must leave room for.
     static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
                                    const UDeviceFile::FBeforeReplace& before = nullptr,
-                                   const UDeviceFile::FAfterReplace& after = nullptr);
+                                   const UDeviceFile::FAfterReplace& after = nullptr, std::int64_t roomForBefore = 0);
 
     // Deletes the tone file of every slot whose tone is empty and that no note of kits plays,
     // provided it is still the file this copy read with the song or wrote itself (ownFiles, whose

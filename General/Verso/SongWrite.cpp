@@ -22,6 +22,7 @@
 #include <functional>
 #include <utility>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,42 @@ bool MakeWritable(const std::string& folder, const std::string& path, const CSon
     }
     card.Tidy(&ownFiles);
     return UFileImage::GrantOwnerWrite(path);
+}
+
+// The room on the volume that the song tones the kit plays and the song holds, which are not at
+// their names in the folder now, take: what putting them back during the kit's write needs. Each
+// file is counted in whole allocation units of the volume, as it takes them.
+std::int64_t RoomToPutBack(const std::string& folderPath, const CDrumKit& kit, const CTones& tones,
+                           const CSong::CToneFiles& files)
+{
+    const int folder = UFileImage::OpenFolder(folderPath);
+    if (folder < 0) {
+        return 0;
+    }
+    struct statvfs volume {};
+    const std::int64_t unit = ::fstatvfs(folder, &volume) == 0 && volume.f_frsize > 0
+        ? static_cast<std::int64_t>(volume.f_frsize) : kAllocationUnit;
+    const std::vector<std::vector<double>>& buffers = SongWaveBuffers();
+    std::vector<bool> counted(tones.size(), false);
+    std::int64_t room = 0;
+    for (const CDrumKit::CNote& note : kit.GetNotes()) {
+        const std::size_t slot = note.mToneNumber;
+        if (note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= tones.size()
+            || tones[slot].mToneId.empty() || slot >= buffers.size() || counted[slot]) {
+            continue;
+        }
+        counted[slot] = true;
+        struct stat status {};
+        if (::fstatat(folder, CToneSlotsOnCard::NameOf(static_cast<long>(slot)).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            || errno != ENOENT) {
+            continue;
+        }
+        const std::int64_t size = slot < files.size() && files[slot]
+            ? files[slot]->mSize : CTone::ToFileSize(static_cast<std::int64_t>(buffers[slot].size()));
+        room += (size + unit - 1) / unit * unit;
+    }
+    ::close(folder);
+    return room;
 }
 
 // The slots a kit write has put back tones into, each with the file the song held for it before.
@@ -217,13 +254,16 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, std::
     const auto before = [&](const std::vector<unsigned char>&, UDeviceFile::EHold hold) {
         return PutBackTonesOf(slot, hold == UDeviceFile::EHold::eLocked, taken);
     };
+    // The kit file's copy leaves room for them (measured before the write, as they stand now),
+    // or the kit file is rewritten in place: a card with room for the tones alone takes the kit.
     // Then tones no kit on the card plays any more go, with the files this copy owns.
     const auto after = [&](const std::vector<unsigned char>& kitImage, UDeviceFile::EHold hold) {
         mDrumKits.CleanSongTones();
         cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles);
     };
     if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
-        || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after)) {
+        || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after,
+                                          RoomToPutBack(folder, slot, mTones, mToneFiles))) {
         return restore();
     }
     if (kitWritten != nullptr) {

@@ -36,6 +36,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1393,4 +1394,44 @@ TEST_F(ToneImport, AStepNotKnownToBeOnTheCardStopsTheCleanUp)
     EXPECT_TRUE(here.WritePattern(3, pattern));
     EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
     EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+}
+
+// A kit write that puts back a tone another copy's clean-up deleted, on a card with room for the
+// tone and no more: the kit file is rewritten in place rather than through a copy that would take
+// the room the tone needs, and both the kit and its tone stand.
+TEST_F(ToneImport, AKitWhoseToneGoesBackFitsWhereTheToneAloneFits)
+{
+    QxTest::StTmpfs card(mTemp.Path() / "card", "size=1m");
+    if (card.Error() != 0) {
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
+    }
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(card.Path());
+    CSong::CInfo info;
+    info.SetFolderPath(fixture.SongFolder());
+    info.SetName("MY SONG");
+    const fs::path slot9 = fixture.mSongFolder / "SOUND009.QX0";
+    const auto tone9 = QxTest::ReadBytes(slot9);
+    CSong here(QxTest::LoadedPreset());
+    CSong there(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    ASSERT_TRUE(there.Read(info));
+    ASSERT_TRUE(here.CleanSongTones(true));
+    ASSERT_FALSE(fs::exists(slot9));
+
+    // Left free: the tone's room, in the volume's pages.
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(card.Path().c_str(), &volume), 0);
+    const std::uint64_t page = volume.f_frsize;
+    const std::uint64_t toneRoom = (tone9.size() + page - 1) / page * page;
+    ASSERT_GT(volume.f_bavail * page, toneRoom);
+    QxTest::WriteBytes(fs::path(card.Path()) / "filler",
+                       std::vector<unsigned char>(static_cast<std::size_t>(volume.f_bavail * page - toneRoom), 1));
+    ASSERT_EQ(::statvfs(card.Path().c_str(), &volume), 0);
+    ASSERT_EQ(volume.f_bavail * page, toneRoom);
+
+    bool kitWritten = false;
+    EXPECT_TRUE(there.WriteDrumKit(1, PlaysSlot9(there), &kitWritten));
+    EXPECT_TRUE(kitWritten);
+    EXPECT_EQ(QxTest::ReadBytes(slot9), tone9);
+    EXPECT_TRUE(CardPlaysSlot9(info));
 }
