@@ -45,7 +45,8 @@ public:
     // On a volume that keeps no locks the kit file is read again right before each delete, and a
     // tone a kit there plays by then stays. When the folder's kit file is there but cannot be
     // held or read, every file stays and the result is true: nothing went wrong but that unused
-    // tones keep their room.
+    // tones keep their room. A tone moved that is not known to be on the card (its flush failed:
+    // the card pulled or failing) stops the clean-up: nothing more is deleted, and it is false.
     static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits,
                                    CSong::CToneFiles& ownFiles);
     // The same from within a write of the folder's kit file that holds it as hold says, whose new

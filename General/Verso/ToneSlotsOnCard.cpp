@@ -287,21 +287,21 @@ bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& aside
     // the name cannot be told from the rest, and none is given it or deleted.
     std::size_t pick = 0;
     if (asides.size() > 1) {
-        std::vector<std::optional<CSong::SToneFile>> files;
+        std::vector<std::optional<CSong::SToneFile>> read;
         for (const std::string& aside : asides) {
             std::vector<unsigned char> bytes;
-            files.push_back(UToneFileIdentity::Read(mFolder, aside, bytes, UDeviceFile::kMaxFileSize));
+            read.push_back(UToneFileIdentity::Read(mFolder, aside, bytes, UDeviceFile::kMaxFileSize));
         }
         const auto isOwn = [&](const std::optional<CSong::SToneFile>& file) {
             return file && own && UToneFileIdentity::HasBytesOf(*file, *own);
         };
         const auto isFirst = [&](const std::optional<CSong::SToneFile>& file) {
-            return file && files[0] && UToneFileIdentity::HasBytesOf(*file, *files[0]);
+            return file && read[0] && UToneFileIdentity::HasBytesOf(*file, *read[0]);
         };
-        const auto found = std::find_if(files.begin(), files.end(), isOwn);
-        if (found != files.end()) {
-            pick = static_cast<std::size_t>(found - files.begin());
-        } else if (!std::all_of(files.begin(), files.end(), isFirst)) {
+        const auto found = std::find_if(read.begin(), read.end(), isOwn);
+        if (found != read.end()) {
+            pick = static_cast<std::size_t>(found - read.begin());
+        } else if (!std::all_of(read.begin(), read.end(), isFirst)) {
             GT::Report("the tone files " + asides.front() + " and others set aside for " + name
                        + " hold different tones, and which one a drum kit on the card plays cannot be told: they stay");
             return true;
