@@ -106,9 +106,11 @@ public:
     // Keeps the slot's name. The kit is written before unused tones and their files are
     // dropped: false with kitWritten true means only that clean-up failed. A tone file the kit
     // plays that another copy of the editor deleted since this copy read it is written again
-    // from memory, before the kit; where that fails the kit is not written. Nor is it where
-    // another copy has put a tone file of its own at the name of a tone the kit plays (it freed
-    // the slot and loaded a tone into it): taken then names that file.
+    // from memory, before the kit, byte for byte as this copy read or wrote it; where that fails
+    // the kit is not written, and the card is left as it was. Nor is it where another copy has put
+    // a tone file of its own at the name of a tone the kit plays (it freed the slot and loaded a
+    // tone into it), or where this copy no longer holds all of a missing file's bytes (a tail
+    // longer than it keeps): taken then names that file.
     bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr, std::string* taken = nullptr);
 
     static const std::string& PrefixIdWave();
@@ -120,11 +122,23 @@ public:
 
 protected:
     void BindKits();
+    // A song tone this copy holds that is not on the card: the image that puts its file back.
+    struct SToneToPutBack {
+        std::size_t mSlot = 0;
+        std::vector<unsigned char> mImage;
+    };
+    // The song tones the kit plays that this copy holds and the song folder held open lacks, each
+    // made as the file this copy read or wrote, byte for byte. False when one cannot be: its name
+    // cannot be looked at, another file stands there (the kit would play another copy's tone), or
+    // this copy no longer holds all of the file's bytes; taken names it but in the first case.
+    bool FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<SToneToPutBack>& missing,
+                            std::string* taken) const;
     // Every song tone the kit plays that this copy holds has its file on the card afterwards,
-    // the file this copy read or wrote: one missing is written from memory as it was. False when
-    // one could not be looked at or written, or when another file stands at its name (taken
-    // names it): the kit would play another copy's tone.
-    bool PutBackTonesOf(const CDrumKit& kit, std::string* taken);
+    // the file this copy read or wrote: one missing is written from memory as it was. Every name
+    // is looked at before any file is written, and a write that fails takes back those this call
+    // wrote, so that false leaves the card as it was (as far as it can be told: see the source).
+    // locked: the folder's kit file is held under its lock.
+    bool PutBackTonesOf(const CDrumKit& kit, bool locked, std::string* taken);
 
     const CPreset* mPreset = nullptr;
     CInfo mInfo;

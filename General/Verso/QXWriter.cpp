@@ -24,7 +24,8 @@ namespace {
 // moment lands before this one is built or after it is written, and stays.
 template <class TFile, class TList, class TItem, class FAlso>
 bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also,
-                 const UDeviceFile::FBeforeReplace& before = nullptr, const UDeviceFile::FAfterReplace& after = nullptr)
+                 const UDeviceFile::FBeforeReplace& before = nullptr, const UDeviceFile::FAfterReplace& after = nullptr,
+                 std::int64_t roomForBefore = 0)
 {
     return UDeviceFile::Rewrite(path, fileSize, [&](const std::vector<unsigned char>& original,
                                                            std::vector<unsigned char>& image) {
@@ -45,7 +46,7 @@ bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, cons
         const std::string built = stream.str();
         image.assign(built.begin(), built.end());
         return image.size() == original.size();
-    }, before, after);
+    }, before, after, roomForBefore);
 }
 
 } // namespace
@@ -79,7 +80,8 @@ bool CQXWriter::RewriteSongArrange(const std::string& path, int index, const CAr
 }
 
 bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
-                                   const UDeviceFile::FBeforeReplace& before, const UDeviceFile::FAfterReplace& after)
+                                   const UDeviceFile::FBeforeReplace& before, const UDeviceFile::FAfterReplace& after,
+                                   std::int64_t roomForBefore)
 {
     return RewriteSlot<CDrumKitFile, CDrumKits>(path, CDrumKits::GetFileSize(), index, kit, [&](CDrumKits& kits) {
         if (names.size() != kits.size()) {
@@ -89,7 +91,7 @@ bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDr
             kits[k].SetName(names[k].GetName());
         }
         return true;
-    }, before, after);
+    }, before, after, roomForBefore);
 }
 
 bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
@@ -139,6 +141,9 @@ bool CleanHeld(const CToneSlotsOnCard& card, UDeviceFile::EHold hold, const CTon
         case CToneSlotsOnCard::ERemove::eFailed:
             cleaned = false;
             break;
+        case CToneSlotsOnCard::ERemove::eUnflushed:
+            // The card may be gone: nothing more is deleted on it.
+            return false;
         }
     }
     return cleaned;
@@ -155,7 +160,7 @@ bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& 
     if (!card.IsFolderOpen()) {
         return false;
     }
-    card.Tidy();
+    card.Tidy(&ownFiles);
     bool cleaned = true;
     const bool held = UDeviceFile::WithFileHeld(card.GetFolder(), CDrumKits::FileName(), UDeviceFile::kMaxFileSize,
                                                 [&](const std::vector<unsigned char>* kitImage, UDeviceFile::EHold hold) {

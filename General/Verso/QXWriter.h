@@ -29,10 +29,11 @@ public:
     static bool RewriteSongPattern(const std::string& path, int index, const CPattern& pattern);
     static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange);
     // before and after run while the kit file is held, before and after its new image replaces
-    // it (see UDeviceFile::Rewrite): before's false gives the write up.
+    // it (see UDeviceFile::Rewrite): before's false gives the write up. roomForBefore: the bytes
+    // before puts on the volume, which the file's copy must leave room for.
     static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
                                    const UDeviceFile::FBeforeReplace& before = nullptr,
-                                   const UDeviceFile::FAfterReplace& after = nullptr);
+                                   const UDeviceFile::FAfterReplace& after = nullptr, std::int64_t roomForBefore = 0);
 
     // Deletes the tone file of every slot whose tone is empty and that no note of kits plays,
     // provided it is still the file this copy read with the song or wrote itself (ownFiles, whose
@@ -44,7 +45,8 @@ public:
     // On a volume that keeps no locks the kit file is read again right before each delete, and a
     // tone a kit there plays by then stays. When the folder's kit file is there but cannot be
     // held or read, every file stays and the result is true: nothing went wrong but that unused
-    // tones keep their room.
+    // tones keep their room. A tone moved that is not known to be on the card (its flush failed:
+    // the card pulled or failing) stops the clean-up: nothing more is deleted, and it is false.
     static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits,
                                    CSong::CToneFiles& ownFiles);
     // The same from within a write of the folder's kit file that holds it as hold says, whose new

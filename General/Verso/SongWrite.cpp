@@ -8,16 +8,21 @@
 #include "General/Com/Song.h"
 #include "General/Verso/DeviceFile.h"
 #include "General/Verso/FileImage.h"
+#include "General/Verso/QXReader.h"
 #include "General/Verso/QXWriter.h"
 #include "General/Verso/QxFile.h"
 #include "General/Verso/ToneFile.h"
 #include "General/Verso/ToneFileIdentity.h"
 #include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
+#include "Library/GT/Com/Report.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <utility>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -39,8 +44,9 @@ bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int
 
 // The file must let us write it; a volume that refuses goes unnoticed here and fails the
 // write itself. A write cut off earlier may have left a hidden copy or a tone set aside in the
-// folder: each write into the folder deals with such leftovers first.
-bool MakeWritable(const std::string& folder, const std::string& path)
+// folder: each write into the folder deals with such leftovers first, knowing the tone files the
+// song holds.
+bool MakeWritable(const std::string& folder, const std::string& path, const CSong::CToneFiles& ownFiles)
 {
     // A song folder (or a device folder above it) that is a link leads off the card: nothing
     // in it is touched.
@@ -48,8 +54,82 @@ bool MakeWritable(const std::string& folder, const std::string& path)
     if (!card.IsFolderOpen()) {
         return false;
     }
-    card.Tidy();
+    card.Tidy(&ownFiles);
     return UFileImage::GrantOwnerWrite(path);
+}
+
+// The room on the volume that the song tones the kit plays and the song holds, which are not at
+// their names in the folder now, take: what putting them back during the kit's write needs. Each
+// file is counted in whole allocation units of the volume, as it takes them.
+std::int64_t RoomToPutBack(const std::string& folderPath, const CDrumKit& kit, const CTones& tones,
+                           const CSong::CToneFiles& files)
+{
+    const int folder = UFileImage::OpenFolder(folderPath);
+    if (folder < 0) {
+        return 0;
+    }
+    struct statvfs volume {};
+    const std::int64_t unit = ::fstatvfs(folder, &volume) == 0 && volume.f_frsize > 0
+        ? static_cast<std::int64_t>(volume.f_frsize) : kAllocationUnit;
+    const std::vector<std::vector<double>>& buffers = SongWaveBuffers();
+    std::vector<bool> counted(tones.size(), false);
+    std::int64_t room = 0;
+    for (const CDrumKit::CNote& note : kit.GetNotes()) {
+        const std::size_t slot = note.mToneNumber;
+        if (note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= tones.size()
+            || tones[slot].mToneId.empty() || slot >= buffers.size() || counted[slot]) {
+            continue;
+        }
+        counted[slot] = true;
+        struct stat status {};
+        if (::fstatat(folder, CToneSlotsOnCard::NameOf(static_cast<long>(slot)).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            || errno != ENOENT) {
+            continue;
+        }
+        const std::int64_t size = slot < files.size() && files[slot]
+            ? files[slot]->mSize : CTone::ToFileSize(static_cast<std::int64_t>(buffers[slot].size()));
+        room += (size + unit - 1) / unit * unit;
+    }
+    ::close(folder);
+    return room;
+}
+
+// The slots a kit write has put back tones into, each with the file the song held for it before.
+using CPutBack = std::vector<std::pair<std::size_t, std::optional<CSong::SToneFile>>>;
+
+// A kit write refused once some of its tones are back on the card (a name taken between the look
+// and the write) takes them back, so that the refused write leaves the card as it found it: no kit
+// on the card plays them (another copy's clean-up deleted them for that, and this kit never
+// lands), and while the kit file is held none can start to. Each goes as the clean-up removes a
+// tone, only while it is still the file written here, and, the kit file unlocked, only while the
+// kits read again right before still play none of it. One that cannot go stays, the file this copy
+// read, which it holds as its own as written.
+void TakeBack(const std::string& folderPath, CSong::CToneFiles& files, const CPutBack& putBack, bool locked)
+{
+    if (putBack.empty()) {
+        return;
+    }
+    const CToneSlotsOnCard card(folderPath);
+    if (!card.IsFolderOpen() || !card.AreKitsKnown()) {
+        return;
+    }
+    for (const auto& [slot, before] : putBack) {
+        const long number = static_cast<long>(slot);
+        if (CQXWriter::IsSongToneReferenced(card.GetKits(), number)) {
+            continue;
+        }
+        const auto unplayed = [&] {
+            CDrumKits now;
+            return CQXReader::ReadFolderDrumKits(card.GetFolder(), now) && !CQXWriter::IsSongToneReferenced(now, number);
+        };
+        const CToneSlotsOnCard::ERemove removed =
+            card.RemoveOwn(number, *files[slot], locked ? nullptr : std::function<bool()>(unplayed));
+        if (removed == CToneSlotsOnCard::ERemove::eRemoved) {
+            files[slot] = before;
+        } else if (removed == CToneSlotsOnCard::ERemove::eUnflushed) {
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -107,7 +187,8 @@ bool CSong::WritePattern(int index, const CPattern& pattern)
     const CPattern saved = slot;
     slot = pattern;
     const std::string path = folder + CPatterns::FileName();
-    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongPattern(path, index, pattern)) {
+    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
+        || !CQXWriter::RewriteSongPattern(path, index, pattern)) {
         slot = saved;
         return false;
     }
@@ -125,7 +206,8 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     const CArrange saved = slot;
     slot = arrange;
     const std::string path = folder + CArranges::FileName();
-    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path) || !CQXWriter::RewriteSongArrange(path, index, arrange)) {
+    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
+        || !CQXWriter::RewriteSongArrange(path, index, arrange)) {
         slot = saved;
         return false;
     }
@@ -169,14 +251,19 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, std::
     // While the kit file is held by this write: another copy's tone clean-up, which holds it
     // too, may have deleted a tone this kit plays since this copy read it. Such a tone goes back
     // onto the card from memory before the kit that plays it, or the kit is not written.
-    const auto before = [&](const std::vector<unsigned char>&, UDeviceFile::EHold) { return PutBackTonesOf(slot, taken); };
+    const auto before = [&](const std::vector<unsigned char>&, UDeviceFile::EHold hold) {
+        return PutBackTonesOf(slot, hold == UDeviceFile::EHold::eLocked, taken);
+    };
+    // The kit file's copy leaves room for them (measured before the write, as they stand now),
+    // or the kit file is rewritten in place: a card with room for the tones alone takes the kit.
     // Then tones no kit on the card plays any more go, with the files this copy owns.
     const auto after = [&](const std::vector<unsigned char>& kitImage, UDeviceFile::EHold hold) {
         mDrumKits.CleanSongTones();
         cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles);
     };
-    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path)
-        || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after)) {
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
+        || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after,
+                                          RoomToPutBack(folder, slot, mTones, mToneFiles))) {
         return restore();
     }
     if (kitWritten != nullptr) {
@@ -185,20 +272,16 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, std::
     return cleaned;
 }
 
-bool CSong::PutBackTonesOf(const CDrumKit& kit, std::string* taken)
+bool CSong::FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<SToneToPutBack>& missing,
+                               std::string* taken) const
 {
-    const std::string& folderPath = mInfo.GetFolderPath();
-    const int folder = UFileImage::OpenFolder(folderPath);
-    if (folder < 0) {
-        return false;
-    }
+    missing.clear();
     const std::vector<std::vector<double>>& buffers = SongWaveBuffers();
-    bool onCard = true;
     // Each tone is looked at once, however many notes play it.
     std::vector<bool> looked(mTones.size(), false);
     for (const CDrumKit::CNote& note : kit.GetNotes()) {
         const std::size_t slot = note.mToneNumber;
-        if (!onCard || note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= mTones.size()
+        if (note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= mTones.size()
             || mTones[slot].mToneId.empty() || slot >= buffers.size() || looked[slot]) {
             // A tone this copy does not hold was not on the card when it read the song either.
             continue;
@@ -211,30 +294,71 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, std::string* taken)
         if (there || errno != ENOENT) {
             // Only the file this copy read or wrote is the kit's tone: another at its name is a
             // tone another copy loaded into the slot once its clean-up had freed it.
-            onCard = there && own && UToneFileIdentity::HasBytesOf(*there, *own);
-            if (!onCard && there && taken != nullptr) {
+            if (there && own && UToneFileIdentity::HasBytesOf(*there, *own)) {
+                continue;
+            }
+            if (there && taken != nullptr) {
                 *taken = name;
             }
-            continue;
+            missing.clear();
+            return false;
         }
-        // Put back as this copy read or wrote it, and never over a file another copy puts at the
-        // name meanwhile.
-        std::vector<unsigned char> image;
-        std::int64_t modified = 0;
-        onCard = CToneFile::MakeImage(mTones[slot], buffers[slot], image);
-        if (onCard && own) {
-            UToneFileIdentity::Restore(image, *own, buffers[slot]);
+        SToneToPutBack tone;
+        tone.mSlot = slot;
+        if (!CToneFile::MakeImage(mTones[slot], buffers[slot], tone.mImage)) {
+            missing.clear();
+            return false;
         }
-        onCard = onCard && UDeviceFile::ReplaceWithImage(folderPath + name, image, &modified, true);
-        if (onCard) {
-            if (mToneFiles.size() < mTones.size()) {
-                mToneFiles.resize(mTones.size());
+        // A file made anew from the tone would be another tone file than the one the kit was
+        // made with, which the device may play otherwise: only the very bytes read go back.
+        if (own && !UToneFileIdentity::Restore(tone.mImage, *own, buffers[slot])) {
+            GT::Report("the tone file " + name + " is no longer on the card, and this copy of the editor no longer holds all"
+                       " of its bytes to write it again as it was read: the drum kit that plays it is not written");
+            if (taken != nullptr) {
+                *taken = name;
             }
-            mToneFiles[slot] = UToneFileIdentity::Of(image, modified);
-        } else if (errno == EEXIST && taken != nullptr) {
-            *taken = name;
+            missing.clear();
+            return false;
+        }
+        missing.push_back(std::move(tone));
+    }
+    return true;
+}
+
+bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, std::string* taken)
+{
+    const std::string& folderPath = mInfo.GetFolderPath();
+    std::vector<SToneToPutBack> missing;
+    {
+        const int folder = UFileImage::OpenFolder(folderPath);
+        if (folder < 0) {
+            return false;
+        }
+        const bool found = FindTonesToPutBack(folder, kit, missing, taken);
+        ::close(folder);
+        if (!found) {
+            return false;
         }
     }
-    ::close(folder);
-    return onCard;
+    if (mToneFiles.size() < mTones.size()) {
+        mToneFiles.resize(mTones.size());
+    }
+    // The slots put back here, each with the file this copy held for it before.
+    CPutBack putBack;
+    for (const SToneToPutBack& tone : missing) {
+        const std::string name = CToneSlotsOnCard::NameOf(static_cast<long>(tone.mSlot));
+        std::int64_t modified = 0;
+        // Never over a file another copy puts at the name meanwhile.
+        if (UDeviceFile::ReplaceWithImage(folderPath + name, tone.mImage, &modified, true)) {
+            putBack.emplace_back(tone.mSlot, mToneFiles[tone.mSlot]);
+            mToneFiles[tone.mSlot] = UToneFileIdentity::Of(tone.mImage, modified);
+            continue;
+        }
+        if (errno == EEXIST && taken != nullptr) {
+            *taken = name;
+        }
+        TakeBack(folderPath, mToneFiles, putBack, locked);
+        return false;
+    }
+    return true;
 }

@@ -24,6 +24,9 @@ std::uint64_t Digest(const std::vector<unsigned char>& bytes)
 // it steps over. A head written anew holds the writer's fixed values there.
 constexpr std::pair<std::size_t, std::size_t> kIgnoredInHead[] = {{16, 48}, {52, 56}, {62, 69}, {71, 72}};
 
+// Where the head holds the loop code.
+constexpr std::size_t kLoopCodeAt = 69;
+
 // The most bytes after the samples kept for a tone to be put back byte for byte.
 constexpr std::size_t kKeptTail = 4096;
 
@@ -72,16 +75,22 @@ CSong::SToneFile UToneFileIdentity::Of(const std::vector<unsigned char>& image, 
     return IdentityOf(image, static_cast<std::int64_t>(image.size()), modified);
 }
 
-void UToneFileIdentity::Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own,
+bool UToneFileIdentity::Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own,
                                 const std::vector<double>& samples)
 {
     const std::size_t head = static_cast<std::size_t>(CToneFile::kHeadSize);
     if (own.mHead.size() != head || image.size() != head + 2 * samples.size()) {
-        return;
+        return false;
     }
     for (const auto& [from, to] : kIgnoredInHead) {
         std::copy(own.mHead.begin() + static_cast<std::ptrdiff_t>(from), own.mHead.begin() + static_cast<std::ptrdiff_t>(to),
                   image.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    // Every code the reader knows no loop of reads as the same loop, which is written with a code
+    // of its own: the file's code is the one it had.
+    const auto& loops = CToneFile::LoopTypeTable();
+    if (loops.ToSecond(own.mHead[kLoopCodeAt]) == loops.ToSecond(image[kLoopCodeAt])) {
+        image[kLoopCodeAt] = own.mHead[kLoopCodeAt];
     }
     // The value the reader makes of a stored -32768, and that alone.
     const double lowest = -32768.0 / 32767.0;
@@ -92,6 +101,7 @@ void UToneFileIdentity::Restore(std::vector<unsigned char>& image, const CSong::
         }
     }
     image.insert(image.end(), own.mTail.begin(), own.mTail.end());
+    return HasBytesOf(Of(image, 0), own);
 }
 
 std::optional<CSong::SToneFile> UToneFileIdentity::Read(int folder, const std::string& name,

@@ -29,9 +29,11 @@ public:
 
     // The image of a tone file made anew from the tone read from own's file, and from its samples,
     // made own's bytes again: what own kept of the file that the reader does not (see
-    // CSong::SToneFile), and each sample the file stored as -32768, which a tone written anew
-    // stores as -32767.
-    static void Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own, const std::vector<double>& samples);
+    // CSong::SToneFile), a loop code the reader knows no loop of, and each sample the file stored
+    // as -32768, which a tone written anew stores as -32767. False when the image is not own's
+    // bytes even so: own did not keep them all (a tail longer than it keeps), or the tone is not
+    // the one read from own's file.
+    static bool Restore(std::vector<unsigned char>& image, const CSong::SToneFile& own, const std::vector<double>& samples);
 
     // Whether the file holds own's bytes, whatever its time: the file this copy wrote, though a
     // volume may have stamped it anew since.

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <sys/file.h>
 #include <random>
 #include <sstream>
@@ -134,32 +136,51 @@ bool CToneSlotsOnCard::IsTaken(long slot, const std::optional<CSong::SToneFile>&
     return !own || !UToneFileIdentity::Is(mFolder, NameOf(slot), *own, UDeviceFile::kMaxFileSize);
 }
 
-int CToneSlotsOnCard::MoveAside(long slot, std::string& aside) const
+int CToneSlotsOnCard::Rename(const std::string& from, const std::string& to) const
 {
+    if (::renameat2(mFolder, from.c_str(), mFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // The volume takes no rename flags. A plain rename still moves whatever file stands at the
+    // tone's name at that instant, and nothing else: never a second name made and the first
+    // removed apart from it, which would remove a file put at the name in between. Only the
+    // private name, found free, could be replaced, and nobody else uses it.
+    struct stat status {};
+    if (::fstatat(mFolder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::renameat(mFolder, from.c_str(), mFolder, to.c_str()) == 0 ? 0 : errno;
+}
+
+int CToneSlotsOnCard::MoveAside(long slot, std::string& aside, bool& moved) const
+{
+    moved = false;
     const std::string name = NameOf(slot);
     for (int attempt = 0; attempt < 16; ++attempt) {
         aside = AsideName(slot);
-        if (::renameat2(mFolder, name.c_str(), mFolder, aside.c_str(), RENAME_NOREPLACE) == 0) {
-            return 0;
-        }
-        if (errno == EEXIST) {
+        const int error = Rename(name, aside);
+        if (error == EEXIST) {
             continue;
         }
-        if (errno != EINVAL && errno != ENOSYS) {
+        if (error != 0) {
+            return error;
+        }
+        moved = true;
+        // Under the private name nobody else reaches the file: it is flushed through a
+        // descriptor of its own.
+        const int file = ::openat(mFolder, aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0) {
             return errno;
         }
-        // The volume takes no rename flags. A plain rename still moves whatever file stands at
-        // the tone's name at that instant, and nothing else: never a second name made and the
-        // first removed apart from it, which would remove a file put at the name in between.
-        // Only the private name, found free, could be replaced, and nobody else uses it.
-        struct stat status {};
-        if (::fstatat(mFolder, aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            continue;
-        }
-        if (errno != ENOENT) {
-            return errno;
-        }
-        return ::renameat(mFolder, name.c_str(), mFolder, aside.c_str()) == 0 ? 0 : errno;
+        const int flushed = UDeviceFile::FlushRenamed(mFolder, file);
+        ::close(file);
+        return flushed;
     }
     return EEXIST;
 }
@@ -185,9 +206,17 @@ CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::ST
     // copy takes it for one a kill left aside.
     const StHeldFile held(mFolder, name);
     std::string aside;
-    const int error = MoveAside(slot, aside);
-    if (error != 0) {
+    bool isAside = false;
+    const int error = MoveAside(slot, aside, isAside);
+    if (!isAside) {
         return error == ENOENT ? ERemove::eNotOwn : ERemove::eFailed;
+    }
+    if (error != 0) {
+        // The move is not known to be on the card (pulled or failing): nothing more is done to
+        // the file, which the next write into the folder deals with as any tone left aside.
+        GT::Report("the tone file " + name + " was moved aside as " + aside + " but that is not known to be on the card ("
+                   + std::strerror(error) + "): the clean-up of unused tones stops");
+        return ERemove::eUnflushed;
     }
     UDeviceFile::RunSeam(UDeviceFile::ESeam::eToneSetAside);
     // Under its private name nobody else reaches the file: what is read there is what goes.
@@ -203,6 +232,12 @@ CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::ST
     // again, or it would not go: it gets its name back.
     const int back = UDeviceFile::RenameWithoutReplacing(mFolder, aside, name);
     if (back != 0) {
+        struct stat left {};
+        if (::fstatat(mFolder, aside.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            GT::Report("the tone file " + name + " got its name back, but that is not known to be on the card ("
+                       + std::strerror(back) + "): the clean-up of unused tones stops");
+            return ERemove::eUnflushed;
+        }
         GT::Report("the tone file " + name + " could not get its name back (" + std::strerror(back)
                    + ") and stays in the song folder as " + aside + " until the next write into the folder");
         return ERemove::eFailed;
@@ -213,7 +248,88 @@ CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::ST
     return isUnplayed ? ERemove::eFailed : ERemove::ePlayed;
 }
 
-void CToneSlotsOnCard::Tidy()
+bool CToneSlotsOnCard::IsToneFileAt(const std::string& name) const
+{
+    std::vector<unsigned char> bytes;
+    if (!UFileImage::ReadAt(mFolder, name, bytes, UDeviceFile::kMaxFileSize)) {
+        return false;
+    }
+    std::istringstream stream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::binary);
+    CTone tone;
+    std::vector<double> samples;
+    return CToneFile().ReadA(stream, tone, samples);
+}
+
+bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& asides,
+                                const std::optional<CSong::SToneFile>& own, const std::vector<int>& files) const
+{
+    const std::string name = NameOf(slot);
+    const auto removeAll = [&] {
+        for (const std::string& aside : asides) {
+            ::unlinkat(mFolder, aside.c_str(), 0);
+        }
+    };
+    // Only a tone file that has taken the name is the slot's tone now, and the files aside go.
+    // Anything else there (a folder, a link, bytes that are no tone) leaves the slot without one:
+    // the files aside stay for a write that finds the name free.
+    struct stat status {};
+    if (::fstatat(mFolder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (IsToneFileAt(name)) {
+            removeAll();
+        }
+        return true;
+    }
+    if (errno != ENOENT) {
+        return true;
+    }
+    // Of several files aside for the slot, the kit's tone is the one whose bytes this copy holds
+    // as the slot's file; failing that, files of the same bytes are one tone. Else the one to give
+    // the name cannot be told from the rest, and none is given it or deleted.
+    std::size_t pick = 0;
+    if (asides.size() > 1) {
+        std::vector<std::optional<CSong::SToneFile>> read;
+        for (const std::string& aside : asides) {
+            std::vector<unsigned char> bytes;
+            read.push_back(UToneFileIdentity::Read(mFolder, aside, bytes, UDeviceFile::kMaxFileSize));
+        }
+        const auto isOwn = [&](const std::optional<CSong::SToneFile>& file) {
+            return file && own && UToneFileIdentity::HasBytesOf(*file, *own);
+        };
+        const auto isFirst = [&](const std::optional<CSong::SToneFile>& file) {
+            return file && read[0] && UToneFileIdentity::HasBytesOf(*file, *read[0]);
+        };
+        const auto found = std::find_if(read.begin(), read.end(), isOwn);
+        if (found != read.end()) {
+            pick = static_cast<std::size_t>(found - read.begin());
+        } else if (!std::all_of(read.begin(), read.end(), isFirst)) {
+            GT::Report("the tone files " + asides.front() + " and others set aside for " + name
+                       + " hold different tones, and which one a drum kit on the card plays cannot be told: they stay");
+            return true;
+        }
+    }
+    const int error = UDeviceFile::RenameWithoutReplacing(mFolder, asides[pick], name, files[pick]);
+    if (error == 0) {
+        for (std::size_t i = 0; i < asides.size(); ++i) {
+            if (i != pick) {
+                ::unlinkat(mFolder, asides[i].c_str(), 0);
+            }
+        }
+        return true;
+    }
+    // Taken meanwhile: as above.
+    if (error == EEXIST) {
+        if (IsToneFileAt(name)) {
+            removeAll();
+        }
+        return true;
+    }
+    // Given its name, but that is not known to be on the card (pulled or failing): nothing more
+    // is deleted. One that could not be given back at all waits for the next write.
+    struct stat left {};
+    return ::fstatat(mFolder, asides[pick].c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
 {
     if (mFolder < 0) {
         return;
@@ -225,6 +341,7 @@ void CToneSlotsOnCard::Tidy()
     if (names.empty()) {
         return;
     }
+    std::sort(names.begin(), names.end());
     // Under the kit file's lock, as the clean-up that set them aside held it: the kits looked
     // at stay as they are until each file has been dealt with.
     UDeviceFile::WithFileHeld(mFolder, CDrumKits::FileName(), UDeviceFile::kMaxFileSize,
@@ -234,17 +351,28 @@ void CToneSlotsOnCard::Tidy()
         if (!mKitsKnown) {
             return;
         }
+        // Each file is held until it is dealt with, the files of one slot together.
+        std::vector<std::unique_ptr<StHeldFile>> held;
+        std::map<long, std::pair<std::vector<std::string>, std::vector<int>>> played;
         for (const std::string& aside : names) {
             const long slot = SlotOfAside(aside);
-            const StHeldFile held(mFolder, aside);
-            if (held.Get() < 0 || !UFileImage::IsNamed(mFolder, aside, held.Get())) {
+            held.push_back(std::make_unique<StHeldFile>(mFolder, aside));
+            if (held.back()->Get() < 0 || !UFileImage::IsNamed(mFolder, aside, held.back()->Get())) {
                 continue;
             }
-            // A name another file has taken meanwhile is that file's: the one aside goes. One that
-            // could not be given back for any other reason waits for the next write.
-            if (!CQXWriter::IsSongToneReferenced(mKits, slot)
-                || UDeviceFile::RenameWithoutReplacing(mFolder, aside, NameOf(slot)) == EEXIST) {
+            if (CQXWriter::IsSongToneReferenced(mKits, slot)) {
+                played[slot].first.push_back(aside);
+                played[slot].second.push_back(held.back()->Get());
+            } else {
                 ::unlinkat(mFolder, aside.c_str(), 0);
+            }
+        }
+        for (const auto& [slot, asides] : played) {
+            const std::size_t index = static_cast<std::size_t>(slot);
+            const std::optional<CSong::SToneFile> own =
+                ownFiles != nullptr && index < ownFiles->size() ? (*ownFiles)[index] : std::nullopt;
+            if (!GiveBack(slot, asides.first, own, asides.second)) {
+                return;
             }
         }
     });

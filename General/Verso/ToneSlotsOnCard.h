@@ -42,7 +42,8 @@ public:
         eRemoved, // it was there and is gone
         eNotOwn,  // nothing is at the slot's name, or another file, which stays
         ePlayed,  // own, but a kit on the card plays it now: it stays
-        eFailed   // it could not be looked at, moved or deleted
+        eFailed,  // it could not be looked at, moved or deleted
+        eUnflushed // it was moved, but that is not known to be on the card: nothing more is done
     };
     // Deletes the file at the slot's name only if it is still own: it is first moved to a
     // private name, so that nothing another writer puts at the slot's name meanwhile is touched,
@@ -54,17 +55,32 @@ public:
     // Before a write into the folder: removes the hidden copies that writes cut off by a kill, a
     // crash or a pulled card left behind, and deals with the tone files a clean-up so cut off
     // left under their private names: each gets its name back where a kit of the folder's kit
-    // file plays its slot and the name is free, and goes otherwise. Files still in the hands of
-    // the writer or clean-up at work on them stay, and so does everything on a volume that
-    // keeps no locks, where that cannot be told.
-    void Tidy();
+    // file plays its slot and the name is free, and goes otherwise, where another tone file has
+    // taken the name or no kit plays the slot. Of several for one played slot, the one given the
+    // name is the one whose bytes ownFiles (the files this copy holds) holds for the slot, and
+    // the rest go; where that cannot be told (no such file, and not all of the same bytes) all
+    // stay. So do files aside whose name is held by anything but a tone file, files still in the
+    // hands of the writer or clean-up at work on them, and everything on a volume that keeps no
+    // locks, where that cannot be told.
+    void Tidy(const CSong::CToneFiles* ownFiles = nullptr);
 
     // The slot's file name.
     static std::string NameOf(long slot);
 
 private:
-    // Gives the file at the slot's name a private name, free until then: 0, or the error.
-    int MoveAside(long slot, std::string& aside) const;
+    // Renames from to to where nothing has that name, never moving anything but what stands at
+    // from: 0, or the error (EEXIST when to is taken). Not flushed.
+    int Rename(const std::string& from, const std::string& to) const;
+    // Gives the file at the slot's name a private name, free until then, and flushes that to the
+    // card: 0, or the error. moved: the file has the private name, even where its flush failed.
+    int MoveAside(long slot, std::string& aside, bool& moved) const;
+    // Whether the item name in the folder is a regular file that reads as a tone.
+    bool IsToneFileAt(const std::string& name) const;
+    // Deals with the files set aside for a slot a kit plays, held open at files, as Tidy says;
+    // own is the file this copy holds for the slot. False when a file was given its name but that
+    // is not known to be on the card: nothing more is to be done in the folder.
+    bool GiveBack(long slot, const std::vector<std::string>& asides, const std::optional<CSong::SToneFile>& own,
+                  const std::vector<int>& files) const;
 
     int mFolder = -1;
     bool mKitsKnown = false;

@@ -11,6 +11,7 @@
 #include "General/Verso/QXWriter.h"
 #include "General/Verso/ToneFile.h"
 #include "General/Verso/ToneImporter.h"
+#include "General/Verso/ToneSlotsOnCard.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -34,6 +36,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -935,6 +938,141 @@ CDrumKit PlaysSlot9(CSong& song)
 
 } // namespace
 
+// A tone the kit plays that another copy's clean-up deleted goes back only as the file this copy
+// read: a loop code the reader knows no loop of and a tail after the samples as long as this copy
+// keeps are put back as they were; a tail longer than that, which this copy no longer holds, is
+// not made up: the kit is not written, the tone named, and nothing on the card changes.
+TEST_F(ToneImport, ATonePutBackKeepsWhatTheReaderDoesNotOrTheKitIsRefused)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> change;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"a loop code of 4", [](auto& bytes) { bytes[69] = 4; }, true},
+        {"a loop code of 200 and a tail of 4 KB",
+         [](auto& bytes) {
+             bytes[69] = 200;
+             bytes.insert(bytes.end(), 4096, 0x5A);
+         },
+         true},
+        {"a tail of 4 KB and a byte", [](auto& bytes) { bytes.insert(bytes.end(), 4097, 0x5A); }, false},
+        {"a tail of 100 KB", [](auto& bytes) { bytes.insert(bytes.end(), 100 * 1024, 0xA5); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        std::vector<unsigned char> device = QxTest::ReadBytes(ToneFilePath(9));
+        c.change(device);
+        QxTest::WriteBytes(ToneFilePath(9), device);
+
+        CSong here(QxTest::LoadedPreset());
+        CSong there(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        ASSERT_TRUE(there.Read(info));
+        ASSERT_FALSE(there.GetTones()[9].mToneId.empty()) << "the tone reads";
+        ASSERT_TRUE(here.CleanSongTones(true));
+        ASSERT_FALSE(fs::exists(ToneFilePath(9))) << "no kit on the card plays slot 9";
+        const auto kitsBefore = QxTest::ReadBytes(kitFile);
+
+        bool kitWritten = !c.putBack;
+        std::string taken;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(there.WriteDrumKit(1, PlaysSlot9(there), &kitWritten, &taken), c.putBack);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(kitWritten, c.putBack);
+        if (c.putBack) {
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), device);
+            EXPECT_TRUE(CardPlaysSlot9(info));
+            continue;
+        }
+        EXPECT_EQ(taken, "SOUND009.QX0");
+        EXPECT_NE(said.find("SOUND009.QX0"), std::string::npos) << said;
+        EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit is not written";
+        EXPECT_FALSE(fs::exists(ToneFilePath(9))) << "no tone made up in its place";
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+    }
+}
+
+// The kit plays two tones another copy's clean-up deleted, and another copy's tone stands at the
+// second one's name, put there before the write or while the first is being put back: the kit is
+// refused with the card as it was, the first tone not put back (or taken back), the other's tone
+// whole. Once the name is free again the kit goes, both tones put back as read.
+TEST_F(ToneImport, ARefusedKitWriteChangesNothing)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    struct Case {
+        const char* what;
+        bool whilePuttingBack; // else the name is taken before the kit write
+    };
+    for (const Case& c : {Case{"taken before the write", false}, Case{"taken while the first is put back", true}}) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        fs::copy_file(ToneFilePath(9), ToneFilePath(27));
+        fs::copy_file(ToneFilePath(3), ToneFilePath(35));
+        const auto tone27 = QxTest::ReadBytes(ToneFilePath(27));
+        const auto tone35 = QxTest::ReadBytes(ToneFilePath(35));
+        std::vector<unsigned char> theirs = tone35;
+        theirs[200] ^= 0x01;
+
+        CSong here(QxTest::LoadedPreset());
+        CSong there(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        ASSERT_TRUE(there.Read(info));
+        ASSERT_TRUE(here.CleanSongTones(true));
+        ASSERT_FALSE(fs::exists(ToneFilePath(27)));
+        ASSERT_FALSE(fs::exists(ToneFilePath(35)));
+        CDrumKit kit = there.GetDrumKits()[1];
+        kit.GetKitNote(46)->mToneGroup = 1;
+        kit.GetKitNote(46)->mToneNumber = 27;
+        kit.GetKitNote(50)->mToneGroup = 1;
+        kit.GetKitNote(50)->mToneNumber = 35;
+        if (c.whilePuttingBack) {
+            // The seam runs as each put-back begins: the second is 35's.
+            UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement, [&] {
+                UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement,
+                                      [&] { QxTest::WriteBytes(ToneFilePath(35), theirs); });
+            });
+        } else {
+            QxTest::WriteBytes(ToneFilePath(35), theirs);
+        }
+        const auto kitsBefore = QxTest::ReadBytes(kitFile);
+        std::vector<std::string> itemsBefore;
+        for (const auto& entry : fs::directory_iterator(mFixture.mSongFolder)) {
+            itemsBefore.push_back(entry.path().filename().string());
+        }
+
+        bool kitWritten = true;
+        std::string taken;
+        EXPECT_FALSE(there.WriteDrumKit(1, kit, &kitWritten, &taken));
+        UDeviceFile::ClearWriteFault();
+        EXPECT_FALSE(kitWritten);
+        EXPECT_EQ(taken, "SOUND035.QX0");
+        EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit file as it was";
+        EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(35)), theirs) << "the other's tone, whole";
+        EXPECT_FALSE(fs::exists(ToneFilePath(27))) << "the first tone is not left on the card";
+        std::vector<std::string> items;
+        for (const auto& entry : fs::directory_iterator(mFixture.mSongFolder)) {
+            items.push_back(entry.path().filename().string());
+        }
+        std::sort(items.begin(), items.end());
+        if (!c.whilePuttingBack) {
+            std::sort(itemsBefore.begin(), itemsBefore.end());
+            EXPECT_EQ(items, itemsBefore);
+        }
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+
+        fs::remove(ToneFilePath(35));
+        EXPECT_TRUE(there.WriteDrumKit(1, kit, &kitWritten, &taken));
+        EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(27)), tone27);
+        EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(35)), tone35);
+    }
+}
+
 // On a volume that keeps no locks nothing holds the other copy's kit write back while this
 // copy's clean-up runs: a kit that plays slot 9 (read by both, played by no kit before) lands
 // just as the clean-up is about to delete the tone. The clean-up reads the kit file again right
@@ -1108,4 +1246,192 @@ TEST_F(ToneImport, AToneLeftAsideIsDealtWithByTheNextWriteIntoTheFolder)
             EXPECT_FALSE(fs::exists(ToneFilePath(9)));
         }
     }
+}
+
+// Tone files set aside for slot 9, which a kit on the card plays by the next write into the
+// folder. Of several, the name goes to the one that is the kit's tone: the file this copy read for
+// the slot, or any where all hold the same bytes; where that cannot be told none is given it and
+// none deleted. Only a tone file at the name is the slot's tone in their place: anything else
+// there (a folder, a file that is no tone) leaves them as they are.
+TEST_F(ToneImport, OfTonesLeftAsideForAPlayedSlotTheKitsToneGetsTheName)
+{
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    enum class EAt { eNothing, eFolder, eNoTone, eTone };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, bool>> asides; // a private name's last six letters, and whether
+                                                          // it holds this copy's tone (else another)
+        EAt atName;
+        bool ownKnown;      // the tidying knows the file this copy read for the slot
+        int given;          // the aside given the name; -1: none
+        std::size_t stays;  // files left aside
+    };
+    const Case cases[] = {
+        {"this copy's tone named last", {{"AAAAAA", false}, {"zzzzzz", true}}, EAt::eNothing, true, 1, 0},
+        {"this copy's tone named first", {{"AAAAAA", true}, {"zzzzzz", false}}, EAt::eNothing, true, 0, 0},
+        {"two tones, which is the kit's unknown", {{"AAAAAA", false}, {"zzzzzz", true}}, EAt::eNothing, false, -1, 2},
+        {"one tone twice, which is the kit's unknown", {{"AAAAAA", true}, {"zzzzzz", true}}, EAt::eNothing, false, 0, 0},
+        {"a folder at the name", {{"AAAAAA", true}}, EAt::eFolder, true, -1, 1},
+        {"a file that is no tone at the name", {{"AAAAAA", true}}, EAt::eNoTone, true, -1, 1},
+        {"a tone at the name", {{"AAAAAA", true}, {"zzzzzz", false}}, EAt::eTone, true, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetCard();
+        CSong here(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        const auto mine = QxTest::ReadBytes(ToneFilePath(9));
+        std::vector<unsigned char> other = mine;
+        other[300] ^= 0x01;
+        const auto theirs = QxTest::ReadBytes(ToneFilePath(3));
+        fs::remove(ToneFilePath(9));
+        for (const auto& [letters, isMine] : c.asides) {
+            QxTest::WriteBytes(mFixture.mSongFolder / (std::string(".qx-gone-009-") + letters), isMine ? mine : other);
+        }
+        switch (c.atName) {
+        case EAt::eNothing:
+            break;
+        case EAt::eFolder:
+            fs::create_directory(ToneFilePath(9));
+            break;
+        case EAt::eNoTone:
+            QxTest::WriteBytes(ToneFilePath(9), {1, 2, 3});
+            break;
+        case EAt::eTone:
+            QxTest::WriteBytes(ToneFilePath(9), theirs);
+            break;
+        }
+        CSong writer(QxTest::LoadedPreset());
+        ASSERT_TRUE(writer.Read(info));
+        ASSERT_TRUE(CQXWriter::RewriteSongDrumKit(kitFile.string(), 1, PlaysSlot9(writer), writer.GetDrumKits()));
+
+        if (c.ownKnown) {
+            CPattern pattern = here.GetPatterns()[3];
+            pattern.SetName("NEXT    ");
+            ASSERT_TRUE(here.WritePattern(3, pattern));
+        } else {
+            ::testing::internal::CaptureStderr();
+            CToneSlotsOnCard(mFixture.SongFolder(), false).Tidy();
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said.find("SOUND009.QX0") != std::string::npos, c.given < 0) << said;
+        }
+        EXPECT_EQ(AsideNames(mFixture.mSongFolder).size(), c.stays);
+        switch (c.atName) {
+        case EAt::eNothing:
+            if (c.given >= 0) {
+                EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), c.asides[static_cast<std::size_t>(c.given)].second ? mine : other);
+            } else {
+                EXPECT_FALSE(fs::exists(ToneFilePath(9)));
+            }
+            break;
+        case EAt::eFolder:
+            EXPECT_TRUE(fs::is_directory(ToneFilePath(9)));
+            break;
+        case EAt::eNoTone:
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), (std::vector<unsigned char>{1, 2, 3}));
+            break;
+        case EAt::eTone:
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), theirs);
+            break;
+        }
+        if (c.stays > 0) {
+            EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / ".qx-gone-009-AAAAAA"), c.asides[0].second ? mine : other);
+        }
+        fs::remove_all(ToneFilePath(9));
+        for (const std::string& aside : AsideNames(mFixture.mSongFolder)) {
+            fs::remove(mFixture.mSongFolder / aside);
+        }
+    }
+}
+
+// A card that fails to flush the song folder (pulled, or failing) right after the clean-up moves a
+// tone aside, or right after the next write gives a tone set aside its name back: the step is not
+// known to be on the card, so nothing is deleted after it, and the clean-up stops and says so.
+// Once the card flushes again, the next write into the folder deals with what was left.
+TEST_F(ToneImport, AStepNotKnownToBeOnTheCardStopsTheCleanUp)
+{
+    if (QxTest::Refused().empty()) {
+        QxTest::RunRefusing("fsync-dir", {"fsync-dir"});
+        return;
+    }
+    const auto failing = [](bool fails) { ::setenv("QX_REFUSE", fails ? "fsync-dir" : "none", 1); };
+    failing(false);
+    const CSong::CInfo info = mSong->GetInfo();
+    const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
+    CSong here(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    const auto tone9 = QxTest::ReadBytes(ToneFilePath(9));
+
+    failing(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(here.CleanSongTones(true));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    failing(false);
+    EXPECT_NE(said.find("SOUND009.QX0"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(ToneFilePath(9)));
+    std::vector<std::string> aside = AsideNames(mFixture.mSongFolder);
+    ASSERT_EQ(aside.size(), 1u) << "moved aside, and not deleted";
+    EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / aside[0]), tone9);
+
+    // A kit plays slot 9 by the next write, and another tone was left aside for it: the name goes
+    // to this copy's, and the other stays while that is not known to be on the card.
+    CSong writer(QxTest::LoadedPreset());
+    ASSERT_TRUE(writer.Read(info));
+    ASSERT_TRUE(CQXWriter::RewriteSongDrumKit(kitFile.string(), 1, PlaysSlot9(writer), writer.GetDrumKits()));
+    std::vector<unsigned char> other = tone9;
+    other[300] ^= 0x01;
+    const std::string stale = aside[0] < ".qx-gone-009-M" ? ".qx-gone-009-zzzzzz" : ".qx-gone-009-AAAAAA";
+    QxTest::WriteBytes(mFixture.mSongFolder / stale, other);
+    CPattern pattern = here.GetPatterns()[3];
+    pattern.SetName("NEXT    ");
+    failing(true);
+    EXPECT_FALSE(here.WritePattern(3, pattern));
+    failing(false);
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
+    EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>{stale});
+
+    EXPECT_TRUE(here.WritePattern(3, pattern));
+    EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
+    EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
+}
+
+// A kit write that puts back a tone another copy's clean-up deleted, on a card with room for the
+// tone and no more: the kit file is rewritten in place rather than through a copy that would take
+// the room the tone needs, and both the kit and its tone stand.
+TEST_F(ToneImport, AKitWhoseToneGoesBackFitsWhereTheToneAloneFits)
+{
+    QxTest::StTmpfs card(mTemp.Path() / "card", "size=1m");
+    if (card.Error() != 0) {
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
+    }
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(card.Path());
+    CSong::CInfo info;
+    info.SetFolderPath(fixture.SongFolder());
+    info.SetName("MY SONG");
+    const fs::path slot9 = fixture.mSongFolder / "SOUND009.QX0";
+    const auto tone9 = QxTest::ReadBytes(slot9);
+    CSong here(QxTest::LoadedPreset());
+    CSong there(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    ASSERT_TRUE(there.Read(info));
+    ASSERT_TRUE(here.CleanSongTones(true));
+    ASSERT_FALSE(fs::exists(slot9));
+
+    // Left free: the tone's room, in the volume's pages.
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(card.Path().c_str(), &volume), 0);
+    const std::uint64_t page = volume.f_frsize;
+    const std::uint64_t toneRoom = (tone9.size() + page - 1) / page * page;
+    ASSERT_GT(volume.f_bavail * page, toneRoom);
+    QxTest::WriteBytes(fs::path(card.Path()) / "filler",
+                       std::vector<unsigned char>(static_cast<std::size_t>(volume.f_bavail * page - toneRoom), 1));
+    ASSERT_EQ(::statvfs(card.Path().c_str(), &volume), 0);
+    ASSERT_EQ(volume.f_bavail * page, toneRoom);
+
+    bool kitWritten = false;
+    EXPECT_TRUE(there.WriteDrumKit(1, PlaysSlot9(there), &kitWritten));
+    EXPECT_TRUE(kitWritten);
+    EXPECT_EQ(QxTest::ReadBytes(slot9), tone9);
+    EXPECT_TRUE(CardPlaysSlot9(info));
 }
