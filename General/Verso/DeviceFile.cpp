@@ -281,12 +281,31 @@ bool CutTo(int fd, std::size_t size)
     return status.st_size <= static_cast<off_t>(size) || ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
+// Flushes a file written to the device. A hidden copy on the kernel's FAT driver (folder held
+// open) is flushed without its directory entry: its bytes first, then the folder, whose flush
+// puts the allocation table on the card too, while the copy's entry there still reads empty,
+// since the driver fills an entry in only when it writes the file's own record. So the card
+// never holds an entry that points at clusters its table does not yet give the file (the driver
+// writes a file's entry before its table when the file itself is flushed), and a card pulled
+// before the rename keeps an empty copy, which the next write can remove, and clusters of
+// nobody's, which a card check frees. The entry is written once the copy has its name.
+bool FlushCopy(int fd, int folder)
+{
+    if (folder < 0) {
+        return ::fsync(fd) == 0;
+    }
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0
+        && ::fsync(folder) == 0;
+}
+
 // One complete pass: content, size, flush to the device, and a read-back. The first `from`
 // bytes of the image are on the device already and not written again: a user-space FAT driver
 // garbles a write that both overwrites a file's first bytes and grows it.
-EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t from = 0)
+// entryLater, a folder held open: the file is a hidden copy on the kernel's FAT driver, whose
+// bytes and clusters are flushed without its directory entry (see FlushCopy).
+EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t from = 0, int entryLater = -1)
 {
-    if (!WriteAll(fd, image, from) || !CutTo(fd, image.size()) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, image, from) || !CutTo(fd, image.size()) || !FlushCopy(fd, entryLater)) {
         return EPass::eCutOff;
     }
     switch (ReadBack(fd, image)) {
@@ -363,17 +382,33 @@ int OpenForLock(int folder, const std::string& name)
     return fd;
 }
 
-// Whether the file a copy replaces is held open until the rename is flushed. On the kernel's own
-// FAT driver it is: a file let go as it loses its name frees its clusters at once, and the
+// Whether the folder is on the kernel's own FAT driver. There the file a copy replaces is held
+// open until the rename is flushed: a file let go as it loses its name frees its clusters at once, and the
 // folder's flush then puts a FAT on the card in which the file's entry, still to be flushed,
 // points at free clusters. Everywhere else it is let go before the rename: a user-space volume
 // (and a network volume) moves a file still open aside under a hidden name before it renames
 // another over it, and when that second step fails (a folder with no room left for the hidden
 // name's entries), the file is gone.
-bool HoldsReplacedUntilFlushed(int folder)
+bool IsKernelFat(int folder)
 {
     struct statfs volume {};
     return ::fstatfs(folder, &volume) == 0 && volume.f_type == MSDOS_SUPER_MAGIC;
+}
+
+// Flushes a hidden copy just renamed onto its name in the folder held open: 0, or the error.
+// On the kernel's FAT driver the copy's own entry never reached the card whole (FlushCopy), so
+// the file goes first: its entry at the new name now points at its clusters, the copy's empty
+// entry still stands beside it, and then the folder's flush takes that away. In the other order
+// a new name would stand on the card empty for a moment. Elsewhere as FlushRenamed.
+int FlushCopyRenamed(int folder, int file)
+{
+    if (!IsKernelFat(folder)) {
+        return UDeviceFile::FlushRenamed(folder, file);
+    }
+    if (::fsync(file) != 0 || ::fsync(folder) != 0) {
+        return errno;
+    }
+    return 0;
 }
 
 bool IsOpenForWriting(int fd)
@@ -502,7 +537,7 @@ public:
         int error = Reserve(fd, image.size());
         errno = 0;
         // The copy holds the image's head from its creation.
-        if (error == 0 && WriteImage(fd, image, HeadOf(image).size()) != EPass::eWritten) {
+        if (error == 0 && WriteImage(fd, image, HeadOf(image).size(), IsKernelFat(mFolder) ? mFolder : -1) != EPass::eWritten) {
             error = errno != 0 ? errno : EIO;
         }
         if (error != 0) {
@@ -571,14 +606,13 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
                     const struct stat* existing, std::int64_t* modified)
 {
     StHiddenCopy copy(folder);
-    // The file replaced is looked at, and held across the rename only where HoldsReplacedUntilFlushed
-    // says; only a regular file: a FIFO put at the name meanwhile is never waited on.
+    // The file replaced is looked at, and held across the rename only on the kernel's FAT driver; only a regular file: a FIFO put at the name meanwhile is never waited on.
     StFileDescriptor replaced;
     if (existing != nullptr) {
         replaced.Reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     }
     const StHiddenCopy::EWrite written = copy.Write(image, existing, replaced.Get());
-    if (!HoldsReplacedUntilFlushed(folder)) {
+    if (!IsKernelFat(folder)) {
         replaced.Close();
     }
     switch (written) {
@@ -601,7 +635,7 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
         return EBeside::eFailed;
     }
     copy.Named();
-    error = UDeviceFile::FlushRenamed(folder, copy.File().Get());
+    error = FlushCopyRenamed(folder, copy.File().Get());
     if (error != 0) {
         sMayHaveLanded = true;
         errno = error;
@@ -877,7 +911,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         return false;
     }
     {
-        // The old file is let go first, but where HoldsReplacedUntilFlushed says. A writer
+        // The old file is let go first, but on the kernel's FAT driver. A writer
         // waiting for its lock takes it then, but looks at the name only under the folder's
         // lock, by then leading to the copy, whose lock this writer still holds.
         const StFolderLock folderLock(folder.Get());
@@ -885,7 +919,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
             errno = folderLock.Error();
             return false;
         }
-        if (!HoldsReplacedUntilFlushed(folder.Get())) {
+        if (!IsKernelFat(folder.Get())) {
             file.Close();
         }
         if (::renameat(folder.Get(), copy.Name().c_str(), folder.Get(), name.c_str()) != 0) {
@@ -895,7 +929,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     copy.Named();
     // Until the new name is on the device the write has not landed: nothing that counts on it
     // (the tone clean-up) runs.
-    const int flushed = FlushRenamed(folder.Get(), copy.File().Get());
+    const int flushed = FlushCopyRenamed(folder.Get(), copy.File().Get());
     if (flushed != 0) {
         sMayHaveLanded = true;
         errno = flushed;

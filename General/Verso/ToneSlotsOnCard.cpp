@@ -226,7 +226,9 @@ CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::ST
                     && UToneFileIdentity::HasBytesOf(UToneFileIdentity::Of(moved, bytes), own);
     const bool isUnplayed = !unplayed || unplayed();
     if (isOwn && isUnplayed && ::unlinkat(mFolder, aside.c_str(), 0) == 0) {
-        return ERemove::eRemoved;
+        // The deletion reaches the card before the write that made it says it is done: the
+        // folder's flush writes the emptied entry before it frees the clusters.
+        return ::fsync(mFolder) == 0 ? ERemove::eRemoved : ERemove::eUnflushed;
     }
     // Not own after all (another writer put it there between the look and the move), played
     // again, or it would not go: it gets its name back.

@@ -43,7 +43,7 @@ public:
         eNotOwn,  // nothing is at the slot's name, or another file, which stays
         ePlayed,  // own, but a kit on the card plays it now: it stays
         eFailed,  // it could not be looked at, moved or deleted
-        eUnflushed // it was moved, but that is not known to be on the card: nothing more is done
+        eUnflushed // it was moved or deleted, but that is not known to be on the card: nothing more is done
     };
     // Deletes the file at the slot's name only if it is still own: it is first moved to a
     // private name, so that nothing another writer puts at the slot's name meanwhile is touched,
