@@ -17,6 +17,7 @@
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/Report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -58,6 +59,25 @@ bool MakeWritable(const std::string& folder, const std::string& path, const CSon
     return UFileImage::GrantOwnerWrite(path);
 }
 
+// The slots of the song tones the kit plays that this copy holds, each once however many notes
+// play it. A tone this copy does not hold was not on the card when it read the song either.
+std::vector<std::size_t> HeldTonesOf(const CDrumKit& kit, const CTones& tones)
+{
+    const std::size_t held = std::min(tones.size(), SongWaveBuffers().size());
+    std::vector<bool> seen(held, false);
+    std::vector<std::size_t> slots;
+    for (const CDrumKit::CNote& note : kit.GetNotes()) {
+        const std::size_t slot = note.mToneNumber;
+        if (note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= held || tones[slot].mToneId.empty()
+            || seen[slot]) {
+            continue;
+        }
+        seen[slot] = true;
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
 // The room on the volume that the song tones the kit plays and the song holds, which are not at
 // their names in the folder now, take: what putting them back during the kit's write needs. Each
 // file is counted in whole allocation units of the volume, as it takes them.
@@ -72,15 +92,8 @@ std::int64_t RoomToPutBack(const std::string& folderPath, const CDrumKit& kit, c
     const std::int64_t unit = ::fstatvfs(folder, &volume) == 0 && volume.f_frsize > 0
         ? static_cast<std::int64_t>(volume.f_frsize) : kAllocationUnit;
     const std::vector<std::vector<double>>& buffers = SongWaveBuffers();
-    std::vector<bool> counted(tones.size(), false);
     std::int64_t room = 0;
-    for (const CDrumKit::CNote& note : kit.GetNotes()) {
-        const std::size_t slot = note.mToneNumber;
-        if (note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= tones.size()
-            || tones[slot].mToneId.empty() || slot >= buffers.size() || counted[slot]) {
-            continue;
-        }
-        counted[slot] = true;
+    for (const std::size_t slot : HeldTonesOf(kit, tones)) {
         struct stat status {};
         if (::fstatat(folder, CToneSlotsOnCard::NameOf(static_cast<long>(slot)).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
             || errno != ENOENT) {
@@ -277,16 +290,7 @@ bool CSong::FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<STon
 {
     missing.clear();
     const std::vector<std::vector<double>>& buffers = SongWaveBuffers();
-    // Each tone is looked at once, however many notes play it.
-    std::vector<bool> looked(mTones.size(), false);
-    for (const CDrumKit::CNote& note : kit.GetNotes()) {
-        const std::size_t slot = note.mToneNumber;
-        if (note.mToneGroup != 1 || note.mToneNumber == CDrumKit::kNoTone || slot >= mTones.size()
-            || mTones[slot].mToneId.empty() || slot >= buffers.size() || looked[slot]) {
-            // A tone this copy does not hold was not on the card when it read the song either.
-            continue;
-        }
-        looked[slot] = true;
+    for (const std::size_t slot : HeldTonesOf(kit, mTones)) {
         const std::string name = CToneSlotsOnCard::NameOf(static_cast<long>(slot));
         const std::optional<SToneFile> own = slot < mToneFiles.size() ? mToneFiles[slot] : std::nullopt;
         std::vector<unsigned char> bytes;
