@@ -15,7 +15,7 @@
    files by their 8.3 names with mtools, and fsck.fat -n. Each song file of the song must be the
    old file or the new one, whole; every other visible file unchanged (our hidden .qx- copies
    aside); no two files sharing clusters. At the "returned" mark every song file must be the new
-   one. New is the card after the clean unmount that ends the run.
+   one, and no hidden file the write made may be left. New is the card after the clean unmount that ends the run.
 4. Boots once more with the distinct states (as mtools and fsck see them) all mounted and makes
    a pattern write into another slot on each: where the kernel set the volume read-only it must
    fail saying EROFS; on a state that passed step 3 it must land as the same write lands on a
@@ -645,6 +645,13 @@ def check_returned(view, new, cut_count, violations, entries, returned_at, role)
                  if not e.flags & FLAG_MARK and e.nr_sectors][:8]
         violations.append("at the returned mark (after cut %d), the card does not hold the new files: %s. "
                           "The writes after the mark: %s" % (cut_count, "; ".join(late), ", ".join(after)))
+    # A write that has returned leaves none of its hidden files on the card: one there would stay
+    # after a pull at that instant until a later write took it away.
+    hidden = lambda v: {v.names.get(p, "") for p in v.files if v.names.get(p, "").startswith(".qx-")}
+    left = sorted(hidden(view) - hidden(new))
+    if left:
+        violations.append("at the returned mark (after cut %d), the card still holds hidden files the write "
+                          "made: %s" % (cut_count, ", ".join(left)))
 
 
 def image_of(work, data, name):
