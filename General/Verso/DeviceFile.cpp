@@ -450,8 +450,9 @@ bool FatAttributesOf(int fd, std::uint32_t& attributes)
 // system) where the volume keeps them; false when the copy cannot have them: the kernel's FAT
 // driver lets only the owner of the volume's files (the mount's uid=, else who mounted it) set
 // either bit, so a user writing on a card root mounted for all users (umask=000, no uid=)
-// cannot, while the card's user on a desktop's mount can. The bits that a write in place changes as well
-// are the copy's own: read-only, which follows the mode, and archive, which every write sets.
+// cannot, while the card's user on a desktop's mount can. The bits that a write in place
+// changes as well are the copy's own: read-only, which follows the mode, and archive, which
+// every write sets.
 bool CarryFatAttributes(int copy, int existing)
 {
     std::uint32_t kept = 0;
