@@ -103,6 +103,17 @@ public:
     // held before.
     bool WritePattern(int index, const CPattern& pattern);
     bool WriteArrange(int index, const CArrange& arrange);
+    // A kit write refused over one tone file the kit plays: which, and why, so that the
+    // musician is told what happened rather than that the card may be full.
+    struct SRefusedTone {
+        enum class EWhy {
+            eNone,
+            eTaken,   // another copy put a tone file of its own at the name
+            eNotHeld, // the file is gone, and this copy no longer holds all of its bytes
+        };
+        EWhy mWhy = EWhy::eNone;
+        std::string mFile;
+    };
     // Keeps the slot's name. The kit is written before unused tones and their files are
     // dropped: false with kitWritten true means only that clean-up failed. A tone file the kit
     // plays that another copy of the editor deleted since this copy read it is written again
@@ -110,8 +121,8 @@ public:
     // the kit is not written, and the card is left as it was. Nor is it where another copy has put
     // a tone file of its own at the name of a tone the kit plays (it freed the slot and loaded a
     // tone into it), or where this copy no longer holds all of a missing file's bytes (a tail
-    // longer than it keeps): taken then names that file.
-    bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr, std::string* taken = nullptr);
+    // longer than it keeps): refused then names that file and says which.
+    bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr, SRefusedTone* refused = nullptr);
 
     static const std::string& PrefixIdWave();
     static const std::string& PrefixIdTone();
@@ -130,15 +141,15 @@ protected:
     // The song tones the kit plays that this copy holds and the song folder held open lacks, each
     // made as the file this copy read or wrote, byte for byte. False when one cannot be: its name
     // cannot be looked at, another file stands there (the kit would play another copy's tone), or
-    // this copy no longer holds all of the file's bytes; taken names it but in the first case.
+    // this copy no longer holds all of the file's bytes; refused names it but in the first case.
     bool FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<SToneToPutBack>& missing,
-                            std::string* taken) const;
+                            SRefusedTone* refused) const;
     // Every song tone the kit plays that this copy holds has its file on the card afterwards,
     // the file this copy read or wrote: one missing is written from memory as it was. Every name
     // is looked at before any file is written, and a write that fails takes back those this call
     // wrote, so that false leaves the card as it was (as far as it can be told: see the source).
     // locked: the folder's kit file is held under its lock.
-    bool PutBackTonesOf(const CDrumKit& kit, bool locked, std::string* taken);
+    bool PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refused);
 
     const CPreset* mPreset = nullptr;
     CInfo mInfo;

@@ -447,9 +447,12 @@ bool FatAttributesOf(int fd, std::uint32_t& attributes)
 }
 
 // Gives the new copy open at copy the FAT attribute bits of the file open at existing (hidden,
-// system) where the volume keeps them; false when the copy cannot have them: setting the
-// system bit takes a right a user seldom has. The bits that a write in place changes as well
-// are the copy's own: read-only, which follows the mode, and archive, which every write sets.
+// system) where the volume keeps them; false when the copy cannot have them: the kernel's FAT
+// driver lets only the owner of the volume's files (the mount's uid=, else who mounted it) set
+// either bit, so a user writing on a card root mounted for all users (umask=000, no uid=)
+// cannot, while the card's user on a desktop's mount can. The bits that a write in place
+// changes as well are the copy's own: read-only, which follows the mode, and archive, which
+// every write sets.
 bool CarryFatAttributes(int copy, int existing)
 {
     std::uint32_t kept = 0;

@@ -227,7 +227,7 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     return true;
 }
 
-bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, std::string* taken)
+bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, SRefusedTone* refused)
 {
     if (kitWritten != nullptr) {
         *kitWritten = false;
@@ -265,7 +265,7 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, std::
     // too, may have deleted a tone this kit plays since this copy read it. Such a tone goes back
     // onto the card from memory before the kit that plays it, or the kit is not written.
     const auto before = [&](const std::vector<unsigned char>&, UDeviceFile::EHold hold) {
-        return PutBackTonesOf(slot, hold == UDeviceFile::EHold::eLocked, taken);
+        return PutBackTonesOf(slot, hold == UDeviceFile::EHold::eLocked, refused);
     };
     // The kit file's copy leaves room for them (measured before the write, as they stand now),
     // or the kit file is rewritten in place: a card with room for the tones alone takes the kit.
@@ -286,7 +286,7 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, std::
 }
 
 bool CSong::FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<SToneToPutBack>& missing,
-                               std::string* taken) const
+                               SRefusedTone* refused) const
 {
     missing.clear();
     const std::vector<std::vector<double>>& buffers = SongWaveBuffers();
@@ -301,8 +301,8 @@ bool CSong::FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<STon
             if (there && own && UToneFileIdentity::HasBytesOf(*there, *own)) {
                 continue;
             }
-            if (there && taken != nullptr) {
-                *taken = name;
+            if (there && refused != nullptr) {
+                *refused = {SRefusedTone::EWhy::eTaken, name};
             }
             missing.clear();
             return false;
@@ -318,8 +318,8 @@ bool CSong::FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<STon
         if (own && !UToneFileIdentity::Restore(tone.mImage, *own, buffers[slot])) {
             GT::Report("the tone file " + name + " is no longer on the card, and this copy of the editor no longer holds all"
                        " of its bytes to write it again as it was read: the drum kit that plays it is not written");
-            if (taken != nullptr) {
-                *taken = name;
+            if (refused != nullptr) {
+                *refused = {SRefusedTone::EWhy::eNotHeld, name};
             }
             missing.clear();
             return false;
@@ -329,7 +329,7 @@ bool CSong::FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<STon
     return true;
 }
 
-bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, std::string* taken)
+bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refused)
 {
     const std::string& folderPath = mInfo.GetFolderPath();
     std::vector<SToneToPutBack> missing;
@@ -338,7 +338,7 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, std::string* taken)
         if (folder < 0) {
             return false;
         }
-        const bool found = FindTonesToPutBack(folder, kit, missing, taken);
+        const bool found = FindTonesToPutBack(folder, kit, missing, refused);
         ::close(folder);
         if (!found) {
             return false;
@@ -358,8 +358,8 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, std::string* taken)
             mToneFiles[tone.mSlot] = UToneFileIdentity::Of(tone.mImage, modified);
             continue;
         }
-        if (errno == EEXIST && taken != nullptr) {
-            *taken = name;
+        if (errno == EEXIST && refused != nullptr) {
+            *refused = {SRefusedTone::EWhy::eTaken, name};
         }
         TakeBack(folderPath, mToneFiles, putBack, locked);
         return false;

@@ -134,15 +134,17 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
         }
         description = "kit into slot 1, tone 35 cleaned up";
         bool kitWritten = false;
-        std::string taken;
+        CSong::SRefusedTone refused;
         errno = 0;
-        done = song.WriteDrumKit(0, kit, &kitWritten, &taken);
+        done = song.WriteDrumKit(0, kit, &kitWritten, &refused);
         AtReturn();
         if (!done) {
             description += kitWritten ? " (the kit was written, its clean-up failed)" : " (the kit was not written)";
         }
-        if (!taken.empty()) {
-            description += " (taken: " + taken + ")";
+        if (refused.mWhy == CSong::SRefusedTone::EWhy::eTaken) {
+            description += " (taken: " + refused.mFile + ")";
+        } else if (refused.mWhy == CSong::SRefusedTone::EWhy::eNotHeld) {
+            description += " (not held whole: " + refused.mFile + ")";
         }
     } else if (what == "tone") {
         if (rest.empty()) {

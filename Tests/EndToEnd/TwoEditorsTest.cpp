@@ -402,6 +402,45 @@ TEST_F(TwoEditorsTest, AKitThatWouldPlayTheOtherCopysToneInItsSlotIsNotWritten)
     Quit(*mProgram, a, pidA);
 }
 
+// As above, but tone 0 holds, after its samples, more than a copy keeps of a tone it read, and B
+// loads no tone into the freed slot: A's kit would have its tone 0 put back, which A cannot do as
+// the file was. A's write is refused with an alert of its own that names the file (A says why in
+// its log too), and the card keeps B's kit, with no tone 0 made up.
+TEST_F(TwoEditorsTest, AKitWhoseDeletedToneCannotGoBackAsItWasIsNotWritten)
+{
+    const fs::path tone = SongFolder(mOriginal, mSongName) / "SOUND000.QX0";
+    ASSERT_TRUE(fs::exists(tone));
+    std::ofstream(tone, std::ios::binary | std::ios::app) << std::string(8192, '\x5A');
+    pid_t pidA = 0;
+    pid_t pidB = 0;
+    std::string a;
+    std::string b;
+    StartBothCopies(pidA, a, pidB, b);
+    if (HasFatalFailure()) {
+        return;
+    }
+    Shell("xdotool windowraise " + a);
+    ChooseFromMenu(a, kKitBankArrow, 2, 1);
+
+    ASSERT_TRUE(WriteKitAndWait(b, 0)) << "B's kit written; windows: " << WindowList();
+    ASSERT_FALSE(SongOnCardWhen("b-freed", [](const fs::path& song) { return !fs::exists(song / "SOUND000.QX0"); }).empty())
+        << "B's clean-up deleted the tone no kit plays any more";
+    const std::string kitsB = ReadBytes(SongFolder(CopyOfCard("b-kit"), mSongName) / "DRUMKIT.QX0");
+
+    ASSERT_TRUE(WriteInto(a, kWriteDrumKit, kKitPanel, 0));
+    const std::string alert = WaitForAlert(60.0, 400);
+    ASSERT_FALSE(alert.empty()) << "A says its kit was not written; windows: " << WindowList();
+    SettledShot(alert, "tone-not-held");
+    EXPECT_NE(mProgram->LastLog().find("SOUND000.QX0 is no longer on the card"), std::string::npos) << mProgram->LastLog();
+    const fs::path afterA = SongFolder(CopyOfCard("a-kit"), mSongName);
+    EXPECT_TRUE(ReadBytes(afterA / "DRUMKIT.QX0") == kitsB) << "the kit file as B left it";
+    EXPECT_FALSE(fs::exists(afterA / "SOUND000.QX0")) << "no tone 0 made up";
+    const auto [width, height] = Size(alert);
+    ClickPanel(alert, {width / 2, height - 19});
+    Quit(*mOther, b, pidB);
+    Quit(*mProgram, a, pidA);
+}
+
 // A kit write of one copy (B) and the tone clean-up of another (A) meeting on the rich card, where
 // note 35 of the first kit plays a tone (T) that no other note plays: both read the song; A takes
 // T off note 35 and writes its kit into slot 1, so that its clean-up deletes T; B, whose working

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <grp.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -182,27 +183,52 @@ bool Has(const std::string& attributes, char letter)
     return attributes.find(letter) != std::string::npos;
 }
 
+// The clusters mshowfat lists for a file of the card image ("<3-86>"): the same before and after
+// a write only where the file was written in place, since a copy is made while the file stands.
+std::string ClustersOn(const fs::path& image, const std::string& file)
+{
+    std::string output;
+    QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 mshowfat -i '" + image.string() + "' '::" + file + "'", &output);
+    const std::size_t chain = output.find('<');
+    const std::size_t end = output.find('>', chain);
+    return chain == std::string::npos || end == std::string::npos ? "?" : output.substr(chain, end + 1 - chain);
+}
+
 } // namespace
 
-// Song folders of a card image mounted by a real kernel's vfat (user-mode Linux), as a desktop
-// mounts a user's card: the user's own files. The system and hidden bits stay with a file written
-// by root, whose copy can be given them, and with one written by the user, who may not give a
-// copy the system bit, so that the file is written in place. The owner's write added to the
-// user's own read-only file clears its read-only bit, as writing it in place would.
+// Song folders of card images mounted by a real kernel's vfat (user-mode Linux) in two ways. As
+// a desktop mounts a user's card (uid=): the files are the user's, whose copy may be given the
+// hidden and system bits, so that every file is written through a copy, whether root or the user
+// writes it. The owner's write added to the user's own read-only file clears its read-only bit,
+// as writing it in place would. As a card mounted for all users (umask=000, no uid=): the files
+// are root's, and a user who writes them may set no attribute bit on a copy, so that a hidden file
+// is written in place, while a file with no bit to carry still goes through a copy.
 TEST(DeviceWriteOnVfat, AWriteKeepsTheFilesAttributeBits)
 {
+    struct SMount {
+        const char* name;
+        const char* options;
+    };
+    const std::string desktop = "shortname=mixed,utf8=1,showexec,flush";
+    const std::string usersOptions = desktop + ",uid=" + std::to_string(kUser) + ",gid=" + std::to_string(kUser);
+    const std::string allOptions = desktop + ",umask=000";
+    const SMount mounts[] = {{"users", usersOptions.c_str()}, {"all", allOptions.c_str()}};
     struct Case {
+        const char* mount;
         const char* folder;
         const char* attributes; // given with mattrib
         uid_t writer;
         const char* after;      // the letters expected after the write; those absent, absent
+        bool inPlace;
     };
     const Case cases[] = {
-        {"SONG0001.QX0", "+s +h", 0, "SH"},
-        {"SONG0002.QX0", "+s +h", kUser, "SH"},
-        {"SONG0003.QX0", "+r +h", kUser, "H"},
+        {"users", "SONG0001.QX0", "+s +h", 0, "SH", false},
+        {"users", "SONG0002.QX0", "+s +h", kUser, "SH", false},
+        {"users", "SONG0003.QX0", "+r +h", kUser, "H", false},
+        {"all", "SONG0001.QX0", "+h", kUser, "H", true},
+        {"all", "SONG0002.QX0", "-a", kUser, "", false},
     };
-    if (std::getenv("QX_VFAT_INSIDE") != nullptr) {
+    if (const char* inside = std::getenv("QX_VFAT_INSIDE"); inside != nullptr) {
         // Inside the kernel, on the card it mounted.
         const fs::path card = std::getenv("QX_CARD");
         // The runner's own folders, root's alone, let the user through to the card.
@@ -213,6 +239,9 @@ TEST(DeviceWriteOnVfat, AWriteKeepsTheFilesAttributeBits)
             }
         }
         for (const Case& c : cases) {
+            if (std::string(c.mount) != inside) {
+                continue;
+            }
             SCOPED_TRACE(c.folder);
             const std::string path = (card / c.folder / "PATTERN.QX0").string();
             const auto write = [&] { return UDeviceFile::Rewrite(path, UDeviceFile::kMaxFileSize, ChangeOneByte); };
@@ -227,49 +256,68 @@ TEST(DeviceWriteOnVfat, AWriteKeepsTheFilesAttributeBits)
     if (!fs::exists(runner)) {
         QX_NEED_MISSING("needs the kernel runner " << runner);
     }
-    QX_NEED_TOOLS("mkfs.vfat", "mmd", "mcopy", "mattrib");
+    QX_NEED_TOOLS("mkfs.vfat", "mmd", "mcopy", "mattrib", "mshowfat");
     QxTest::CTempFolder temp;
     std::string output;
     ASSERT_EQ(QxTest::RunTool("make_device_folder.py", "'" + temp.Path().string() + "'", &output), 0) << output;
     const fs::path pattern = temp.Path() / "CORVAN/QX0/SONG0001.QX0/PATTERN.QX0";
-    const fs::path image = temp.Path() / "card.img";
-    std::string make = "export MTOOLS_SKIP_CHECK=1; truncate -s 16M '" + image.string() + "' && mkfs.vfat -F 16 '"
-                     + image.string() + "' >/dev/null";
-    for (const Case& c : cases) {
-        const std::string file = std::string(c.folder) + "/PATTERN.QX0";
-        make += " && mmd -i '" + image.string() + "' ::" + c.folder + " && mcopy -i '" + image.string() + "' '"
-              + pattern.string() + "' ::" + file + " && mattrib -i '" + image.string() + "' " + c.attributes + " ::" + file;
-    }
-    ASSERT_EQ(QxTest::RunCommand(make, &output), 0) << output;
-    char self[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const int status = QxTest::RunCommand("env QX_VFAT_INSIDE=1 python3 '" + runner + "' --card '" + image.string()
-                                              + "' --mount-options shortname=mixed,utf8=1,showexec,flush,uid="
-                                              + std::to_string(kUser) + ",gid=" + std::to_string(kUser) + " -- '" + self
-                                              + "' --gtest_filter=DeviceWriteOnVfat.AWriteKeepsTheFilesAttributeBits 2>&1",
-                                          &output);
-    if (status == 77) {
-        QX_NEED_MISSING("the kernel runner cannot run here: " << output);
-    }
-    ASSERT_EQ(status, 0) << output;
-    ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-
     std::vector<unsigned char> written;
     ASSERT_TRUE(ChangeOneByte(ReadBytes(pattern), written));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder);
-        const std::string file = std::string(c.folder) + "/PATTERN.QX0";
-        const fs::path out = temp.Path() / (std::string(c.folder) + ".out");
-        ASSERT_EQ(QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image.string() + "' ::" + file + " '" + out.string() + "'", &output),
-                  0)
-            << output;
-        EXPECT_EQ(ReadBytes(out), written);
-        const std::string attributes = FatAttributesOn(image, file);
-        for (const char letter : std::string("RHS")) {
-            EXPECT_EQ(Has(attributes, letter), std::string(c.after).find(letter) != std::string::npos)
-                << letter << " in \"" << attributes << "\"";
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+
+    for (const SMount& mount : mounts) {
+        SCOPED_TRACE(mount.options);
+        const fs::path image = temp.Path() / (std::string(mount.name) + ".img");
+        std::string make = "export MTOOLS_SKIP_CHECK=1; truncate -s 16M '" + image.string() + "' && mkfs.vfat -F 16 '"
+                         + image.string() + "' >/dev/null";
+        for (const Case& c : cases) {
+            if (std::string(c.mount) == mount.name) {
+                const std::string file = std::string(c.folder) + "/PATTERN.QX0";
+                make += " && mmd -i '" + image.string() + "' ::" + c.folder + " && mcopy -i '" + image.string() + "' '"
+                      + pattern.string() + "' ::" + file + " && mattrib -i '" + image.string() + "' " + c.attributes + " ::" + file;
+            }
         }
+        ASSERT_EQ(QxTest::RunCommand(make, &output), 0) << output;
+        std::map<std::string, std::string> clustersBefore;
+        for (const Case& c : cases) {
+            if (std::string(c.mount) == mount.name) {
+                clustersBefore[c.folder] = ClustersOn(image, std::string(c.folder) + "/PATTERN.QX0");
+            }
+        }
+        const int status = QxTest::RunCommand("env QX_VFAT_INSIDE=" + std::string(mount.name) + " python3 '" + runner + "' --card '"
+                                                  + image.string() + "' --mount-options " + mount.options + " -- '" + self
+                                                  + "' --gtest_filter=DeviceWriteOnVfat.AWriteKeepsTheFilesAttributeBits 2>&1",
+                                              &output);
+        if (status == 77) {
+            QX_NEED_MISSING("the kernel runner cannot run here: " << output);
+        }
+        ASSERT_EQ(status, 0) << output;
+        ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+
+        std::string folders;
+        for (const Case& c : cases) {
+            if (std::string(c.mount) != mount.name) {
+                continue;
+            }
+            SCOPED_TRACE(c.folder);
+            folders += std::string(" ::") + c.folder;
+            const std::string file = std::string(c.folder) + "/PATTERN.QX0";
+            const fs::path out = temp.Path() / (std::string(mount.name) + "-" + c.folder + ".out");
+            ASSERT_EQ(QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 mcopy -n -i '" + image.string() + "' ::" + file + " '" + out.string() + "'", &output),
+                      0)
+                << output;
+            EXPECT_EQ(ReadBytes(out), written);
+            const std::string attributes = FatAttributesOn(image, file);
+            for (const char letter : std::string("RHS")) {
+                EXPECT_EQ(Has(attributes, letter), std::string(c.after).find(letter) != std::string::npos)
+                    << letter << " in \"" << attributes << "\"";
+            }
+            EXPECT_EQ(ClustersOn(image, file) == clustersBefore[c.folder], c.inPlace)
+                << (c.inPlace ? "written in place: " : "written through a copy: ") << clustersBefore[c.folder] << " then "
+                << ClustersOn(image, file);
+        }
+        ASSERT_EQ(QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 mdir -a -i '" + image.string() + "'" + folders, &output), 0);
+        EXPECT_EQ(output.find("qx-copy"), std::string::npos) << output;
     }
-    ASSERT_EQ(QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 mdir -a -i '" + image.string() + "' ::SONG0001.QX0 ::SONG0002.QX0 ::SONG0003.QX0", &output), 0);
-    EXPECT_EQ(output.find("qx-copy"), std::string::npos) << output;
 }

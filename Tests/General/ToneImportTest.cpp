@@ -862,10 +862,11 @@ TEST_F(ToneImport, AKitWriteNeverTakesAToneAnotherCopyPutInItsSlot)
     ASSERT_EQ(myKit0.GetKitNote(36)->mToneNumber, 3);
     myKit0.GetKitNote(36)->mPan = 20;
     bool kitWritten = true;
-    std::string taken;
-    EXPECT_FALSE(here.WriteDrumKit(0, myKit0, &kitWritten, &taken));
+    CSong::SRefusedTone refused;
+    EXPECT_FALSE(here.WriteDrumKit(0, myKit0, &kitWritten, &refused));
     EXPECT_FALSE(kitWritten);
-    EXPECT_EQ(taken, "SOUND003.QX0");
+    EXPECT_EQ(refused.mFile, "SOUND003.QX0");
+    EXPECT_EQ(refused.mWhy, CSong::SRefusedTone::EWhy::eTaken);
     EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit file as it was";
     EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(3)), theirTone) << "the other's tone, whole";
 
@@ -874,16 +875,17 @@ TEST_F(ToneImport, AKitWriteNeverTakesAToneAnotherCopyPutInItsSlot)
     fs::remove(ToneFilePath(3));
     const auto kitsNow = QxTest::ReadBytes(kitFile);
     UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement, [&] { QxTest::WriteBytes(ToneFilePath(3), theirTone); });
-    taken.clear();
-    EXPECT_FALSE(here.WriteDrumKit(0, myKit0, &kitWritten, &taken));
+    refused = {};
+    EXPECT_FALSE(here.WriteDrumKit(0, myKit0, &kitWritten, &refused));
     UDeviceFile::ClearWriteFault();
-    EXPECT_EQ(taken, "SOUND003.QX0");
+    EXPECT_EQ(refused.mFile, "SOUND003.QX0");
+    EXPECT_EQ(refused.mWhy, CSong::SRefusedTone::EWhy::eTaken);
     EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(3)), theirTone) << "never written over";
     EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsNow);
 
     // With the name free, the kit goes, its tone put back as this copy read it.
     fs::remove(ToneFilePath(3));
-    EXPECT_TRUE(here.WriteDrumKit(0, myKit0, &kitWritten, &taken));
+    EXPECT_TRUE(here.WriteDrumKit(0, myKit0, &kitWritten, &refused));
     EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(3)), tone3);
     EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
 }
@@ -979,17 +981,20 @@ TEST_F(ToneImport, ATonePutBackKeepsWhatTheReaderDoesNotOrTheKitIsRefused)
         const auto kitsBefore = QxTest::ReadBytes(kitFile);
 
         bool kitWritten = !c.putBack;
-        std::string taken;
+        CSong::SRefusedTone refused;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(there.WriteDrumKit(1, PlaysSlot9(there), &kitWritten, &taken), c.putBack);
+        EXPECT_EQ(there.WriteDrumKit(1, PlaysSlot9(there), &kitWritten, &refused), c.putBack);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(kitWritten, c.putBack);
         if (c.putBack) {
             EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), device);
             EXPECT_TRUE(CardPlaysSlot9(info));
+            EXPECT_EQ(refused.mWhy, CSong::SRefusedTone::EWhy::eNone);
             continue;
         }
-        EXPECT_EQ(taken, "SOUND009.QX0");
+        // Not that another copy took the name: nothing stands there.
+        EXPECT_EQ(refused.mFile, "SOUND009.QX0");
+        EXPECT_EQ(refused.mWhy, CSong::SRefusedTone::EWhy::eNotHeld);
         EXPECT_NE(said.find("SOUND009.QX0"), std::string::npos) << said;
         EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit is not written";
         EXPECT_FALSE(fs::exists(ToneFilePath(9))) << "no tone made up in its place";
@@ -1047,11 +1052,12 @@ TEST_F(ToneImport, ARefusedKitWriteChangesNothing)
         }
 
         bool kitWritten = true;
-        std::string taken;
-        EXPECT_FALSE(there.WriteDrumKit(1, kit, &kitWritten, &taken));
+        CSong::SRefusedTone refused;
+        EXPECT_FALSE(there.WriteDrumKit(1, kit, &kitWritten, &refused));
         UDeviceFile::ClearWriteFault();
         EXPECT_FALSE(kitWritten);
-        EXPECT_EQ(taken, "SOUND035.QX0");
+        EXPECT_EQ(refused.mFile, "SOUND035.QX0");
+        EXPECT_EQ(refused.mWhy, CSong::SRefusedTone::EWhy::eTaken);
         EXPECT_EQ(QxTest::ReadBytes(kitFile), kitsBefore) << "the kit file as it was";
         EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(35)), theirs) << "the other's tone, whole";
         EXPECT_FALSE(fs::exists(ToneFilePath(27))) << "the first tone is not left on the card";
@@ -1067,7 +1073,7 @@ TEST_F(ToneImport, ARefusedKitWriteChangesNothing)
         EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>());
 
         fs::remove(ToneFilePath(35));
-        EXPECT_TRUE(there.WriteDrumKit(1, kit, &kitWritten, &taken));
+        EXPECT_TRUE(there.WriteDrumKit(1, kit, &kitWritten, &refused));
         EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(27)), tone27);
         EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(35)), tone35);
     }

@@ -536,6 +536,52 @@ TEST_F(SongOperations, AKitThatWouldPlayAnotherCopysToneIsNotWrittenAndTheFileIs
     EXPECT_EQ(Snapshot(mSong), before) << "the card as it was";
 }
 
+// A song tone the working kit plays whose file is gone from the card (another copy's clean-up
+// deleted it), read with a tail after its samples longer than this copy keeps: the file cannot go
+// back as it was read, so the kit is not written, and the editor says so, naming the file; not
+// that another copy took it, since nothing stands at its name.
+TEST_F(SongOperations, AKitWhoseGoneToneCannotGoBackAsReadIsNotWrittenAndTheFileIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(false));
+    Model().SetTemporaryDrumKit(CModel::eGroupSong, 0, false, false, true);
+    std::string tone;
+    for (const CDrumKit::CNote& note : Model().GetTemporaryDrumKit().GetNotes()) {
+        if (note.mToneGroup == 1 && note.GetSongTone() != nullptr) {
+            tone = GT::FormatString("SOUND%03d.QX0", note.mToneNumber);
+            break;
+        }
+    }
+    ASSERT_FALSE(tone.empty()) << "the working kit plays a song tone";
+    // The tail, then the song read again, so that this copy read the file with it.
+    std::vector<char> read = ReadBytes(mSong + tone);
+    read.insert(read.end(), 4097, '\x5A');
+    std::ofstream(mSong + tone, std::ios::binary | std::ios::trunc).write(read.data(), static_cast<std::streamsize>(read.size()));
+    const std::string name = Model().GetSong().GetName();
+    for (std::size_t i = 0; i < Model().GetSongInfos().size(); ++i) {
+        if (Model().GetSongInfos()[i].GetName() == name) {
+            CReadSongModalList::sSelectedIndex = static_cast<long>(i);
+        }
+    }
+    FunctionManager().Call("ReadSong", "", -1);
+    ASSERT_EQ(f.TakeError(), "");
+    Model().SetTemporaryDrumKit(CModel::eGroupSong, 0, false, false, true);
+    ASSERT_TRUE(fs::remove(mSong + tone));
+    const auto before = Snapshot(mSong);
+
+    struct Case {
+        GT::CTextCodeTable::EPage mPage;
+        const char* mWhat;
+    };
+    for (const Case& c : {Case{GT::CTextCodeTable::PageEnglish, "English"}, Case{GT::CTextCodeTable::PageJapanese, "Japanese"}}) {
+        TextCodeTable()->SetPage(c.mPage);
+        CWriteDrumKitModalList::sSelectedIndex = 0;
+        FunctionManager().Call("WriteDrumKit", "", -1);
+        EXPECT_EQ(f.TakeError(), TextCodeTable()->ToText(c.mPage, 42) + "\n" + tone) << c.mWhat;
+        EXPECT_EQ(Snapshot(mSong), before) << "the card as it was, no tone made up; " << c.mWhat;
+    }
+    TextCodeTable()->SetPage(GT::CTextCodeTable::PageEnglish);
+}
+
 // A card whose file system the system sets read-only as it finds it damaged (the kernel's FAT
 // driver does so by default): the write that meets it and every later one say that the card is
 // damaged and must be checked, not that it may be protected or full; a card mounted read-only

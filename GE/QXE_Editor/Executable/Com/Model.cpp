@@ -995,19 +995,23 @@ void CModel::WriteDrumKit(long slot)
     }
     bool written = false;
     bool kitWritten = false;
-    std::string taken;
+    CSong::SRefusedTone refused;
     int error = 0;
     const CWriteStart write(mSong.GetInfo().GetFolderPath());
     SetKiaName(true);
     {
         CZulWaitCursor busy;
-        written = mSong.WriteDrumKit(static_cast<int>(slot), mTemporaryDrumKit, &kitWritten, &taken);
+        written = mSong.WriteDrumKit(static_cast<int>(slot), mTemporaryDrumKit, &kitWritten, &refused);
         error = errno;
     }
     SetKiaName(false);
-    if (!written && !taken.empty()) {
-        // The kit would play another copy's tone: the kit file stays as it was.
-        QXE::ErrorDialog(QXE::CodeToText(40) + "\n" + taken);
+    // Refused over one tone file, named: the kit file stays as it was.
+    if (!written && refused.mWhy == CSong::SRefusedTone::EWhy::eTaken) {
+        // The kit would play another copy's tone.
+        QXE::ErrorDialog(QXE::CodeToText(40) + "\n" + refused.mFile);
+    } else if (!written && refused.mWhy == CSong::SRefusedTone::EWhy::eNotHeld) {
+        // Its file is gone, and a file made anew would not be the tone the kit was made with.
+        QXE::ErrorDialog(QXE::CodeToText(42) + "\n" + refused.mFile);
     } else if (!written) {
         QXE::ErrorDialog(write.Failure(error, 23));
     }
