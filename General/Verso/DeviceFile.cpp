@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <map>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -456,10 +458,15 @@ public:
     // own file as everywhere in the file layer. Where the copy cannot be given them, or the
     // folder takes no new file, or the volume has no room for it, the result is eInPlace.
     // existingFd: the file to be replaced, open (-1 for a new file).
-    EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing, int existingFd)
+    // name: the file's, in the folder.
+    EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing, int existingFd, const std::string& name)
     {
         Remove();
-        const int fd = GT::CreateHiddenCopyAt(mFolder, mName, existing != nullptr ? 0600 : 0666, HeadOf(image));
+        const unsigned int mode = existing != nullptr ? 0600 : 0666;
+        int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image));
+        if (fd >= 0 && mVolume.CopyEntryMustFollowName()) {
+            fd = PlaceAfter(name, existing != nullptr, fd, mode, HeadOf(image));
+        }
         if (fd < 0) {
             const int error = errno;
             mName.clear();
@@ -485,10 +492,13 @@ public:
         }
         return EWrite::eWritten;
     }
+    // Right before the copy takes a new name: frees the entries held for it (see PlaceAfter).
+    void FreeRoomForName() { RemoveHeld(); }
     // The copy has taken the file's name: there is nothing left to remove.
     void Named() { mName.clear(); }
     void Remove()
     {
+        RemoveHeld();
         if (!mName.empty()) {
             ::unlinkat(mFolder, mName.c_str(), 0);
             mName.clear();
@@ -497,10 +507,68 @@ public:
     }
 
 private:
+    // Where the copy's entry must come after the name's in the folder (a card check keeps
+    // clusters two entries share for the first of them, and empties the other), the copy open at
+    // fd is placed so. The folder takes a new entry in its first run of free entries long enough.
+    // A new name takes one: a first copy is held as room for it until right before the rename,
+    // and the copy proper, made after it, lies behind it. An existing name keeps its entry: a copy
+    // that came to lie before it is held while another is made, until one lies behind it. Copies
+    // held so are removed. The copy's descriptor (mName its name), or -1 with errno.
+    int PlaceAfter(const std::string& name, bool exists, int fd, unsigned int mode, const std::string& head)
+    {
+        constexpr int kTries = 16;
+        for (int tried = 0; fd >= 0 && tried < kTries && (!exists || EntryPrecedes(mName, name)); ++tried) {
+            mHeld.push_back(mName);
+            ::close(fd);
+            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, head);
+            if (!exists) {
+                break;
+            }
+        }
+        if (exists || fd < 0) {
+            const int error = errno;
+            RemoveHeld();
+            errno = error;
+        }
+        return fd;
+    }
+    // Whether the entry of first comes before that of second as the folder lists them.
+    bool EntryPrecedes(const std::string& first, const std::string& second) const
+    {
+        const int fd = ::openat(mFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* folder = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (folder == nullptr) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return false;
+        }
+        bool precedes = false;
+        while (const struct dirent* entry = ::readdir(folder)) {
+            if (::strcasecmp(entry->d_name, second.c_str()) == 0) {
+                break;
+            }
+            if (::strcasecmp(entry->d_name, first.c_str()) == 0) {
+                precedes = true;
+                break;
+            }
+        }
+        ::closedir(folder);
+        return precedes;
+    }
+    void RemoveHeld()
+    {
+        for (const std::string& held : mHeld) {
+            ::unlinkat(mFolder, held.c_str(), 0);
+        }
+        mHeld.clear();
+    }
+
     int mFolder;
     const CDeviceVolume& mVolume;
     std::string mName;
     StFileDescriptor mFile;
+    std::vector<std::string> mHeld;
 };
 
 // The rename of UDeviceFile::RenameWithoutReplacing, not yet flushed: 0, or the error.
@@ -550,7 +618,7 @@ EBeside WriteBeside(int folder, const CDeviceVolume& volume, const std::string& 
     if (existing != nullptr) {
         replaced.Reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     }
-    const StHiddenCopy::EWrite written = copy.Write(image, existing, replaced.Get());
+    const StHiddenCopy::EWrite written = copy.Write(image, existing, replaced.Get(), name);
     if (!volume.HoldsReplacedAcrossRename()) {
         replaced.Close();
     }
@@ -566,6 +634,7 @@ EBeside WriteBeside(int folder, const CDeviceVolume& volume, const std::string& 
     if (existing != nullptr) {
         error = ::renameat(folder, copy.Name().c_str(), folder, name.c_str()) == 0 ? 0 : errno;
     } else {
+        copy.FreeRoomForName();
         error = RenameNotReplacing(folder, copy.Name(), name);
     }
     if (error != 0) {
@@ -829,7 +898,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         if (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), roomForBefore)) {
             return RewriteHeld(folder.Get(), volume, name, file, hold, maxSize, original, image, before, after);
         }
-        switch (copy.Write(image, &status, file.Get())) {
+        switch (copy.Write(image, &status, file.Get(), name)) {
         case StHiddenCopy::EWrite::eWritten:
             break;
         case StHiddenCopy::EWrite::eInPlace:

@@ -51,6 +51,12 @@ public:
     // entries), the file is gone.
     bool HoldsReplacedAcrossRename() const { return mKind != EKind::eOther; }
 
+    // Whether a hidden copy's entry must come after the entry of the name it takes, in the folder's
+    // order. Mounted `sync`, a card pulled between a rename's two steps holds both entries on the
+    // copy's clusters, and a card check (fsck.fat -a) keeps the clusters for the entry it meets
+    // first and empties the other: the copy must be that other.
+    bool CopyEntryMustFollowName() const { return mKind == EKind::eKernelFatSync; }
+
     // Whether a file rewritten in place may grow. Not where the card could be left with the
     // file's entry giving a size past the clusters the table gives it (the kernel then sets the
     // card read-only as the file is read): there a write in place that grows is refused for
