@@ -747,17 +747,12 @@ bool RewriteHeld(int folder, const CDeviceVolume& volume, const std::string& nam
 }
 
 // Rewrites the existing file at path (in the folder held open) in place with the image, its
-// previous bytes kept in memory and put back when the write is cut off. A file the volume does
-// not let grow in place (see CDeviceVolume::MayGrowInPlace) is left as it is, for want of room.
+// previous bytes kept in memory and put back when the write is cut off.
 bool ReplaceInPlace(int folder, const CDeviceVolume& volume, const std::string& path,
                     const std::vector<unsigned char>& image, std::int64_t* modified)
 {
     std::vector<unsigned char> previous;
     if (!UFileImage::Read(path, previous, UDeviceFile::kMaxFileSize)) {
-        return false;
-    }
-    if (image.size() > previous.size() && !volume.MayGrowInPlace()) {
-        errno = ENOSPC;
         return false;
     }
     StFileDescriptor file(UFileImage::OpenRegular(path, O_RDWR));

@@ -52,11 +52,6 @@ bool CDeviceVolume::HasRoomForCopy(std::size_t size, std::int64_t more) const
     return fits(volume.f_frsize, volume.f_bavail);
 }
 
-bool CDeviceVolume::MayGrowInPlace() const
-{
-    return mKind != EKind::eKernelFatSync;
-}
-
 bool CDeviceVolume::FlushCopy(int copy, int folder) const
 {
     switch (mKind) {

@@ -57,19 +57,17 @@ public:
     // first and empties the other: the copy must be that other.
     bool CopyEntryMustFollowName() const { return mKind == EKind::eKernelFatSync; }
 
-    // Whether a file rewritten in place may grow. Not where the card could be left with the
-    // file's entry giving a size past the clusters the table gives it (the kernel then sets the
-    // card read-only as the file is read): there a write in place that grows is refused for
-    // want of room.
-    bool MayGrowInPlace() const;
-
     // Flushes a hidden copy written beside a file, before it has its name; folder: held open.
     // False, with errno, when the flush failed.
     bool FlushCopy(int copy, int folder) const;
     // Flushes a hidden copy just renamed onto its name in the folder held open: 0, or the error.
     int FlushCopyRenamed(int folder, int copy) const;
     // Flushes a file rewritten in place in the folder held open; grown: its clusters now run
-    // past those the card held for it. False, with errno, when the flush failed.
+    // past those the card held for it. False, with errno, when the flush failed. A file that
+    // grows must never leave on the card an entry whose size runs past the clusters the table
+    // gives it: the kernel sets the card read-only as the file is read. Mounted `sync`, the
+    // driver writes the table as it takes each cluster, before the entry, so nothing is left to
+    // order there.
     bool FlushInPlace(int file, int folder, bool grown) const;
 
     // Flushes a rename just made in the folder held open of the file held open at file, on any
