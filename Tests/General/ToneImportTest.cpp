@@ -1375,7 +1375,7 @@ TEST_F(ToneImport, AStepNotKnownToBeOnTheCardStopsTheCleanUp)
     EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / aside[0]), tone9);
 
     // A kit plays slot 9 by the next write, and another tone was left aside for it: the name goes
-    // to this copy's, and the other stays while that is not known to be on the card.
+    // to this copy's, and both files aside stay while that is not known to be on the card.
     CSong writer(QxTest::LoadedPreset());
     ASSERT_TRUE(writer.Read(info));
     ASSERT_TRUE(CQXWriter::RewriteSongDrumKit(kitFile.string(), 1, PlaysSlot9(writer), writer.GetDrumKits()));
@@ -1389,7 +1389,11 @@ TEST_F(ToneImport, AStepNotKnownToBeOnTheCardStopsTheCleanUp)
     EXPECT_FALSE(here.WritePattern(3, pattern));
     failing(false);
     EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
-    EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>{stale});
+    std::vector<std::string> left = AsideNames(mFixture.mSongFolder);
+    std::vector<std::string> expected = {aside[0], stale};
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 
     EXPECT_TRUE(here.WritePattern(3, pattern));
     EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
