@@ -11,29 +11,46 @@
 //   qx_card_write tone SONG_FOLDER WAVE        WAVE loaded as the tone of note 40 of kit 1, which
 //                                              plays a song tone of its own: its tone file is
 //                                              written anew
+//   qx_card_write tone-reload SONG_FOLDER WAVE_A WAVE_B
+//                                              WAVE_A loaded for note 40 as "tone" does, then, in
+//                                              the same session, WAVE_B loaded for note 40 again:
+//                                              no kit on the card plays the tone WAVE_A became, so
+//                                              WAVE_B replaces its file at that slot's name (fails
+//                                              when it goes to another slot). $QX_BEFORE_WRITE
+//                                              runs between the two loads: the write under test
+//                                              is the second
 //   qx_card_write check SONG_FOLDER [SLOT...]  only reads; with slots, fails unless each holds its
 //                                              test pattern
 //
 // SONG_FOLDER "-" reads song folders from standard input, one a line, and makes the write on each
 // in a process of its own, each line of output led by its folder: a kernel that runs programs
-// slowly (user-mode Linux) starts the program once for them all.
+// slowly (user-mode Linux) starts the program once for them all. A line may name, after a tab,
+// the folder the song is read from (as --song-from does for that folder alone).
 //
 // Options before the write: --song-name NAME (default "RICH ONE"), --preset FILE (default the
-// build's preset waves). Right when the library's call returns, before anything else, the
-// command in $QX_AT_RETURN runs (through sh), if set. Prints what happened and, on failure,
-// errno's name; the exit status is 0 only when the library reported success (2: the song could
-// not be read; 3: bad arguments).
+// build's preset waves), --as UID:GID (the song is read and written as that user and group, as
+// the card's user on a desktop is; the commands below still run as the caller), --song-from
+// FOLDER (the song is read from FOLDER, the write goes into SONG_FOLDER: an editor holds the song
+// it read before the card went bad). Right when the library's call returns, before anything else,
+// the command in $QX_AT_RETURN runs (through sh), if set. Prints what happened and, on failure,
+// errno's name and whether the volume takes writes (the editor tells a damaged card, which the
+// kernel turned read-only, from a card mounted read-only by that); the exit status is 0 only when
+// the library reported success (2: the song could not be read; 3: bad arguments).
 
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
 #include "General/Verso/QXImporter.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <grp.h>
 #include <string>
+#include <sys/statvfs.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -66,37 +83,109 @@ bool SlotTestPattern(const CSong& song, int slot, CPattern& pattern)
     return true;
 }
 
-// Runs $QX_AT_RETURN, keeping errno as the library left it.
-void AtReturn()
+// Runs the command in the environment variable through sh as the caller (root, when the write
+// runs as another user: marking a recording takes it), keeping errno as the library left it.
+void RunHook(const char* variable)
 {
     const int saved = errno;
-    if (const char* command = std::getenv("QX_AT_RETURN"); command != nullptr && *command != '\0') {
-        if (std::system(command) != 0) {
-            std::fprintf(stderr, "qx_card_write: QX_AT_RETURN failed: %s\n", command);
+    if (const char* command = std::getenv(variable); command != nullptr && *command != '\0') {
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            uid_t real = 0;
+            uid_t effective = 0;
+            uid_t kept = 0;
+            if (::getresuid(&real, &effective, &kept) == 0 && kept != effective) {
+                gid_t realGroup = 0;
+                gid_t effectiveGroup = 0;
+                gid_t keptGroup = 0;
+                if (::setresuid(kept, kept, kept) != 0 || ::getresgid(&realGroup, &effectiveGroup, &keptGroup) != 0
+                    || ::setresgid(keptGroup, keptGroup, keptGroup) != 0) {
+                    std::_Exit(126);
+                }
+            }
+            ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "qx_card_write: %s failed: %s\n", variable, command);
         }
     }
     errno = saved;
 }
 
+void AtReturn()
+{
+    RunHook("QX_AT_RETURN");
+}
+
+// Becomes the user and group given as UID:GID for what is read and written, keeping the
+// caller's user as the saved one so that the hooks can still run as the caller.
+bool BecomeUser(const std::string& who)
+{
+    unsigned long user = 0;
+    unsigned long group = 0;
+    char rest = 0;
+    if (std::sscanf(who.c_str(), "%lu:%lu%c", &user, &group, &rest) != 2 || user > 0xFFFFFFFEUL || group > 0xFFFFFFFEUL) {
+        errno = EINVAL;
+        return false;
+    }
+    const uid_t caller = ::geteuid();
+    const gid_t callerGroup = ::getegid();
+    return ::setgroups(0, nullptr) == 0
+        && ::setresgid(static_cast<gid_t>(group), static_cast<gid_t>(group), callerGroup) == 0
+        && ::setresuid(static_cast<uid_t>(user), static_cast<uid_t>(user), caller) == 0;
+}
+
+// The song held by an editor that read it before its folder went bad: read from one folder,
+// written into another.
+class CHeldSong : public CSong {
+public:
+    using CSong::CSong;
+    void MoveTo(const std::string& folder) { mInfo.SetFolderPath(folder); }
+};
+
+// Whether the volume takes writes, asked of the folder or, where the kernel refuses the folder
+// itself (a damaged one), of the nearest folder above it that it answers for.
+std::string VolumeText(const std::string& folder)
+{
+    std::filesystem::path asked = std::filesystem::path(folder).lexically_normal();
+    struct statvfs volume {};
+    while (asked.has_relative_path() && ::statvfs(asked.c_str(), &volume) != 0) {
+        asked = asked.parent_path();
+    }
+    switch (GT::GetVolumeWrites(asked.string())) {
+    case GT::EVolumeWrites::eTaken:
+        return "the volume takes writes";
+    case GT::EVolumeWrites::eMountedReadOnly:
+        return "the volume was mounted read-only";
+    case GT::EVolumeWrites::eTurnedReadOnly:
+        return "the volume turned read-only under its mount (a damaged card)";
+    }
+    return "";
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: qx_card_write [--song-name NAME] [--preset FILE] "
-                         "pattern|arrange|kit|tone|check SONG_FOLDER [SLOT | WAVE | SLOT...]\n");
+    std::fprintf(stderr, "usage: qx_card_write [--song-name NAME] [--preset FILE] [--as UID:GID] [--song-from FOLDER] "
+                         "pattern|arrange|kit|tone|tone-reload|check SONG_FOLDER [SLOT | WAVE | WAVE WAVE | SLOT...]\n");
     return kUsage;
 }
 
 // Reads the song in folder and makes the write what names on it; the tool's exit status.
 int WriteOne(const CPreset& preset, const std::string& songName, const std::string& what, const std::string& given,
-             const std::vector<std::string>& rest)
+             const std::string& songFrom, const std::vector<std::string>& rest)
 {
     // The editor names song folders by absolute paths, which the library's room checks need.
-    std::string folder = std::filesystem::absolute(given).lexically_normal().string();
-    if (folder.back() != '/') {
-        folder += '/';
-    }
-    CSong song(preset);
+    const auto absolute = [](const std::string& path) {
+        std::string folder = std::filesystem::absolute(path).lexically_normal().string();
+        return folder.back() == '/' ? folder : folder + '/';
+    };
+    const std::string folder = absolute(given);
+    CHeldSong song(preset);
     CSong::CInfo info;
-    info.SetFolderPath(folder);
+    info.SetFolderPath(songFrom.empty() ? folder : absolute(songFrom));
     info.SetName(songName);
     std::string unreadable;
     errno = 0;
@@ -105,6 +194,7 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
                     ErrnoText(errno).c_str());
         return kReadFailed;
     }
+    song.MoveTo(folder);
 
     bool done = false;
     std::string description;
@@ -157,6 +247,27 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
             const CDrumKit::CNote* note = kit.GetKitNote(40);
             description += ", now song tone " + std::to_string(note->mToneNumber);
         }
+    } else if (what == "tone-reload") {
+        if (rest.size() < 2) {
+            return Usage();
+        }
+        CDrumKit kit = song.GetDrumKits()[0];
+        if (!CQXImporter::ImportWave(rest[0], 40, kit, song)) {
+            std::printf("tone %s loaded for note 40: failed before the write under test: %s\n", rest[0].c_str(),
+                        ErrnoText(errno).c_str());
+            return kReadFailed;
+        }
+        const int first = kit.GetKitNote(40)->mToneNumber;
+        RunHook("QX_BEFORE_WRITE");
+        description = "tone " + rest[1] + " loaded for note 40 over song tone " + std::to_string(first);
+        errno = 0;
+        done = CQXImporter::ImportWave(rest[1], 40, kit, song);
+        AtReturn();
+        if (done && kit.GetKitNote(40)->mToneNumber != first) {
+            description += ", went to song tone " + std::to_string(kit.GetKitNote(40)->mToneNumber) + " instead";
+            errno = 0;
+            done = false;
+        }
     } else if (what == "check") {
         done = true;
         description = "read";
@@ -183,7 +294,7 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
         std::printf("%s: done\n", description.c_str());
         return 0;
     }
-    std::printf("%s: failed: %s\n", description.c_str(), ErrnoText(error).c_str());
+    std::printf("%s: failed: %s; %s\n", description.c_str(), ErrnoText(error).c_str(), VolumeText(folder).c_str());
     return 1;
 }
 
@@ -193,12 +304,18 @@ int main(int argc, char** argv)
 {
     std::string songName = "RICH ONE";
     std::string presetFile = QX_BINARY_DIR "/Script/QXE/qx410wavE.dat";
+    std::string user;
+    std::string songFrom;
     std::vector<std::string> args(argv + 1, argv + argc);
     while (args.size() >= 2 && args[0].rfind("--", 0) == 0) {
         if (args[0] == "--song-name") {
             songName = args[1];
         } else if (args[0] == "--preset") {
             presetFile = args[1];
+        } else if (args[0] == "--as") {
+            user = args[1];
+        } else if (args[0] == "--song-from") {
+            songFrom = args[1];
         } else {
             return Usage();
         }
@@ -213,8 +330,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qx_card_write: the preset waves %s could not be read\n", presetFile.c_str());
         return kReadFailed;
     }
+    if (!user.empty() && !BecomeUser(user)) {
+        std::fprintf(stderr, "qx_card_write: could not become %s: %s\n", user.c_str(), ErrnoText(errno).c_str());
+        return kUsage;
+    }
     if (args[1] != "-") {
-        return WriteOne(preset, songName, what, args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+        return WriteOne(preset, songName, what, args[1], songFrom, std::vector<std::string>(args.begin() + 2, args.end()));
     }
 
     // Many folders: each written in a process of its own, forked once the presets are read, so
@@ -231,11 +352,16 @@ int main(int argc, char** argv)
         if (line.empty()) {
             continue;
         }
+        std::string from = songFrom;
+        if (const std::size_t tab = line.find('\t'); tab != std::string::npos) {
+            from = line.substr(tab + 1);
+            line.erase(tab);
+        }
         std::printf("%s: ", line.c_str());
         std::fflush(stdout);
         const pid_t child = ::fork();
         if (child == 0) {
-            const int result = WriteOne(preset, songName, what, line, std::vector<std::string>(args.begin() + 2, args.end()));
+            const int result = WriteOne(preset, songName, what, line, from, std::vector<std::string>(args.begin() + 2, args.end()));
             std::fflush(stdout);
             std::_Exit(result);
         }

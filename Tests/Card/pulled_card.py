@@ -1,29 +1,48 @@
 #!/usr/bin/env python3
-"""A song write on a card mounted by a real kernel's vfat driver, the card pulled after every sector.
+"""Song writes on cards mounted by a real kernel's vfat driver, each card pulled after every sector.
 
-  pulled_card.py --kind pattern|arrange|kit|tone --tool QX_CARD_WRITE [--keep DIR]
-                 [--next-write-budget SECONDS]
+  pulled_card.py --tool QX_CARD_WRITE (--kind KIND | --group GROUP | --case CASE...)
+                 [--keep DIR] [--next-write-budget SECONDS] [--list]
 
-1. Makes a FAT16 card image holding the rich card of make_device_folder.py, copied in with
-   mtools so that every file has its 8.3 name as the device reads it; the song folder gets
-   filler files so that it spans several directory sectors.
-2. Boots user-mode Linux (uml_run.py), mounts the card as a desktop does through dm-log-writes,
-   and runs the write with qx_card_write, which marks "returned" in the log right when the
-   library's call returns.
-3. Replays the log onto the card as it was, cut after every sector in the order the log gives
-   (a write of n sectors gives n cuts), and reads each state independently of the library: the
-   files by their 8.3 names with mtools, and fsck.fat -n. Each song file of the song must be the
-   old file or the new one, whole; every other visible file unchanged (our hidden .qx- copies
-   aside); no two files sharing clusters. At the "returned" mark every song file must be the new
-   one, and no hidden file the write made may be left. New is the card after the clean unmount that ends the run.
-4. Boots once more with the distinct states (as mtools and fsck see them) all mounted and makes
-   a pattern write into another slot on each: where the kernel set the volume read-only it must
-   fail saying EROFS; on a state that passed step 3 it must land as the same write lands on a
-   copy of the state's files on an ordinary file system, and leave every other file as the state
-   had it. How many states fit the budget follows from how long the first boot took; the state
-   at the "returned" mark and the torn ones go first, then a spread of the rest.
-5. Prints a summary; exit status 0 when nothing was violated, 1 otherwise, 77 when a tool is
-   missing and QX_TESTS_MUST_RUN is not set.
+A case is one write (CASES) on one card layout (LAYOUTS) under one mount (MOUNTS); --kind names
+the first cases, a write on the card they were made on under a desktop's mount; a group
+(GROUPS) is several cases run together, two boots of the kernel for them all.
+
+1. Makes each case's card image: the rich card of make_device_folder.py copied in with mtools,
+   so that every file has its 8.3 name as the device reads it, and filler files in the song
+   folder; by its layout FAT12, FAT16 or FAT32, with clusters of the size given, the song folder's
+   last cluster filled to its end (so that any new entry grows the folder), a large file copied
+   into the root after the song (so that the folder's next cluster lies in another FAT sector), or
+   the card filled to a given number of free clusters; a case may set one of the song's tones
+   aside under the name the tone clean-up gives a tone on its way out.
+2. Boots user-mode Linux once (uml_run.py --batch), mounts each card through dm-log-writes with
+   its case's mount options, and runs its write with qx_card_write (as the card's user where the
+   mount gives the card to one), which marks "returned" in the log right when the library's call
+   returns, and "begin" where the write under test comes after another one.
+3. Replays each log onto the card as it was (at "begin", where there is one), cut after every
+   sector in the order the log gives (a write of n sectors gives n cuts), and reads each state
+   independently of the library: the files by their 8.3 names with mtools, and fsck.fat -n. Each
+   song file must be the old file or the new one, whole; every other visible file unchanged (our
+   hidden .qx- files aside); no two files sharing clusters, no chain running into a free cluster;
+   every song tone that a kit of the DRUMKIT.QX0 on the card plays has its tone file; a tone set
+   aside before the write is at its name or still aside, whole. A state where the song folder's
+   own chain runs into a free cluster (the folder grown, the card pulled between the FAT sectors)
+   is judged after fsck.fat -a on a copy of it, and the next write on it (step 4) must fail
+   saying that the kernel turned the volume read-only (the editor's damaged-card message). At the
+   "returned" mark every song file must be the new one, and no hidden file the write made may be
+   left. New is the card after the clean unmount that ends the run.
+4. Boots once more with the distinct states (as mtools and fsck see them) of every case mounted
+   and makes a pattern write into another slot on each: where the kernel set the volume
+   read-only it must fail saying EROFS; on a state that passed step 3 it must land as the same
+   write lands on a copy of the state's files on an ordinary file system, and leave every other
+   file as the state had it. How many states fit the budget follows from how long the first boot
+   took; the state at the "returned" mark, the torn and the damaged ones go first, then a spread
+   of the rest.
+5. Checks what the case is there for: the song folder grew (and, where the layout puts it so, into
+   another FAT sector), a tone was rewritten in place and grew, a tone set aside got its name back.
+   A case that no longer reaches its situation fails.
+6. Prints each case's verdict; exit status 0 when nothing was violated, 1 otherwise, 77 when a
+   tool is missing and QX_TESTS_MUST_RUN is not set.
 """
 
 import argparse
@@ -41,6 +60,9 @@ import time
 import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import fat_image  # noqa: E402
+
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 TOOLS = os.path.join(SOURCE, "Tests", "General", "Tools")
 UML_RUN = os.path.join(HERE, "uml_run.py")
@@ -48,14 +70,150 @@ UML_RUN = os.path.join(HERE, "uml_run.py")
 SKIP = 77
 SONG = "CORVAN/QX0/SONG0001.QX0"
 SONG_FILE = re.compile(r"^" + re.escape(SONG) + r"/(PATTERN|ARRANGE2|DRUMKIT|SOUND[0-9]{3})\.QX0$")
-CARD_SIZE = 32 * 1024 * 1024
 SECTOR = 512
+MIB = 1024 * 1024
 # Enough entries that the song files' entries and a new copy's lie in different directory sectors.
 FILLERS = 44
 NEXT_SLOT = 9
+# The tone clean-up's name for a tone file on its way out, with the slot it came from.
+ASIDE = re.compile(r"^\.qx-gone-(\d{3})-[A-Za-z0-9]{6}$")
+FAMILY = b"VELT QX0 Format "
+# The files fsck.fat -a makes of the chains it reclaims.
+RECLAIMED = re.compile(r"^FSCK\d{4}\.REC$")
 
 LOG_MAGIC = 0x6a736677736872
 FLAG_FLUSH, FLAG_FUA, FLAG_DISCARD, FLAG_MARK, FLAG_METADATA = 1, 2, 4, 8, 16
+
+
+# ---------------------------------------------------------------------------------------------
+# What is run: mounts, card layouts, writes, and the cases made of them
+
+DESKTOP = "shortname=mixed,utf8=1,showexec"
+# The card's user on a desktop mount: the files are theirs, and the write runs as them.
+CARD_USER = "1000:1000"
+MOUNTS = {
+    "desktop": (DESKTOP + ",flush", None),
+    "sync": (DESKTOP + ",sync", None),
+    "user": (DESKTOP + ",flush,uid=1000,gid=1000", CARD_USER),
+}
+
+
+class Layout:
+    """A card: its FAT type and size, sectors per cluster (None: as mkfs.vfat chooses), and what
+    makes the write under test meet the situation the layout is there for."""
+
+    def __init__(self, bits, size, per_cluster=None, full=False, spacer=0, free=None, apart=False):
+        self.bits = bits
+        self.size = size
+        self.per_cluster = per_cluster
+        self.full = full        # the song folder's last cluster filled to its end
+        self.spacer = spacer    # bytes of a file copied into the root after the song
+        self.free = free        # the card filled to this many free clusters
+        self.apart = apart      # the folder's next cluster lies in another FAT sector
+
+
+LAYOUTS = {
+    # The card of the first cases: FAT16, 2 KB clusters.
+    "fat16": Layout(16, 32 * MIB),
+    # The folder's new cluster past a 1 MiB file: its FAT entry in another sector than the
+    # entry of the cluster before it.
+    "spacer": Layout(16, 32 * MIB, per_cluster=4, full=True, spacer=MIB, apart=True),
+    "fat16-512": Layout(16, 16 * MIB, per_cluster=1, full=True),
+    "fat32-512": Layout(32, 64 * MIB, per_cluster=1, full=True),
+    # 1 KB clusters: a FAT12 entry straddles some FAT sectors' ends.
+    "fat12": Layout(12, 4 * MIB, per_cluster=2, full=True),
+    # Just the room to replace a 12 KB tone by a 96 KB one in place, none for a copy of it.
+    "tight": Layout(16, 32 * MIB, per_cluster=4, free=52),
+}
+
+# Waves: (frames, phase step). A: 12,084 bytes as a tone file; the larger ones other tones.
+WAVES = {"a": (6000, 0.07), "b": (8000, 0.11), "large": (49100, 0.05)}
+
+
+class Write:
+    """The qx_card_write command of a write (waves named by WAVES), and what it sets up: a song
+    tone set aside before the write."""
+
+    def __init__(self, command, waves=(), set_aside=None, in_place=None):
+        self.command = command
+        self.waves = waves
+        self.set_aside = set_aside
+        self.in_place = in_place  # the tone file the write must rewrite in place, growing it
+
+
+WRITES = {
+    "pattern": Write("pattern"),
+    "arrange": Write("arrange"),
+    "kit": Write("kit"),
+    # A new tone file, SOUND010.QX0.
+    "tone": Write("tone", ("a",)),
+    # A tone loaded, then another loaded over it: the second replaces the first one's file.
+    "tone-replaced": Write("tone-reload", ("a", "b")),
+    # The same with a tone eight times the size, on a card without room for its copy.
+    "tone-grown": Write("tone-reload", ("a", "large"), in_place="SOUND010.QX0"),
+    # The kit write on a card where a clean-up cut off earlier left tone 27, which the kit plays,
+    # set aside: the write's tidying gives it its name back.
+    "given-back": Write("kit", set_aside=27),
+}
+
+
+class Case:
+    def __init__(self, name, layout, mount, write):
+        self.name = name
+        self.layout = LAYOUTS[layout]
+        self.layout_name = layout
+        self.mount, self.user = MOUNTS[mount]
+        self.mount_name = mount
+        self.write = WRITES[write]
+        self.write_name = write
+
+
+def case_table():
+    cases = {}
+
+    def add(name, layout, mount, write):
+        cases[name] = Case(name, layout, mount, write)
+
+    for write in ("pattern", "arrange", "kit", "tone"):
+        add(write, "fat16", "desktop", write)
+    # The song folder grows, its new cluster apart from its last one.
+    add("spacer-pattern", "spacer", "desktop", "pattern")
+    add("spacer-tone", "spacer", "desktop", "tone")
+    add("spacer-kit-user", "spacer", "user", "kit")
+    add("fat16-512-tone", "fat16-512", "desktop", "tone")
+    add("fat16-512-kit", "fat16-512", "desktop", "kit")
+    add("fat32-512-pattern", "fat32-512", "desktop", "pattern")
+    add("fat32-512-tone-user", "fat32-512", "user", "tone")
+    add("fat12-pattern", "fat12", "desktop", "pattern")
+    add("fat12-kit", "fat12", "desktop", "kit")
+    # A card mounted sync.
+    for write in ("pattern", "tone", "kit", "tone-replaced"):
+        add("sync-" + write, "fat16", "sync", write)
+    add("sync-spacer-pattern", "spacer", "sync", "pattern")
+    # A desktop mount as the card's user.
+    for write in ("pattern", "tone", "kit", "tone-replaced"):
+        add("user-" + write, "fat16", "user", write)
+    # A tone replaced, one that grows in place, a name given back.
+    add("tone-replaced", "fat16", "desktop", "tone-replaced")
+    add("tone-grown", "tight", "desktop", "tone-grown")
+    add("sync-tone-grown", "tight", "sync", "tone-grown")
+    add("given-back", "fat16", "desktop", "given-back")
+    add("user-given-back", "fat16", "user", "given-back")
+    return cases
+
+
+CASES = case_table()
+# Each group is one test: its cases share two boots.
+GROUPS = {
+    "folder_grows": ["spacer-pattern", "spacer-tone", "spacer-kit-user", "sync-spacer-pattern"],
+    "small_clusters": ["fat16-512-tone", "fat16-512-kit", "fat32-512-pattern", "fat32-512-tone-user"],
+    "fat12": ["fat12-pattern", "fat12-kit"],
+    "sync": ["sync-pattern", "sync-tone", "sync-kit", "sync-tone-replaced"],
+    "user": ["user-pattern", "user-tone", "user-kit", "user-tone-replaced"],
+    "tone_replaced": ["tone-replaced"],
+    "tone_grown": ["tone-grown", "sync-tone-grown"],
+    "given_back": ["given-back", "user-given-back"],
+}
 
 
 def must_run():
@@ -72,43 +230,104 @@ def run(args, check=True, **kwargs):
     return result
 
 
+MTOOLS_ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+
+
 # ---------------------------------------------------------------------------------------------
 # The card image
 
-def make_wave(path):
-    """A short mono tone at the device's rate, as a user would load one."""
-    frames = 6000
+def make_wave(path, frames=6000, step=0.07):
+    """A mono tone at the device's rate, as a user would load one."""
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(44100)
-        w.writeframes(b"".join(struct.pack("<h", int(9000 * math.sin(i * 0.07))) for i in range(frames)))
+        w.writeframes(b"".join(struct.pack("<h", int(9000 * math.sin(i * step))) for i in range(frames)))
 
 
-def make_card(work):
-    """The card image and the folder it was made from."""
+def mcopy(image, sources, target):
+    run(["mcopy", "-i", image] + sources + [target], env=MTOOLS_ENV)
+
+
+def make_card(work, layout, set_aside):
+    """The card image of a layout, and the folder it was made from; with set_aside, that song
+    tone is on the card under a name the tone clean-up gives a tone on its way out."""
     folder = os.path.join(work, "rich")
-    run([sys.executable, os.path.join(TOOLS, "make_device_folder.py"), folder, "--rich"])
-    song = os.path.join(folder, SONG)
-    for i in range(FILLERS):
-        with open(os.path.join(song, "NOTE%02d.TXT" % i), "w") as f:
-            f.write("filler %d\n" % i)
+    if not os.path.isdir(folder):
+        run([sys.executable, os.path.join(TOOLS, "make_device_folder.py"), folder, "--rich"])
+        song = os.path.join(folder, SONG)
+        for i in range(FILLERS):
+            with open(os.path.join(song, "NOTE%02d.TXT" % i), "w") as f:
+                f.write("filler %d\n" % i)
+    staged = os.path.join(work, "staged")
+    shutil.rmtree(staged, ignore_errors=True)
+    shutil.copytree(folder, staged)
+    aside_name = None
+    if set_aside is not None:
+        aside_name = ".qx-gone-%03d-Pulled" % set_aside
+        os.rename(os.path.join(staged, SONG, "SOUND%03d.QX0" % set_aside), os.path.join(staged, SONG, aside_name))
     image = os.path.join(work, "card.img")
+    if os.path.exists(image):
+        os.remove(image)
     with open(image, "wb") as f:
-        f.truncate(CARD_SIZE)
-    run(["mkfs.vfat", "-F", "16", "-i", "51A3C0DE", "-n", "QXCARD", image])
+        f.truncate(layout.size)
+    mkfs = ["mkfs.vfat", "-F", str(layout.bits), "-i", "51A3C0DE", "-n", "QXCARD"]
+    if layout.per_cluster:
+        mkfs += ["-s", str(layout.per_cluster)]
+    run(mkfs + [image])
     # Folders and files in name order, the song files first: their entries lie in the folder's
     # first directory sector, and a new copy's entry past the fillers.
-    for root, dirs, files in os.walk(folder):
+    for root, dirs, files in os.walk(staged):
         dirs.sort()
-        relative = os.path.relpath(root, folder)
+        relative = os.path.relpath(root, staged)
         target = "::/" if relative == "." else "::/" + relative + "/"
         for name in dirs:
-            run(["mmd", "-i", image, target + name])
+            run(["mmd", "-i", image, target + name], env=MTOOLS_ENV)
         ordered = sorted(files, key=lambda n: (n.startswith("NOTE"), n))
         if ordered:
-            run(["mcopy", "-i", image] + [os.path.join(root, n) for n in ordered] + [target])
-    return image, folder
+            mcopy(image, [os.path.join(root, n) for n in ordered], target)
+    extra = os.path.join(work, "extra")
+    os.makedirs(extra, exist_ok=True)
+    with open(image, "rb") as f:
+        data = f.read()
+    geometry = fat_image.Geometry(data)
+    if geometry.bits != layout.bits:
+        raise RuntimeError("mkfs.vfat made FAT%d, not FAT%d" % (geometry.bits, layout.bits))
+    if layout.full:
+        # One-entry files to the end of the folder's last cluster: the next new entry takes a
+        # new cluster.
+        used, room = fat_image.slots_used(data, geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG)))
+        names = []
+        for i in range(room - used):
+            names.append(os.path.join(extra, "FULL%03d.TXT" % i))
+            with open(names[-1], "w") as f:
+                f.write("full %d\n" % i)
+        if names:
+            mcopy(image, names, "::/" + SONG + "/")
+        with open(image, "rb") as f:
+            data = f.read()
+        used, room = fat_image.slots_used(data, geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG)))
+        if used != room:
+            raise RuntimeError("the song folder was to be full: %d of %d entries taken" % (used, room))
+    if layout.spacer:
+        spacer = os.path.join(extra, "SPACER.BIN")
+        with open(spacer, "wb") as f:
+            f.write(bytes(range(256)) * (layout.spacer // 256))
+        mcopy(image, [spacer], "::/")
+    if layout.free is not None:
+        with open(image, "rb") as f:
+            data = f.read()
+        free = fat_image.free_clusters(data, geometry)
+        spacer = os.path.join(extra, "FILL.BIN")
+        with open(spacer, "wb") as f:
+            f.truncate((free - layout.free) * geometry.cluster_bytes)
+        mcopy(image, [spacer], "::/")
+    with open(image, "rb") as f:
+        data = f.read()
+    if layout.free is not None and fat_image.free_clusters(data, geometry) != layout.free:
+        raise RuntimeError("the card was to have %d free clusters, not %d" % (layout.free, fat_image.free_clusters(
+            data, geometry)))
+    return data, staged
 
 
 def write_sparse(path, data):
@@ -122,6 +341,10 @@ def write_sparse(path, data):
             else:
                 f.write(piece)
         f.truncate(len(data))
+
+
+def copy_sparse(source, target):
+    run(["cp", "--sparse=always", source, target])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -177,15 +400,24 @@ def read_log(path):
     return entries
 
 
+def is_write(entry):
+    return not entry.flags & (FLAG_MARK | FLAG_DISCARD) and entry.nr_sectors > 0
+
+
 def cuts(entries):
     """Every state a pulled card can be left in, in order: (entry, sectors of it applied). Sector 0
-    of entry 0 is the card before the first write."""
+    of the first entry is the card before the first write."""
     yield None, 0
     for entry in entries:
-        if entry.flags & (FLAG_MARK | FLAG_DISCARD) or entry.nr_sectors == 0:
+        if not is_write(entry):
             continue
         for done in range(1, entry.nr_sectors + 1):
             yield entry, done
+
+
+def apply(card, entry, done=None):
+    count = entry.nr_sectors if done is None else done
+    card[entry.sector * SECTOR:(entry.sector + count) * SECTOR] = entry.data[:count * SECTOR]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -209,12 +441,9 @@ class View:
         digest.update("\n".join(self.mtools_errors).encode() + b"\0" + "\n".join(self.fsck).encode())
         return digest.hexdigest()
 
-    def cluster_faults(self):
-        """What fsck reports that loses data, now or at the next write: two files on one cluster, a
-        file whose chain runs into a cluster the FAT calls free (the next file written may take
-        it, and removing either then frees the other's), and, for a visible file, a chain that
-        does not match its size. Leaked clusters and the dirty bit are what a pulled card leaves."""
-        faults, path = [], None
+    def findings(self):
+        """(path, message) for each of fsck's findings about a file or folder."""
+        found, path = [], None
         for line in self.fsck:
             if line.startswith("/"):
                 path = line
@@ -222,12 +451,28 @@ class View:
             if not line.startswith("  ") or path is None:
                 path = None
                 continue
-            message = line.strip()
+            found.append((path, line.strip()))
+        return found
+
+    def cluster_faults(self):
+        """What fsck reports that loses data, now or at the next write: two files on one cluster, a
+        file whose chain runs into a cluster the FAT calls free (the next file written may take
+        it, and removing either then frees the other's), and, for a visible file, a chain that
+        does not match its size. Leaked clusters and the dirty bit are what a pulled card leaves."""
+        faults = []
+        for path, message in self.findings():
             hidden = os.path.basename(path).startswith(".qx-")
             if any(k in message for k in ("share clusters", "Contains a", "Circular cluster chain", "Start cluster",
                                           "Bad start cluster")) or (not hidden and "File size is" in message):
                 faults.append("%s: %s" % (path, message))
         return faults
+
+    def folder_damage(self):
+        """fsck's findings that the song folder's own chain runs into a free (or bad) cluster: the
+        kernel refuses the whole folder and turns the volume read-only, which only a card check
+        mends."""
+        return ["/%s: %s" % (SONG, message) for path, message in self.findings()
+                if path == "/" + SONG and message.startswith("Contains a")]
 
 
 DIR_LINE = re.compile(r"^(?P<name>\S.{7}) (?P<ext>.{3}) +(?P<size><DIR>|\d+) \d{4}-\d\d-\d\d +\d+:\d\d(?: +(?P<long>.*))?$")
@@ -242,8 +487,7 @@ def short_name(match):
 def read_view(image, scratch):
     """Reads every file by its 8.3 path through mtools (a file is fetched by its short name, as
     the device fetches it) and runs fsck.fat -n."""
-    env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
-    listing = run(["mdir", "-/", "-a", "-i", image, "::/"], check=False, env=env)
+    listing = run(["mdir", "-/", "-a", "-i", image, "::/"], check=False, env=MTOOLS_ENV)
     errors = [line for line in listing.stderr.decode(errors="replace").splitlines() if line.strip()]
     files, names, wanted = {}, {}, []
     folder = None
@@ -264,7 +508,7 @@ def read_view(image, scratch):
     if wanted:
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
-        copy = run(["mcopy", "-s", "-n", "-i", image, "::/", scratch], check=False, env=env)
+        copy = run(["mcopy", "-s", "-n", "-i", image, "::/", scratch], check=False, env=MTOOLS_ENV)
         errors += [line for line in copy.stderr.decode(errors="replace").splitlines() if line.strip()]
         for path in wanted:
             # mcopy names a file by its long name where it has one.
@@ -272,7 +516,7 @@ def read_view(image, scratch):
             if not os.path.exists(copied):
                 # A file mtools cannot read stops the copy of the rest: those are fetched one by one.
                 alone = os.path.join(scratch, "alone")
-                single = run(["mcopy", "-n", "-i", image, "::/" + path, alone], check=False, env=env)
+                single = run(["mcopy", "-n", "-i", image, "::/" + path, alone], check=False, env=MTOOLS_ENV)
                 errors += [line for line in single.stderr.decode(errors="replace").splitlines()
                            if line.strip() and line not in errors]
                 copied = alone
@@ -295,6 +539,16 @@ def visible(view):
     return {p: b for p, b in view.files.items() if not view.names.get(p, "").startswith(".qx-")}
 
 
+def set_aside(view):
+    """The tone files set aside on the card, by slot: [bytes, ...]."""
+    found = {}
+    for path, data in view.files.items():
+        match = ASIDE.match(view.names.get(path, ""))
+        if match:
+            found.setdefault(int(match.group(1)), []).append(data)
+    return found
+
+
 def describe_file(data):
     return "absent" if data is None else "%d bytes" % len(data)
 
@@ -314,14 +568,31 @@ def against(now, other, name):
     return "it differs from the %s file (%d bytes) first at byte %d" % (name, len(other), first_difference(now, other))
 
 
+def tone_path(slot):
+    return "%s/SOUND%03d.QX0" % (SONG, slot)
+
+
+def held_aside(view, slot, tones):
+    """Whether each of the tones set aside for the slot before the write is still whole, at the
+    slot's name or under a name of the clean-up's for the slot."""
+    now = visible(view).get(tone_path(slot))
+    aside = set_aside(view).get(slot, [])
+    return all(t == now or t in aside for t in tones)
+
+
 def torn(view, old, new):
     """What a pulled card may not leave; empty when nothing."""
     problems = []
     now, was, becomes = visible(view), visible(old), visible(new)
+    aside_before = set_aside(old)
     for path in sorted(set(now) | set(was) | set(becomes)):
         is_, w, b = now.get(path), was.get(path), becomes.get(path)
         if SONG_FILE.match(path):
-            if is_ != w and is_ != b:
+            slot = int(path[-7:-4]) if "/SOUND" in path else None
+            # A name given back to a tone set aside may stand empty while the tone is still aside:
+            # the next write gives it the tone.
+            waiting = slot in aside_before and is_ == b"" and held_aside(view, slot, aside_before[slot])
+            if is_ != w and is_ != b and not waiting:
                 problems.append("%s is torn, %s: %s; %s" % (path, describe_file(is_), against(is_, w, "old"),
                                                                     against(is_, b, "new")))
             long_name = view.names.get(path, "")
@@ -329,10 +600,61 @@ def torn(view, old, new):
                 problems.append("%s has the long name %s: the device reads the 8.3 name" % (path, long_name))
         elif is_ != w:
             problems.append("%s changed, %s: %s" % (path, describe_file(is_), against(is_, w, "old")))
+    for slot, tones in sorted(aside_before.items()):
+        if not held_aside(view, slot, tones):
+            problems.append("the tone set aside for slot %d (%s) is neither at %s nor still set aside, whole" % (
+                slot, ", ".join("%d bytes" % len(t) for t in tones), os.path.basename(tone_path(slot))))
+    problems += kit_without_tones(view, old, new)
     for line in view.cluster_faults():
         problems.append("fsck: " + line)
     for line in view.mtools_errors:
         problems.append("mtools: " + line)
+    return problems
+
+
+def played_tones(kit):
+    """The song tones a kit file's kits play: {slot: [(kit, note), ...]}; None where the bytes are
+    no kit file. A note record is 8 bytes: tone group (1: a song tone), tone number, level, pan,
+    mute group, 3 reserved; group 255 or number 255 plays nothing."""
+    if kit is None or len(kit) < 52 or not kit.startswith(FAMILY):
+        return None
+    count, first, last = kit[48], kit[50], kit[51]
+    per_kit = last - first + 1
+    notes = 52 + 16 * count
+    if per_kit <= 0 or len(kit) < notes + count * per_kit * 8:
+        return None
+    played = {}
+    for k in range(count):
+        for i in range(per_kit):
+            record = notes + (k * per_kit + i) * 8
+            if kit[record] == 1 and kit[record + 1] != 255:
+                played.setdefault(kit[record + 1], []).append((k + 1, first + i))
+    return played
+
+
+def kit_without_tones(view, old, new):
+    """Every song tone that a kit of the card's kit file plays has its file: else the device plays
+    a kit whose tone is missing. A tone set aside before the write counts while it is still aside
+    (the next write gives it its name back)."""
+    kit = visible(view).get(SONG + "/DRUMKIT.QX0")
+    if kit is None:
+        return []
+    played = played_tones(kit)
+    if played is None:
+        return ["DRUMKIT.QX0 (%d bytes) does not read as a kit file" % len(kit)]
+    which = "the old one" if kit == visible(old).get(SONG + "/DRUMKIT.QX0") else \
+        "the new one" if kit == visible(new).get(SONG + "/DRUMKIT.QX0") else "neither old nor new"
+    aside_before = set_aside(old)
+    problems = []
+    for slot, notes in sorted(played.items()):
+        data = visible(view).get(tone_path(slot))
+        if data:
+            continue
+        if slot in aside_before and held_aside(view, slot, aside_before[slot]):
+            continue
+        problems.append("DRUMKIT.QX0 (%s) plays song tone %d (kit %d note %d%s), and %s is %s" % (
+            which, slot, notes[0][0], notes[0][1], " and %d more notes" % (len(notes) - 1) if len(notes) > 1 else "",
+            os.path.basename(tone_path(slot)), "empty" if data == b"" else "absent"))
     return problems
 
 
@@ -341,6 +663,355 @@ def not_new(view, new):
     now, becomes = visible(view), visible(new)
     return ["%s is %s: %s" % (p, describe_file(now.get(p)), against(now.get(p), becomes.get(p), "new"))
             for p in sorted(set(now) | set(becomes)) if SONG_FILE.match(p) and now.get(p) != becomes.get(p)]
+
+
+def mended(image, work, old, new):
+    """A state whose song folder the kernel refuses, judged as the card check leaves it: fsck.fat -a
+    on a copy, then every song file old or new, nothing else lost. (problems, what fsck did)."""
+    copy = os.path.join(work, "mended.img")
+    copy_sparse(image, copy)
+    repair = run(["fsck.fat", "-a", copy], check=False)
+    said = [line for line in (repair.stdout + repair.stderr).decode(errors="replace").splitlines()
+            if line.strip() and not line.startswith("fsck.fat ")]
+    view = read_view(copy, os.path.join(work, "scratch"))
+    # The chains the check reclaims become files of its own in the root: nothing of the card's.
+    for path in [p for p in view.files if RECLAIMED.match(p) and p not in old.files]:
+        said.append("%s holds %d bytes reclaimed" % (path, len(view.files.pop(path))))
+    problems = ["after fsck.fat -a: " + p for p in torn(view, old, new)]
+    if repair.returncode not in (0, 1):
+        problems.append("fsck.fat -a could not mend it (status %d): %s" % (repair.returncode, " / ".join(said)[-400:]))
+    return problems, said
+
+
+# ---------------------------------------------------------------------------------------------
+# What each sector holds, for the report
+
+def card_map(image):
+    """What each sector of the card holds, as the first FAT and the directories say: for each
+    directory sector, the folder and the names of its entries; for each file cluster, its path."""
+    geometry = fat_image.Geometry(image)
+    owners = {}
+    if not geometry.valid:
+        return owners
+    folders = [("the root directory", geometry.root_sectors(image))]
+    while folders:
+        folder, sectors = folders.pop()
+        for s in sectors:
+            entries = fat_image.entries_in(image, geometry, [s])
+            names = [e.name for e in entries]
+            for e in entries:
+                if e.name in (".", ".."):
+                    continue
+                path = e.name if folder == "the root directory" else folder + "/" + e.name
+                if e.is_folder():
+                    folders.append((path, geometry.sectors_of(geometry.chain(image, e.start))))
+                else:
+                    for sector in geometry.sectors_of(geometry.chain(image, e.start)):
+                        owners[sector] = "data of " + path
+            # The entries a reader of a song write cares about; the rest counted.
+            shown = [n for n in names if SONG_FILE.match(SONG + "/" + n) or n.startswith("QX-")][:6]
+            others = len(names) - len(shown)
+            owners[s] = "directory %s (entries %s%s)" % (
+                folder, ", ".join(shown) if shown else "none of the song's",
+                " and %d more" % others if others else "")
+    return owners
+
+
+def describe_sector(sector, old, old_map, new_map):
+    geometry = fat_image.Geometry(old)
+    if sector == 0:
+        return "the boot sector"
+    if sector < geometry.reserved:
+        return "a reserved sector (%s)" % ("the FSInfo sector" if geometry.bits == 32 and sector == 1 else "boot region")
+    if sector < geometry.root_start:
+        return geometry.describe_fat(sector)
+    roles = []
+    for name, where in (("before", old_map), ("after", new_map)):
+        if sector in where:
+            roles.append("%s: %s" % (name, where[sector]))
+    if not roles:
+        return "cluster %s, which no file or folder holds before or after (a copy's, freed since)" % \
+            geometry.cluster_of(sector)
+    if len(roles) == 2 and old_map[sector] == new_map[sector]:
+        return old_map[sector]
+    return "; ".join(roles)
+
+
+def seen_by_readers(image, sector):
+    """Whether mtools or fsck.fat can show a change of this sector: it lies in the boot region,
+    the FATs or a fixed root directory, or in a cluster that either FAT holds or that a directory
+    entry names as its first. mtools reads a file's first cluster whatever the FAT says; neither
+    reads a cluster nothing names."""
+    geometry = fat_image.Geometry(image)
+    if not geometry.valid or sector < geometry.data_start:
+        return True
+    cluster = geometry.cluster_of(sector)
+    if any(geometry.entry(image, cluster, n) != 0 for n in range(geometry.fats)):
+        return True
+    # Every directory reachable through either FAT, and the first clusters its entries name.
+    named = {geometry.root_cluster}
+    folders = [geometry.root_sectors(image, n) for n in range(geometry.fats)]
+    visited = set()
+    while folders:
+        for e in fat_image.entries_in(image, geometry, folders.pop()):
+            named.add(e.start)
+            if e.is_folder() and e.name not in (".", "..") and e.start >= 2 and e.start not in visited:
+                visited.add(e.start)
+                chain = set()
+                for n in range(geometry.fats):
+                    chain |= set(geometry.chain(image, e.start, n))
+                folders.append(geometry.sectors_of(sorted(chain)))
+    return cluster in named
+
+
+# ---------------------------------------------------------------------------------------------
+# One case: its card, its recorded write, its cuts
+
+class CaseRun:
+    def __init__(self, case, work):
+        self.case = case
+        self.work = work
+        self.violations = []
+        self.states = []
+        self.notes = []
+
+    def fail(self, text):
+        self.violations.append(text)
+
+
+def user_prelude():
+    """Lets the card's user through the runner's folders, root's alone, to the card."""
+    return ('d=$(dirname "$QX_CARD"); while [ "$d" != / ]; do chmod o+x "$d"; d=$(dirname "$d"); done; ')
+
+
+def as_user(case):
+    return ["--as", case.user] if case.user else []
+
+
+def prepare(case_run, tool):
+    """Makes the case's card and waves; its job for the recording boot."""
+    case, work = case_run.case, case_run.work
+    os.makedirs(work, exist_ok=True)
+    # The card's user reads the waves and the song's folder here.
+    os.chmod(work, 0o755)
+    case_run.pristine, case_run.folder = make_card(work, case.layout, case.write.set_aside)
+    case_run.image = os.path.join(work, "card.img")
+    case_run.log = os.path.join(work, "log.img")
+    waves = []
+    for name in case.write.waves:
+        path = os.path.join(work, "%s.wav" % name)
+        frames, step = WAVES[name]
+        make_wave(path, frames, step)
+        waves.append(path)
+    script = ('tool=$0 kind=$1; shift; %sexec "$tool" %s"$kind" "$QX_CARD/%s" "$@"' % (
+        user_prelude() if case.user else "", " ".join(as_user(case)) + " " if case.user else "", SONG))
+    mark = 'dmsetup message "$QX_LOG_DEVICE" 0 mark %s'
+    return {"card": case_run.image, "log": case_run.log, "mount_options": case.mount,
+            "env": {"QX_AT_RETURN": mark % "returned", "QX_BEFORE_WRITE": mark % "begin"},
+            "command": ["sh", "-c", script, tool, case.write.command] + waves}
+
+
+def boot(jobs, work, name, timeout):
+    """Runs the jobs in one boot of the kernel: (results, seconds, failure text or None)."""
+    batch = os.path.join(work, name + ".json")
+    results_path = os.path.join(work, name + "-results.json")
+    with open(batch, "w") as f:
+        json.dump({"jobs": jobs}, f)
+    started = time.monotonic()
+    booted = run([sys.executable, UML_RUN, "--batch", batch, "--results", results_path, "--timeout", str(timeout)],
+                 check=False)
+    seconds = time.monotonic() - started
+    if booted.returncode != 0 or not os.path.exists(results_path):
+        return None, seconds, "the boot failed (%d): %s" % (booted.returncode,
+                                                           booted.stderr.decode(errors="replace")[-3000:])
+    with open(results_path) as f:
+        return json.load(f), seconds, None
+
+
+def analyze(case_run, result, tool):
+    """Checks every cut of the recorded write; leaves the distinct states in case_run.states."""
+    case, work = case_run.case, case_run.work
+    said = (result["stdout"] + result["stderr"]).strip()
+    print("[%s] the write under the kernel's vfat (%s on a %s card, mounted %s): %s (status %s)" % (
+        case.name, case.write_name, case.layout_name, case.mount, said, result["status"]))
+    if result["status"] != 0 or result["read_only"] or not result["mounted"]:
+        case_run.fail("the write itself failed%s: %s" % (
+            " (the kernel set the volume read-only: %s)" % " / ".join(result["fat_messages"])[-400:]
+            if result["read_only"] else "", said))
+        return
+    with open(case_run.image, "rb") as f:
+        final = f.read()
+    pristine = case_run.pristine
+
+    entries = read_log(case_run.log)
+    names = [e.mark() for e in entries if e.flags & FLAG_MARK]
+    if names[:1] != ["start"] or "returned" not in names or "end" not in names:
+        case_run.fail("the log's marks are %s, not start, returned, end" % names)
+        return
+    # The replay of the whole log must make the card the kernel left: else the log is not whole.
+    card = bytearray(pristine)
+    for entry in entries:
+        if is_write(entry):
+            apply(card, entry)
+    if bytes(card) != final:
+        case_run.fail("the whole log replayed does not make the card the kernel left (first difference at "
+                      "sector %d)" % (first_difference(card, final) // SECTOR))
+        return
+    # Where another write comes first, the card is cut only in the write under test.
+    base = bytearray(pristine)
+    begin = next((e.index for e in entries if e.mark() == "begin"), None)
+    if begin is not None:
+        for entry in entries[:begin]:
+            if is_write(entry):
+                apply(base, entry)
+        entries = entries[begin + 1:]
+    base = bytes(base)
+    base_image = os.path.join(work, "base.img")
+    write_sparse(base_image, base)
+    case_run.base_image = base_image
+
+    scratch = os.path.join(work, "scratch")
+    old = read_view(base_image, scratch)
+    new = read_view(case_run.image, scratch)
+    if torn(old, old, old):
+        case_run.fail("the card before the write does not read back cleanly: %s" % torn(old, old, old))
+        return
+    changed = [p for p in set(visible(old)) | set(visible(new))
+               if SONG_FILE.match(p) and visible(old).get(p) != visible(new).get(p)]
+    if not changed:
+        case_run.fail("the write changed no song file")
+        return
+    case_run.old, case_run.new, case_run.changed = old, new, changed
+    print("[%s] song files the write changes: %s" % (case.name, ", ".join(sorted(p.split("/")[-1] for p in changed))))
+    situation(case_run, base, final, old, new)
+
+    # Every cut, in order. The state is built up sector by sector in a file; a cut that wrote only
+    # a sector no reader looks at (the data of a cluster no FAT and no directory entry holds
+    # yet), or wrote what the sector held already, is seen as the cut before, so only cuts that
+    # can change what the readers see are read again.
+    returned_at = next(e.index for e in entries if e.mark() == "returned")
+    old_map, new_map = card_map(base), card_map(final)
+
+    def role(sector):
+        return describe_sector(sector, base, old_map, new_map)
+
+    current = bytearray(base)
+    state_path = os.path.join(work, "cut.img")
+    copy_sparse(base_image, state_path)
+    case_run.cut_sectors = []
+    distinct, order = {}, []
+    view, key, returned_key = old, old.key(), None
+    reads = 0
+    with open(state_path, "r+b") as state_file:
+        for entry, done in cuts(entries):
+            if entry is not None and entry.index > returned_at and returned_key is None:
+                returned_key = key
+                check_returned(case_run, view, new, entries, returned_at, role)
+            if entry is None:
+                where = "cut 0 (before the write)"
+            else:
+                sector = entry.sector + done - 1
+                data = entry.data[(done - 1) * SECTOR:done * SECTOR]
+                case_run.cut_sectors.append((sector, data))
+                where = "cut %d (log entry %d, a %s, after %d of its sectors: sector %d, %s)" % (
+                    len(case_run.cut_sectors), entry.index, entry.describe(), done, sector, role(sector))
+                unchanged = current[sector * SECTOR:(sector + 1) * SECTOR] == data
+                current[sector * SECTOR:(sector + 1) * SECTOR] = data
+                state_file.seek(sector * SECTOR)
+                state_file.write(data)
+                if not unchanged and seen_by_readers(current, sector):
+                    state_file.flush()
+                    view = read_view(state_path, scratch)
+                    key = view.key()
+                    reads += 1
+            if key in distinct:
+                continue
+            damage = view.folder_damage()
+            repair = []
+            if damage:
+                problems, repair = mended(state_path, work, old, new)
+            else:
+                problems = torn(view, old, new)
+            distinct[key] = {"where": where, "cut": len(case_run.cut_sectors), "view": view, "problems": problems,
+                             "damage": damage, "repair": repair, "returned": False,
+                             "new_pattern": visible(new).get(SONG + "/PATTERN.QX0")}
+            order.append(key)
+            if damage:
+                print("[%s] %s: the song folder is damaged (fsck.fat -n: %s); fsck.fat -a: %s" % (
+                    case.name, where, "; ".join(damage), " / ".join(repair)[:300]))
+            for problem in problems:
+                case_run.fail("%s: %s" % (where, problem))
+    if returned_key is None:
+        returned_key = key
+        check_returned(case_run, view, new, entries, returned_at, role)
+    distinct[returned_key]["returned"] = True
+    case_run.states = [distinct[k] for k in order]
+    damaged = [s for s in case_run.states if s["damage"]]
+    print("[%s] cut points: %d, from %d log entries; read again: %d; distinct states: %d (%d with the song folder "
+          "damaged)" % (case.name, len(case_run.cut_sectors), len(entries), reads, len(distinct), len(damaged)))
+    if case_run.violations or os.environ.get("QX_PULLED_CARD_LOG"):
+        print("[%s] the log, in order:" % case.name)
+        for e in entries[:80]:
+            print("  %2d %s%s" % (e.index, e.describe(), " [%s]" % role(e.sector)[:160] if e.nr_sectors else ""))
+
+
+def situation(case_run, base, final, old, new):
+    """Whether the write met what the case is there for; a case that stops meeting it fails."""
+    case = case_run.case
+    geometry = fat_image.Geometry(base)
+    before = fat_image.folder_chain(base, geometry, SONG) or []
+    after = fat_image.folder_chain(final, geometry, SONG) or []
+    grown = after[len(before):] if after[:len(before)] == before else []
+    text = "the song folder: %d clusters before the write, %d after" % (len(before), len(after))
+    if grown:
+        last_sectors = geometry.fat_sectors_of(before[-1])
+        new_sectors = geometry.fat_sectors_of(grown[0])
+        text += "; its new cluster %d has its FAT entry in sector %s of the FAT, its last one (%d) in %s" % (
+            grown[0], "+".join(map(str, new_sectors)), before[-1], "+".join(map(str, last_sectors)))
+        if case.layout.apart and set(last_sectors) & set(new_sectors):
+            case_run.fail("the song folder's new cluster %d has its FAT entry in the sector of the cluster before it "
+                          "(%d): the case no longer tests a folder grown across FAT sectors" % (grown[0], before[-1]))
+    print("[%s] %s" % (case.name, text))
+    if case.layout.full and not case.write.in_place and not grown:
+        case_run.fail("the song folder did not grow (%d clusters before and after): the case no longer tests a write "
+                      "that grows it" % len(before))
+    if case.write.in_place:
+        path = SONG + "/" + case.write.in_place
+        was, now = fat_image.file_entry(base, geometry, path), fat_image.file_entry(final, geometry, path)
+        if was is None or now is None or was.start != now.start or now.size <= was.size:
+            case_run.fail("%s was not rewritten in place and grown (%s before, %s after): the case no longer tests a "
+                          "tone that grows in place" % (case.write.in_place, describe_entry(was), describe_entry(now)))
+        else:
+            print("[%s] %s rewritten in place from cluster %d: %d bytes, then %d; free clusters before: %d" % (
+                case.name, case.write.in_place, now.start, was.size, now.size, fat_image.free_clusters(base, geometry)))
+    if case.write.set_aside is not None:
+        slot = case.write.set_aside
+        tones = set_aside(old).get(slot, [])
+        if len(tones) != 1 or visible(new).get(tone_path(slot)) != tones[0] or set_aside(new).get(slot):
+            case_run.fail("the tone set aside for slot %d did not get its name back: %s is %s, %d files still aside" % (
+                slot, os.path.basename(tone_path(slot)), describe_file(visible(new).get(tone_path(slot))),
+                len(set_aside(new).get(slot, []))))
+
+
+def describe_entry(entry):
+    return "absent" if entry is None else "%d bytes from cluster %d" % (entry.size, entry.start)
+
+
+def check_returned(case_run, view, new, entries, returned_at, role):
+    late = not_new(view, new)
+    if late:
+        # The log entries after the mark, which bring the files to the card only later.
+        after = ["%s [%s]" % (e.describe(), role(e.sector)) for e in entries
+                 if e.index > returned_at and is_write(e)][:8]
+        case_run.fail("at the returned mark, the card does not hold the new files: %s. The writes after the mark: %s"
+                      % ("; ".join(late), ", ".join(after)))
+    # A write that has returned leaves none of its hidden files on the card: one there would stay
+    # after a pull at that instant until a later write took it away.
+    hidden = lambda v: {v.names.get(p, "") for p in v.files if v.names.get(p, "").startswith(".qx-")}
+    left = sorted(hidden(view) - hidden(new))
+    if left:
+        case_run.fail("at the returned mark, the card still holds hidden files that the card as left has not: %s"
+                      % ", ".join(left))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -361,66 +1032,91 @@ def song_folder_out(image, target):
     shutil.rmtree(target, ignore_errors=True)
     os.makedirs(target)
     # What mtools cannot read of a torn state is left out; the cut check has named it already.
-    run(["mcopy", "-s", "-n", "-m", "-i", image, "::/" + SONG, target], check=False,
-        env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+    run(["mcopy", "-s", "-n", "-m", "-i", image, "::/" + SONG, target], check=False, env=MTOOLS_ENV)
     folder = os.path.join(target, os.path.basename(SONG))
     os.makedirs(folder, exist_ok=True)
     return folder
 
 
 def choose(states, fit):
-    """At most fit states: the one at the returned mark and those the cut check failed first, then
-    a spread of the rest in cut order."""
-    if len(states) <= fit:
-        return states
-    first = [s for s in states if s["returned"] or s["problems"]][:fit]
+    """At most fit states (never fewer than those that must be written on): the one at the returned
+    mark, the damaged and the torn ones first, then a spread of the rest in cut order."""
+    first = [s for s in states if s["returned"] or s["damage"]]
+    first += [s for s in states if s["problems"] and s not in first]
+    first = first[:max(fit, sum(1 for s in states if s["returned"] or s["damage"]))]
     rest = [s for s in states if s not in first]
-    room = fit - len(first)
+    room = min(len(rest), fit - len(first))
     spread = [rest[int(k * len(rest) / room)] for k in range(room)] if room > 0 else []
     return [s for s in states if s in first or s in spread]
 
 
-def next_writes(states, tool, work, budget, first_kind):
-    """The next write, a pattern into another slot, on each state: all states mounted at once in
-    one boot, the tool started once for them all. Returns the violations and the states the
-    kernel set read-only."""
-    for number, state in enumerate(states):
+def next_write_job(case_run, chosen, tool):
+    """The next write, a pattern into another slot, on each chosen state: all mounted at once, the
+    tool started once for them all. On a damaged state the song is read as the editor held it
+    before the card went bad (the folder cannot be read there), and written onto the card."""
+    case, work = case_run.case, case_run.work
+    for number, state in enumerate(chosen):
         state["image"] = os.path.join(work, "state%d.img" % number)
-        write_sparse(state["image"], state["bytes"])
-    command = ('for m in $QX_CARDS; do echo "$m/%s"; done | exec "$0" pattern - %d' % (SONG, NEXT_SLOT))
-    batch = os.path.join(work, "next.json")
-    results_path = os.path.join(work, "next-results.json")
-    with open(batch, "w") as f:
-        json.dump({"jobs": [{"cards": [s["image"] for s in states], "command": ["sh", "-c", command, tool]}]}, f)
-    boot = run([sys.executable, UML_RUN, "--batch", batch, "--results", results_path,
-                "--timeout", str(max(600, budget * 3))], check=False)
-    if boot.returncode != 0:
-        return ["the boot for the next writes failed (%d): %s" % (
-            boot.returncode, boot.stderr.decode(errors="replace")[-3000:])], []
-    with open(results_path) as f:
-        result = json.load(f)[0]
+        state_image(case_run, state["cut"], state["image"])
+        state["song_out"] = song_folder_out(state["image"], os.path.join(work, "out", str(number)))
+    damaged = " ".join(str(i) for i, s in enumerate(chosen) if s["damage"])
+    held = os.path.join(case_run.folder, SONG)
+    command = ('tool=$0; %si=0; for m in $QX_CARDS; do case " %s " in *" $i "*) printf "%%s/%s\\t%%s\\n" "$m" %s;; '
+               '*) echo "$m/%s";; esac; i=$((i+1)); done | exec "$tool" %spattern - %d' % (
+                   user_prelude() if case.user else "", damaged, SONG, shlex_quote(held), SONG,
+                   " ".join(as_user(case)) + " " if case.user else "", NEXT_SLOT))
+    return {"cards": [s["image"] for s in chosen], "mount_options": case.mount, "command": ["sh", "-c", command, tool]}
+
+
+def shlex_quote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def state_image(case_run, cut, path):
+    copy_sparse(case_run.base_image, path)
+    with open(path, "r+b") as f:
+        for sector, data in case_run.cut_sectors[:cut]:
+            f.seek(sector * SECTOR)
+            f.write(data)
+
+
+def judge_next_writes(case_run, chosen, result, tool):
+    case, work = case_run.case, case_run.work
     if result["status"] is None:
-        unmounted = [s["where"] for s, c in zip(states, result["cards"]) if not c["mounted"]]
-        return ["the kernel did not mount the states of %s" % "; ".join(unmounted) if unmounted else
-                "the next writes did not run: %s" % (result["stdout"] + result["stderr"])[-2000:]], []
+        unmounted = [s["where"] for s, c in zip(chosen, result["cards"]) if not c["mounted"]]
+        case_run.fail("the kernel did not mount the states of %s" % "; ".join(unmounted) if unmounted else
+                      "the next writes did not run: %s" % (result["stdout"] + result["stderr"])[-2000:])
+        return
     said = {}
     for line in result["stdout"].splitlines():
         point, _, rest = line.partition("/%s: " % SONG)
         said[point] = rest
-    violations, read_only = [], []
-    for number, (state, card) in enumerate(zip(states, result["cards"])):
+    read_only = []
+    for number, (state, card) in enumerate(zip(chosen, result["cards"])):
         where = "the next write on the state of %s" % state["where"]
         output = next((v for k, v in said.items() if k.endswith("/mnt%d" % number)), "")
         succeeded = output.endswith(": done")
         if not output:
-            violations.append("%s: the write said nothing (%s)" % (where, result["stderr"][-500:]))
+            case_run.fail("%s: the write said nothing (%s)" % (where, result["stderr"][-500:]))
+            continue
+        if state["damage"]:
+            # The editor tells a damaged card by a write failing with EROFS on a card it found
+            # writable as the write began: only then does it say to check the card.
+            if succeeded or "EROFS" not in output:
+                case_run.fail("%s (its song folder damaged: %s): the write did not fail with EROFS, which the editor "
+                              "tells the musician as a damaged card to check: %s%s" % (
+                                  where, "; ".join(state["damage"]), output,
+                                  " (the kernel turned the volume read-only)" if card["read_only"] else ""))
+            problems, _ = mended(state["image"], work, case_run.old, case_run.new)
+            for problem in problems:
+                case_run.fail("%s: then %s" % (where, problem))
             continue
         if card["read_only"]:
             read_only.append("%s: the kernel set the volume read-only (%s); the write said: %s" % (
                 where, " / ".join(l.split("): ", 1)[-1] for l in card["fat_messages"])[:300], output))
             if succeeded or "EROFS" not in output:
-                violations.append("%s: the kernel set the volume read-only, and the write did not fail "
-                                  "with EROFS: %s" % (where, output))
+                case_run.fail("%s: the kernel set the volume read-only, and the write did not fail with EROFS: %s"
+                              % (where, output))
         if state["problems"]:
             # A torn state has no old or new to keep: only what the kernel made of it is judged.
             continue
@@ -433,7 +1129,7 @@ def next_writes(states, tool, work, budget, first_kind):
         expected = {SONG + "/" + p: b for p, b in files_below(host).items()
                     if not os.path.basename(p).startswith(".qx-")}
         if not card["read_only"] and succeeded != (host_run.returncode == 0):
-            violations.append("%s: the write %s on the card (%s), and %s on a copy of the state's files (%s)" % (
+            case_run.fail("%s: the write %s on the card (%s), and %s on a copy of the state's files (%s)" % (
                 where, "succeeded" if succeeded else "failed", output,
                 "succeeded" if host_run.returncode == 0 else "failed", host_said))
         after = read_view(state["image"], os.path.join(work, "scratch"))
@@ -441,32 +1137,127 @@ def next_writes(states, tool, work, budget, first_kind):
         for path in sorted(set(now) | set(before) | set(expected)):
             want = expected.get(path) if SONG_FILE.match(path) and succeeded else before.get(path)
             if now.get(path) != want:
-                violations.append("%s: %s is %s: %s" % (where, path, describe_file(now.get(path)),
-                                                           against(now.get(path), want, "expected")))
+                case_run.fail("%s: %s is %s: %s" % (where, path, describe_file(now.get(path)),
+                                                     against(now.get(path), want, "expected")))
         for line in after.cluster_faults():
-            violations.append("%s: fsck: %s" % (where, line))
+            case_run.fail("%s: fsck: %s" % (where, line))
         if succeeded:
             landed = song_folder_out(state["image"], os.path.join(work, "landed"))
             slots = [str(NEXT_SLOT)]
-            if first_kind == "pattern" and before.get(SONG + "/PATTERN.QX0") == state["new_pattern"]:
+            if case.write_name == "pattern" and before.get(SONG + "/PATTERN.QX0") == state["new_pattern"]:
                 slots.append("5")
             check = run([tool, "check", landed] + slots, check=False)
             if check.returncode != 0:
-                violations.append("%s: read back: %s" % (where, check.stdout.decode(errors="replace").strip()))
-    return violations, read_only
+                case_run.fail("%s: read back: %s" % (where, check.stdout.decode(errors="replace").strip()))
+    print("[%s] next writes: on %d of the %d distinct states%s" % (
+        case.name, len(chosen), len(case_run.states),
+        " (the rest left out for time)" if len(chosen) < len(case_run.states) else ""))
+    for line in read_only[:6]:
+        print("[%s] read-only: %s" % (case.name, line))
+
+
+def check_files(case_run, tool):
+    """The project's checker accepts the song folder the write left."""
+    case, work = case_run.case, case_run.work
+    final_out = song_folder_out(case_run.image, os.path.join(work, "final-song"))
+    checker = [sys.executable, os.path.join(TOOLS, "check_song_files.py"), final_out,
+               "--original", os.path.join(case_run.folder, SONG)]
+    given_back = {os.path.basename(tone_path(s)) for s in set_aside(case_run.old)}
+    for tone in sorted(p.split("/")[-1] for p in case_run.changed if "/SOUND" in p):
+        if tone not in given_back and visible(case_run.new).get(SONG + "/" + tone):
+            checker += ["--tone", tone]
+    checked = run(checker, check=False)
+    if checked.returncode != 0:
+        case_run.fail("check_song_files.py on the card as left: " +
+                      (checked.stdout + checked.stderr).decode(errors="replace").strip())
+
+
+def run_cases(cases, tool, work, budget):
+    runs = [CaseRun(case, os.path.join(work, case.name)) for case in cases]
+    started = time.monotonic()
+    jobs = [prepare(r, tool) for r in runs]
+    print("cards made at %.0f s" % (time.monotonic() - started))
+    results, record_seconds, failure = boot(jobs, work, "record", 900)
+    print("the writes recorded in one boot: %.0f s" % record_seconds)
+    if failure:
+        for r in runs:
+            r.fail("the recording " + failure)
+        return runs
+    for r, result in zip(runs, results):
+        analyze(r, result, tool)
+    print("cuts checked at %.0f s" % (time.monotonic() - started))
+
+    # How many states fit the budget, from what the recording took on this machine now: a
+    # state's next write costs the kernel about a third of a recorded write's share of its boot.
+    live = [r for r in runs if r.states]
+    per_state = max(0.3, record_seconds / max(1, len(runs)) / 3)
+    fit = max(4, int(max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))))
+    chosen = {r.case.name: choose(r.states, fit) for r in live}
+    jobs = [next_write_job(r, chosen[r.case.name], tool) for r in live]
+    if jobs:
+        results, seconds, failure = boot(jobs, work, "next", max(600, budget * 3))
+        print("the next writes in one boot: %.0f s" % seconds)
+        for r, result in zip(live, results or [None] * len(live)):
+            if failure:
+                r.fail("the next writes' " + failure)
+            else:
+                judge_next_writes(r, chosen[r.case.name], result, tool)
+    for r in live:
+        check_files(r, tool)
+    print("%.0f s" % (time.monotonic() - started))
+    return runs
+
+
+def report(runs):
+    failed = 0
+    for r in runs:
+        if not r.violations:
+            print("PASS %s: every cut left each song file old or new and the card whole, or damaged only as a card "
+                  "check mends and a write tells; every next write landed" % r.case.name)
+            continue
+        failed += 1
+        cuts_hit = sorted({int(m.group(1)) for v in r.violations for m in [re.match(r"(?:the next write on the state of )?"
+                                                                                   r"cut (\d+)", v)] if m})
+        print("FAIL %s: %d violations%s; the first:" % (
+            r.case.name, len(r.violations), " at cuts %s" % compress(cuts_hit) if cuts_hit else ""))
+        for line in r.violations[:12]:
+            print("  " + line)
+    return 1 if failed else 0
+
+
+def compress(numbers):
+    """1, 2, 3, 7 -> 1-3, 7"""
+    parts, start = [], None
+    for i, n in enumerate(numbers):
+        if start is None:
+            start = n
+        if i + 1 == len(numbers) or numbers[i + 1] != n + 1:
+            parts.append(str(start) if start == n else "%d-%d" % (start, n))
+            start = None
+    return ", ".join(parts)
 
 
 # ---------------------------------------------------------------------------------------------
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--kind", required=True, choices=["pattern", "arrange", "kit", "tone"])
-    parser.add_argument("--tool", required=True)
+    parser.add_argument("--kind", choices=["pattern", "arrange", "kit", "tone"])
+    parser.add_argument("--group", choices=sorted(GROUPS))
+    parser.add_argument("--case", action="append", choices=sorted(CASES))
+    parser.add_argument("--tool")
     parser.add_argument("--keep")
+    parser.add_argument("--list", action="store_true")
     parser.add_argument("--next-write-budget", type=float, default=150)
     args = parser.parse_args()
+    if args.list:
+        for name, members in GROUPS.items():
+            print("%s: %s" % (name, ", ".join(members)))
+        return 0
+    names = ([args.kind] if args.kind else []) + (GROUPS[args.group] if args.group else []) + (args.case or [])
+    if not names or not args.tool:
+        parser.error("give --tool and --kind, --group or --case")
 
-    missing = [t for t in ("mkfs.vfat", "mmd", "mcopy", "mdir", "fsck.fat") if shutil.which(t) is None]
+    missing = [t for t in ("mkfs.vfat", "mmd", "mcopy", "mdir", "fsck.fat", "cp") if shutil.which(t) is None]
     if not os.access(args.tool, os.X_OK):
         missing.append(args.tool)
     check = run([sys.executable, UML_RUN, "--check"], check=False)
@@ -479,308 +1270,16 @@ def main():
             return 1
         return SKIP
 
-    started = time.monotonic()
     work = args.keep or tempfile.mkdtemp(prefix="qx-pulled-card-")
     os.makedirs(work, exist_ok=True)
+    # The card's user reaches the waves and the songs below.
+    os.chmod(work, 0o755)
     try:
-        return pulled(args, work, started)
+        runs = run_cases([CASES[n] for n in names], os.path.abspath(args.tool), work, args.next_write_budget)
+        return report(runs)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
-
-
-def pulled(args, work, started):
-    image, folder = make_card(work)
-    with open(image, "rb") as f:
-        pristine = f.read()
-    log = os.path.join(work, "log.img")
-    extra = []
-    if args.kind == "tone":
-        wave_path = os.path.join(work, "tone.wav")
-        make_wave(wave_path)
-        extra = [wave_path]
-    env = dict(os.environ, QX_AT_RETURN='dmsetup message "$QX_LOG_DEVICE" 0 mark returned')
-    booted = time.monotonic()
-    write = run([sys.executable, UML_RUN, "--card", image, "--log", log, "--",
-                 "sh", "-c", 'tool=$0 kind=$1; shift; exec "$tool" "$kind" "$QX_CARD/%s" "$@"' % SONG,
-                 args.tool, args.kind] + extra,
-                check=False, env=env)
-    boot_seconds = time.monotonic() - booted
-    said = (write.stdout + write.stderr).decode(errors="replace").strip()
-    print("the write under the kernel's vfat: %s (status %d), at %.0f s" % (said, write.returncode,
-                                                                       time.monotonic() - started))
-    if write.returncode != 0:
-        print("FAIL: the write itself failed", file=sys.stderr)
-        return 1
-    with open(image, "rb") as f:
-        final = f.read()
-
-    entries = read_log(log)
-    marks = [e for e in entries if e.flags & FLAG_MARK]
-    names = [e.mark() for e in marks]
-    if names[:1] != ["start"] or "returned" not in names or "end" not in names:
-        print("FAIL: the log's marks are %s, not start, returned, end" % names, file=sys.stderr)
-        return 1
-
-    # The replay of the whole log must make the card the kernel left: else the log is not whole.
-    card = bytearray(pristine)
-    for entry in entries:
-        if not entry.flags & (FLAG_MARK | FLAG_DISCARD):
-            card[entry.sector * SECTOR:(entry.sector + entry.nr_sectors) * SECTOR] = entry.data
-    if bytes(card) != final:
-        at = first_difference(card, final)
-        print("FAIL: the whole log replayed does not make the card the kernel left (first difference at sector %d)"
-              % (at // SECTOR), file=sys.stderr)
-        return 1
-
-    scratch = os.path.join(work, "scratch")
-    old = read_view(image_of(work, pristine, "old.img"), scratch)
-    new = read_view(image, scratch)
-    if torn(old, old, old):
-        print("FAIL: the card as made does not read back cleanly: %s" % torn(old, old, old), file=sys.stderr)
-        return 1
-    changed = [p for p in set(visible(old)) | set(visible(new))
-               if SONG_FILE.match(p) and visible(old).get(p) != visible(new).get(p)]
-    if not changed:
-        print("FAIL: the write changed no song file", file=sys.stderr)
-        return 1
-    print("song files the write changes: %s" % ", ".join(sorted(p.split("/")[-1] for p in changed)))
-
-    # Every cut, in order. The card image is built up sector by sector; a cut that wrote only a
-    # sector no reader looks at (the data of a cluster no FAT and no directory entry holds yet) is
-    # seen as the cut before, so only cuts that can change what the readers see are read again.
-    returned_at = next(e.index for e in entries if e.mark() == "returned")
-    old_map, new_map = card_map(pristine), card_map(final)
-
-    def role(sector):
-        return describe_sector(sector, pristine, final, old_map, new_map)
-
-    current = bytearray(pristine)
-    state_path = os.path.join(work, "cut.img")
-    violations, distinct, order, cut_count = [], {}, [], 0
-    view, key, returned_key = old, None, None
-    reads = 0
-    for entry, done in cuts(entries):
-        if entry is not None and entry.index > returned_at and returned_key is None:
-            returned_key = key
-            check_returned(view, new, cut_count, violations, entries, returned_at, role)
-        if entry is None:
-            where = "cut 0 (before the first write)"
-            key = view.key()
-        else:
-            sector = entry.sector + done - 1
-            current[sector * SECTOR:(sector + 1) * SECTOR] = entry.data[(done - 1) * SECTOR:done * SECTOR]
-            cut_count += 1
-            where = "cut %d (log entry %d, a %s, after %d of its sectors: sector %d, %s)" % (
-                cut_count, entry.index, entry.describe(), done, sector, role(sector))
-            if seen_by_readers(current, sector):
-                write_sparse(state_path, current)
-                view = read_view(state_path, scratch)
-                key = view.key()
-                reads += 1
-        if key not in distinct:
-            problems = torn(view, old, new)
-            distinct[key] = {"where": where, "view": view, "bytes": bytes(current), "problems": problems,
-                             "returned": False, "new_pattern": visible(new).get(SONG + "/PATTERN.QX0")}
-            order.append(key)
-            for problem in problems:
-                violations.append("%s: %s" % (where, problem))
-    if returned_key is None:
-        returned_key = key
-        check_returned(view, new, cut_count, violations, entries, returned_at, role)
-    distinct[returned_key]["returned"] = True
-    print("cut points: %d, from %d log entries; read again: %d; distinct states as mtools and fsck see them: %d"
-          % (cut_count, len(entries), reads, len(distinct)))
-    print("the log, in order:")
-    for e in entries[:60]:
-        print("  %2d %s%s" % (e.index, e.describe(), " [%s]" % role(e.sector)[:160] if e.nr_sectors else ""))
-    print("cuts checked at %.0f s" % (time.monotonic() - started))
-
-    states = [distinct[k] for k in order]
-    for number, state in enumerate(states):
-        write_sparse(state_path, state["bytes"])
-        state["song_out"] = song_folder_out(state_path, os.path.join(work, "out", str(number)))
-    # How many states fit the budget, from what the recording's boot took on this machine now: a
-    # state costs the kernel about a fifth of a boot (measured 1-5 s a state, boots of 8-35 s).
-    fit = max(1, int((args.next_write_budget - boot_seconds) / max(1.0, boot_seconds / 5)))
-    chosen = choose(states, fit)
-    next_violations, read_only = next_writes(chosen, os.path.abspath(args.tool), work, args.next_write_budget,
-                                             args.kind)
-    violations += next_violations
-    print("next writes: on %d of the %d distinct states%s" % (
-        len(chosen), len(states), " (the rest left out for time)" if len(chosen) < len(states) else ""))
-    for line in read_only:
-        print("read-only: " + line)
-    if not read_only:
-        print("no next write found the volume turned read-only")
-
-    # The project's checker accepts the song folder the write left.
-    final_out = song_folder_out(image, os.path.join(work, "final-song"))
-    checker = [sys.executable, os.path.join(TOOLS, "check_song_files.py"), final_out,
-               "--original", os.path.join(folder, SONG)]
-    if args.kind == "tone":
-        tones = [p.split("/")[-1] for p in changed if "/SOUND" in p]
-        for tone in tones:
-            checker += ["--tone", tone]
-    checked = run(checker, check=False)
-    if checked.returncode != 0:
-        violations.append("check_song_files.py on the card as left: " +
-                          (checked.stdout + checked.stderr).decode(errors="replace").strip())
-
-    print("%.0f s" % (time.monotonic() - started))
-    if violations:
-        print("FAIL: %d violations; the first:" % len(violations))
-        for line in violations[:12]:
-            print("  " + line)
-        return 1
-    print("every cut left each song file old or new and the card whole; every next write landed")
-    return 0
-
-
-def check_returned(view, new, cut_count, violations, entries, returned_at, role):
-    late = not_new(view, new)
-    if late:
-        # The log entries after the mark, which bring the files to the card only later.
-        after = ["%s [%s]" % (e.describe(), role(e.sector)) for e in entries[returned_at + 1:]
-                 if not e.flags & FLAG_MARK and e.nr_sectors][:8]
-        violations.append("at the returned mark (after cut %d), the card does not hold the new files: %s. "
-                          "The writes after the mark: %s" % (cut_count, "; ".join(late), ", ".join(after)))
-    # A write that has returned leaves none of its hidden files on the card: one there would stay
-    # after a pull at that instant until a later write took it away.
-    hidden = lambda v: {v.names.get(p, "") for p in v.files if v.names.get(p, "").startswith(".qx-")}
-    left = sorted(hidden(view) - hidden(new))
-    if left:
-        violations.append("at the returned mark (after cut %d), the card still holds hidden files the write "
-                          "made: %s" % (cut_count, ", ".join(left)))
-
-
-def image_of(work, data, name):
-    path = os.path.join(work, name)
-    write_sparse(path, data)
-    return path
-
-
-def geometry(image):
-    bytes_per_sector, per_cluster, reserved, fats, root_entries, _, _, fat_size = \
-        struct.unpack_from("<HBHBHHBH", image, 11)
-    root_start = reserved + fats * fat_size
-    data_start = root_start + (root_entries * 32 + SECTOR - 1) // SECTOR
-    return per_cluster, reserved, fats, fat_size, root_start, data_start
-
-
-def card_map(image):
-    """What each sector of the card holds, as the first FAT and the directories say: for each
-    directory sector, the folder and the names of its entries; for each file cluster, its path."""
-    per_cluster, reserved, fats, fat_size, root_start, data_start = geometry(image)
-
-    def chain(start):
-        clusters, c = [], start
-        while 2 <= c < 0xFFF0 and c not in clusters and len(clusters) < 65536:
-            clusters.append(c)
-            c = struct.unpack_from("<H", image, reserved * SECTOR + c * 2)[0]
-        return clusters
-
-    def sectors_of(clusters):
-        return [data_start + (c - 2) * per_cluster + k for c in clusters for k in range(per_cluster)]
-
-    owners = {}
-    folders = [("the root directory", list(range(root_start, data_start)))]
-    while folders:
-        folder, sectors = folders.pop()
-        for s in sectors:
-            block = image[s * SECTOR:(s + 1) * SECTOR]
-            names = []
-            for at in range(0, SECTOR, 32):
-                if block[at] in (0, 0xE5) or block[at + 11] == 0x0F:
-                    continue
-                name = block[at:at + 8].decode("latin-1").rstrip() + \
-                    ("." + block[at + 8:at + 11].decode("latin-1").rstrip() if block[at + 8:at + 11].strip() else "")
-                names.append(name)
-                start = struct.unpack_from("<H", block, at + 26)[0]
-                if name in (".", ".."):
-                    continue
-                path = name if folder == "the root directory" else folder + "/" + name
-                if block[at + 11] & 0x10:
-                    folders.append((path, sectors_of(chain(start))))
-                else:
-                    for sector in sectors_of(chain(start)):
-                        owners[sector] = "data of " + path
-            # The entries a reader of a song write cares about; the rest counted.
-            shown = [n for n in names if SONG_FILE.match(SONG + "/" + n) or n.startswith("QX-")][:6]
-            others = len(names) - len(shown)
-            owners[s] = "directory %s (entries %s%s)" % (
-                folder, ", ".join(shown) if shown else "none of the song's",
-                " and %d more" % others if others else "")
-    return owners
-
-
-def describe_sector(sector, old, new, old_map, new_map):
-    per_cluster, reserved, fats, fat_size, root_start, data_start = geometry(old)
-    if sector == 0:
-        return "the boot sector"
-    if sector < reserved:
-        return "a reserved sector"
-    if sector < root_start:
-        number, offset = divmod(sector - reserved, fat_size)
-        first = offset * SECTOR // 2
-        return "FAT %d (clusters %d-%d)" % (number + 1, first, first + SECTOR // 2 - 1)
-    roles = []
-    for name, where in (("before", old_map), ("after", new_map)):
-        if sector in where:
-            roles.append("%s: %s" % (name, where[sector]))
-    if not roles:
-        cluster = (sector - data_start) // per_cluster + 2 if sector >= data_start else None
-        return "cluster %s, which no file or folder holds before or after (a copy's, freed since)" % cluster
-    if len(roles) == 2 and old_map[sector] == new_map[sector]:
-        return old_map[sector]
-    return "; ".join(roles)
-
-
-def seen_by_readers(image, sector):
-    """Whether mtools or fsck.fat can show a change of this sector: it lies in the boot region,
-    the FATs or the root directory, or in a cluster that either FAT holds or that a directory
-    entry names as its first. mtools reads a file's first cluster whatever the FAT says; neither
-    reads a cluster nothing names."""
-    bytes_per_sector, per_cluster, reserved, fats, root_entries, _, _, fat_size = \
-        struct.unpack_from("<HBHBHHBH", image, 11)
-    if bytes_per_sector != SECTOR or fat_size == 0:
-        return True
-    root_start = reserved + fats * fat_size
-    root_sectors = (root_entries * 32 + SECTOR - 1) // SECTOR
-    data_start = root_start + root_sectors
-    if sector < data_start:
-        return True
-    cluster = (sector - data_start) // per_cluster + 2
-
-    def fat(number, c):
-        return struct.unpack_from("<H", image, (reserved + number * fat_size) * SECTOR + c * 2)[0]
-
-    if any(fat(n, cluster) != 0 for n in range(fats)):
-        return True
-    # Every directory reachable through either FAT, and the first clusters its entries name.
-    named = set()
-    folders = [list(range(root_start, data_start))]
-    visited = set()
-    while folders:
-        for s in folders.pop():
-            block = image[s * SECTOR:(s + 1) * SECTOR]
-            for at in range(0, SECTOR, 32):
-                if block[at] in (0, 0xE5) or block[at + 11] == 0x0F:
-                    continue
-                start = struct.unpack_from("<H", block, at + 26)[0]
-                named.add(start)
-                if block[at + 11] & 0x10 and block[at] != 0x2E and start >= 2 and start not in visited:
-                    visited.add(start)
-                    chain = set()
-                    for n in range(fats):
-                        c, walked = start, set()
-                        while 2 <= c < 0xFFF0 and c not in walked and len(walked) < 4096:
-                            walked.add(c)
-                            c = fat(n, c)
-                        chain |= walked
-                    folders.append([data_start + (c - 2) * per_cluster + k for c in sorted(chain)
-                                    for k in range(per_cluster)])
-    return cluster in named
 
 
 if __name__ == "__main__":
