@@ -431,6 +431,23 @@ private:
     bool mTrusted = false;
 };
 
+// Whether a file just made on the device is on the kernel's FAT driver. A volume found to be of
+// another kind is not asked again while the same device follows in a row: the common case of many
+// writes to one volume that is not a FAT card costs nothing more. Only that answer is kept, since a
+// stale one only leaves a copy unrecorded (a leftover of it then stays for a card check), whereas a
+// record made for a file on a volume of another kind would name a number that means nothing.
+bool MadeOnKernelFat(int folderFd, dev_t device)
+{
+    thread_local bool sOther = false;
+    thread_local dev_t sOtherDevice = 0;
+    if (sOther && sOtherDevice == device)
+        return false;
+    const bool kernelFat = VolumeOf(folderFd) == EVolume::eKernelFat;
+    sOther = !kernelFat;
+    sOtherDevice = device;
+    return kernelFat;
+}
+
 // Records a copy just made in a folder on the kernel's FAT driver; a copy that cannot be recorded
 // is not, and a leftover of it stays for a card check.
 void RecordCopy(int folderFd, const struct stat& file, const std::string& name)
@@ -765,7 +782,7 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
             ::close(fd);
             continue;
         }
-        if (VolumeOf(folderFd) == EVolume::eKernelFat)
+        if (MadeOnKernelFat(folderFd, held.st_dev))
             RecordCopy(folderFd, held, name);
         // The head first, so that a copy cut off at any later moment is known as ours.
         std::size_t done = 0;
