@@ -212,7 +212,7 @@ bool IsCopyName(const char* name)
 //     chain is walked to free it) is a file-system error to that driver, which then sets the whole
 //     volume read-only by default: every later write fails. Nothing short of the raw device tells
 //     such a leftover from the sound one a kill leaves, except that a copy made under the mount
-//     that is still there cannot have been cut by a pull (SMadeCopies): only those, and empty
+//     that is still there cannot have been cut by a pull (CMadeCopies): only those, and empty
 //     leftovers, which have no chain, are taken; a card check mends the others.
 //   eUnknown: the volume's kind cannot be had; taken for such a card, with no copy known as made.
 enum class EVolume { eOther, eKernelFat, eUnknown };
@@ -239,39 +239,42 @@ EVolume VolumeOf(int folderFd)
 // numbers and the copy's name, in a folder that only the user can write ($XDG_RUNTIME_DIR, else
 // /tmp/qx-hidden-copies-UID): a record that anyone else could make would have a leftover with a
 // broken chain taken for a sound one. Records of other boots, and those whose copy is no longer
-// there as it was made, are dropped by the next sweep of their folder.
+// there as it was made (most are renamed into place), are dropped by the next copy made in their
+// folder, and by a sweep that reads them; a sweep reads them only for a leftover with bytes.
 constexpr char kRecordFolder[] = "qx-hidden-copies";
-// Records only ever let leftovers go, so dropping one is always safe: past this many, other
-// folders' records are dropped, and a copy made where that many are still the folder's own is not
-// recorded (a leftover of it then stays for a card check).
 constexpr std::size_t kMostRecords = 64;
 
-// The running kernel's boot id, as 32 hex digits; empty where it cannot be read.
-std::string BootId()
+// The running kernel's boot id, as 32 hex digits; empty where it cannot be read. Read once: it is
+// the same for as long as the process lives.
+const std::string& BootId()
 {
-    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::string();
-    char text[64];
-    ssize_t got = 0;
-    do
-        got = ::read(fd, text, sizeof text);
-    while (got < 0 && errno == EINTR);
-    ::close(fd);
-    std::string id;
-    for (ssize_t at = 0; at < got; ++at) {
-        if (std::isxdigit(static_cast<unsigned char>(text[at])))
-            id += text[at];
-    }
-    return id.size() == 32 ? id : std::string();
+    static const std::string sId = [] {
+        std::string id;
+        const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return id;
+        char text[64];
+        ssize_t got = 0;
+        do
+            got = ::read(fd, text, sizeof text);
+        while (got < 0 && errno == EINTR);
+        ::close(fd);
+        for (ssize_t at = 0; at < got; ++at) {
+            if (std::isxdigit(static_cast<unsigned char>(text[at])))
+                id += text[at];
+        }
+        return id.size() == 32 ? id : std::string();
+    }();
+    return sId;
 }
 
 // The records' folder, made when missing: a real folder (no link) of the user's alone, in a parent
 // where no one else can rename or replace it. -1 where there is none such.
 int OpenRecordFolder()
 {
+    const uid_t user = ::geteuid();
     std::string parent = "/tmp";
-    std::string name = std::string(kRecordFolder) + "-" + std::to_string(::geteuid());
+    std::string name = std::string(kRecordFolder) + "-" + std::to_string(user);
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
         parent = runtime;
         name = kRecordFolder;
@@ -280,15 +283,16 @@ int OpenRecordFolder()
     if (held < 0)
         return -1;
     struct stat info {};
-    const bool parentSafe = ::fstat(held, &info) == 0 && (info.st_uid == ::geteuid() || info.st_uid == 0)
+    const bool parentSafe = ::fstat(held, &info) == 0 && (info.st_uid == user || info.st_uid == 0)
         && ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0);
     int records = -1;
     if (parentSafe) {
-        (void)::mkdirat(held, name.c_str(), 0700);
-        records = ::openat(held, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        records = ::openat(held, name.c_str(), kFlags);
+        if (records < 0 && errno == ENOENT && ::mkdirat(held, name.c_str(), 0700) == 0)
+            records = ::openat(held, name.c_str(), kFlags);
         if (records >= 0
-            && (::fstat(records, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
-                || (info.st_mode & 077) != 0)) {
+            && (::fstat(records, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user || (info.st_mode & 077) != 0)) {
             ::close(records);
             records = -1;
         }
@@ -386,49 +390,87 @@ public:
             ::close(mRecords);
     }
 
-    // Reads the folder's records; records of other boots go.
-    void Read(int folderFd)
+    // Reads the records, keeping the folder's; records of other boots go. False where there are
+    // none to be had (no boot id, no private folder).
+    bool Read(int folderFd)
     {
-        struct stat folder {};
-        mBoot = BootId();
-        if (mBoot.empty() || ::fstat(folderFd, &folder) != 0 || (mRecords = OpenRecordFolder()) < 0)
-            return;
+        if (BootId().empty() || ::fstat(folderFd, &mFolder) != 0 || (mRecords = OpenRecordFolder()) < 0)
+            return false;
         for (const std::string& text : ListFolderAt(mRecords)) {
             SCopyRecord record;
-            if (!ParseRecord(text, mBoot, record)) {
+            if (!ParseRecord(text, BootId(), record))
                 ::unlinkat(mRecords, text.c_str(), 0);
-            } else if (record.mDevice == folder.st_dev && record.mFolder == folder.st_ino) {
+            else if (record.mDevice == mFolder.st_dev && record.mFolder == mFolder.st_ino)
                 mMine.push_back(record);
-            }
+            else
+                mOthers.push_back(text);
         }
-        mTrusted = !mMine.empty() && NumbersInodesAfresh(folder.st_dev);
+        return true;
     }
 
     // Whether the file open as held, found in the folder under name, is the copy a record names.
-    bool Made(const std::string& name, const struct stat& held) const
+    bool Made(const std::string& name, const struct stat& held)
     {
-        return mTrusted && std::any_of(mMine.begin(), mMine.end(), [&](const SCopyRecord& record) {
-                   return record.mName == name && record.mDevice == held.st_dev && record.mFile == held.st_ino;
-               });
+        const bool recorded = std::any_of(mMine.begin(), mMine.end(), [&](const SCopyRecord& record) {
+            return record.mName == name && record.mDevice == held.st_dev && record.mFile == held.st_ino;
+        });
+        if (recorded && !mNumberingAsked) {
+            mNumberingAsked = true;
+            mNumberedAfresh = NumbersInodesAfresh(mFolder.st_dev);
+        }
+        return recorded && mNumberedAfresh;
     }
 
     // Drops the records whose copy is no longer in the folder as the file it was made as: renamed
     // into place, removed, or read afresh under another number (which never comes back).
-    void DropGone(int folderFd) const
+    void DropGone(int folderFd)
     {
-        for (const SCopyRecord& record : mMine) {
-            struct stat named {};
-            const bool there = ::fstatat(folderFd, record.mName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-            if ((there && (named.st_dev != record.mDevice || named.st_ino != record.mFile)) || (!there && errno == ENOENT))
-                ::unlinkat(mRecords, RecordName(mBoot, record).c_str(), 0);
+        if (mRecords < 0)
+            return;
+        mMine.erase(std::remove_if(mMine.begin(), mMine.end(),
+                                   [&](const SCopyRecord& record) {
+                                       struct stat named {};
+                                       const bool there = ::fstatat(folderFd, record.mName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+                                       const bool gone = there ? named.st_dev != record.mDevice || named.st_ino != record.mFile
+                                                               : errno == ENOENT;
+                                       return gone && ::unlinkat(mRecords, RecordName(BootId(), record).c_str(), 0) == 0;
+                                   }),
+                    mMine.end());
+    }
+
+    // Records a copy just made in the folder (the file as made and its name). Records only ever
+    // let leftovers go, so dropping one is always safe: past kMostRecords, other folders' records
+    // are dropped, and where that many are still the folder's own the copy is not recorded (a
+    // leftover of it then stays for a card check).
+    void Add(const struct stat& file, const std::string& name)
+    {
+        if (mMine.size() + mOthers.size() >= kMostRecords) {
+            for (const std::string& text : mOthers)
+                ::unlinkat(mRecords, text.c_str(), 0);
+            mOthers.clear();
+        }
+        if (mMine.size() >= kMostRecords)
+            return;
+        SCopyRecord record;
+        record.mDevice = file.st_dev;
+        record.mFolder = mFolder.st_ino;
+        record.mFile = file.st_ino;
+        record.mName = name;
+        const int made = ::openat(mRecords, RecordName(BootId(), record).c_str(),
+                                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made >= 0) {
+            ::close(made);
+            mMine.push_back(record);
         }
     }
 
 private:
-    std::string mBoot;
     int mRecords = -1;
+    struct stat mFolder {};
     std::vector<SCopyRecord> mMine;
-    bool mTrusted = false;
+    std::vector<std::string> mOthers;
+    bool mNumberingAsked = false;
+    bool mNumberedAfresh = false;
 };
 
 // Whether a file just made on the device is on the kernel's FAT driver. A volume found to be of
@@ -448,40 +490,16 @@ bool MadeOnKernelFat(int folderFd, dev_t device)
     return kernelFat;
 }
 
-// Records a copy just made in a folder on the kernel's FAT driver; a copy that cannot be recorded
-// is not, and a leftover of it stays for a card check.
+// Records a copy just made in a folder on the kernel's FAT driver, and drops the folder's records
+// whose copies are gone (renamed into place, most of them); a copy that cannot be recorded is not,
+// and a leftover of it stays for a card check.
 void RecordCopy(int folderFd, const struct stat& file, const std::string& name)
 {
-    SCopyRecord record;
-    struct stat folder {};
-    const std::string boot = BootId();
-    if (boot.empty() || ::fstat(folderFd, &folder) != 0)
+    CMadeCopies records;
+    if (!records.Read(folderFd))
         return;
-    record.mDevice = file.st_dev;
-    record.mFolder = folder.st_ino;
-    record.mFile = file.st_ino;
-    record.mName = name;
-    const int records = OpenRecordFolder();
-    if (records < 0)
-        return;
-    std::vector<std::string> texts = ListFolderAt(records);
-    if (texts.size() >= kMostRecords) {
-        // Other boots' and other folders' first; a folder's own are dropped by its sweeps.
-        std::size_t left = texts.size();
-        for (const std::string& text : texts) {
-            SCopyRecord other;
-            if (!ParseRecord(text, boot, other) || other.mDevice != record.mDevice || other.mFolder != record.mFolder)
-                left -= ::unlinkat(records, text.c_str(), 0) == 0 ? 1 : 0;
-        }
-        if (left >= kMostRecords) {
-            ::close(records);
-            return;
-        }
-    }
-    const int made = ::openat(records, RecordName(boot, record).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made >= 0)
-        ::close(made);
-    ::close(records);
+    records.DropGone(folderFd);
+    records.Add(file, name);
 }
 
 std::string& ModuleFileName()
@@ -703,9 +721,16 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
     std::vector<std::string> names = ListFolderAt(folderFd);
     names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return !IsCopyName(name.c_str()); }),
                 names.end());
+    // On the kernel's FAT driver, read only where a leftover with bytes asks for them.
     CMadeCopies made;
-    if (volume == EVolume::eKernelFat)
-        made.Read(folderFd);
+    bool madeRead = false;
+    const auto recorded = [&](const std::string& name, const struct stat& held) {
+        if (!madeRead) {
+            (void)made.Read(folderFd);
+            madeRead = true;
+        }
+        return made.Made(name, held);
+    };
     for (const std::string& name : names) {
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -717,7 +742,7 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
         const auto ours = [&] {
             if (held.st_size == 0)
                 return true;
-            if (volume != EVolume::eOther && !made.Made(name, held))
+            if (volume != EVolume::eOther && (volume != EVolume::eKernelFat || !recorded(name, held)))
                 return false;
             const std::string begins = HeadOf(fd);
             return !begins.empty() && begins.compare(0, wanted.size(), wanted) == 0;
@@ -729,7 +754,7 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
             ::unlinkat(folderFd, name.c_str(), 0);
         ::close(fd);
     }
-    if (volume == EVolume::eKernelFat)
+    if (madeRead)
         made.DropGone(folderFd);
 }
 
