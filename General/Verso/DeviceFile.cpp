@@ -466,7 +466,7 @@ public:
     {
         Remove();
         const unsigned int mode = existing != nullptr ? 0600 : 0666;
-        int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image));
+        int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image), mVolume.CopyVolume());
         if (fd >= 0 && mVolume.CopyEntryMustFollowName()) {
             fd = PlaceAfter(name, existing != nullptr, fd, mode, HeadOf(image));
         }
@@ -523,7 +523,7 @@ private:
         for (int tried = 0; fd >= 0 && tried < kTries && (!exists || EntryPrecedes(mName, name)); ++tried) {
             mHeld.push_back(mName);
             ::close(fd);
-            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, head);
+            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, head, mVolume.CopyVolume());
             if (!exists) {
                 break;
             }
@@ -867,7 +867,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     // Asked once for the whole write.
     const CDeviceVolume volume(folder.Get());
     // Copies of this file that earlier writes cut off begin as it does.
-    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original));
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original), volume.CopyVolume());
     if (Fault().mStopBeforeWrite) {
         Fault().mStopBeforeWrite = false;
         ::raise(SIGSTOP);
@@ -1033,7 +1033,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     }
     // Asked once for the whole write.
     const CDeviceVolume volume(folder.Get());
-    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image));
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.CopyVolume());
     // Another name of the file shows the write only where the file itself is written.
     if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), 0))) {
         return ReplaceInPlace(folder.Get(), volume, destination, image, modified);

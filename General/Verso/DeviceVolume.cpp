@@ -26,6 +26,7 @@ CDeviceVolume::CDeviceVolume(int folder) : mFolder(folder)
     if (::fstatfs(folder, &volume) != 0) {
         return;
     }
+    mAnswered = true;
     if (volume.f_type == MSDOS_SUPER_MAGIC) {
         const bool flagsTold = (volume.f_flags & kFlagsValid) != 0;
         mKind = flagsTold && (volume.f_flags & ST_SYNCHRONOUS) != 0 ? EKind::eKernelFatSync : EKind::eKernelFat;

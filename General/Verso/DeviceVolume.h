@@ -4,6 +4,8 @@
 // follows from that order, so for one kind of card it is all here; the file layer's steps
 // (DeviceFile.cpp) read the same on every volume.
 
+#include "Library/GT/Com/FileSystemAbstract.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -39,10 +41,15 @@ public:
     // room is taken to have it.
     bool HasRoomForCopy(std::size_t size, std::int64_t more) const;
 
-    // Whether a leftover hidden copy may be read to know it as ours. Not on the kernel's FAT
-    // driver: a copy a pulled card left may hold an entry whose size runs past its cluster chain,
-    // and reading it past the chain makes the kernel set the card read-only.
-    bool LeftoverBytesAreSafe() const { return mKind == EKind::eOther; }
+    // The volume as the removal of leftover copies and the making of a copy need it (on the
+    // kernel's FAT driver a leftover with bytes may have a chain a pulled card broke, and only
+    // copies known as made under this mount are read): a volume that did not answer is taken for
+    // such a card there.
+    GT::ECopyVolume CopyVolume() const
+    {
+        return !mAnswered ? GT::ECopyVolume::eUnknown
+                          : mKind == EKind::eOther ? GT::ECopyVolume::eOther : GT::ECopyVolume::eKernelFat;
+    }
 
     // Whether the file a copy replaces is held open until the rename is flushed. On the kernel's
     // FAT driver a file let go as it loses its name frees its clusters at once, and a flush
@@ -79,6 +86,7 @@ public:
 private:
     int mFolder;
     EKind mKind = EKind::eOther;
+    bool mAnswered = false;
     std::uint64_t mUnit = 0; // 0: the volume does not tell its room
     std::uint64_t mFreeUnits = 0;
 };

@@ -87,8 +87,18 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // made under the mount that is still there (a kill's, whose chain the kernel itself built), as
 // this user's records of this boot tell; every other one stays for a card check.
 void RemoveLeftoverCopies(const std::string& folderName, const std::string& head);
+// What the removal of leftovers and the making of a copy must know of a folder's volume. A writer
+// that has asked its volume already passes the answer on, so that one write asks once.
+enum class ECopyVolume {
+    eOther,     // leftovers are read and removed
+    eKernelFat, // the kernel's FAT driver: see RemoveLeftoverCopies
+    eUnknown    // the volume did not say: taken for such a card, with no copy known as made
+};
+// The kind of the volume of the folder held open.
+ECopyVolume CopyVolumeAt(int folderFd);
 // The same in a folder held open, all relative to its descriptor (no link is followed).
 void RemoveLeftoverCopiesAt(int folderFd, const std::string& head);
+void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, ECopyVolume volume);
 // The names of the items in the folder held open, "." and ".." aside; empty when it cannot be
 // listed.
 std::vector<std::string> ListFolderAt(int folderFd);
@@ -99,6 +109,7 @@ std::vector<std::string> ListFolderAt(int folderFd);
 // for the removal of leftovers to know a kill's from a pull's): its descriptor
 // (closing it drops the lock), or -1 with errno set; its name in name.
 int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head);
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, ECopyVolume volume);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
 

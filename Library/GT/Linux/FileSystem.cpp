@@ -200,7 +200,7 @@ bool IsCopyName(const char* name)
         && std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
 }
 
-// What a folder's volume lets a sweep of leftovers do with a leftover's bytes.
+// What a folder's volume lets a sweep of leftovers do with a leftover's bytes (ECopyVolume).
 //   eOther: read and remove any leftover.
 //   eKernelFat: the kernel's FAT driver writes a new file's directory entry before its allocation
 //     table, so a card pulled between the two keeps a file whose cluster chain runs into free
@@ -211,29 +211,20 @@ bool IsCopyName(const char* name)
 //     that is still there cannot have been cut by a pull (CHiddenCopyRecords): only those, and empty
 //     leftovers, which have no chain, are taken; a card check mends the others.
 //   eUnknown: the volume's kind cannot be had; taken for such a card, with no copy known as made.
-enum class EVolume { eOther, eKernelFat, eUnknown };
 
-EVolume VolumeOf(int folderFd)
-{
-    constexpr long kKernelFat = 0x4d44; // MSDOS_SUPER_MAGIC: vfat and msdos alike
-    struct statfs volume {};
-    if (::fstatfs(folderFd, &volume) != 0)
-        return EVolume::eUnknown;
-    return volume.f_type == kKernelFat ? EVolume::eKernelFat : EVolume::eOther;
-}
-
-// Whether a file just made on the device is on the kernel's FAT driver. A volume found to be of
-// another kind is not asked again while the same device follows in a row: the common case of many
-// writes to one volume that is not a FAT card costs nothing more. Only that answer is kept, since a
-// stale one only leaves a copy unrecorded (a leftover of it then stays for a card check), whereas a
-// record made for a file on a volume of another kind would name a number that means nothing.
+// Whether a file just made on the device is on the kernel's FAT driver, for a maker that did not
+// say. A volume found to be of another kind is not asked again while the same device follows in
+// a row: the common case of many copies made on one volume that is not a FAT card costs nothing
+// more. Only that answer is kept, since a stale one only leaves a copy unrecorded (a leftover of it
+// then stays for a card check), whereas a record made for a file on a volume of another kind would
+// name a number that means nothing.
 bool MadeOnKernelFat(int folderFd, dev_t device)
 {
     thread_local bool sOther = false;
     thread_local dev_t sOtherDevice = 0;
     if (sOther && sOtherDevice == device)
         return false;
-    const bool kernelFat = VolumeOf(folderFd) == EVolume::eKernelFat;
+    const bool kernelFat = CopyVolumeAt(folderFd) == ECopyVolume::eKernelFat;
     sOther = !kernelFat;
     sOtherDevice = device;
     return kernelFat;
@@ -246,6 +237,15 @@ std::string& ModuleFileName()
 }
 
 } // namespace
+
+ECopyVolume CopyVolumeAt(int folderFd)
+{
+    constexpr long kKernelFat = 0x4d44; // MSDOS_SUPER_MAGIC: vfat and msdos alike
+    struct statfs volume {};
+    if (::fstatfs(folderFd, &volume) != 0)
+        return ECopyVolume::eUnknown;
+    return volume.f_type == kKernelFat ? ECopyVolume::eKernelFat : ECopyVolume::eOther;
+}
 
 EFileType GetFileType(const std::string& name)
 {
@@ -451,10 +451,14 @@ void RemoveLeftoverCopies(const std::string& folderPath, const std::string& head
 // otherwise (the user's own) among them.
 void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
 {
+    RemoveLeftoverCopiesAt(folderFd, head, CopyVolumeAt(folderFd));
+}
+
+void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, ECopyVolume volume)
+{
     const std::string wanted = head.substr(0, kCopyHeadSize);
     if (wanted.empty())
         return;
-    const EVolume volume = VolumeOf(folderFd);
     std::vector<std::string> names = ListFolderAt(folderFd);
     names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return !IsCopyName(name.c_str()); }),
                 names.end());
@@ -479,7 +483,7 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
         const auto ours = [&] {
             if (held.st_size == 0)
                 return true;
-            if (volume != EVolume::eOther && (volume != EVolume::eKernelFat || !recorded(name, held)))
+            if (volume != ECopyVolume::eOther && (volume != ECopyVolume::eKernelFat || !recorded(name, held)))
                 return false;
             const std::string begins = HeadOf(fd);
             return !begins.empty() && begins.compare(0, wanted.size(), wanted) == 0;
@@ -519,7 +523,10 @@ std::vector<std::string> ListFolderAt(int folderFd)
     return names;
 }
 
-int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head)
+namespace {
+
+// CreateHiddenCopyAt; volume: the folder's volume as the caller knows it, or null to ask.
+int CreateHiddenCopy(int folderFd, std::string& name, unsigned int mode, const std::string& head, const ECopyVolume* volume)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
@@ -544,7 +551,7 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
             ::close(fd);
             continue;
         }
-        if (MadeOnKernelFat(folderFd, held.st_dev))
+        if (volume != nullptr ? *volume == ECopyVolume::eKernelFat : MadeOnKernelFat(folderFd, held.st_dev))
             Implement::CHiddenCopyRecords::Record(folderFd, held, name);
         // The head first, so that a copy cut off at any later moment is known as ours.
         std::size_t done = 0;
@@ -564,6 +571,18 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
         return fd;
     }
     return -1;
+}
+
+} // namespace
+
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head)
+{
+    return CreateHiddenCopy(folderFd, name, mode, head, nullptr);
+}
+
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, ECopyVolume volume)
+{
+    return CreateHiddenCopy(folderFd, name, mode, head, &volume);
 }
 
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll)
