@@ -4,6 +4,9 @@
   pulled_card.py --tool QX_CARD_WRITE (--kind KIND | --group GROUP | --case CASE...)
                  [--keep DIR] [--next-write-budget SECONDS] [--list]
 
+With --keep DIR, everything stays in DIR/CASE/: the card (card.img, as the write left it),
+its log, and cutN.img for the first states that break a rule (N as the report numbers cuts).
+
 A case is one write (CASES) on one card layout (LAYOUTS) under one mount (MOUNTS); --kind names
 the first cases, a write on the card they were made on under a desktop's mount; a group
 (GROUPS) is several cases run together, two boots of the kernel for them all.
@@ -443,10 +446,16 @@ class View:
 
     def findings(self):
         """(path, message) for each of fsck's findings about a file or folder."""
-        found, path = [], None
+        found, path, first = [], None, None
         for line in self.fsck:
             if line.startswith("/"):
-                path = line
+                # Two files that share clusters are named "FIRST  and" on one line, SECOND on the
+                # next; a card check truncates the second.
+                if line.endswith("  and"):
+                    first = line[:-len("  and")]
+                    continue
+                path = "%s and %s" % (first, line) if first else line
+                first = None
                 continue
             if not line.startswith("  ") or path is None:
                 path = None
@@ -454,22 +463,31 @@ class View:
             found.append((path, line.strip()))
         return found
 
-    def cluster_faults(self):
+    def cluster_faults(self, shared_ok=False):
         """What fsck reports that loses data, now or at the next write: two files on one cluster, a
         file whose chain runs into a cluster the FAT calls free (the next file written may take
         it, and removing either then frees the other's), and, for a visible file, a chain that
         is shorter than its size (reading past the chain's end is a file-system error to the
         kernel's FAT driver, which then turns the card read-only). Leaked clusters, a chain that runs
         on past its file's size (clusters a card check frees, which the kernel's driver reads and
-        writes within as the file's own) and the dirty bit are what a pulled card may leave."""
+        writes within as the file's own) and the dirty bit are what a pulled card may leave.
+        shared_ok: two files sharing clusters, and the second's chain then counted empty, are let
+        pass (judged by what a card check makes of them)."""
         faults = []
         for path, message in self.findings():
+            if shared_ok and ("share clusters" in message or "Truncating second" in message
+                              or message.endswith("cluster chain length is 0 bytes.")):
+                continue
             hidden = os.path.basename(path).startswith(".qx-")
             short = "File size is" in message and "cluster chain length is >" not in message
             if any(k in message for k in ("share clusters", "Contains a", "Circular cluster chain", "Start cluster",
                                           "Bad start cluster")) or (not hidden and short):
                 faults.append("%s: %s" % (path, message))
         return faults
+
+    def shared(self):
+        """fsck's findings of two files on one cluster."""
+        return ["%s: %s" % (path, message) for path, message in self.findings() if "share clusters" in message]
 
     def folder_damage(self):
         """fsck's findings that the song folder's own chain runs into a free (or bad) cluster: the
@@ -584,7 +602,7 @@ def held_aside(view, slot, tones):
     return all(t == now or t in aside for t in tones)
 
 
-def torn(view, old, new, in_place=None):
+def torn(view, old, new, in_place=None, shared_ok=False):
     """What a pulled card may not leave; empty when nothing. in_place: the song file the write
     rewrites in place, which a pull may leave torn (present, its bytes part old, part new), as the
     README says of a write in place; nothing else of it is let pass."""
@@ -612,7 +630,7 @@ def torn(view, old, new, in_place=None):
             problems.append("the tone set aside for slot %d (%s) is neither at %s nor still set aside, whole" % (
                 slot, ", ".join("%d bytes" % len(t) for t in tones), os.path.basename(tone_path(slot))))
     problems += kit_without_tones(view, old, new)
-    for line in view.cluster_faults():
+    for line in view.cluster_faults(shared_ok):
         problems.append("fsck: " + line)
     for line in view.mtools_errors:
         problems.append("mtools: " + line)
@@ -1014,18 +1032,26 @@ def analyze(case_run, result, tool):
             if key in distinct:
                 continue
             damage = view.folder_damage()
+            # On a card mounted sync, where no order of the library's calls keeps a pulled rename
+            # from leaving the song file and its copy on the same clusters, such a state holds if
+            # a card check keeps the song file old or new (and the next write never frees them).
+            shared = view.shared() if case.mount_name == "sync" and not damage else []
             repair = []
             if damage:
                 problems, repair = mended(state_path, work, old, new, in_place)
+            elif shared:
+                problems, repair = mended(state_path, work, old, new, in_place)
+                problems += torn(view, old, new, in_place, shared_ok=True)
             else:
                 problems = torn(view, old, new, in_place)
             distinct[key] = {"where": where, "cut": len(case_run.cut_sectors), "view": view, "problems": problems,
-                             "damage": damage, "repair": repair, "returned": False,
+                             "damage": damage, "shared": shared, "repair": repair, "returned": False,
                              "new_pattern": visible(new).get(SONG + "/PATTERN.QX0")}
             order.append(key)
-            if damage:
-                print("[%s] %s: the song folder is damaged (fsck.fat -n: %s); fsck.fat -a: %s" % (
-                    case.name, where, "; ".join(damage), " / ".join(repair)[:300]))
+            if damage or shared:
+                print("[%s] %s: %s (fsck.fat -n: %s); fsck.fat -a: %s" % (
+                    case.name, where, "the song folder is damaged" if damage else "files share clusters",
+                    "; ".join(damage or shared), " / ".join(repair)[:300]))
             for problem in problems:
                 case_run.fail("%s: %s" % (where, problem))
     if returned_key is None:
@@ -1132,9 +1158,9 @@ def song_folder_out(image, target):
 def choose(states, fit):
     """At most fit states (never fewer than those that must be written on): the one at the returned
     mark, the damaged and the torn ones first, then a spread of the rest in cut order."""
-    first = [s for s in states if s["returned"] or s["damage"]]
+    first = [s for s in states if s["returned"] or s["damage"] or s["shared"]]
     first += [s for s in states if s["problems"] and s not in first]
-    first = first[:max(fit, sum(1 for s in states if s["returned"] or s["damage"]))]
+    first = first[:max(fit, sum(1 for s in states if s["returned"] or s["damage"] or s["shared"]))]
     rest = [s for s in states if s not in first]
     room = min(len(rest), fit - len(first))
     spread = [rest[int(k * len(rest) / room)] for k in range(room)] if room > 0 else []
@@ -1211,6 +1237,7 @@ def judge_next_writes(case_run, chosen, result, tool):
         if state["problems"]:
             # A torn state has no old or new to keep: only what the kernel made of it is judged.
             continue
+        shared_ok = bool(state["shared"])
         # What the same write makes of the state's files on an ordinary file system.
         host = os.path.join(work, "host-song")
         shutil.rmtree(host, ignore_errors=True)
@@ -1230,8 +1257,20 @@ def judge_next_writes(case_run, chosen, result, tool):
             if now.get(path) != want:
                 case_run.fail("%s: %s is %s: %s" % (where, path, describe_file(now.get(path)),
                                                      against(now.get(path), want, "expected")))
-        for line in after.cluster_faults():
+        for line in after.cluster_faults(shared_ok):
             case_run.fail("%s: fsck: %s" % (where, line))
+        if shared_ok:
+            # Files that still share clusters after the write: a card check keeps each as the write
+            # left it (else a later card check, or the deletion of a copy, would lose one).
+            kept = os.path.join(work, "kept.img")
+            copy_sparse(state["image"], kept)
+            run(["fsck.fat", "-a", kept], check=False)
+            checked = visible(read_view(kept, os.path.join(work, "scratch")))
+            for path in sorted(p for p in set(checked) | set(now) if not RECLAIMED.match(p)):
+                if checked.get(path) != now.get(path):
+                    case_run.fail("%s (files sharing clusters: %s): then after fsck.fat -a %s is %s: %s" % (
+                        where, "; ".join(state["shared"]), path, describe_file(checked.get(path)),
+                        against(checked.get(path), now.get(path), "written")))
         if succeeded:
             landed = song_folder_out(state["image"], os.path.join(work, "landed"))
             slots = [str(NEXT_SLOT)]
@@ -1263,7 +1302,7 @@ def check_files(case_run, tool):
                       (checked.stdout + checked.stderr).decode(errors="replace").strip())
 
 
-def run_cases(cases, tool, work, budget):
+def run_cases(cases, tool, work, budget, keep=False):
     runs = [CaseRun(case, os.path.join(work, case.name)) for case in cases]
     started = time.monotonic()
     jobs = [prepare(r, tool) for r in runs]
@@ -1276,6 +1315,10 @@ def run_cases(cases, tool, work, budget):
         return runs
     for r, result in zip(runs, results):
         analyze(r, result, tool)
+        # Kept, the first states that break a rule stay as card images to look at: cutN.img.
+        if keep:
+            for state in [s for s in r.states if s["problems"] or s["damage"]][:20]:
+                state_image(r, state["cut"], os.path.join(r.work, "cut%d.img" % state["cut"]))
     print("cuts checked at %.0f s" % (time.monotonic() - started))
 
     # How many states fit the budget, from what the recording took on this machine now: a
@@ -1380,7 +1423,8 @@ def main():
     # The card's user reaches the waves and the songs below.
     os.chmod(work, 0o755)
     try:
-        runs = run_cases([CASES[n] for n in names], os.path.abspath(args.tool), work, args.next_write_budget)
+        runs = run_cases([CASES[n] for n in names], os.path.abspath(args.tool), work, args.next_write_budget,
+                         bool(args.keep))
         return report(runs, args.keep)
     finally:
         if not args.keep:
