@@ -1,5 +1,6 @@
 #include "General/Verso/DeviceFile.h"
 
+#include "General/Verso/DeviceVolume.h"
 #include "General/Verso/FileImage.h"
 #include "General/Verso/QxFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
@@ -8,15 +9,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <linux/msdos_fs.h>
 #include <map>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <strings.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -281,31 +281,13 @@ bool CutTo(int fd, std::size_t size)
     return status.st_size <= static_cast<off_t>(size) || ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-// Flushes a file written to the device. A hidden copy on the kernel's FAT driver (folder held
-// open) is flushed without its directory entry: its bytes first, then the folder, whose flush
-// puts the allocation table on the card too, while the copy's entry there still reads empty,
-// since the driver fills an entry in only when it writes the file's own record. So the card
-// never holds an entry that points at clusters its table does not yet give the file (the driver
-// writes a file's entry before its table when the file itself is flushed), and a card pulled
-// before the rename keeps an empty copy, which the next write can remove, and clusters of
-// nobody's, which a card check frees. The entry is written once the copy has its name.
-bool FlushCopy(int fd, int folder)
+// One complete pass: content, size, flush to the device (in the order the volume needs: see
+// CDeviceVolume), and a read-back. The first `from` bytes of the image are on the device already
+// and not written again: a user-space FAT driver garbles a write that both overwrites a file's
+// first bytes and grows it.
+EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t from, const std::function<bool()>& flush)
 {
-    if (folder < 0) {
-        return ::fsync(fd) == 0;
-    }
-    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0
-        && ::fsync(folder) == 0;
-}
-
-// One complete pass: content, size, flush to the device, and a read-back. The first `from`
-// bytes of the image are on the device already and not written again: a user-space FAT driver
-// garbles a write that both overwrites a file's first bytes and grows it.
-// entryLater, a folder held open: the file is a hidden copy on the kernel's FAT driver, whose
-// bytes and clusters are flushed without its directory entry (see FlushCopy).
-EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t from = 0, int entryLater = -1)
-{
-    if (!WriteAll(fd, image, from) || !CutTo(fd, image.size()) || !FlushCopy(fd, entryLater)) {
+    if (!WriteAll(fd, image, from) || !CutTo(fd, image.size()) || !flush()) {
         return EPass::eCutOff;
     }
     switch (ReadBack(fd, image)) {
@@ -324,14 +306,16 @@ EPass WriteImage(int fd, const std::vector<unsigned char>& image, std::size_t fr
 // is left as it is: someone who takes no lock wrote too, or the device keeps other bytes, and
 // what is there now is not ours to overwrite. One whose read-back fails was written whole and
 // flushed, so the file may well hold the new image: the write is not known to have landed or
-// not (EIO), and nothing is written over what may be it.
-bool WriteOver(int fd, const std::vector<unsigned char>& image, const std::vector<unsigned char>& previous)
+// not (EIO), and nothing is written over what may be it. folder: the file's, held open.
+bool WriteOver(int fd, const std::vector<unsigned char>& image, const std::vector<unsigned char>& previous,
+               const CDeviceVolume& volume, int folder)
 {
-    switch (WriteImage(fd, image)) {
+    const bool grows = image.size() > previous.size();
+    switch (WriteImage(fd, image, 0, [&] { return volume.FlushInPlace(fd, folder, grows); })) {
     case EPass::eWritten:
         return true;
     case EPass::eCutOff:
-        WriteImage(fd, previous);
+        WriteImage(fd, previous, 0, [&] { return volume.FlushInPlace(fd, folder, false); });
         return false;
     case EPass::eReadBackDiffers:
         break;
@@ -382,35 +366,6 @@ int OpenForLock(int folder, const std::string& name)
     return fd;
 }
 
-// Whether the folder is on the kernel's own FAT driver. There the file a copy replaces is held
-// open until the rename is flushed: a file let go as it loses its name frees its clusters at once, and the
-// folder's flush then puts a FAT on the card in which the file's entry, still to be flushed,
-// points at free clusters. Everywhere else it is let go before the rename: a user-space volume
-// (and a network volume) moves a file still open aside under a hidden name before it renames
-// another over it, and when that second step fails (a folder with no room left for the hidden
-// name's entries), the file is gone.
-bool IsKernelFat(int folder)
-{
-    struct statfs volume {};
-    return ::fstatfs(folder, &volume) == 0 && volume.f_type == MSDOS_SUPER_MAGIC;
-}
-
-// Flushes a hidden copy just renamed onto its name in the folder held open: 0, or the error.
-// On the kernel's FAT driver the copy's own entry never reached the card whole (FlushCopy), so
-// the file goes first: its entry at the new name now points at its clusters, the copy's empty
-// entry still stands beside it, and then the folder's flush takes that away. In the other order
-// a new name would stand on the card empty for a moment. Elsewhere as FlushRenamed.
-int FlushCopyRenamed(int folder, int file)
-{
-    if (!IsKernelFat(folder)) {
-        return UDeviceFile::FlushRenamed(folder, file);
-    }
-    if (::fsync(file) != 0 || ::fsync(folder) != 0) {
-        return errno;
-    }
-    return 0;
-}
-
 bool IsOpenForWriting(int fd)
 {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -423,21 +378,6 @@ enum class EBeside { eWritten, eInPlace, eFailed };
 bool IsNoRoom(int error)
 {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
-
-// Whether the volume of the folder held open has room for a copy of size bytes and more bytes
-// besides, each in whole allocation units. Asked before the copy is made, since a volume without
-// room does not always say so in its answer to the copy's write (a user-space FAT driver answers
-// EPERM). A volume that does not tell its room is taken to have it.
-bool HasRoomForCopy(int folder, std::size_t size, std::int64_t more)
-{
-    struct statvfs volume {};
-    if (::fstatvfs(folder, &volume) != 0 || volume.f_frsize == 0) {
-        return true;
-    }
-    const std::uint64_t unit = volume.f_frsize;
-    const auto units = [unit](std::uint64_t bytes) { return bytes / unit + (bytes % unit != 0 ? 1 : 0); };
-    return units(size) + units(static_cast<std::uint64_t>(std::max<std::int64_t>(more, 0))) <= volume.f_bavail;
 }
 
 // The FAT attribute byte of the file open at fd; false where the volume keeps none.
@@ -498,7 +438,7 @@ bool CarryIdentity(int copy, const struct stat& existing, int existingFd)
 // Removed on every way out unless it has taken its name.
 class StHiddenCopy {
 public:
-    explicit StHiddenCopy(int folder) : mFolder(folder) {}
+    StHiddenCopy(int folder, const CDeviceVolume& volume) : mFolder(folder), mVolume(volume) {}
     StHiddenCopy(const StHiddenCopy&) = delete;
     StHiddenCopy& operator=(const StHiddenCopy&) = delete;
     ~StHiddenCopy() { Remove(); }
@@ -518,10 +458,15 @@ public:
     // own file as everywhere in the file layer. Where the copy cannot be given them, or the
     // folder takes no new file, or the volume has no room for it, the result is eInPlace.
     // existingFd: the file to be replaced, open (-1 for a new file).
-    EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing, int existingFd)
+    // name: the file's, in the folder.
+    EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing, int existingFd, const std::string& name)
     {
         Remove();
-        const int fd = GT::CreateHiddenCopyAt(mFolder, mName, existing != nullptr ? 0600 : 0666, HeadOf(image));
+        const unsigned int mode = existing != nullptr ? 0600 : 0666;
+        int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image));
+        if (fd >= 0 && mVolume.CopyEntryMustFollowName()) {
+            fd = PlaceAfter(name, existing != nullptr, fd, mode, HeadOf(image));
+        }
         if (fd < 0) {
             const int error = errno;
             mName.clear();
@@ -537,7 +482,7 @@ public:
         int error = Reserve(fd, image.size());
         errno = 0;
         // The copy holds the image's head from its creation.
-        if (error == 0 && WriteImage(fd, image, HeadOf(image).size(), IsKernelFat(mFolder) ? mFolder : -1) != EPass::eWritten) {
+        if (error == 0 && WriteImage(fd, image, HeadOf(image).size(), [&] { return mVolume.FlushCopy(fd, mFolder); }) != EPass::eWritten) {
             error = errno != 0 ? errno : EIO;
         }
         if (error != 0) {
@@ -547,10 +492,13 @@ public:
         }
         return EWrite::eWritten;
     }
+    // Right before the copy takes a new name: frees the entries held for it (see PlaceAfter).
+    void FreeRoomForName() { RemoveHeld(); }
     // The copy has taken the file's name: there is nothing left to remove.
     void Named() { mName.clear(); }
     void Remove()
     {
+        RemoveHeld();
         if (!mName.empty()) {
             ::unlinkat(mFolder, mName.c_str(), 0);
             mName.clear();
@@ -559,9 +507,68 @@ public:
     }
 
 private:
+    // Where the copy's entry must come after the name's in the folder (a card check keeps
+    // clusters two entries share for the first of them, and empties the other), the copy open at
+    // fd is placed so. The folder takes a new entry in its first run of free entries long enough.
+    // A new name takes one: a first copy is held as room for it until right before the rename,
+    // and the copy proper, made after it, lies behind it. An existing name keeps its entry: a copy
+    // that came to lie before it is held while another is made, until one lies behind it. Copies
+    // held so are removed. The copy's descriptor (mName its name), or -1 with errno.
+    int PlaceAfter(const std::string& name, bool exists, int fd, unsigned int mode, const std::string& head)
+    {
+        constexpr int kTries = 16;
+        for (int tried = 0; fd >= 0 && tried < kTries && (!exists || EntryPrecedes(mName, name)); ++tried) {
+            mHeld.push_back(mName);
+            ::close(fd);
+            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, head);
+            if (!exists) {
+                break;
+            }
+        }
+        if (exists || fd < 0) {
+            const int error = errno;
+            RemoveHeld();
+            errno = error;
+        }
+        return fd;
+    }
+    // Whether the entry of first comes before that of second as the folder lists them.
+    bool EntryPrecedes(const std::string& first, const std::string& second) const
+    {
+        const int fd = ::openat(mFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* folder = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (folder == nullptr) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return false;
+        }
+        bool precedes = false;
+        while (const struct dirent* entry = ::readdir(folder)) {
+            if (::strcasecmp(entry->d_name, second.c_str()) == 0) {
+                break;
+            }
+            if (::strcasecmp(entry->d_name, first.c_str()) == 0) {
+                precedes = true;
+                break;
+            }
+        }
+        ::closedir(folder);
+        return precedes;
+    }
+    void RemoveHeld()
+    {
+        for (const std::string& held : mHeld) {
+            ::unlinkat(mFolder, held.c_str(), 0);
+        }
+        mHeld.clear();
+    }
+
     int mFolder;
+    const CDeviceVolume& mVolume;
     std::string mName;
     StFileDescriptor mFile;
+    std::vector<std::string> mHeld;
 };
 
 // The rename of UDeviceFile::RenameWithoutReplacing, not yet flushed: 0, or the error.
@@ -602,17 +609,17 @@ int RenameNotReplacing(int folder, const std::string& from, const std::string& t
 
 // Writes the image beside the file named name and renames it over the file once whole. A new
 // file (no existing) never replaces one another writer put at the name meanwhile.
-EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsigned char>& image,
+EBeside WriteBeside(int folder, const CDeviceVolume& volume, const std::string& name, const std::vector<unsigned char>& image,
                     const struct stat* existing, std::int64_t* modified)
 {
-    StHiddenCopy copy(folder);
-    // The file replaced is looked at, and held across the rename only on the kernel's FAT driver; only a regular file: a FIFO put at the name meanwhile is never waited on.
+    StHiddenCopy copy(folder, volume);
+    // The file replaced is looked at, and held across the rename where the volume needs it; only a regular file: a FIFO put at the name meanwhile is never waited on.
     StFileDescriptor replaced;
     if (existing != nullptr) {
         replaced.Reset(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     }
-    const StHiddenCopy::EWrite written = copy.Write(image, existing, replaced.Get());
-    if (!IsKernelFat(folder)) {
+    const StHiddenCopy::EWrite written = copy.Write(image, existing, replaced.Get(), name);
+    if (!volume.HoldsReplacedAcrossRename()) {
         replaced.Close();
     }
     switch (written) {
@@ -627,6 +634,7 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
     if (existing != nullptr) {
         error = ::renameat(folder, copy.Name().c_str(), folder, name.c_str()) == 0 ? 0 : errno;
     } else {
+        copy.FreeRoomForName();
         error = RenameNotReplacing(folder, copy.Name(), name);
     }
     if (error != 0) {
@@ -635,7 +643,7 @@ EBeside WriteBeside(int folder, const std::string& name, const std::vector<unsig
         return EBeside::eFailed;
     }
     copy.Named();
-    error = FlushCopyRenamed(folder, copy.File().Get());
+    error = volume.FlushCopyRenamed(folder, copy.File().Get());
     if (error != 0) {
         sMayHaveLanded = true;
         errno = error;
@@ -704,7 +712,7 @@ bool LookAgain(int folder, const std::string& name, StFileDescriptor& file, UDev
 // Rewrites the held file in place, for a card without room for a second whole copy: under the
 // lock every byte written over since the read is this write's own, and a cut-off pass puts the
 // read bytes back.
-bool RewriteHeld(int folder, const std::string& name, StFileDescriptor& file, UDeviceFile::EHold hold,
+bool RewriteHeld(int folder, const CDeviceVolume& volume, const std::string& name, StFileDescriptor& file, UDeviceFile::EHold hold,
                  std::int64_t maxSize, const std::vector<unsigned char>& original, const std::vector<unsigned char>& image,
                  const UDeviceFile::FBeforeReplace& before, const UDeviceFile::FAfterReplace& after)
 {
@@ -726,7 +734,7 @@ bool RewriteHeld(int folder, const std::string& name, StFileDescriptor& file, UD
         sMayHaveLanded = false;
         return false;
     }
-    if (!WriteOver(file.Get(), image, original)) {
+    if (!WriteOver(file.Get(), image, original, volume, folder)) {
         return false;
     }
     if (after) {
@@ -738,9 +746,10 @@ bool RewriteHeld(int folder, const std::string& name, StFileDescriptor& file, UD
     return true;
 }
 
-// Rewrites the existing file at path in place with the image, its previous bytes kept in memory
-// and put back when the write is cut off.
-bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& image, std::int64_t* modified)
+// Rewrites the existing file at path (in the folder held open) in place with the image, its
+// previous bytes kept in memory and put back when the write is cut off.
+bool ReplaceInPlace(int folder, const CDeviceVolume& volume, const std::string& path,
+                    const std::vector<unsigned char>& image, std::int64_t* modified)
 {
     std::vector<unsigned char> previous;
     if (!UFileImage::Read(path, previous, UDeviceFile::kMaxFileSize)) {
@@ -758,7 +767,7 @@ bool ReplaceInPlace(const std::string& path, const std::vector<unsigned char>& i
             return false;
         }
     }
-    if (!WriteOver(file.Get(), image, previous)) {
+    if (!WriteOver(file.Get(), image, previous, volume, folder)) {
         return false;
     }
     // The owner may write the copy, as everywhere in the file layer; nobody else gains.
@@ -852,13 +861,15 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     if (::fstat(file.Get(), &status) != 0 || !ReadWhole(file.Get(), maxSize, original) || !buildFrom(original)) {
         return false;
     }
+    // Asked once for the whole write.
+    const CDeviceVolume volume(folder.Get());
     // Copies of this file that earlier writes cut off begin as it does.
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original));
     if (Fault().mStopBeforeWrite) {
         Fault().mStopBeforeWrite = false;
         ::raise(SIGSTOP);
     }
-    StHiddenCopy copy(folder.Get());
+    StHiddenCopy copy(folder.Get(), volume);
     for (int built = 1;; ++built) {
         if (image == original) {
             if (before && !before(original, hold)) {
@@ -879,14 +890,14 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         // No room for a second whole copy (and what before puts on the volume): the file itself
         // is rewritten, needing no room. So is a file of more than one name, which every name
         // shows written only so.
-        if (status.st_nlink > 1 || !HasRoomForCopy(folder.Get(), image.size(), roomForBefore)) {
-            return RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+        if (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), roomForBefore)) {
+            return RewriteHeld(folder.Get(), volume, name, file, hold, maxSize, original, image, before, after);
         }
-        switch (copy.Write(image, &status, file.Get())) {
+        switch (copy.Write(image, &status, file.Get(), name)) {
         case StHiddenCopy::EWrite::eWritten:
             break;
         case StHiddenCopy::EWrite::eInPlace:
-            return RewriteHeld(folder.Get(), name, file, hold, maxSize, original, image, before, after);
+            return RewriteHeld(folder.Get(), volume, name, file, hold, maxSize, original, image, before, after);
         case StHiddenCopy::EWrite::eFailed:
             return false;
         }
@@ -911,7 +922,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         return false;
     }
     {
-        // The old file is let go first, but on the kernel's FAT driver. A writer
+        // The old file is let go first where the volume lets it go (see CDeviceVolume). A writer
         // waiting for its lock takes it then, but looks at the name only under the folder's
         // lock, by then leading to the copy, whose lock this writer still holds.
         const StFolderLock folderLock(folder.Get());
@@ -919,7 +930,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
             errno = folderLock.Error();
             return false;
         }
-        if (!IsKernelFat(folder.Get())) {
+        if (!volume.HoldsReplacedAcrossRename()) {
             file.Close();
         }
         if (::renameat(folder.Get(), copy.Name().c_str(), folder.Get(), name.c_str()) != 0) {
@@ -929,7 +940,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     copy.Named();
     // Until the new name is on the device the write has not landed: nothing that counts on it
     // (the tone clean-up) runs.
-    const int flushed = FlushCopyRenamed(folder.Get(), copy.File().Get());
+    const int flushed = volume.FlushCopyRenamed(folder.Get(), copy.File().Get());
     if (flushed != 0) {
         sMayHaveLanded = true;
         errno = flushed;
@@ -987,10 +998,7 @@ int UDeviceFile::RenameWithoutReplacing(int folder, const std::string& from, con
 
 int UDeviceFile::FlushRenamed(int folder, int file)
 {
-    if (::fsync(folder) != 0 || ::fsync(file) != 0) {
-        return errno;
-    }
-    return 0;
+    return CDeviceVolume::FlushRenamed(folder, file);
 }
 
 bool UDeviceFile::MayHaveLanded()
@@ -1020,12 +1028,14 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         errno = EEXIST;
         return false;
     }
+    // Asked once for the whole write.
+    const CDeviceVolume volume(folder.Get());
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image));
     // Another name of the file shows the write only where the file itself is written.
-    if (existed && (status.st_nlink > 1 || !HasRoomForCopy(folder.Get(), image.size(), 0))) {
-        return ReplaceInPlace(destination, image, modified);
+    if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), 0))) {
+        return ReplaceInPlace(folder.Get(), volume, destination, image, modified);
     }
-    switch (WriteBeside(folder.Get(), name, image, existed ? &status : nullptr, modified)) {
+    switch (WriteBeside(folder.Get(), volume, name, image, existed ? &status : nullptr, modified)) {
     case EBeside::eWritten:
         return true;
     case EBeside::eFailed:
@@ -1036,7 +1046,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     // No copy can stand in the file's place (no room for a second whole copy, say): the file is
     // rewritten in place, needing room only for what it grows by, and its old bytes are put back
     // when the write fails.
-    return existed && ReplaceInPlace(destination, image, modified);
+    return existed && ReplaceInPlace(folder.Get(), volume, destination, image, modified);
 }
 
 void UDeviceFile::RemoveLeftoverCopies(int folder)

@@ -1,0 +1,165 @@
+// What a write takes its volume for, and where its hidden copy's directory entry lies: on a
+// tmpfs, and on a card image under a real kernel's vfat driver mounted as a desktop mounts it
+// (flush) and mounted sync. Mounted sync, a card check keeps the clusters that a pulled rename
+// leaves on two entries for the entry it meets first, so the copy's entry must lie behind the
+// song file's, even where the folder has free entries before the song file.
+
+#include "RunCommand.h"
+#include "SongFixture.h"
+#include "TestSupport.h"
+
+#include "General/Verso/DeviceFile.h"
+#include "General/Verso/DeviceVolume.h"
+#include "Tests/Support/TestNeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder's entries in the order the folder holds them.
+std::vector<std::string> EntriesInOrder(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return names;
+    }
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(listing);
+    return names;
+}
+
+CDeviceVolume::EKind KindOf(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const CDeviceVolume volume(fd);
+    ::close(fd);
+    return volume.Kind();
+}
+
+bool ChangeOneByte(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)
+{
+    image = bytes;
+    if (!image.empty()) {
+        image.back() ^= 0x5a;
+    }
+    return !image.empty();
+}
+
+const char* NameOf(CDeviceVolume::EKind kind)
+{
+    switch (kind) {
+    case CDeviceVolume::EKind::eKernelFat:
+        return "fat";
+    case CDeviceVolume::EKind::eKernelFatSync:
+        return "fat-sync";
+    case CDeviceVolume::EKind::eOther:
+        break;
+    }
+    return "other";
+}
+
+} // namespace
+
+TEST(DeviceVolume, AFolderOffTheCardIsNoFatCard)
+{
+    QxTest::CTempFolder temp;
+    EXPECT_STREQ(NameOf(KindOf(temp.Path())), "other");
+}
+
+TEST(DeviceVolumeOnVfat, TheMountTellsTheKindAndMountedSyncTheCopyLiesBehindTheSongFile)
+{
+    struct Case {
+        const char* options;
+        const char* kind;
+        bool copyBehind; // the copy's entry must come after the song file's
+    };
+    const Case cases[] = {
+        {"shortname=mixed,utf8=1,showexec,flush", "fat", false},
+        {"shortname=mixed,utf8=1,showexec,sync", "fat-sync", true},
+    };
+    if (const char* inside = std::getenv("QX_VFAT_CASE")) {
+        // Inside the kernel, on the card it mounted: report what the write saw, for the host.
+        const Case& c = cases[std::atoi(inside)];
+        const fs::path folder = fs::path(std::getenv("QX_CARD")) / "SONG";
+        // Entries freed before the song file: a copy made by first fit would take them.
+        for (int i = 0; i < 6; ++i) {
+            const fs::path spacer = folder / ("spacer-file-with-a-long-name-" + std::to_string(i));
+            ASSERT_TRUE(fs::remove(spacer)) << spacer;
+        }
+        ::sync();
+        std::vector<std::string> seen;
+        const auto before = [&](const std::vector<unsigned char>&, UDeviceFile::EHold) {
+            seen = EntriesInOrder(folder);
+            return true;
+        };
+        ASSERT_TRUE(UDeviceFile::Rewrite((folder / "PATTERN.QX0").string(), UDeviceFile::kMaxFileSize, ChangeOneByte, before));
+        std::ofstream(std::getenv("QX_VFAT_REPORT")) << NameOf(KindOf(folder)) << "\n";
+        std::size_t song = seen.size();
+        std::size_t copy = seen.size();
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            song = seen[i] == "PATTERN.QX0" ? i : song;
+            copy = seen[i].rfind(".qx-", 0) == 0 ? i : copy;
+        }
+        ASSERT_LT(song, seen.size());
+        ASSERT_LT(copy, seen.size()) << "no hidden copy beside the file before its rename";
+        if (c.copyBehind) {
+            EXPECT_GT(copy, song) << c.options;
+        }
+        return;
+    }
+    const std::string runner = QX_SOURCE_DIR "/Tests/Card/uml_run.py";
+    if (!fs::exists(runner)) {
+        QX_NEED_MISSING("needs the kernel runner " << runner);
+    }
+    QX_NEED_TOOLS("mkfs.vfat", "mmd", "mcopy");
+    QxTest::CTempFolder temp;
+    std::string output;
+    ASSERT_EQ(QxTest::RunTool("make_device_folder.py", "'" + temp.Path().string() + "'", &output), 0) << output;
+    const fs::path pattern = temp.Path() / "CORVAN/QX0/SONG0001.QX0/PATTERN.QX0";
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.options);
+        const fs::path image = temp.Path() / ("card" + std::to_string(i) + ".img");
+        const fs::path report = temp.Path() / ("kind" + std::to_string(i));
+        // Six files with long names before the song file, removed inside before the write.
+        std::string make = "export MTOOLS_SKIP_CHECK=1; truncate -s 16M '" + image.string() + "' && mkfs.vfat -F 16 '"
+                         + image.string() + "' >/dev/null && mmd -i '" + image.string() + "' ::SONG";
+        for (int s = 0; s < 6; ++s) {
+            make += " && mcopy -i '" + image.string() + "' '" + pattern.string() + "' ::SONG/spacer-file-with-a-long-name-" + std::to_string(s);
+        }
+        make += " && mcopy -i '" + image.string() + "' '" + pattern.string() + "' ::SONG/PATTERN.QX0";
+        ASSERT_EQ(QxTest::RunCommand(make, &output), 0) << output;
+        const int status = QxTest::RunCommand("env QX_VFAT_CASE=" + std::to_string(i) + " QX_VFAT_REPORT='" + report.string()
+                                                  + "' python3 '" + runner + "' --card '" + image.string() + "' --mount-options "
+                                                  + c.options + " -- '" + self
+                                                  + "' --gtest_filter=DeviceVolumeOnVfat.* 2>&1",
+                                              &output);
+        if (status == 77) {
+            QX_NEED_MISSING("the kernel runner cannot run here: " << output);
+        }
+        ASSERT_EQ(status, 0) << output;
+        ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        std::string kind;
+        std::ifstream(report) >> kind;
+        EXPECT_EQ(kind, c.kind);
+        ASSERT_EQ(QxTest::RunCommand("MTOOLS_SKIP_CHECK=1 fsck.fat -n '" + image.string() + "' 2>&1", &output), 0) << output;
+    }
+}
