@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +93,7 @@ private:
 
 CToneSlotsOnCard::CToneSlotsOnCard(const std::string& folderPath, bool readKits)
 {
+    mFolderPath = folderPath.empty() || folderPath.back() == '/' ? folderPath : folderPath + "/";
     mFolder = UFileImage::OpenFolder(folderPath);
     mKitsKnown = readKits && mFolder >= 0 && CQXReader::ReadFolderDrumKits(mFolder, mKits);
     if (!mKitsKnown) {
@@ -231,17 +233,28 @@ CToneSlotsOnCard::ERemove CToneSlotsOnCard::RemoveOwn(long slot, const CSong::ST
         return ::fsync(mFolder) == 0 ? ERemove::eRemoved : ERemove::eUnflushed;
     }
     // Not own after all (another writer put it there between the look and the move), played
-    // again, or it would not go: it gets its name back.
-    const int back = UDeviceFile::RenameWithoutReplacing(mFolder, aside, name);
-    if (back != 0) {
+    // again, or it would not go: it gets its name back. Where the card has no room for a copy of
+    // it, it is renamed back, the one way that needs none: left aside, a file no kit plays would
+    // go with the next write into the folder, and it may be another copy's tone.
+    EGive given = GiveName(aside, name);
+    int back = 0;
+    if (given == EGive::eNoRoom) {
+        back = UDeviceFile::RenameWithoutReplacing(mFolder, aside, name);
         struct stat left {};
-        if (::fstatat(mFolder, aside.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-            GT::Report("the tone file " + name + " got its name back, but that is not known to be on the card ("
-                       + std::strerror(back) + "): the clean-up of unused tones stops");
-            return ERemove::eUnflushed;
-        }
-        GT::Report("the tone file " + name + " could not get its name back (" + std::strerror(back)
-                   + ") and stays in the song folder as " + aside + " until the next write into the folder");
+        given = back == 0 ? EGive::eGiven
+              : ::fstatat(mFolder, aside.c_str(), &left, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT ? EGive::eUnflushed
+                                                                                                      : EGive::eFailed;
+    }
+    if (given == EGive::eUnflushed) {
+        GT::Report("the tone file " + name + " got its name back, but that is not known to be on the card"
+                   + (back != 0 ? " (" + std::string(std::strerror(back)) + ")" : std::string())
+                   + ": the clean-up of unused tones stops");
+        return ERemove::eUnflushed;
+    }
+    if (given != EGive::eGiven) {
+        GT::Report("the tone file " + name + " could not get its name back"
+                   + (given == EGive::eTaken ? std::string(" (another file has it)") : std::string())
+                   + " and stays in the song folder as " + aside + " until the next write into the folder");
         return ERemove::eFailed;
     }
     if (!isOwn) {
@@ -262,8 +275,45 @@ bool CToneSlotsOnCard::IsToneFileAt(const std::string& name) const
     return CToneFile().ReadA(stream, tone, samples);
 }
 
+CToneSlotsOnCard::EGive CToneSlotsOnCard::GiveName(const std::string& aside, const std::string& name) const
+{
+    // On the kernel's FAT driver a file renamed to a new name gets an empty entry there, which
+    // only the file's own flush fills; the folder's flush, which has to come first (else two
+    // entries point at the tone's clusters for a moment), takes the old entry away: a card
+    // pulled between the two would hold the tone's bytes under no name. A new file written whole
+    // beside the name and then renamed onto it, as every new tone file is, never stands at the
+    // name empty, and the file aside goes only once that is on the card: a pull leaves the tone
+    // aside, at its name, or both, each whole.
+    std::vector<unsigned char> bytes;
+    if (!UFileImage::ReadAt(mFolder, aside, bytes, UDeviceFile::kMaxFileSize)) {
+        return EGive::eFailed;
+    }
+    struct statvfs volume {};
+    if (::fstatvfs(mFolder, &volume) == 0 && volume.f_frsize != 0
+        && (bytes.size() + volume.f_frsize - 1) / volume.f_frsize > volume.f_bavail) {
+        return EGive::eNoRoom;
+    }
+    if (!UDeviceFile::ReplaceWithImage(mFolderPath + name, bytes, nullptr, true)) {
+        const int error = errno;
+        if (UDeviceFile::MayHaveLanded()) {
+            return EGive::eUnflushed;
+        }
+        if (error == EEXIST) {
+            return EGive::eTaken;
+        }
+        return error == ENOSPC || error == EDQUOT ? EGive::eNoRoom : EGive::eFailed;
+    }
+    // The deletion reaches the card before the write that made it says it is done. One that
+    // fails leaves a file aside for a slot whose tone stands at its name: the next write into
+    // the folder deletes it.
+    if (::unlinkat(mFolder, aside.c_str(), 0) != 0) {
+        return EGive::eGiven;
+    }
+    return ::fsync(mFolder) == 0 ? EGive::eGiven : EGive::eUnflushed;
+}
+
 bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& asides,
-                                const std::optional<CSong::SToneFile>& own, const std::vector<int>& files) const
+                                const std::optional<CSong::SToneFile>& own) const
 {
     const std::string name = NameOf(slot);
     const auto removeAll = [&] {
@@ -309,26 +359,35 @@ bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& aside
             return true;
         }
     }
-    const int error = UDeviceFile::RenameWithoutReplacing(mFolder, asides[pick], name, files[pick]);
-    if (error == 0) {
+    switch (GiveName(asides[pick], name)) {
+    case EGive::eGiven:
         for (std::size_t i = 0; i < asides.size(); ++i) {
             if (i != pick) {
                 ::unlinkat(mFolder, asides[i].c_str(), 0);
             }
         }
         return true;
-    }
-    // Taken meanwhile: as above.
-    if (error == EEXIST) {
+    case EGive::eTaken:
+        // Taken meanwhile: as above.
         if (IsToneFileAt(name)) {
             removeAll();
         }
         return true;
+    case EGive::eNoRoom:
+        // Renamed back, the tone would need no room, but a card pulled in the rename's moment
+        // may lose it: it waits aside, whole, for a write that finds the room.
+        GT::Report("the tone file " + asides[pick] + " set aside for " + name
+                   + ", which a drum kit on the card plays, stays so until the card has room for a copy of it");
+        return true;
+    case EGive::eUnflushed:
+        // Given its name, but that is not known to be on the card (pulled or failing): nothing
+        // more is deleted.
+        return false;
+    case EGive::eFailed:
+        break;
     }
-    // Given its name, but that is not known to be on the card (pulled or failing): nothing more
-    // is deleted. One that could not be given back at all waits for the next write.
-    struct stat left {};
-    return ::fstatat(mFolder, asides[pick].c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    // One that could not be given back at all waits for the next write.
+    return true;
 }
 
 void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
@@ -355,7 +414,7 @@ void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
         }
         // Each file is held until it is dealt with, the files of one slot together.
         std::vector<std::unique_ptr<StHeldFile>> held;
-        std::map<long, std::pair<std::vector<std::string>, std::vector<int>>> played;
+        std::map<long, std::vector<std::string>> played;
         for (const std::string& aside : names) {
             const long slot = SlotOfAside(aside);
             held.push_back(std::make_unique<StHeldFile>(mFolder, aside));
@@ -363,8 +422,7 @@ void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
                 continue;
             }
             if (CQXWriter::IsSongToneReferenced(mKits, slot)) {
-                played[slot].first.push_back(aside);
-                played[slot].second.push_back(held.back()->Get());
+                played[slot].push_back(aside);
             } else {
                 ::unlinkat(mFolder, aside.c_str(), 0);
             }
@@ -373,7 +431,7 @@ void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
             const std::size_t index = static_cast<std::size_t>(slot);
             const std::optional<CSong::SToneFile> own =
                 ownFiles != nullptr && index < ownFiles->size() ? (*ownFiles)[index] : std::nullopt;
-            if (!GiveBack(slot, asides.first, own, asides.second)) {
+            if (!GiveBack(slot, asides, own)) {
                 return;
             }
         }

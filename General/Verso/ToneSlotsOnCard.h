@@ -60,7 +60,8 @@ public:
     // name is the one whose bytes ownFiles (the files this copy holds) holds for the slot, and
     // the rest go; where that cannot be told (no such file, and not all of the same bytes) all
     // stay. So do files aside whose name is held by anything but a tone file, files still in the
-    // hands of the writer or clean-up at work on them, and everything on a volume that keeps no
+    // hands of the writer or clean-up at work on them, a file to be given its name on a card
+    // without room for a copy of it (see GiveName), and everything on a volume that keeps no
     // locks, where that cannot be told.
     void Tidy(const CSong::CToneFiles* ownFiles = nullptr);
 
@@ -76,12 +77,25 @@ private:
     int MoveAside(long slot, std::string& aside, bool& moved) const;
     // Whether the item name in the folder is a regular file that reads as a tone.
     bool IsToneFileAt(const std::string& name) const;
-    // Deals with the files set aside for a slot a kit plays, held open at files, as Tidy says;
-    // own is the file this copy holds for the slot. False when a file was given its name but that
-    // is not known to be on the card: nothing more is to be done in the folder.
-    bool GiveBack(long slot, const std::vector<std::string>& asides, const std::optional<CSong::SToneFile>& own,
-                  const std::vector<int>& files) const;
+    // What giving a file set aside the slot's name came to.
+    enum class EGive {
+        eGiven,     // the tone stands at the name, known to be on the card, and the file aside is gone (or
+                    // left for the next write, which finds the name taken by a tone)
+        eTaken,     // something has the name: nothing changed
+        eNoRoom,    // the card has no room for a second copy of the tone: nothing changed
+        eUnflushed, // the tone may stand at the name, but that is not known to be on the card
+        eFailed     // nothing changed
+    };
+    // Gives the tone set aside as aside the name, where nothing has it, as a new file written
+    // whole beside it, and deletes the file aside once that is on the card: never by renaming the
+    // file aside, which a card pulled between the rename's flushes may leave under neither name.
+    EGive GiveName(const std::string& aside, const std::string& name) const;
+    // Deals with the files set aside for a slot a kit plays, each held under its lock, as Tidy
+    // says; own is the file this copy holds for the slot. False when a file was given its name
+    // but that is not known to be on the card: nothing more is to be done in the folder.
+    bool GiveBack(long slot, const std::vector<std::string>& asides, const std::optional<CSong::SToneFile>& own) const;
 
+    std::string mFolderPath;
     int mFolder = -1;
     bool mKitsKnown = false;
     CDrumKits mKits;

@@ -1252,12 +1252,13 @@ TEST_F(ToneImport, AToneLeftAsideIsDealtWithByTheNextWriteIntoTheFolder)
 // folder. Of several, the name goes to the one that is the kit's tone: the file this copy read for
 // the slot, or any where all hold the same bytes; where that cannot be told none is given it and
 // none deleted. Only a tone file at the name is the slot's tone in their place: anything else
-// there (a folder, a file that is no tone) leaves them as they are.
+// there (a folder, a file that is no tone, an empty file such as a pulled card may leave) leaves
+// them as they are.
 TEST_F(ToneImport, OfTonesLeftAsideForAPlayedSlotTheKitsToneGetsTheName)
 {
     const CSong::CInfo info = mSong->GetInfo();
     const fs::path kitFile = mFixture.mSongFolder / "DRUMKIT.QX0";
-    enum class EAt { eNothing, eFolder, eNoTone, eTone };
+    enum class EAt { eNothing, eFolder, eNoTone, eEmpty, eTone };
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, bool>> asides; // a private name's last six letters, and whether
@@ -1274,6 +1275,7 @@ TEST_F(ToneImport, OfTonesLeftAsideForAPlayedSlotTheKitsToneGetsTheName)
         {"one tone twice, which is the kit's unknown", {{"AAAAAA", true}, {"zzzzzz", true}}, EAt::eNothing, false, 0, 0},
         {"a folder at the name", {{"AAAAAA", true}}, EAt::eFolder, true, -1, 1},
         {"a file that is no tone at the name", {{"AAAAAA", true}}, EAt::eNoTone, true, -1, 1},
+        {"an empty file at the name", {{"AAAAAA", true}}, EAt::eEmpty, true, -1, 1},
         {"a tone at the name", {{"AAAAAA", true}, {"zzzzzz", false}}, EAt::eTone, true, -1, 0},
     };
     for (const Case& c : cases) {
@@ -1297,6 +1299,9 @@ TEST_F(ToneImport, OfTonesLeftAsideForAPlayedSlotTheKitsToneGetsTheName)
             break;
         case EAt::eNoTone:
             QxTest::WriteBytes(ToneFilePath(9), {1, 2, 3});
+            break;
+        case EAt::eEmpty:
+            QxTest::WriteBytes(ToneFilePath(9), {});
             break;
         case EAt::eTone:
             QxTest::WriteBytes(ToneFilePath(9), theirs);
@@ -1330,6 +1335,9 @@ TEST_F(ToneImport, OfTonesLeftAsideForAPlayedSlotTheKitsToneGetsTheName)
             break;
         case EAt::eNoTone:
             EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), (std::vector<unsigned char>{1, 2, 3}));
+            break;
+        case EAt::eEmpty:
+            EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), std::vector<unsigned char>());
             break;
         case EAt::eTone:
             EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), theirs);
@@ -1375,7 +1383,7 @@ TEST_F(ToneImport, AStepNotKnownToBeOnTheCardStopsTheCleanUp)
     EXPECT_EQ(QxTest::ReadBytes(mFixture.mSongFolder / aside[0]), tone9);
 
     // A kit plays slot 9 by the next write, and another tone was left aside for it: the name goes
-    // to this copy's, and the other stays while that is not known to be on the card.
+    // to this copy's, and both files aside stay while that is not known to be on the card.
     CSong writer(QxTest::LoadedPreset());
     ASSERT_TRUE(writer.Read(info));
     ASSERT_TRUE(CQXWriter::RewriteSongDrumKit(kitFile.string(), 1, PlaysSlot9(writer), writer.GetDrumKits()));
@@ -1389,7 +1397,11 @@ TEST_F(ToneImport, AStepNotKnownToBeOnTheCardStopsTheCleanUp)
     EXPECT_FALSE(here.WritePattern(3, pattern));
     failing(false);
     EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
-    EXPECT_EQ(AsideNames(mFixture.mSongFolder), std::vector<std::string>{stale});
+    std::vector<std::string> left = AsideNames(mFixture.mSongFolder);
+    std::vector<std::string> expected = {aside[0], stale};
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 
     EXPECT_TRUE(here.WritePattern(3, pattern));
     EXPECT_EQ(QxTest::ReadBytes(ToneFilePath(9)), tone9);
@@ -1433,5 +1445,55 @@ TEST_F(ToneImport, AKitWhoseToneGoesBackFitsWhereTheToneAloneFits)
     EXPECT_TRUE(there.WriteDrumKit(1, PlaysSlot9(there), &kitWritten));
     EXPECT_TRUE(kitWritten);
     EXPECT_EQ(QxTest::ReadBytes(slot9), tone9);
+    EXPECT_TRUE(CardPlaysSlot9(info));
+}
+
+// A tone set aside for a slot a kit on the card plays gets its name back as a new file written
+// beside the name, never by a rename of the file aside (which a card pulled between the rename's
+// flushes can leave under neither name): the card needs room for a second copy of it. Without
+// that room the tone stays aside, whole, and the write says so; the first write into the folder
+// that finds the room gives it its name.
+TEST_F(ToneImport, AToneSetAsideWaitsForRoomToGetItsNameBack)
+{
+    QxTest::StTmpfs card(mTemp.Path() / "card", "size=1m");
+    if (card.Error() != 0) {
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
+    }
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(card.Path());
+    CSong::CInfo info;
+    info.SetFolderPath(fixture.SongFolder());
+    info.SetName("MY SONG");
+    const fs::path slot9 = fixture.mSongFolder / "SOUND009.QX0";
+    const fs::path aside = fixture.mSongFolder / ".qx-gone-009-AAAAAA";
+    const auto tone9 = QxTest::ReadBytes(slot9);
+    fs::rename(slot9, aside);
+    CSong here(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    ASSERT_TRUE(CQXWriter::RewriteSongDrumKit((fixture.mSongFolder / "DRUMKIT.QX0").string(), 1, PlaysSlot9(here),
+                                              here.GetDrumKits()));
+
+    // Left free: less than the tone's room, in the volume's pages.
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(card.Path().c_str(), &volume), 0);
+    const std::uint64_t page = volume.f_frsize;
+    const std::uint64_t toneRoom = (tone9.size() + page - 1) / page * page;
+    ASSERT_GT(volume.f_bavail * page, toneRoom);
+    const fs::path filler = fs::path(card.Path()) / "filler";
+    QxTest::WriteBytes(filler, std::vector<unsigned char>(static_cast<std::size_t>(volume.f_bavail * page - toneRoom + page), 1));
+
+    ::testing::internal::CaptureStderr();
+    CToneSlotsOnCard(fixture.SongFolder(), false).Tidy(&here.GetToneFiles());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("SOUND009.QX0"), std::string::npos) << said;
+    EXPECT_NE(said.find(".qx-gone-009-AAAAAA"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(slot9));
+    EXPECT_EQ(QxTest::ReadBytes(aside), tone9) << "the tone stays aside, whole";
+
+    fs::remove(filler);
+    CPattern pattern = here.GetPatterns()[3];
+    pattern.SetName("NEXT    ");
+    EXPECT_TRUE(here.WritePattern(3, pattern));
+    EXPECT_EQ(QxTest::ReadBytes(slot9), tone9);
+    EXPECT_FALSE(fs::exists(aside));
     EXPECT_TRUE(CardPlaysSlot9(info));
 }
