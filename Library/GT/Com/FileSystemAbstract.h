@@ -81,9 +81,11 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // left behind: files of the copies' naming that begin with head, the first bytes (at most 48)
 // that every copy of their kind is made with, or that are empty (cut off before their head was
 // written). Copies still in the making, a file of that name that begins otherwise, and every
-// other item stay; an empty head removes nothing. On a volume of the kernel's FAT driver only the
-// empty ones go: a copy with bytes that a pulled card cut off may have a chain that driver takes
-// for damage, setting the card read-only, as soon as the copy is read or deleted.
+// other item stay; an empty head removes nothing. On a volume of the kernel's FAT driver a copy
+// with bytes that a pulled card cut off may have a chain that driver takes for damage, setting the
+// card read-only, as soon as the copy is read or deleted: there only the empty ones go, and those
+// made under the mount that is still there (a kill's, whose chain the kernel itself built), as
+// this user's records of this boot tell; every other one stays for a card check.
 void RemoveLeftoverCopies(const std::string& folderName, const std::string& head);
 // The same in a folder held open, all relative to its descriptor (no link is followed).
 void RemoveLeftoverCopiesAt(int folderFd, const std::string& head);
@@ -92,7 +94,9 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head);
 std::vector<std::string> ListFolderAt(int folderFd);
 // A new hidden copy in the folder held open, created with the mode (less the umask), held
 // locked, so that no removal of leftovers takes it while it is made and renamed into place,
-// and beginning with head at once, so that a leftover of it is known as ours: its descriptor
+// and beginning with head at once, so that a leftover of it is known as ours (on the kernel's FAT
+// driver it is also recorded as made under this mount, in the user's private runtime folder,
+// for the removal of leftovers to know a kill's from a pull's): its descriptor
 // (closing it drops the lock), or -1 with errno set; its name in name.
 int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head);
 // Copies a folder tree to the path, replacing an item there, in the same way.

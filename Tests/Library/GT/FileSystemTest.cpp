@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <set>
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
@@ -373,6 +374,50 @@ TEST_F(FileSystemTest, LeftoverCopiesAreKnownByTheirHeadNotTheirNameAlone)
     EXPECT_FALSE(fs::exists(Path(name))) << "the copy cut off goes";
     EXPECT_FALSE(fs::exists(Path(".qx-copy-empty1"))) << "a copy cut off before its head was written goes";
     EXPECT_EQ(Items(), (std::vector<std::string>{".qx-copy-other1", ".qx-copy-short1", ".qx-copy-user01"}));
+}
+
+// A copy's name is short enough to take one long-name entry of a FAT folder beside its short one
+// (13 characters), hidden, and of our naming; leftovers of that naming are known by both its
+// lengths, today's and the six random letters of earlier versions, and by no other.
+TEST_F(FileSystemTest, CopiesAreNamedInThirteenCharactersAndEarlierNamesAreStillKnown)
+{
+    const std::string head = "THE HEAD OF A KIND OF FILE";
+    const int folder = ::open(mRoot.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    std::set<std::string> made;
+    for (int i = 0; i < 20; ++i) {
+        std::string name;
+        const int copy = GT::CreateHiddenCopyAt(folder, name, 0600, head);
+        ASSERT_GE(copy, 0);
+        ::close(copy);
+        EXPECT_EQ(name.size(), 13u) << name;
+        EXPECT_EQ(name.rfind(".qx-copy-", 0), 0u) << name;
+        made.insert(name);
+    }
+    EXPECT_EQ(made.size(), 20u) << "every copy a name of its own";
+    GT::RemoveLeftoverCopiesAt(folder, head);
+    EXPECT_EQ(Items(), std::vector<std::string>{}) << "the writers gone, every copy is a leftover";
+
+    struct Case {
+        const char* name;
+        bool goes;
+    };
+    const Case cases[] = {
+        {".qx-copy-Ab3x", true},     // today's
+        {".qx-copy-Ab3xYz", true},   // an earlier version's
+        {".qx-copy-Ab3", false},     // neither length
+        {".qx-copy-Ab3xY", false},
+        {".qx-copy-Ab3xYz0", false},
+        {".qx-copX-Ab3x", false},    // not the naming
+        {"qx-copy-Ab3xYz", false},
+        {".qx-gone-005-Ab3xYz", false},
+    };
+    for (const auto& c : cases)
+        Write(c.name, head + " and the rest of the file");
+    GT::RemoveLeftoverCopiesAt(folder, head);
+    ::close(folder);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(Path(c.name)), !c.goes) << c.name;
 }
 
 // A card's file system that the system sets read-only on finding it damaged is told apart from a
