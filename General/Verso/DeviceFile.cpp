@@ -13,9 +13,9 @@
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <map>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>

@@ -32,7 +32,9 @@ public:
     EKind Kind() const { return mKind; }
 
     // Whether the volume has room for a copy of size bytes and more bytes besides, each in whole
-    // allocation units. Told by the answer at construction; where that says no room, asked again,
+    // allocation units. Asked before the copy is made, since a volume without room does not
+    // always say so in its answer to the copy's write (a user-space FAT driver answers EPERM).
+    // Told by the answer at construction; where that says no room, asked again,
     // since leftover copies removed since may have made some. A volume that does not tell its
     // room is taken to have it.
     bool HasRoomForCopy(std::size_t size, std::int64_t more) const;
