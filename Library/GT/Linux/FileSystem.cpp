@@ -1,25 +1,21 @@
 #include "Library/GT/Linux/FileSystem.h"
+#include "Library/GT/Linux/HiddenCopyRecords.h"
 
 #include "Library/GT/Com/PathSplitter.h"
 #include "Platform/Files/Folders.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <random>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -212,7 +208,7 @@ bool IsCopyName(const char* name)
 //     chain is walked to free it) is a file-system error to that driver, which then sets the whole
 //     volume read-only by default: every later write fails. Nothing short of the raw device tells
 //     such a leftover from the sound one a kill leaves, except that a copy made under the mount
-//     that is still there cannot have been cut by a pull (SMadeCopies): only those, and empty
+//     that is still there cannot have been cut by a pull (CHiddenCopyRecords): only those, and empty
 //     leftovers, which have no chain, are taken; a card check mends the others.
 //   eUnknown: the volume's kind cannot be had; taken for such a card, with no copy known as made.
 enum class EVolume { eOther, eKernelFat, eUnknown };
@@ -226,245 +222,21 @@ EVolume VolumeOf(int folderFd)
     return volume.f_type == kKernelFat ? EVolume::eKernelFat : EVolume::eOther;
 }
 
-// Copies made on the kernel's FAT driver are recorded, so that a later sweep knows which of the
-// leftovers there a kill left rather than a pull. That driver numbers a file's inode from a counter
-// of the running kernel's own (iunique), never from the card, and a file it reads afresh gets a new
-// number: the same file under a new mount (after a pull, a remount, a reboot) has another one. So
-// a file found under a copy's name with the very device and inode number its maker recorded in
-// this boot is the file that copy was made as, under the mount it was made on, and the kernel's
-// view of its chain is the one the kernel built: reading and removing it cannot meet a broken
-// chain. Anything else stays for a card check.
-//
-// A record is an empty file named for the boot, the device, the folder's and the file's inode
-// numbers and the copy's name, in a folder that only the user can write ($XDG_RUNTIME_DIR, else
-// /tmp/qx-hidden-copies-UID): a record that anyone else could make would have a leftover with a
-// broken chain taken for a sound one. Records of other boots, and those whose copy is no longer
-// there as it was made, are dropped by the next sweep of their folder.
-constexpr char kRecordFolder[] = "qx-hidden-copies";
-// Records only ever let leftovers go, so dropping one is always safe: past this many, other
-// folders' records are dropped, and a copy made where that many are still the folder's own is not
-// recorded (a leftover of it then stays for a card check).
-constexpr std::size_t kMostRecords = 64;
-
-// The running kernel's boot id, as 32 hex digits; empty where it cannot be read.
-std::string BootId()
+// Whether a file just made on the device is on the kernel's FAT driver. A volume found to be of
+// another kind is not asked again while the same device follows in a row: the common case of many
+// writes to one volume that is not a FAT card costs nothing more. Only that answer is kept, since a
+// stale one only leaves a copy unrecorded (a leftover of it then stays for a card check), whereas a
+// record made for a file on a volume of another kind would name a number that means nothing.
+bool MadeOnKernelFat(int folderFd, dev_t device)
 {
-    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::string();
-    char text[64];
-    ssize_t got = 0;
-    do
-        got = ::read(fd, text, sizeof text);
-    while (got < 0 && errno == EINTR);
-    ::close(fd);
-    std::string id;
-    for (ssize_t at = 0; at < got; ++at) {
-        if (std::isxdigit(static_cast<unsigned char>(text[at])))
-            id += text[at];
-    }
-    return id.size() == 32 ? id : std::string();
-}
-
-// The records' folder, made when missing: a real folder (no link) of the user's alone, in a parent
-// where no one else can rename or replace it. -1 where there is none such.
-int OpenRecordFolder()
-{
-    std::string parent = "/tmp";
-    std::string name = std::string(kRecordFolder) + "-" + std::to_string(::geteuid());
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-        parent = runtime;
-        name = kRecordFolder;
-    }
-    const int held = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0)
-        return -1;
-    struct stat info {};
-    const bool parentSafe = ::fstat(held, &info) == 0 && (info.st_uid == ::geteuid() || info.st_uid == 0)
-        && ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0);
-    int records = -1;
-    if (parentSafe) {
-        (void)::mkdirat(held, name.c_str(), 0700);
-        records = ::openat(held, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (records >= 0
-            && (::fstat(records, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
-                || (info.st_mode & 077) != 0)) {
-            ::close(records);
-            records = -1;
-        }
-    }
-    ::close(held);
-    return records;
-}
-
-struct SCopyRecord {
-    dev_t mDevice = 0;
-    ino_t mFolder = 0;
-    ino_t mFile = 0;
-    std::string mName;
-};
-
-std::string RecordName(const std::string& boot, const SCopyRecord& record)
-{
-    char numbers[64];
-    std::snprintf(numbers, sizeof numbers, "-%llx-%llx-%llx", static_cast<unsigned long long>(record.mDevice),
-                  static_cast<unsigned long long>(record.mFolder), static_cast<unsigned long long>(record.mFile));
-    return boot + numbers + record.mName;
-}
-
-// The record a record's name stands for, where it is one of this boot's.
-bool ParseRecord(const std::string& text, const std::string& boot, SCopyRecord& record)
-{
-    if (text.size() <= boot.size() || text.compare(0, boot.size(), boot) != 0 || text[boot.size()] != '-')
+    thread_local bool sOther = false;
+    thread_local dev_t sOtherDevice = 0;
+    if (sOther && sOtherDevice == device)
         return false;
-    const char* at = text.c_str() + boot.size();
-    unsigned long long numbers[3] = {};
-    for (unsigned long long& number : numbers) {
-        if (*at != '-' || !std::isxdigit(static_cast<unsigned char>(at[1])))
-            return false;
-        char* end = nullptr;
-        errno = 0;
-        number = std::strtoull(at + 1, &end, 16);
-        if (errno != 0)
-            return false;
-        at = end;
-    }
-    record.mDevice = static_cast<dev_t>(numbers[0]);
-    record.mFolder = static_cast<ino_t>(numbers[1]);
-    record.mFile = static_cast<ino_t>(numbers[2]);
-    record.mName = at;
-    return IsCopyName(record.mName.c_str()) && RecordName(boot, record) == text;
-}
-
-// Whether the kernel numbers the inodes of the FAT volume on the device from its counter, as by
-// default. Not where it was mounted with "nfs": with nfs=nostale_ro the number a file shows is its
-// entry's place on the card, which a new mount gives again; nothing is trusted on such a volume,
-// nor where the mount table does not tell.
-bool NumbersInodesAfresh(dev_t device)
-{
-    std::ifstream table("/proc/self/mountinfo");
-    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    bool found = false;
-    std::string line;
-    while (std::getline(table, line)) {
-        // ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [TAGS...] - TYPE SOURCE SUPER-OPTIONS
-        std::istringstream fields(line);
-        std::string id;
-        std::string parent;
-        std::string numbers;
-        fields >> id >> parent >> numbers;
-        if (numbers != wanted)
-            continue;
-        const std::size_t dash = line.find(" - ");
-        if (dash == std::string::npos)
-            return false;
-        std::istringstream rest(line.substr(dash + 3));
-        std::string type;
-        std::string source;
-        std::string options;
-        rest >> type >> source >> options;
-        std::istringstream list(options);
-        std::string option;
-        while (std::getline(list, option, ',')) {
-            if (option == "nfs" || option.rfind("nfs=", 0) == 0)
-                return false;
-        }
-        found = true;
-    }
-    return found;
-}
-
-// This boot's records of copies made in one folder on the kernel's FAT driver.
-class CMadeCopies {
-public:
-    CMadeCopies() = default;
-    CMadeCopies(const CMadeCopies&) = delete;
-    CMadeCopies& operator=(const CMadeCopies&) = delete;
-    ~CMadeCopies()
-    {
-        if (mRecords >= 0)
-            ::close(mRecords);
-    }
-
-    // Reads the folder's records; records of other boots go.
-    void Read(int folderFd)
-    {
-        struct stat folder {};
-        mBoot = BootId();
-        if (mBoot.empty() || ::fstat(folderFd, &folder) != 0 || (mRecords = OpenRecordFolder()) < 0)
-            return;
-        for (const std::string& text : ListFolderAt(mRecords)) {
-            SCopyRecord record;
-            if (!ParseRecord(text, mBoot, record)) {
-                ::unlinkat(mRecords, text.c_str(), 0);
-            } else if (record.mDevice == folder.st_dev && record.mFolder == folder.st_ino) {
-                mMine.push_back(record);
-            }
-        }
-        mTrusted = !mMine.empty() && NumbersInodesAfresh(folder.st_dev);
-    }
-
-    // Whether the file open as held, found in the folder under name, is the copy a record names.
-    bool Made(const std::string& name, const struct stat& held) const
-    {
-        return mTrusted && std::any_of(mMine.begin(), mMine.end(), [&](const SCopyRecord& record) {
-                   return record.mName == name && record.mDevice == held.st_dev && record.mFile == held.st_ino;
-               });
-    }
-
-    // Drops the records whose copy is no longer in the folder as the file it was made as: renamed
-    // into place, removed, or read afresh under another number (which never comes back).
-    void DropGone(int folderFd) const
-    {
-        for (const SCopyRecord& record : mMine) {
-            struct stat named {};
-            const bool there = ::fstatat(folderFd, record.mName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-            if ((there && (named.st_dev != record.mDevice || named.st_ino != record.mFile)) || (!there && errno == ENOENT))
-                ::unlinkat(mRecords, RecordName(mBoot, record).c_str(), 0);
-        }
-    }
-
-private:
-    std::string mBoot;
-    int mRecords = -1;
-    std::vector<SCopyRecord> mMine;
-    bool mTrusted = false;
-};
-
-// Records a copy just made in a folder on the kernel's FAT driver; a copy that cannot be recorded
-// is not, and a leftover of it stays for a card check.
-void RecordCopy(int folderFd, const struct stat& file, const std::string& name)
-{
-    SCopyRecord record;
-    struct stat folder {};
-    const std::string boot = BootId();
-    if (boot.empty() || ::fstat(folderFd, &folder) != 0)
-        return;
-    record.mDevice = file.st_dev;
-    record.mFolder = folder.st_ino;
-    record.mFile = file.st_ino;
-    record.mName = name;
-    const int records = OpenRecordFolder();
-    if (records < 0)
-        return;
-    std::vector<std::string> texts = ListFolderAt(records);
-    if (texts.size() >= kMostRecords) {
-        // Other boots' and other folders' first; a folder's own are dropped by its sweeps.
-        std::size_t left = texts.size();
-        for (const std::string& text : texts) {
-            SCopyRecord other;
-            if (!ParseRecord(text, boot, other) || other.mDevice != record.mDevice || other.mFolder != record.mFolder)
-                left -= ::unlinkat(records, text.c_str(), 0) == 0 ? 1 : 0;
-        }
-        if (left >= kMostRecords) {
-            ::close(records);
-            return;
-        }
-    }
-    const int made = ::openat(records, RecordName(boot, record).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made >= 0)
-        ::close(made);
-    ::close(records);
+    const bool kernelFat = VolumeOf(folderFd) == EVolume::eKernelFat;
+    sOther = !kernelFat;
+    sOtherDevice = device;
+    return kernelFat;
 }
 
 std::string& ModuleFileName()
@@ -686,9 +458,16 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
     std::vector<std::string> names = ListFolderAt(folderFd);
     names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return !IsCopyName(name.c_str()); }),
                 names.end());
-    CMadeCopies made;
-    if (volume == EVolume::eKernelFat)
-        made.Read(folderFd);
+    // On the kernel's FAT driver, read only where a leftover with bytes asks for them.
+    Implement::CHiddenCopyRecords made;
+    bool madeRead = false;
+    const auto recorded = [&](const std::string& name, const struct stat& held) {
+        if (!madeRead) {
+            (void)made.Read(folderFd);
+            madeRead = true;
+        }
+        return made.Made(name, held);
+    };
     for (const std::string& name : names) {
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -700,7 +479,7 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
         const auto ours = [&] {
             if (held.st_size == 0)
                 return true;
-            if (volume != EVolume::eOther && !made.Made(name, held))
+            if (volume != EVolume::eOther && (volume != EVolume::eKernelFat || !recorded(name, held)))
                 return false;
             const std::string begins = HeadOf(fd);
             return !begins.empty() && begins.compare(0, wanted.size(), wanted) == 0;
@@ -712,7 +491,7 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
             ::unlinkat(folderFd, name.c_str(), 0);
         ::close(fd);
     }
-    if (volume == EVolume::eKernelFat)
+    if (madeRead)
         made.DropGone(folderFd);
 }
 
@@ -765,8 +544,8 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
             ::close(fd);
             continue;
         }
-        if (VolumeOf(folderFd) == EVolume::eKernelFat)
-            RecordCopy(folderFd, held, name);
+        if (MadeOnKernelFat(folderFd, held.st_dev))
+            Implement::CHiddenCopyRecords::Record(folderFd, held, name);
         // The head first, so that a copy cut off at any later moment is known as ours.
         std::size_t done = 0;
         while (done < head.size()) {
