@@ -118,6 +118,10 @@ def main():
         if shutil.which(tool) is None:
             need_missing(tool + " (dosfstools, mtools)")
     check = subprocess.run([sys.executable, args.uml_run, "--check"], capture_output=True, text=True)
+    if check.returncode not in (0, 77):
+        # The kernel is here but does not boot or mount: a fault, never a skip.
+        print("FAILED: " + check.stderr.strip())
+        return 1
     if check.returncode != 0:
         need_missing("the kernel's FAT driver under user-mode Linux: " + check.stderr.strip())
 

@@ -1409,6 +1409,10 @@ def main():
     if not os.access(args.tool, os.X_OK):
         missing.append(args.tool)
     check = run([sys.executable, UML_RUN, "--check"], check=False)
+    if check.returncode not in (0, SKIP):
+        # The kernel is here but does not boot or mount: a fault, never a skip.
+        print("FAIL: " + check.stderr.decode(errors="replace").strip(), file=sys.stderr)
+        return 1
     if check.returncode != 0:
         missing.append(check.stderr.decode(errors="replace").strip())
     if missing:

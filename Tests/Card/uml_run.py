@@ -8,6 +8,12 @@ attached as a loop device and mounted the way a desktop mounts a card (vfat with
 shortname=mixed,utf8=1,showexec,flush), at a private mount point named to the command as
 QX_CARD. Anything the command writes outside the card lands on the host.
 
+linux.uml always runs with PtraceXstateShim.c preloaded, built with cc on first use into
+~/.cache/qx-uml (or $XDG_CACHE_HOME/qx-uml), named by the hash of its source. The host takes a
+process's floating-point state (ptrace's NT_X86_XSTATE) only at its own XSAVE size, which on a
+processor with AMX is larger than linux.uml was built for; the shim makes every such set whole,
+on every host, so that the kernel boots on any x86-64 processor by one way.
+
 One command:
   uml_run.py --card CARD.img [--log LOG.img] [--mount-options OPTS] -- COMMAND [ARGS...]
 
@@ -23,11 +29,13 @@ One command:
   once it ends. The kernel's FAT messages (dmesg lines with "FAT-fs") go to standard error.
 
   Exit status: the command's own, except
+    92  the kernel did not boot (its first process never ran), or did not run the command to the
+        end (no result); which, and its console, are printed
     90  the card did not mount (the kernel's messages say why)
     91  the kernel set the volume read-only while the command ran (the command's status is
         printed on standard error)
-    92  the kernel did not run the command to the end (no result; its console is printed)
-    77  with --check, or a need missing: what is missing is printed
+    77  a need missing, the ptrace shim among them (it cannot be built, or linux.uml did not
+        load it): what is missing is printed
 
 Several commands, several cards, one boot (a boot costs seconds, and so does every process
 started inside):
@@ -47,20 +55,31 @@ started inside):
   Exit status 0 when every job was run (whatever their statuses), 92 or 77 as above.
 
 Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for the whole
-boot (default 900), --verbose (the kernel's console on standard error), --check (only whether
-everything needed is here: exit 0, or 77 naming what is missing).
+boot (default 900), --verbose (the kernel's console on standard error).
 
-Needs no terminal, and no root on the host (the mounts and devices are the kernel's own); works
-in a private mount namespace and beside other runs: each run keeps its files in a folder of its
-own under $TMPDIR.
+  uml_run.py --check
+  Boots the kernel once with no card (within two minutes), as every run boots it. Exit status 0
+  when it booted through the ptrace shim, the shim took every xstate set, and the kernel has its
+  FAT driver (what the shim did is printed on standard error); 77 when a need is missing; 92
+  when the kernel did not boot or did not power off; 90 when it has no FAT driver.
+
+Needs: linux.uml and its modules under /usr/lib/uml/modules (Debian's user-mode-linux), insmod,
+losetup, blockdev, dmsetup, mount, umount and dmesg on the host (the kernel runs the host's),
+and a C compiler (cc) with the C library's headers for the shim. Needs no terminal, and no root
+on the host (the mounts and devices are the kernel's own); works in a private mount namespace
+and beside other runs: each run keeps its files in a folder of its own under $TMPDIR. The
+kernel's memory is a file in /dev/shm, or that folder where /dev/shm is not writable or is
+mounted noexec.
 """
 
 import argparse
+import hashlib
 import json
 import os
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -77,6 +96,14 @@ EXIT_NO_RESULT = 92
 EXIT_MISSING = 77
 
 RO_MESSAGE = "Filesystem has been set read-only"
+HERE = os.path.dirname(os.path.abspath(__file__))
+SHIM_SOURCE = os.path.join(HERE, "PtraceXstateShim.c")
+# Enough for a panic with its stack, and what the kernel said before it (it boots "quiet").
+CONSOLE_TAIL = 200
+
+
+class Missing(Exception):
+    """Something the kernel needs is not here; the message names it."""
 
 
 def kernel_release(kernel):
@@ -106,7 +133,69 @@ def missing_needs():
     for tool in TOOLS_INSIDE:
         if shutil.which(tool, path="/usr/sbin:/usr/bin:/sbin:/bin") is None:
             missing.append(tool)
+    if shutil.which("cc") is None:
+        missing.append("a C compiler (cc) for the ptrace shim (Debian package gcc)")
     return missing
+
+
+def executable_folder(path):
+    """Whether a shared library or the kernel's memory file may be mapped to run from the folder
+    (not on a file system mounted noexec)."""
+    try:
+        return os.access(path, os.W_OK) and not os.statvfs(path).f_flag & os.ST_NOEXEC
+    except OSError:
+        return False
+
+
+def ptrace_shim(work):
+    """The ptrace shim preloaded into linux.uml (see PtraceXstateShim.c), built with cc on first
+    use into the user's cache, named by its source's hash, so that a change of the source builds
+    it again. Where the cache cannot take it, built into the run's own folder. Raises Missing when
+    it cannot be built."""
+    with open(SHIM_SOURCE, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()[:16]
+    name = "PtraceXstateShim-%s.so" % digest
+    cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "qx-uml")
+    try:
+        os.makedirs(cache, mode=0o700, exist_ok=True)
+    except OSError:
+        pass
+    folder = cache if executable_folder(cache) else work
+    shim = os.path.join(folder, name)
+    if os.path.exists(shim):
+        return shim
+    # Built under a name of its own and renamed into place: runs beside this one may build it too.
+    fd, building = tempfile.mkstemp(prefix=name + ".", dir=folder)
+    os.close(fd)
+    try:
+        built = subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-Wall", "-o", building, SHIM_SOURCE, "-ldl"],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if built.returncode != 0:
+            raise Missing("a C compiler that builds the ptrace shim %s (cc said: %s)" % (
+                SHIM_SOURCE, built.stdout.decode(errors="replace").strip()))
+        os.chmod(building, 0o755)
+        os.replace(building, shim)
+    finally:
+        if os.path.exists(building):
+            os.unlink(building)
+    return shim
+
+
+def shim_counts(path):
+    """What the shim counted in a boot: (times loaded, xstate sets seen, sets laid over and taken)."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read(24)
+    except OSError:
+        return 0, 0, 0
+    return struct.unpack("=QQQ", data) if len(data) == 24 else (0, 0, 0)
+
+
+def describe_shim(counts):
+    loads, sets, laid = counts
+    if not loads:
+        return "linux.uml did not load the ptrace shim"
+    return "the ptrace shim laid %d of %d xstate sets over the tracee's present state" % (laid, sets)
 
 
 def ensure_log_image(log, card):
@@ -183,18 +272,21 @@ def job_script(index, job, work):
     return "\n".join(lines)
 
 
-def init_script(jobs, work, release):
+def init_script(jobs, work, release, check=False):
     q = shlex.quote
     head = """#!/bin/sh
-# The kernel's first process: sets up devices, runs the jobs, powers off. Mounts made here are
-# the kernel's own; only writes to files reach the host.
+# The kernel's first process: tells that the kernel booted, sets up devices, runs the jobs, powers
+# off. Mounts made here are the kernel's own; only writes to files reach the host.
+: > %s/booted
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 for m in %s; do insmod /usr/lib/uml/modules/%s/kernel/$m.ko 2>/dev/null; done
 mkdir -p %s/home
-""" % (" ".join(MODULES), release, q(work))
+""" % (q(work), " ".join(MODULES), release, q(work))
+    if check:
+        head += "grep -qw vfat /proc/filesystems && : > %s/vfat\n" % q(work)
     body = "".join(job_script(i, job, work) for i, job in enumerate(jobs))
     tail = """sync
 touch %s/done
@@ -206,9 +298,10 @@ sleep 600
 
 def memory_folder(work):
     """Where the kernel keeps the file of its memory (unlinked at once): a tmpfs where there is
-    one, so that the host does not write the kernel's memory out to a disk."""
+    one, so that the host does not write the kernel's memory out to a disk. The kernel runs code
+    from that file, so not a folder mounted noexec."""
     shm = "/dev/shm"
-    if os.path.isdir(shm) and os.access(shm, os.W_OK):
+    if os.path.isdir(shm) and executable_folder(shm):
         return shm
     return work
 
@@ -224,18 +317,30 @@ def environment_file(work):
         f.write("\n".join(lines) + "\n")
 
 
-def boot(jobs, mem, timeout, verbose):
-    """Runs the jobs in one boot; returns (results, console text)."""
+def console_tail(console):
+    lines = console.rstrip("\n").splitlines()
+    return "\n".join(lines[-CONSOLE_TAIL:])
+
+
+def boot(jobs, mem, timeout, verbose, check=False):
+    """Runs the jobs in one boot. Returns a record: "results" (one a job, as --batch writes
+    them), "console" (the kernel's console), "booted" (its first process ran), "completed"
+    (every job was run and the kernel went on to power off), "vfat" (with check: the kernel has
+    its FAT driver), "shim" (the ptrace shim's counts). Raises Missing when the shim cannot be
+    built."""
     release = kernel_release(shutil.which("linux.uml"))
     work = tempfile.mkdtemp(prefix="qx-uml-")
     try:
+        shim = ptrace_shim(work)
+        counts_path = os.path.join(work, "shim-counts")
+        preload = " ".join(p for p in [shim, os.environ.get("LD_PRELOAD", "")] if p)
         for job in jobs:
             if job.get("log"):
                 ensure_log_image(job["log"], job["card"])
         environment_file(work)
         init = os.path.join(work, "init.sh")
         with open(init, "w") as f:
-            f.write(init_script(jobs, work, release))
+            f.write(init_script(jobs, work, release, check))
         os.chmod(init, 0o755)
         args = ["linux.uml", "mem=" + mem, "root=/dev/root", "rootfstype=hostfs", "rootflags=/",
                 "rw", "init=" + init, "con=null", "con0=fd:0,fd:1", "quiet",
@@ -244,7 +349,8 @@ def boot(jobs, mem, timeout, verbose):
         with open(console_path, "wb") as console:
             kernel = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=console,
                                       stderr=subprocess.STDOUT, start_new_session=True,
-                                      env=dict(os.environ, TMPDIR=memory_folder(work)))
+                                      env=dict(os.environ, TMPDIR=memory_folder(work), LD_PRELOAD=preload,
+                                               QX_PTRACE_SHIM_COUNTS=counts_path))
             try:
                 kernel.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
@@ -292,8 +398,11 @@ def boot(jobs, mem, timeout, verbose):
                 "stdout": read("stdout"),
                 "stderr": read("stderr"),
             })
-        completed = os.path.exists(os.path.join(work, "done"))
-        return results, console_text, completed
+        return {"results": results, "console": console_text,
+                "booted": os.path.exists(os.path.join(work, "booted")),
+                "completed": os.path.exists(os.path.join(work, "done")),
+                "vfat": os.path.exists(os.path.join(work, "vfat")),
+                "shim": shim_counts(counts_path)}
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -317,7 +426,7 @@ def main():
         print("uml_run: missing: " + "; ".join(missing), file=sys.stderr)
         return EXIT_MISSING
     if args.check:
-        return 0
+        return check_boot(args)
 
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if args.batch:
@@ -331,15 +440,22 @@ def main():
         jobs = [{"card": args.card, "log": args.log, "command": command,
                  "mount_options": args.mount_options}]
 
-    results, console, completed = boot(jobs, args.mem, args.timeout, args.verbose)
+    try:
+        run = boot(jobs, args.mem, args.timeout, args.verbose)
+    except Missing as missing:
+        print("uml_run: missing: %s" % missing, file=sys.stderr)
+        return EXIT_MISSING
+    results = run["results"]
 
     if args.batch:
         with open(args.results, "w") as f:
             json.dump(results, f, indent=1)
-        if not completed:
-            print("uml_run: the kernel did not run every job; its console:\n" + console, file=sys.stderr)
+        if not run["booted"]:
+            return did_not_boot(run)
+        if not run["completed"]:
+            print("uml_run: the kernel did not run every job; its console:\n" + run["console"], file=sys.stderr)
             return EXIT_NO_RESULT
-        return 0
+        return shim_not_loaded(run) or 0
 
     result = results[0]
     sys.stdout.write(result["stdout"])
@@ -347,20 +463,69 @@ def main():
     sys.stderr.write(result["stderr"])
     for line in result["fat_messages"]:
         print("kernel: " + line, file=sys.stderr)
+    if not run["booted"]:
+        return did_not_boot(run)
     if not result["mounted"]:
         print("uml_run: the card did not mount", file=sys.stderr)
-        if not completed:
-            print(console, file=sys.stderr)
+        if not run["completed"]:
+            print(run["console"], file=sys.stderr)
         return EXIT_NOT_MOUNTED
-    if result["status"] is None or not completed:
-        print("uml_run: the kernel did not run the command to the end; its console:\n" + console,
+    if result["status"] is None or not run["completed"]:
+        print("uml_run: the kernel did not run the command to the end; its console:\n" + run["console"],
               file=sys.stderr)
         return EXIT_NO_RESULT
+    if shim_not_loaded(run):
+        return EXIT_MISSING
     if result["read_only"]:
         print("uml_run: the kernel set the volume read-only; the command's status was %d"
               % result["status"], file=sys.stderr)
         return EXIT_READ_ONLY
     return result["status"]
+
+
+def did_not_boot(run):
+    print("uml_run: the kernel did not boot (its first process never ran; %s); the end of its console:\n%s"
+          % (describe_shim(run["shim"]), console_tail(run["console"])), file=sys.stderr)
+    return EXIT_NO_RESULT
+
+
+def shim_not_loaded(run):
+    """77 when the kernel ran without the ptrace shim, which every boot goes through (a linux.uml
+    that takes no preloaded library, or a shim on a folder mounted noexec), else None."""
+    if run["shim"][0]:
+        return None
+    print("uml_run: missing: %s (is linux.uml linked statically? the kernel's console:\n%s)"
+          % (describe_shim(run["shim"]), console_tail(run["console"])), file=sys.stderr)
+    return EXIT_MISSING
+
+
+def check_boot(args):
+    """Boots the kernel once with no card, as every run does: 0 when it booted with the ptrace
+    shim, which took every xstate set, and has its FAT driver; else the status a run would give."""
+    try:
+        run = boot([], args.mem, min(args.timeout, 120), args.verbose, check=True)
+    except Missing as missing:
+        print("uml_run: missing: %s" % missing, file=sys.stderr)
+        return EXIT_MISSING
+    if not run["booted"]:
+        return did_not_boot(run)
+    if not run["completed"]:
+        print("uml_run: the kernel booted but did not power off; the end of its console:\n"
+              + console_tail(run["console"]), file=sys.stderr)
+        return EXIT_NO_RESULT
+    missing = shim_not_loaded(run)
+    if missing:
+        return missing
+    loads, sets, laid = run["shim"]
+    if laid != sets:
+        print("uml_run: %s" % describe_shim(run["shim"]), file=sys.stderr)
+        return EXIT_NO_RESULT
+    if not run["vfat"]:
+        print("uml_run: the kernel booted without its FAT driver (the modules of /usr/lib/uml/modules "
+              "did not load); the end of its console:\n" + console_tail(run["console"]), file=sys.stderr)
+        return EXIT_NOT_MOUNTED
+    print("uml_run: the kernel boots; %s" % describe_shim(run["shim"]), file=sys.stderr)
+    return 0
 
 
 if __name__ == "__main__":
