@@ -30,8 +30,11 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    every song tone that a kit of the DRUMKIT.QX0 on the card plays has its tone file; a tone set
    aside before the write is at its name or still aside, whole. A state where the song folder's
    own chain runs into a free cluster (the folder grown, the card pulled between the FAT sectors)
-   is judged after fsck.fat -a on a copy of it, and the next write on it (step 4) must fail
-   saying that the kernel turned the volume read-only (the editor's damaged-card message). At the
+   is judged after fsck.fat -a on a copy of it, and the next write on it (step 4) must fail with
+   EROFS (which the editor tells as a damaged card to check). On a card mounted sync, a state
+   where a song file shares its clusters with a hidden file is judged likewise after fsck.fat -a,
+   and the next write must leave no file on freed clusters and nothing a card check would cut. A
+   file the write rewrites in place may be torn (as the README says), never damaged. At the
    "returned" mark every song file must be the new one, and no hidden file the write made may be
    left. New is the card after the clean unmount that ends the run.
 4. Boots once more with the distinct states (as mtools and fsck see them) of every case mounted
