@@ -44,18 +44,11 @@ const std::string& BootId()
     return sId;
 }
 
-// The records' folder, made when missing: a real folder (no link) of the user's alone, in a parent
-// where no one else can rename or replace it. -1 where there is none such.
-int OpenRecordFolder()
+// The records' folder in parent, made when missing: a real folder (no link) of the user's alone, in
+// a parent where no one else can rename or replace it. -1 where there is none such.
+int OpenRecordFolderIn(const char* parent, const std::string& name, uid_t user)
 {
-    const uid_t user = ::geteuid();
-    std::string parent = "/tmp";
-    std::string name = std::string(kRecordFolder) + "-" + std::to_string(user);
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-        parent = runtime;
-        name = kRecordFolder;
-    }
-    const int held = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int held = ::open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held < 0)
         return -1;
     struct stat info {};
@@ -74,6 +67,18 @@ int OpenRecordFolder()
         }
     }
     ::close(held);
+    return records;
+}
+
+// The user's records' folder: in the user's runtime folder, or where that is not the user's own
+// (a program run through sudo keeps the caller's), in /tmp under the user's number.
+int OpenRecordFolder()
+{
+    const uid_t user = ::geteuid();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    int records = runtime != nullptr && runtime[0] == '/' ? OpenRecordFolderIn(runtime, kRecordFolder, user) : -1;
+    if (records < 0)
+        records = OpenRecordFolderIn("/tmp", std::string(kRecordFolder) + "-" + std::to_string(user), user);
     return records;
 }
 
