@@ -84,8 +84,9 @@ class Geometry:
 
 
 class Entry:
-    def __init__(self, name, attributes, start, size, sector, offset):
+    def __init__(self, name, attributes, start, size, sector, offset, long_name=""):
         self.name = name
+        self.long_name = long_name
         self.attributes = attributes
         self.start = start
         self.size = size
@@ -97,16 +98,28 @@ class Entry:
 
 
 def entries_in(image, geometry, sectors):
-    """The live short entries of the directory sectors, up to the end mark; long-name entries
-    and deleted ones skipped."""
+    """The live short entries of the directory sectors, up to the end mark, each with the long
+    name the entries before it give (unchecked: enough to tell our hidden files); deleted entries
+    and the volume label skipped."""
     found = []
+    parts = []
     for s in sectors:
         block = image[s * SECTOR:(s + 1) * SECTOR]
         for at in range(0, SECTOR, DIRENT):
             first = block[at]
             if first == 0:
                 return found
-            if first == 0xE5 or block[at + 11] == 0x0F or block[at + 11] & 0x08:
+            if first == 0xE5:
+                parts = []
+                continue
+            if block[at + 11] == 0x0F:
+                if first & 0x40:
+                    parts = []
+                raw = block[at + 1:at + 11] + block[at + 14:at + 26] + block[at + 28:at + 32]
+                parts.insert(0, raw.decode("utf-16-le", "replace").split("\0")[0])
+                continue
+            long_name, parts = "".join(parts), []
+            if block[at + 11] & 0x08:
                 continue
             base = block[at:at + 8].decode("latin-1").rstrip()
             extension = block[at + 8:at + 11].decode("latin-1").rstrip()
@@ -115,7 +128,7 @@ def entries_in(image, geometry, sectors):
             if geometry.bits == 32:
                 start |= struct.unpack_from("<H", block, at + 20)[0] << 16
             size = struct.unpack_from("<I", block, at + 28)[0]
-            found.append(Entry(name, block[at + 11], start, size, s, at))
+            found.append(Entry(name, block[at + 11], start, size, s, at, long_name))
     return found
 
 

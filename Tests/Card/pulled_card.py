@@ -4,6 +4,9 @@
   pulled_card.py --tool QX_CARD_WRITE (--kind KIND | --group GROUP | --case CASE...)
                  [--keep DIR] [--next-write-budget SECONDS] [--list]
 
+With --keep DIR, everything stays in DIR/CASE/: the card (card.img, as the write left it),
+its log, and cutN.img for the first states that break a rule (N as the report numbers cuts).
+
 A case is one write (CASES) on one card layout (LAYOUTS) under one mount (MOUNTS); --kind names
 the first cases, a write on the card they were made on under a desktop's mount; a group
 (GROUPS) is several cases run together, two boots of the kernel for them all.
@@ -27,8 +30,11 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    every song tone that a kit of the DRUMKIT.QX0 on the card plays has its tone file; a tone set
    aside before the write is at its name or still aside, whole. A state where the song folder's
    own chain runs into a free cluster (the folder grown, the card pulled between the FAT sectors)
-   is judged after fsck.fat -a on a copy of it, and the next write on it (step 4) must fail
-   saying that the kernel turned the volume read-only (the editor's damaged-card message). At the
+   is judged after fsck.fat -a on a copy of it, and the next write on it (step 4) must fail with
+   EROFS (which the editor tells as a damaged card to check). On a card mounted sync, a state
+   where a song file shares its clusters with a hidden file is judged likewise after fsck.fat -a,
+   and the next write must leave no file on freed clusters and nothing a card check would cut. A
+   file the write rewrites in place may be torn (as the README says), never damaged. At the
    "returned" mark every song file must be the new one, and no hidden file the write made may be
    left. New is the card after the clean unmount that ends the run.
 4. Boots once more with the distinct states (as mtools and fsck see them) of every case mounted
@@ -443,10 +449,16 @@ class View:
 
     def findings(self):
         """(path, message) for each of fsck's findings about a file or folder."""
-        found, path = [], None
+        found, path, first = [], None, None
         for line in self.fsck:
             if line.startswith("/"):
-                path = line
+                # Two files that share clusters are named "FIRST  and" on one line, SECOND on the
+                # next; a card check truncates the second.
+                if line.endswith("  and"):
+                    first = line[:-len("  and")]
+                    continue
+                path = "%s and %s" % (first, line) if first else line
+                first = None
                 continue
             if not line.startswith("  ") or path is None:
                 path = None
@@ -454,18 +466,31 @@ class View:
             found.append((path, line.strip()))
         return found
 
-    def cluster_faults(self):
+    def cluster_faults(self, shared_ok=False):
         """What fsck reports that loses data, now or at the next write: two files on one cluster, a
         file whose chain runs into a cluster the FAT calls free (the next file written may take
         it, and removing either then frees the other's), and, for a visible file, a chain that
-        does not match its size. Leaked clusters and the dirty bit are what a pulled card leaves."""
+        is shorter than its size (reading past the chain's end is a file-system error to the
+        kernel's FAT driver, which then turns the card read-only). Leaked clusters, a chain that runs
+        on past its file's size (clusters a card check frees, which the kernel's driver reads and
+        writes within as the file's own) and the dirty bit are what a pulled card may leave.
+        shared_ok: two files sharing clusters, and the second's chain then counted empty, are let
+        pass (judged by what a card check makes of them)."""
         faults = []
         for path, message in self.findings():
+            if shared_ok and ("share clusters" in message or "Truncating second" in message
+                              or message.endswith("cluster chain length is 0 bytes.")):
+                continue
             hidden = os.path.basename(path).startswith(".qx-")
+            short = "File size is" in message and "cluster chain length is >" not in message
             if any(k in message for k in ("share clusters", "Contains a", "Circular cluster chain", "Start cluster",
-                                          "Bad start cluster")) or (not hidden and "File size is" in message):
+                                          "Bad start cluster")) or (not hidden and short):
                 faults.append("%s: %s" % (path, message))
         return faults
+
+    def shared(self):
+        """fsck's findings of two files on one cluster."""
+        return ["%s: %s" % (path, message) for path, message in self.findings() if "share clusters" in message]
 
     def folder_damage(self):
         """fsck's findings that the song folder's own chain runs into a free (or bad) cluster: the
@@ -580,8 +605,10 @@ def held_aside(view, slot, tones):
     return all(t == now or t in aside for t in tones)
 
 
-def torn(view, old, new):
-    """What a pulled card may not leave; empty when nothing."""
+def torn(view, old, new, in_place=None, shared_ok=False):
+    """What a pulled card may not leave; empty when nothing. in_place: the song file the write
+    rewrites in place, which a pull may leave torn (present, its bytes part old, part new), as the
+    README says of a write in place; nothing else of it is let pass."""
     problems = []
     now, was, becomes = visible(view), visible(old), visible(new)
     aside_before = set_aside(old)
@@ -592,7 +619,8 @@ def torn(view, old, new):
             # A name given back to a tone set aside may stand empty while the tone is still aside:
             # the next write gives it the tone.
             waiting = slot in aside_before and is_ == b"" and held_aside(view, slot, aside_before[slot])
-            if is_ != w and is_ != b and not waiting:
+            torn_in_place = in_place is not None and path == SONG + "/" + in_place and is_ is not None
+            if is_ != w and is_ != b and not waiting and not torn_in_place:
                 problems.append("%s is torn, %s: %s; %s" % (path, describe_file(is_), against(is_, w, "old"),
                                                                     against(is_, b, "new")))
             long_name = view.names.get(path, "")
@@ -605,7 +633,7 @@ def torn(view, old, new):
             problems.append("the tone set aside for slot %d (%s) is neither at %s nor still set aside, whole" % (
                 slot, ", ".join("%d bytes" % len(t) for t in tones), os.path.basename(tone_path(slot))))
     problems += kit_without_tones(view, old, new)
-    for line in view.cluster_faults():
+    for line in view.cluster_faults(shared_ok):
         problems.append("fsck: " + line)
     for line in view.mtools_errors:
         problems.append("mtools: " + line)
@@ -665,7 +693,12 @@ def not_new(view, new):
             for p in sorted(set(now) | set(becomes)) if SONG_FILE.match(p) and now.get(p) != becomes.get(p)]
 
 
-def mended(image, work, old, new):
+def is_torn_in_place(view, old, new, in_place):
+    path = SONG + "/" + in_place if in_place else None
+    return path is not None and visible(view).get(path) not in (visible(old).get(path), visible(new).get(path))
+
+
+def mended(image, work, old, new, in_place=None):
     """A state whose song folder the kernel refuses, judged as the card check leaves it: fsck.fat -a
     on a copy, then every song file old or new, nothing else lost. (problems, what fsck did)."""
     copy = os.path.join(work, "mended.img")
@@ -677,7 +710,7 @@ def mended(image, work, old, new):
     # The chains the check reclaims become files of its own in the root: nothing of the card's.
     for path in [p for p in view.files if RECLAIMED.match(p) and p not in old.files]:
         said.append("%s holds %d bytes reclaimed" % (path, len(view.files.pop(path))))
-    problems = ["after fsck.fat -a: " + p for p in torn(view, old, new)]
+    problems = ["after fsck.fat -a: " + p for p in torn(view, old, new, in_place)]
     if repair.returncode not in (0, 1):
         problems.append("fsck.fat -a could not mend it (status %d): %s" % (repair.returncode, " / ".join(said)[-400:]))
     return problems, said
@@ -737,31 +770,72 @@ def describe_sector(sector, old, old_map, new_map):
     return "; ".join(roles)
 
 
-def seen_by_readers(image, sector):
-    """Whether mtools or fsck.fat can show a change of this sector: it lies in the boot region,
-    the FATs or a fixed root directory, or in a cluster that either FAT holds or that a directory
-    entry names as its first. mtools reads a file's first cluster whatever the FAT says; neither
-    reads a cluster nothing names."""
-    geometry = fat_image.Geometry(image)
-    if not geometry.valid or sector < geometry.data_start:
-        return True
-    cluster = geometry.cluster_of(sector)
-    if any(geometry.entry(image, cluster, n) != 0 for n in range(geometry.fats)):
-        return True
-    # Every directory reachable through either FAT, and the first clusters its entries name.
-    named = {geometry.root_cluster}
-    folders = [geometry.root_sectors(image, n) for n in range(geometry.fats)]
-    visited = set()
-    while folders:
-        for e in fat_image.entries_in(image, geometry, folders.pop()):
-            named.add(e.start)
-            if e.is_folder() and e.name not in (".", "..") and e.start >= 2 and e.start not in visited:
-                visited.add(e.start)
-                chain = set()
-                for n in range(geometry.fats):
-                    chain |= set(geometry.chain(image, e.start, n))
-                folders.append(geometry.sectors_of(sorted(chain)))
-    return cluster in named
+class ReaderMap:
+    """What of the card's data region mtools and fsck.fat read: the folders' clusters, the chains
+    of visible files (through either FAT), and every cluster a directory entry names as its first
+    (mtools reads a file's first cluster whatever the FAT says, and the library knows its hidden
+    copies by their first bytes). The rest of a hidden copy's chain, and clusters nothing names,
+    are read by neither. For each cluster of a visible file that mtools reads as its bytes (within
+    its size, the same chain through both FATs): its path, its place in the chain and the size."""
+
+    def __init__(self, image):
+        geometry = self.geometry = fat_image.Geometry(image)
+        self.seen, self.data = set(), {}
+        if not geometry.valid:
+            return
+        self.seen.add(geometry.root_cluster)
+        if geometry.bits == 32:
+            for n in range(geometry.fats):
+                self.seen |= set(geometry.chain(image, geometry.root_cluster, n))
+        folders = [("", geometry.root_sectors(image, n)) for n in range(geometry.fats)]
+        visited, files = set(), {}
+        while folders:
+            folder, sectors = folders.pop()
+            for e in fat_image.entries_in(image, geometry, sectors):
+                if e.name in (".", ".."):
+                    continue
+                self.seen.add(e.start)
+                if e.long_name.startswith(".qx-") and not e.is_folder():
+                    continue
+                chains = [geometry.chain(image, e.start, n) for n in range(geometry.fats)]
+                self.seen.update(*chains)
+                path = folder + e.name
+                if e.is_folder():
+                    if e.start >= 2 and e.start not in visited:
+                        visited.add(e.start)
+                        folders.append((path + "/", geometry.sectors_of(sorted(set().union(*chains)))))
+                elif all(c == chains[0] for c in chains):
+                    files[path] = (chains[0], e.size)
+        self.folders = visited
+        for path, (chain, size) in files.items():
+            for index, cluster in enumerate(chain[:(size + geometry.cluster_bytes - 1) // geometry.cluster_bytes]):
+                # A cluster two files hold is read for both: fsck names that, and the view is read anew.
+                self.data[cluster] = None if cluster in self.data else (path, index, size)
+
+    def sees(self, sector):
+        return not self.geometry.valid or sector < self.geometry.data_start or \
+            self.geometry.cluster_of(sector) in self.seen
+
+    def file_data(self, sector):
+        """(path, offset) where the sector holds bytes of a visible file within its size and nothing
+        else a reader reads: its change shows in that file's bytes alone. None otherwise."""
+        if not self.geometry.valid or sector < self.geometry.data_start:
+            return None
+        cluster = self.geometry.cluster_of(sector)
+        place = self.data.get(cluster)
+        if place is None or cluster in self.folders:
+            return None
+        path, index, size = place
+        first = self.geometry.data_start + (cluster - 2) * self.geometry.per_cluster
+        return path, index * self.geometry.cluster_bytes + (sector - first) * SECTOR, size
+
+
+def with_file_bytes(view, path, offset, size, data):
+    """The view with the sector's bytes in place in one file, as mtools would read them."""
+    files = dict(view.files)
+    old = files[path]
+    files[path] = (old[:offset] + data + old[offset + len(data):])[:size]
+    return View(files, view.names, view.mtools_errors, view.fsck)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -774,6 +848,8 @@ class CaseRun:
         self.violations = []
         self.states = []
         self.notes = []
+        self.torn_in_place = []
+        self.refused = False
 
     def fail(self, text):
         self.violations.append(text)
@@ -834,7 +910,12 @@ def analyze(case_run, result, tool):
     said = (result["stdout"] + result["stderr"]).strip()
     print("[%s] the write under the kernel's vfat (%s on a %s card, mounted %s): %s (status %s)" % (
         case.name, case.write_name, case.layout_name, case.mount, said, result["status"]))
-    if result["status"] != 0 or result["read_only"] or not result["mounted"]:
+    # A write that would grow a file in place may be refused for lack of room, changing nothing.
+    case_run.refused = bool(case.write.in_place) and result["status"] == 1 and result["mounted"] \
+        and not result["read_only"] and "ENOSPC" in said
+    if case_run.refused:
+        case_run.notes.append("the write was refused for lack of room: %s" % said)
+    elif result["status"] != 0 or result["read_only"] or not result["mounted"]:
         case_run.fail("the write itself failed%s: %s" % (
             " (the kernel set the volume read-only: %s)" % " / ".join(result["fat_messages"])[-400:]
             if result["read_only"] else "", said))
@@ -878,7 +959,10 @@ def analyze(case_run, result, tool):
         return
     changed = [p for p in set(visible(old)) | set(visible(new))
                if SONG_FILE.match(p) and visible(old).get(p) != visible(new).get(p)]
-    if not changed:
+    if case_run.refused and changed:
+        case_run.fail("the write refused for lack of room changed %s" % ", ".join(sorted(changed)))
+        return
+    if not changed and not case_run.refused:
         case_run.fail("the write changed no song file")
         return
     case_run.old, case_run.new, case_run.changed = old, new, changed
@@ -900,8 +984,21 @@ def analyze(case_run, result, tool):
     copy_sparse(base_image, state_path)
     case_run.cut_sectors = []
     distinct, order = {}, []
-    view, key, returned_key = old, old.key(), None
-    reads = 0
+    view, returned_key = old, None
+    in_place = case.write.in_place
+
+    def state_key(view):
+        # States that differ only in how far a file rewritten in place is torn are one state to
+        # the next write, which does not touch it.
+        if is_torn_in_place(view, old, new, in_place):
+            files = dict(view.files)
+            files[SONG + "/" + in_place] = b"torn in place"
+            return View(files, view.names, view.mtools_errors, view.fsck).key()
+        return view.key()
+
+    key = state_key(view)
+    reads = derived = 0
+    readers = ReaderMap(current)
     with open(state_path, "r+b") as state_file:
         for entry, done in cuts(entries):
             if entry is not None and entry.index > returned_at and returned_key is None:
@@ -919,26 +1016,45 @@ def analyze(case_run, result, tool):
                 current[sector * SECTOR:(sector + 1) * SECTOR] = data
                 state_file.seek(sector * SECTOR)
                 state_file.write(data)
-                if not unchanged and seen_by_readers(current, sector):
-                    state_file.flush()
-                    view = read_view(state_path, scratch)
-                    key = view.key()
-                    reads += 1
+                # Where the sector holds only a visible file's bytes (the FATs and folders as before),
+                # the readers would see that file's bytes change and nothing else.
+                place = readers.file_data(sector) if not unchanged else None
+                if place and place[0] in view.files and len(view.files[place[0]]) == place[2]:
+                    view = with_file_bytes(view, place[0], place[1], place[2], data)
+                    key = state_key(view)
+                    derived += 1
+                elif not unchanged:
+                    readers = ReaderMap(current)
+                    if readers.sees(sector):
+                        state_file.flush()
+                        view = read_view(state_path, scratch)
+                        key = state_key(view)
+                        reads += 1
+            if is_torn_in_place(view, old, new, in_place):
+                case_run.torn_in_place.append(len(case_run.cut_sectors))
             if key in distinct:
                 continue
             damage = view.folder_damage()
+            # On a card mounted sync, where no order of the library's calls keeps a pulled rename
+            # from leaving the song file and its copy on the same clusters, such a state holds if
+            # a card check keeps the song file old or new (and the next write never frees them).
+            shared = view.shared() if case.mount_name == "sync" and not damage else []
             repair = []
             if damage:
-                problems, repair = mended(state_path, work, old, new)
+                problems, repair = mended(state_path, work, old, new, in_place)
+            elif shared:
+                problems, repair = mended(state_path, work, old, new, in_place)
+                problems += torn(view, old, new, in_place, shared_ok=True)
             else:
-                problems = torn(view, old, new)
+                problems = torn(view, old, new, in_place)
             distinct[key] = {"where": where, "cut": len(case_run.cut_sectors), "view": view, "problems": problems,
-                             "damage": damage, "repair": repair, "returned": False,
+                             "damage": damage, "shared": shared, "repair": repair, "returned": False,
                              "new_pattern": visible(new).get(SONG + "/PATTERN.QX0")}
             order.append(key)
-            if damage:
-                print("[%s] %s: the song folder is damaged (fsck.fat -n: %s); fsck.fat -a: %s" % (
-                    case.name, where, "; ".join(damage), " / ".join(repair)[:300]))
+            if damage or shared:
+                print("[%s] %s: %s (fsck.fat -n: %s); fsck.fat -a: %s" % (
+                    case.name, where, "the song folder is damaged" if damage else "files share clusters",
+                    "; ".join(damage or shared), " / ".join(repair)[:300]))
             for problem in problems:
                 case_run.fail("%s: %s" % (where, problem))
     if returned_key is None:
@@ -947,8 +1063,12 @@ def analyze(case_run, result, tool):
     distinct[returned_key]["returned"] = True
     case_run.states = [distinct[k] for k in order]
     damaged = [s for s in case_run.states if s["damage"]]
-    print("[%s] cut points: %d, from %d log entries; read again: %d; distinct states: %d (%d with the song folder "
-          "damaged)" % (case.name, len(case_run.cut_sectors), len(entries), reads, len(distinct), len(damaged)))
+    print("[%s] cut points: %d, from %d log entries; read again: %d, with one file's bytes changed: %d; distinct "
+          "states: %d (%d with the song folder damaged)" % (case.name, len(case_run.cut_sectors), len(entries), reads,
+                                                            derived, len(distinct), len(damaged)))
+    if case_run.torn_in_place:
+        case_run.notes.append("%s torn in place, as a write in place may leave it, at cuts %s" % (
+            case.write.in_place, compress(case_run.torn_in_place)))
     if case_run.violations or os.environ.get("QX_PULLED_CARD_LOG"):
         print("[%s] the log, in order:" % case.name)
         for e in entries[:80]:
@@ -975,7 +1095,7 @@ def situation(case_run, base, final, old, new):
     if case.layout.full and not case.write.in_place and not grown:
         case_run.fail("the song folder did not grow (%d clusters before and after): the case no longer tests a write "
                       "that grows it" % len(before))
-    if case.write.in_place:
+    if case.write.in_place and not case_run.refused:
         path = SONG + "/" + case.write.in_place
         was, now = fat_image.file_entry(base, geometry, path), fat_image.file_entry(final, geometry, path)
         if was is None or now is None or was.start != now.start or now.size <= was.size:
@@ -1041,9 +1161,9 @@ def song_folder_out(image, target):
 def choose(states, fit):
     """At most fit states (never fewer than those that must be written on): the one at the returned
     mark, the damaged and the torn ones first, then a spread of the rest in cut order."""
-    first = [s for s in states if s["returned"] or s["damage"]]
+    first = [s for s in states if s["returned"] or s["damage"] or s["shared"]]
     first += [s for s in states if s["problems"] and s not in first]
-    first = first[:max(fit, sum(1 for s in states if s["returned"] or s["damage"]))]
+    first = first[:max(fit, sum(1 for s in states if s["returned"] or s["damage"] or s["shared"]))]
     rest = [s for s in states if s not in first]
     room = min(len(rest), fit - len(first))
     spread = [rest[int(k * len(rest) / room)] for k in range(room)] if room > 0 else []
@@ -1107,7 +1227,7 @@ def judge_next_writes(case_run, chosen, result, tool):
                               "tells the musician as a damaged card to check: %s%s" % (
                                   where, "; ".join(state["damage"]), output,
                                   " (the kernel turned the volume read-only)" if card["read_only"] else ""))
-            problems, _ = mended(state["image"], work, case_run.old, case_run.new)
+            problems, _ = mended(state["image"], work, case_run.old, case_run.new, case.write.in_place)
             for problem in problems:
                 case_run.fail("%s: then %s" % (where, problem))
             continue
@@ -1120,6 +1240,7 @@ def judge_next_writes(case_run, chosen, result, tool):
         if state["problems"]:
             # A torn state has no old or new to keep: only what the kernel made of it is judged.
             continue
+        shared_ok = bool(state["shared"])
         # What the same write makes of the state's files on an ordinary file system.
         host = os.path.join(work, "host-song")
         shutil.rmtree(host, ignore_errors=True)
@@ -1139,8 +1260,20 @@ def judge_next_writes(case_run, chosen, result, tool):
             if now.get(path) != want:
                 case_run.fail("%s: %s is %s: %s" % (where, path, describe_file(now.get(path)),
                                                      against(now.get(path), want, "expected")))
-        for line in after.cluster_faults():
+        for line in after.cluster_faults(shared_ok):
             case_run.fail("%s: fsck: %s" % (where, line))
+        if shared_ok:
+            # Files that still share clusters after the write: a card check keeps each as the write
+            # left it (else a later card check, or the deletion of a copy, would lose one).
+            kept = os.path.join(work, "kept.img")
+            copy_sparse(state["image"], kept)
+            run(["fsck.fat", "-a", kept], check=False)
+            checked = visible(read_view(kept, os.path.join(work, "scratch")))
+            for path in sorted(p for p in set(checked) | set(now) if not RECLAIMED.match(p)):
+                if checked.get(path) != now.get(path):
+                    case_run.fail("%s (files sharing clusters: %s): then after fsck.fat -a %s is %s: %s" % (
+                        where, "; ".join(state["shared"]), path, describe_file(checked.get(path)),
+                        against(checked.get(path), now.get(path), "written")))
         if succeeded:
             landed = song_folder_out(state["image"], os.path.join(work, "landed"))
             slots = [str(NEXT_SLOT)]
@@ -1172,7 +1305,7 @@ def check_files(case_run, tool):
                       (checked.stdout + checked.stderr).decode(errors="replace").strip())
 
 
-def run_cases(cases, tool, work, budget):
+def run_cases(cases, tool, work, budget, keep=False):
     runs = [CaseRun(case, os.path.join(work, case.name)) for case in cases]
     started = time.monotonic()
     jobs = [prepare(r, tool) for r in runs]
@@ -1185,6 +1318,10 @@ def run_cases(cases, tool, work, budget):
         return runs
     for r, result in zip(runs, results):
         analyze(r, result, tool)
+        # Kept, the first states that break a rule stay as card images to look at: cutN.img.
+        if keep:
+            for state in [s for s in r.states if s["problems"] or s["damage"]][:20]:
+                state_image(r, state["cut"], os.path.join(r.work, "cut%d.img" % state["cut"]))
     print("cuts checked at %.0f s" % (time.monotonic() - started))
 
     # How many states fit the budget, from what the recording took on this machine now: a
@@ -1208,20 +1345,34 @@ def run_cases(cases, tool, work, budget):
     return runs
 
 
-def report(runs):
+def report(runs, work):
     failed = 0
     for r in runs:
+        notes = "".join("; " + n for n in r.notes)
         if not r.violations:
             print("PASS %s: every cut left each song file old or new and the card whole, or damaged only as a card "
-                  "check mends and a write tells; every next write landed" % r.case.name)
+                  "check mends and a write tells; every next write landed%s" % (r.case.name, notes))
             continue
         failed += 1
-        cuts_hit = sorted({int(m.group(1)) for v in r.violations for m in [re.match(r"(?:the next write on the state of )?"
-                                                                                   r"cut (\d+)", v)] if m})
-        print("FAIL %s: %d violations%s; the first:" % (
-            r.case.name, len(r.violations), " at cuts %s" % compress(cuts_hit) if cuts_hit else ""))
-        for line in r.violations[:12]:
+        cuts_hit = sorted({int(m.group(1)) for v in r.violations
+                           for m in [re.match(r"(?:the next write on the state of )?cut (\d+)", v)] if m})
+        print("FAIL %s: %d violations%s%s; the first, then the first of each other kind:" % (
+            r.case.name, len(r.violations), " at cuts %s" % compress(cuts_hit) if cuts_hit else "", notes))
+        # A kind of violation: its text without the cut's place and without numbers.
+        kinds, shown = set(), []
+        for line in r.violations:
+            kind = re.sub(r"\d+", "N", re.sub(r"^.*?\(log entry [^)]*\)\)?: ", "", line))
+            if len(shown) < 8 or (kind not in kinds and len(shown) < 30):
+                shown.append(line)
+            kinds.add(kind)
+        for line in shown:
             print("  " + line)
+        if len(shown) < len(r.violations):
+            print("  (%d more%s)" % (len(r.violations) - len(shown),
+                                     ", all in %s" % os.path.join(r.work, "violations.txt") if work else ""))
+        if work:
+            with open(os.path.join(r.work, "violations.txt"), "w") as f:
+                f.write("\n".join(r.violations) + "\n")
     return 1 if failed else 0
 
 
@@ -1279,8 +1430,9 @@ def main():
     # The card's user reaches the waves and the songs below.
     os.chmod(work, 0o755)
     try:
-        runs = run_cases([CASES[n] for n in names], os.path.abspath(args.tool), work, args.next_write_budget)
-        return report(runs)
+        runs = run_cases([CASES[n] for n in names], os.path.abspath(args.tool), work, args.next_write_budget,
+                         bool(args.keep))
+        return report(runs, args.keep)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
