@@ -33,8 +33,8 @@
 // FOLDER (the song is read from FOLDER, the write goes into SONG_FOLDER: an editor holds the song
 // it read before the card went bad). Right when the library's call returns, before anything else,
 // the command in $QX_AT_RETURN runs (through sh), if set. Prints what happened and, on failure,
-// errno's name and whether the volume takes writes (the editor tells a damaged card, which the
-// kernel turned read-only, from a card mounted read-only by that); the exit status is 0 only when
+// errno's name and whether the volume takes writes, and whether the editor would say the card is
+// damaged (which the kernel turned read-only, told from a card mounted read-only); the exit status is 0 only when
 // the library reported success (2: the song could not be read; 3: bad arguments).
 
 #include "General/Com/Preset.h"
@@ -195,6 +195,8 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
         return kReadFailed;
     }
     song.MoveTo(folder);
+    // As the editor asks it as a write begins, to tell a damaged card from a failed write.
+    const GT::EVolumeWrites atStart = GT::GetVolumeWrites(folder);
 
     bool done = false;
     std::string description;
@@ -296,7 +298,8 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
         std::printf("%s: done\n", description.c_str());
         return 0;
     }
-    std::printf("%s: failed: %s; %s\n", description.c_str(), ErrnoText(error).c_str(), VolumeText(folder).c_str());
+    std::printf("%s: failed: %s; %s%s\n", description.c_str(), ErrnoText(error).c_str(), VolumeText(folder).c_str(),
+                GT::FailedOnDamagedVolume(folder, atStart, error) ? "; the editor says the card is damaged" : "");
     return 1;
 }
 

@@ -30,8 +30,8 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    every song tone that a kit of the DRUMKIT.QX0 on the card plays has its tone file; a tone set
    aside before the write is at its name or still aside, whole. A state where the song folder's
    own chain runs into a free cluster (the folder grown, the card pulled between the FAT sectors)
-   is judged after fsck.fat -a on a copy of it, and the next write on it (step 4) must fail with
-   EROFS (which the editor tells as a damaged card to check). On a card mounted sync, a state
+   is judged after fsck.fat -a on a copy of it, and the next write on it (step 4) must fail as
+   the editor tells a damaged card to check (qx_card_write says when it would). On a card mounted sync, a state
    where a song file shares its clusters with a hidden file is judged likewise after fsck.fat -a,
    and the next write must leave no file on freed clusters and nothing a card check would cut. A
    file the write rewrites in place may be torn (as the README says), never damaged. At the
@@ -39,7 +39,7 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    left. New is the card after the clean unmount that ends the run.
 4. Boots once more with the distinct states (as mtools and fsck see them) of every case mounted
    and makes a pattern write into another slot on each: where the kernel set the volume
-   read-only it must fail saying EROFS; on a state that passed step 3 it must land as the same
+   read-only it must fail saying the card is damaged; on a state that passed step 3 it must land as the same
    write lands on a copy of the state's files on an ordinary file system, and leave every other
    file as the state had it. How many states fit the budget follows from how long the first boot
    took; the state at the "returned" mark, the torn and the damaged ones go first, then a spread
@@ -86,6 +86,9 @@ ASIDE = re.compile(r"^\.qx-gone-(\d{3})-[A-Za-z0-9]{6}$")
 FAMILY = b"VELT QX0 Format "
 # The files fsck.fat -a makes of the chains it reclaims.
 RECLAIMED = re.compile(r"^FSCK\d{4}\.REC$")
+
+# What qx_card_write adds where the editor would say the card is damaged and to check it.
+DAMAGED = "the editor says the card is damaged"
 
 LOG_MAGIC = 0x6a736677736872
 FLAG_FLUSH, FLAG_FUA, FLAG_DISCARD, FLAG_MARK, FLAG_METADATA = 1, 2, 4, 8, 16
@@ -1220,11 +1223,12 @@ def judge_next_writes(case_run, chosen, result, tool):
             case_run.fail("%s: the write said nothing (%s)" % (where, result["stderr"][-500:]))
             continue
         if state["damage"]:
-            # The editor tells a damaged card by a write failing with EROFS on a card it found
-            # writable as the write began: only then does it say to check the card.
-            if succeeded or "EROFS" not in output:
-                case_run.fail("%s (its song folder damaged: %s): the write did not fail with EROFS, which the editor "
-                              "tells the musician as a damaged card to check: %s%s" % (
+            # The editor says the card is damaged, and to check it, only where the write failed
+            # on a card it found writable as the write began, refused as read-only or on a card
+            # the kernel has set read-only since: the tool says what the editor would.
+            if succeeded or DAMAGED not in output:
+                case_run.fail("%s (its song folder damaged: %s): the write did not fail as the editor tells the "
+                              "musician a damaged card to check: %s%s" % (
                                   where, "; ".join(state["damage"]), output,
                                   " (the kernel turned the volume read-only)" if card["read_only"] else ""))
             problems, _ = mended(state["image"], work, case_run.old, case_run.new, case.write.in_place)
@@ -1234,9 +1238,9 @@ def judge_next_writes(case_run, chosen, result, tool):
         if card["read_only"]:
             read_only.append("%s: the kernel set the volume read-only (%s); the write said: %s" % (
                 where, " / ".join(l.split("): ", 1)[-1] for l in card["fat_messages"])[:300], output))
-            if succeeded or "EROFS" not in output:
-                case_run.fail("%s: the kernel set the volume read-only, and the write did not fail with EROFS: %s"
-                              % (where, output))
+            if succeeded or DAMAGED not in output:
+                case_run.fail("%s: the kernel set the volume read-only, and the write did not fail as the editor "
+                              "tells a damaged card: %s" % (where, output))
         if state["problems"]:
             # A torn state has no old or new to keep: only what the kernel made of it is judged.
             continue

@@ -144,6 +144,13 @@ bool GetDriveCapacity(const std::string& name, long long& totalSize, long long& 
 // finds the card damaged.
 enum class EVolumeWrites { eTaken, eMountedReadOnly, eTurnedReadOnly };
 EVolumeWrites GetVolumeWrites(const std::string& name);
+// Whether a write into the folder that failed with error failed on a damaged card, which only a
+// card check mends: the volume took writes as the write began (atStart, GetVolumeWrites of the
+// folder then), and the write was refused as read-only or the file system has set itself
+// read-only since. A folder the kernel refuses to read (a damaged one answers EIO, and the
+// kernel sets the card read-only as it finds the damage) is asked through the nearest folder
+// above it that it answers for.
+bool FailedOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error);
 // Ejects the volume that holds the folder; true when it went away.
 bool PrepareEject(const std::string& driveName);
 // Which mounting of a volume stands at a path GetDriveNames gave: another number once the

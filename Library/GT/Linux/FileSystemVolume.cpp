@@ -1,6 +1,7 @@
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Linux/VolumeSource.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,19 @@ EVolumeWrites GetVolumeWrites(const std::string& name)
         break;
     }
     return EVolumeWrites::eMountedReadOnly;
+}
+
+bool FailedOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error)
+{
+    if (atStart == EVolumeWrites::eMountedReadOnly)
+        return false;
+    if (error == EROFS)
+        return true;
+    fs::path asked = fs::path(folder).lexically_normal();
+    struct statvfs volume {};
+    while (asked.has_relative_path() && ::statvfs(asked.c_str(), &volume) != 0)
+        asked = asked.parent_path();
+    return GetVolumeWrites(asked.string()) == EVolumeWrites::eTurnedReadOnly;
 }
 
 bool PrepareEject(const std::string& driveName)

@@ -871,18 +871,20 @@ bool CheckName(const std::string& name)
 // Whether the song folder's volume took writes as a write into it began.
 class CWriteStart {
 public:
-    explicit CWriteStart(const std::string& folder) : mAtStart(GT::GetVolumeWrites(folder)) { errno = 0; }
+    explicit CWriteStart(const std::string& folder) : mFolder(folder), mAtStart(GT::GetVolumeWrites(folder)) { errno = 0; }
     // The message for the write that failed, given the errno it left. A volume that turned
-    // read-only under the write, or whose file system has set itself so since it was mounted, is
-    // a damaged card the system stopped writing to: every later write would fail the same way,
-    // and only a card check mends it. A card mounted read-only from the start keeps the message
-    // that names the write-protect switch.
+    // read-only under the write, or whose file system has set itself so since it was mounted
+    // (also where it then refused the song folder itself, as a folder whose chain a pulled card
+    // cut short is), is a damaged card the system stopped writing to: every later write would
+    // fail the same way, and only a card check mends it. A card mounted read-only from the start
+    // keeps the message that names the write-protect switch.
     QXE::ECode Failure(int error, QXE::ECode otherwise) const
     {
-        return error == EROFS && mAtStart != GT::EVolumeWrites::eMountedReadOnly ? 41 : otherwise;
+        return GT::FailedOnDamagedVolume(mFolder, mAtStart, error) ? 41 : otherwise;
     }
 
 private:
+    std::string mFolder;
     GT::EVolumeWrites mAtStart;
 };
 
