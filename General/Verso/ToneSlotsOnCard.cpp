@@ -89,6 +89,21 @@ private:
     int mFd;
 };
 
+// Whether the file aside may stand on the very clusters of the file at its slot's name. On the
+// kernel's FAT driver mounted sync, a card pulled inside the rename that set a tone aside leaves
+// the entry at its new name and the one at its old name on the same clusters, alike in size and
+// time: deleting either frees the other's bytes. Such a file stays, for a card check to part the
+// two (it keeps the clusters for one and empties the other).
+bool MayShareClustersWithName(int folder, const std::string& aside, const std::string& name)
+{
+    struct stat set {};
+    struct stat named {};
+    return ::fstatat(folder, aside.c_str(), &set, AT_SYMLINK_NOFOLLOW) == 0
+        && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && set.st_size > 0
+        && set.st_size == named.st_size && set.st_mtim.tv_sec == named.st_mtim.tv_sec
+        && set.st_mtim.tv_nsec == named.st_mtim.tv_nsec && GT::CopyVolumeAt(folder) != GT::ECopyVolume::eOther;
+}
+
 } // namespace
 
 CToneSlotsOnCard::CToneSlotsOnCard(const std::string& folderPath, bool readKits)
@@ -318,7 +333,9 @@ bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& aside
     const std::string name = NameOf(slot);
     const auto removeAll = [&] {
         for (const std::string& aside : asides) {
-            ::unlinkat(mFolder, aside.c_str(), 0);
+            if (!MayShareClustersWithName(mFolder, aside, name)) {
+                ::unlinkat(mFolder, aside.c_str(), 0);
+            }
         }
     };
     // Only a tone file that has taken the name is the slot's tone now, and the files aside go.
@@ -423,7 +440,7 @@ void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
             }
             if (CQXWriter::IsSongToneReferenced(mKits, slot)) {
                 played[slot].push_back(aside);
-            } else {
+            } else if (!MayShareClustersWithName(mFolder, aside, NameOf(slot))) {
                 ::unlinkat(mFolder, aside.c_str(), 0);
             }
         }

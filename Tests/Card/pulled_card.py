@@ -478,13 +478,18 @@ class View:
         on past its file's size (clusters a card check frees, which the kernel's driver reads and
         writes within as the file's own) and the dirty bit are what a pulled card may leave.
         shared_ok: two files sharing clusters, and the second's chain then counted empty, are let
-        pass (judged by what a card check makes of them)."""
+        pass (judged by what a card check makes of them), and so is a hidden file left on clusters
+        a later write freed."""
         faults = []
         for path, message in self.findings():
+            hidden = os.path.basename(path).startswith(".qx-")
             if shared_ok and ("share clusters" in message or "Truncating second" in message
                               or message.endswith("cluster chain length is 0 bytes.")):
                 continue
-            hidden = os.path.basename(path).startswith(".qx-")
+            # A hidden copy that shared the song file's clusters, left on them as a later write
+            # freed them: no write reads or removes such a copy, and a card check empties it.
+            if shared_ok and hidden and "Contains a free cluster" in message:
+                continue
             short = "File size is" in message and "cluster chain length is >" not in message
             if any(k in message for k in ("share clusters", "Contains a", "Circular cluster chain", "Start cluster",
                                           "Bad start cluster")) or (not hidden and short):
@@ -608,13 +613,17 @@ def held_aside(view, slot, tones):
     return all(t == now or t in aside for t in tones)
 
 
-def torn(view, old, new, in_place=None, shared_ok=False):
+def torn(view, old, new, in_place=None, shared_ok=False, synchronous=False):
     """What a pulled card may not leave; empty when nothing. in_place: the song file the write
     rewrites in place, which a pull may leave torn (present, its bytes part old, part new), as the
-    README says of a write in place; nothing else of it is let pass."""
+    README says of a write in place; nothing else of it is let pass. synchronous: a card mounted
+    sync, where the kernel's rename of a copy onto a new name writes the name's entry empty before
+    it gives it the copy's clusters: a new file may stand empty at its name while a hidden copy
+    holds it whole, as the README says."""
     problems = []
     now, was, becomes = visible(view), visible(old), visible(new)
     aside_before = set_aside(old)
+    copies = [b for p, b in view.files.items() if view.names.get(p, "").startswith(".qx-copy-")]
     for path in sorted(set(now) | set(was) | set(becomes)):
         is_, w, b = now.get(path), was.get(path), becomes.get(path)
         if SONG_FILE.match(path):
@@ -623,7 +632,8 @@ def torn(view, old, new, in_place=None, shared_ok=False):
             # the next write gives it the tone.
             waiting = slot in aside_before and is_ == b"" and held_aside(view, slot, aside_before[slot])
             torn_in_place = in_place is not None and path == SONG + "/" + in_place and is_ is not None
-            if is_ != w and is_ != b and not waiting and not torn_in_place:
+            named_empty = synchronous and w is None and is_ == b"" and b in copies
+            if is_ != w and is_ != b and not waiting and not torn_in_place and not named_empty:
                 problems.append("%s is torn, %s: %s; %s" % (path, describe_file(is_), against(is_, w, "old"),
                                                                     against(is_, b, "new")))
             long_name = view.names.get(path, "")
@@ -1047,9 +1057,9 @@ def analyze(case_run, result, tool):
                 problems, repair = mended(state_path, work, old, new, in_place)
             elif shared:
                 problems, repair = mended(state_path, work, old, new, in_place)
-                problems += torn(view, old, new, in_place, shared_ok=True)
+                problems += torn(view, old, new, in_place, shared_ok=True, synchronous=True)
             else:
-                problems = torn(view, old, new, in_place)
+                problems = torn(view, old, new, in_place, synchronous=case.mount_name == "sync")
             distinct[key] = {"where": where, "cut": len(case_run.cut_sectors), "view": view, "problems": problems,
                              "damage": damage, "shared": shared, "repair": repair, "returned": False,
                              "new_pattern": visible(new).get(SONG + "/PATTERN.QX0")}
