@@ -27,25 +27,12 @@ import subprocess
 import sys
 import tempfile
 
+from card_test_common import SONG, check_needs, make_rich_card, run
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-MAKE_DEVICE_FOLDER = os.path.join(HERE, "..", "General", "Tools", "make_device_folder.py")
-SONG = "CORVAN/QX0/SONG0001.QX0"
 LEFTOVERS = {"free": ".qx-copy-AllFre", "broken": ".qx-copy-Broken", "empty": ".qx-copy-Empty0"}
 SLOT = 5
 EXIT_READ_ONLY = 91
-
-
-def need_missing(reason):
-    if os.environ.get("QX_TESTS_MUST_RUN"):
-        print("missing in a run that has every need of the tests (QX_TESTS_MUST_RUN): " + reason)
-        sys.exit(1)
-    print("skipped: " + reason)
-    sys.exit(77)
-
-
-def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"),
-                          **kwargs)
 
 
 def clusters_of(image, path):
@@ -72,21 +59,16 @@ def free_clusters(image, clusters):
 
 
 def make_card(work):
-    device = os.path.join(work, "device")
-    subprocess.run([sys.executable, MAKE_DEVICE_FOLDER, device, "--rich"], check=True)
-    image = os.path.join(work, "card.img")
-    run(["mkfs.vfat", "-F", "16", "-n", "QXCARD", "-C", image, "32768"], check=True)
-    run(["mcopy", "-s", "-i", image, os.path.join(device, "CORVAN"), "::/"], check=True)
-    pattern = os.path.join(device, SONG, "PATTERN.QX0")
     empty = os.path.join(work, "empty")
     open(empty, "wb").close()
-    for kind, name in LEFTOVERS.items():
-        run(["mcopy", "-i", image, empty if kind == "empty" else pattern, "::/%s/%s" % (SONG, name)], check=True)
+    # The song's pattern file, as the rich device folder is made.
+    pattern = os.path.join(work, "device", SONG, "PATTERN.QX0")
+    image, song = make_rich_card(work, [(name, empty if kind == "empty" else pattern) for kind, name in LEFTOVERS.items()])
     everything = clusters_of(image, "%s/%s" % (SONG, LEFTOVERS["free"]))
     after_first = clusters_of(image, "%s/%s" % (SONG, LEFTOVERS["broken"]))[1:]
     assert len(everything) > 1 and after_first, "the copies span several clusters"
     free_clusters(image, everything + after_first)
-    return image, os.path.join(device, SONG)
+    return image, song
 
 
 def fsck_complaints(image):
@@ -114,16 +96,7 @@ def main():
     parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
     args = parser.parse_args()
 
-    for tool in ["mkfs.vfat", "mcopy", "mshowfat", "mdir", "fsck.fat"]:
-        if shutil.which(tool) is None:
-            need_missing(tool + " (dosfstools, mtools)")
-    check = subprocess.run([sys.executable, args.uml_run, "--check"], capture_output=True, text=True)
-    if check.returncode not in (0, 77):
-        # The kernel is here but does not boot or mount: a fault, never a skip.
-        print("FAILED: " + check.stderr.strip())
-        return 1
-    if check.returncode != 0:
-        need_missing("the kernel's FAT driver under user-mode Linux: " + check.stderr.strip())
+    check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "mshowfat", "mdir", "fsck.fat"])
 
     failures = []
     work = tempfile.mkdtemp(prefix="qx-broken-leftover-")

@@ -32,9 +32,9 @@ import subprocess
 import sys
 import tempfile
 
+from card_test_common import SONG, check_needs, make_rich_card, run
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-MAKE_DEVICE_FOLDER = os.path.join(HERE, "..", "General", "Tools", "make_device_folder.py")
-SONG = "CORVAN/QX0/SONG0001.QX0"
 # Made by mtools before the boot, so by no mount of the kernel's: of today's naming and of the
 # six-letter naming of earlier versions.
 FOREIGN = [".qx-copy-Mtls", ".qx-copy-Mtools"]
@@ -55,19 +55,6 @@ MOUNTS = [
      "writes": [("kill", 2), ("kill", 3), ("kill", 4), ("whole",)]},
 ]
 KILLED = 128 + 9
-
-
-def need_missing(reason):
-    if os.environ.get("QX_TESTS_MUST_RUN"):
-        print("missing in a run that has every need of the tests (QX_TESTS_MUST_RUN): " + reason)
-        sys.exit(1)
-    print("skipped: " + reason)
-    sys.exit(77)
-
-
-def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"),
-                          **kwargs)
 
 
 class FatImage:
@@ -166,15 +153,11 @@ def bytes_of(path):
 
 
 def make_card(work):
-    device = os.path.join(work, "device")
-    subprocess.run([sys.executable, MAKE_DEVICE_FOLDER, device, "--rich"], check=True)
-    image = os.path.join(work, "card.img")
-    run(["mkfs.vfat", "-F", "16", "-n", "QXCARD", "-C", image, "32768"], check=True)
-    run(["mcopy", "-s", "-i", image, os.path.join(device, "CORVAN"), "::/"], check=True)
-    pattern = os.path.join(device, SONG, "PATTERN.QX0")
+    image, song = make_rich_card(work)
+    pattern = os.path.join(song, "PATTERN.QX0")
     for name in FOREIGN:
         run(["mcopy", "-i", image, pattern, "::/%s/%s" % (SONG, name)], check=True)
-    return image, os.path.join(device, SONG)
+    return image, song
 
 
 def slots():
@@ -264,12 +247,7 @@ def main():
     parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
     args = parser.parse_args()
 
-    for tool in ["mkfs.vfat", "mcopy", "mdir", "fsck.fat"]:
-        if shutil.which(tool) is None:
-            need_missing(tool + " (dosfstools, mtools)")
-    check = subprocess.run([sys.executable, args.uml_run, "--check"], capture_output=True, text=True)
-    if check.returncode != 0:
-        need_missing("the kernel's FAT driver under user-mode Linux: " + check.stderr.strip())
+    check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "mdir", "fsck.fat"])
 
     failures = []
     work = tempfile.mkdtemp(prefix="qx-killed-copies-")
