@@ -28,7 +28,7 @@ class Geometry:
         self.root_start = self.reserved + self.fats * self.fat_size
         self.data_start = self.root_start + (self.root_entries * DIRENT + SECTOR - 1) // SECTOR
         self.clusters = (total - self.data_start) // self.per_cluster if self.valid else 0
-        # The type follows from the count of clusters alone, as the specification has it.
+        # The type follows from the count of clusters alone, as the FAT format defines it.
         self.bits = 12 if self.clusters < 4085 else 16 if self.clusters < 65525 else 32
         self.end = {12: 0xFF8, 16: 0xFFF8, 32: 0x0FFFFFF8}[self.bits]
         self.cluster_bytes = self.per_cluster * SECTOR
