@@ -18,6 +18,14 @@ std::uint64_t UnitsOf(std::uint64_t bytes, std::uint64_t unit)
     return bytes / unit + (bytes % unit != 0 ? 1 : 0);
 }
 
+// Puts the file's bytes on the device, then the folder's sectors and the allocation table with
+// them, but not the file's own entry, which on the kernel's FAT driver only the file's flush writes.
+bool FlushBytesThenFolder(int file, int folder)
+{
+    return ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0
+        && ::fsync(folder) == 0;
+}
+
 } // namespace
 
 CDeviceVolume::CDeviceVolume(int folder) : mFolder(folder)
@@ -63,8 +71,7 @@ bool CDeviceVolume::FlushCopy(int copy, int folder) const
         // that points at clusters its table does not yet give the file, and a card pulled before
         // the rename keeps an empty copy, which the next write can remove, and clusters of
         // nobody's, which a card check frees. The entry is written once the copy has its name.
-        return ::sync_file_range(copy, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0
-            && ::fsync(folder) == 0;
+        return FlushBytesThenFolder(copy, folder);
     case EKind::eKernelFatSync:
     case EKind::eOther:
         break;
@@ -101,8 +108,7 @@ bool CDeviceVolume::FlushInPlace(int file, int folder, bool grown) const
         // while the entry is not yet rewritten, then the file, whose flush writes the entry.
         // A file that shrinks or keeps its size is flushed itself: its entry, never longer than
         // its chain, goes before the table frees what it no longer holds.
-        return ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0
-            && ::fsync(folder) == 0 && ::fsync(file) == 0;
+        return FlushBytesThenFolder(file, folder) && ::fsync(file) == 0;
     }
     return ::fsync(file) == 0;
 }

@@ -1,6 +1,7 @@
 #include "General/Verso/ToneSlotsOnCard.h"
 
 #include "General/Verso/DeviceFile.h"
+#include "General/Verso/DeviceVolume.h"
 #include "General/Verso/FileImage.h"
 #include "General/Verso/QXReader.h"
 #include "General/Verso/QXWriter.h"
@@ -21,7 +22,6 @@
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -303,9 +303,8 @@ CToneSlotsOnCard::EGive CToneSlotsOnCard::GiveName(const std::string& aside, con
     if (!UFileImage::ReadAt(mFolder, aside, bytes, UDeviceFile::kMaxFileSize)) {
         return EGive::eFailed;
     }
-    struct statvfs volume {};
-    if (::fstatvfs(mFolder, &volume) == 0 && volume.f_frsize != 0
-        && (bytes.size() + volume.f_frsize - 1) / volume.f_frsize > volume.f_bavail) {
+    // Asked first: a volume without room does not always say so when the copy is written.
+    if (!CDeviceVolume(mFolder).HasRoomForCopy(bytes.size(), 0)) {
         return EGive::eNoRoom;
     }
     if (!UDeviceFile::ReplaceWithImage(mFolderPath + name, bytes, nullptr, true)) {
