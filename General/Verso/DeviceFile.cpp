@@ -4,6 +4,7 @@
 #include "General/Verso/FileImage.h"
 #include "General/Verso/QxFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
+#include "Library/GT/Com/Report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -250,18 +251,6 @@ EReadBack ReadBack(int fd, const std::vector<unsigned char>& expected)
     return read == expected ? EReadBack::eEqual : EReadBack::eDiffers;
 }
 
-// Reserves room for size bytes where the file system can, so that a full card is known before
-// anything is written: 0, or the error. Only the system's own reservation: the C library's
-// stand-in for a file system without one writes single bytes past the file's end, which a
-// user-space FAT driver refuses.
-int Reserve(int fd, std::size_t size)
-{
-    if (::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) {
-        return 0;
-    }
-    return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
-}
-
 // What one pass of an image came to.
 enum class EPass {
     eWritten,        // whole on the device and read back so
@@ -434,6 +423,95 @@ bool CarryIdentity(int copy, const struct stat& existing, int existingFd)
         && (made.st_mode & 07777) == wanted && CarryFatAttributes(copy, existingFd);
 }
 
+// Whether the entry of first comes before that of second as the folder held open lists them (the
+// order of their entries in it).
+bool EntryPrecedes(int folder, const std::string& first, const std::string& second)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (listing == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    bool precedes = false;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        if (::strcasecmp(entry->d_name, second.c_str()) == 0) {
+            break;
+        }
+        if (::strcasecmp(entry->d_name, first.c_str()) == 0) {
+            precedes = true;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return precedes;
+}
+
+// Empty hidden copies that hold the free entries of a folder in front of a name's entry, so that an
+// entry made meanwhile comes behind it (CDeviceVolume::EntriesMustFollowName). The kernel's FAT
+// driver gives a new entry the first run of free entries in the folder long enough for it, and a
+// copy's name takes two: once one lies behind the name, no run in front of it is long enough for
+// any name of two entries or more. However many files were deleted from the folder before, each
+// placeholder fills one run, and the folder's size bounds how many there can be. Each is empty and
+// held under its lock until it is removed, when the scope ends: a pull leaves only empty copies,
+// which the next write removes, and no other writer's sweep takes one meanwhile.
+class StEntriesAhead {
+public:
+    StEntriesAhead(int folder, const CDeviceVolume& volume) : mFolder(folder), mVolume(volume) {}
+    StEntriesAhead(const StEntriesAhead&) = delete;
+    StEntriesAhead& operator=(const StEntriesAhead&) = delete;
+    ~StEntriesAhead() { Release(); }
+
+    // Fills the runs of free entries in front of name's entry. The placeholder that came to lie
+    // behind the name is handed over, open and held (behind: its name), for the caller to use or
+    // remove; -1 with errno where the folder took no new entry, or ENOSPC where the folder's size
+    // was reached before one came to lie behind the name.
+    int Fill(const std::string& name, unsigned int mode, std::string& behind)
+    {
+        struct stat folder {};
+        // Each placeholder takes two of the folder's entries of 32 bytes.
+        const std::int64_t most = ::fstat(mFolder, &folder) == 0 && folder.st_size > 0 ? folder.st_size / 64 + 2 : 4096;
+        for (std::int64_t made = 0; made < most; ++made) {
+            const int fd = Hold(mode, behind);
+            if (fd < 0) {
+                return -1;
+            }
+            if (!EntryPrecedes(mFolder, behind, name)) {
+                // Handed over, not removed.
+                mHeld.pop_back();
+                return fd;
+            }
+        }
+        errno = ENOSPC;
+        return -1;
+    }
+    // Holds one more placeholder wherever the folder puts it: its descriptor, or -1 with errno.
+    int Hold(unsigned int mode, std::string& made)
+    {
+        const int fd = GT::CreateHiddenCopyAt(mFolder, made, mode, std::string(), mVolume.CopyVolume());
+        if (fd >= 0) {
+            mHeld.emplace_back(made, fd);
+        }
+        return fd;
+    }
+    // Removes the placeholders: the entries they held are free again.
+    void Release()
+    {
+        for (const auto& [name, fd] : mHeld) {
+            ::unlinkat(mFolder, name.c_str(), 0);
+            ::close(fd);
+        }
+        mHeld.clear();
+    }
+
+private:
+    int mFolder;
+    const CDeviceVolume& mVolume;
+    std::vector<std::pair<std::string, int>> mHeld; // each open, locked
+};
+
 // A hidden copy beside a file, made whole before it takes the file's name, so that a kill, a
 // crash or a pulled card leaves the old file or the new one, never a torn one; a copy cut off
 // so is removed by a later write into the folder. It is held under its lock from its creation,
@@ -441,7 +519,7 @@ bool CarryIdentity(int copy, const struct stat& existing, int existingFd)
 // Removed on every way out unless it has taken its name.
 class StHiddenCopy {
 public:
-    StHiddenCopy(int folder, const CDeviceVolume& volume) : mFolder(folder), mVolume(volume) {}
+    StHiddenCopy(int folder, const CDeviceVolume& volume) : mFolder(folder), mVolume(volume), mAhead(folder, volume) {}
     StHiddenCopy(const StHiddenCopy&) = delete;
     StHiddenCopy& operator=(const StHiddenCopy&) = delete;
     ~StHiddenCopy() { Remove(); }
@@ -459,16 +537,23 @@ public:
     // existing (null for a new file) to be replaced by it. A file replaced keeps what a write in
     // place would have kept: its owner, group and mode, the owner's write added to the owner's
     // own file as everywhere in the file layer. Where the copy cannot be given them, or the
-    // folder takes no new file, or the volume has no room for it, the result is eInPlace.
+    // folder takes no new file, or the volume has no room for it, or its entry cannot be placed
+    // behind the file's where the volume needs that, the result is eInPlace.
     // existingFd: the file to be replaced, open (-1 for a new file).
     // name: the file's, in the folder.
     EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing, int existingFd, const std::string& name)
     {
         Remove();
         const unsigned int mode = existing != nullptr ? 0600 : 0666;
-        int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image), mVolume.CopyVolume());
-        if (fd >= 0 && mVolume.CopyEntryMustFollowName()) {
-            fd = PlaceAfter(name, existing != nullptr, fd, mode, HeadOf(image));
+        // The copy holds the image's head from its creation, or is empty until it is written: a
+        // copy cut off either way is known as ours.
+        std::size_t from = 0;
+        int fd = -1;
+        if (mVolume.EntriesMustFollowName()) {
+            fd = Place(name, existing != nullptr, mode);
+        } else {
+            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image), mVolume.CopyVolume());
+            from = HeadOf(image).size();
         }
         if (fd < 0) {
             const int error = errno;
@@ -482,10 +567,9 @@ public:
             Remove();
             return EWrite::eInPlace;
         }
-        int error = Reserve(fd, image.size());
+        int error = CDeviceVolume::Reserve(fd, image.size());
         errno = 0;
-        // The copy holds the image's head from its creation.
-        if (error == 0 && WriteImage(fd, image, HeadOf(image).size(), [&] { return mVolume.FlushCopy(fd, mFolder); }) != EPass::eWritten) {
+        if (error == 0 && WriteImage(fd, image, from, [&] { return mVolume.FlushCopy(fd, mFolder); }) != EPass::eWritten) {
             error = errno != 0 ? errno : EIO;
         }
         if (error != 0) {
@@ -495,13 +579,13 @@ public:
         }
         return EWrite::eWritten;
     }
-    // Right before the copy takes a new name: frees the entries held for it (see PlaceAfter).
-    void FreeRoomForName() { RemoveHeld(); }
+    // Right before the copy takes a new name: frees the entries held for it (see Place).
+    void FreeRoomForName() { mAhead.Release(); }
     // The copy has taken the file's name: there is nothing left to remove.
     void Named() { mName.clear(); }
     void Remove()
     {
-        RemoveHeld();
+        mAhead.Release();
         if (!mName.empty()) {
             ::unlinkat(mFolder, mName.c_str(), 0);
             mName.clear();
@@ -510,68 +594,39 @@ public:
     }
 
 private:
-    // Where the copy's entry must come after the name's in the folder (a card check keeps
-    // clusters two entries share for the first of them, and empties the other), the copy open at
-    // fd is placed so. The folder takes a new entry in its first run of free entries long enough.
-    // A new name takes one: a first copy is held as room for it until right before the rename,
-    // and the copy proper, made after it, lies behind it. An existing name keeps its entry: a copy
-    // that came to lie before it is held while another is made, until one lies behind it. Copies
-    // held so are removed. The copy's descriptor (mName its name), or -1 with errno.
-    int PlaceAfter(const std::string& name, bool exists, int fd, unsigned int mode, const std::string& head)
+    // The copy made empty with its entry behind the name's in the folder, where the volume needs
+    // that. An existing name keeps its entry: the copy is the first placeholder that lies behind
+    // it, and those in front go once it is made. A new name takes the first run of free entries
+    // as it is renamed: a placeholder made first holds a run for it until right before the rename,
+    // and the copy, made after it, lies behind it (the device's names, of the 8.3 form, take a
+    // single entry). The copy's descriptor (mName its name), or -1 with errno.
+    int Place(const std::string& name, bool exists, unsigned int mode)
     {
-        constexpr int kTries = 16;
-        for (int tried = 0; fd >= 0 && tried < kTries && (!exists || EntryPrecedes(mName, name)); ++tried) {
-            mHeld.push_back(mName);
-            ::close(fd);
-            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, head, mVolume.CopyVolume());
-            if (!exists) {
-                break;
-            }
-        }
-        if (exists || fd < 0) {
+        if (exists) {
+            const int fd = mAhead.Fill(name, mode, mName);
             const int error = errno;
-            RemoveHeld();
+            mAhead.Release();
+            errno = error;
+            return fd;
+        }
+        std::string room;
+        if (mAhead.Hold(mode, room) < 0) {
+            return -1;
+        }
+        const int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, std::string(), mVolume.CopyVolume());
+        if (fd < 0) {
+            const int error = errno;
+            mAhead.Release();
             errno = error;
         }
         return fd;
     }
-    // Whether the entry of first comes before that of second as the folder lists them.
-    bool EntryPrecedes(const std::string& first, const std::string& second) const
-    {
-        const int fd = ::openat(mFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* folder = fd < 0 ? nullptr : ::fdopendir(fd);
-        if (folder == nullptr) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            return false;
-        }
-        bool precedes = false;
-        while (const struct dirent* entry = ::readdir(folder)) {
-            if (::strcasecmp(entry->d_name, second.c_str()) == 0) {
-                break;
-            }
-            if (::strcasecmp(entry->d_name, first.c_str()) == 0) {
-                precedes = true;
-                break;
-            }
-        }
-        ::closedir(folder);
-        return precedes;
-    }
-    void RemoveHeld()
-    {
-        for (const std::string& held : mHeld) {
-            ::unlinkat(mFolder, held.c_str(), 0);
-        }
-        mHeld.clear();
-    }
 
     int mFolder;
     const CDeviceVolume& mVolume;
+    StEntriesAhead mAhead;
     std::string mName;
     StFileDescriptor mFile;
-    std::vector<std::string> mHeld;
 };
 
 // The rename of UDeviceFile::RenameWithoutReplacing, not yet flushed: 0, or the error.
@@ -764,9 +819,11 @@ bool ReplaceInPlace(int folder, const CDeviceVolume& volume, const std::string& 
         return false;
     }
     if (image.size() > previous.size()) {
-        // Reserve the room first where the file system can, so that a full device fails
-        // before any byte of the previous file is overwritten.
-        if (Reserve(file.Get(), image.size()) != 0) {
+        // The room first, so that a full device fails before any byte of the previous file is
+        // overwritten, and the clusters on the card before the file's size changes.
+        const int reserved = volume.ReserveInPlace(file.Get(), image.size());
+        if (reserved != 0) {
+            errno = reserved;
             return false;
         }
     }
@@ -843,6 +900,11 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     if (folder.Get() < 0) {
         return false;
     }
+    // Asked once for the whole write.
+    const CDeviceVolume volume(folder.Get());
+    if (NeedsCardCheck(folder.Get(), volume.CopyVolume())) {
+        return false;
+    }
     // Locked before the bytes are read: a write of another copy lands wholly before them or
     // wholly after this one.
     StFileDescriptor file;
@@ -864,8 +926,6 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     if (::fstat(file.Get(), &status) != 0 || !ReadWhole(file.Get(), maxSize, original) || !buildFrom(original)) {
         return false;
     }
-    // Asked once for the whole write.
-    const CDeviceVolume volume(folder.Get());
     // Copies of this file that earlier writes cut off begin as it does.
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original), volume.CopyVolume());
     if (Fault().mStopBeforeWrite) {
@@ -1025,14 +1085,17 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     if (folder.Get() < 0) {
         return false;
     }
+    // Asked once for the whole write.
+    const CDeviceVolume volume(folder.Get());
+    if (NeedsCardCheck(folder.Get(), volume.CopyVolume())) {
+        return false;
+    }
     struct stat status {};
     const bool existed = ::fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed && (onlyNew || !S_ISREG(status.st_mode))) {
         errno = EEXIST;
         return false;
     }
-    // Asked once for the whole write.
-    const CDeviceVolume volume(folder.Get());
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.CopyVolume());
     // Another name of the file shows the write only where the file itself is written.
     if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), 0))) {
@@ -1050,6 +1113,45 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     // rewritten in place, needing room only for what it grows by, and its old bytes are put back
     // when the write fails.
     return existed && ReplaceInPlace(folder.Get(), volume, destination, image, modified);
+}
+
+bool UDeviceFile::NeedsCardCheck(int folder)
+{
+    return NeedsCardCheck(folder, GT::CopyVolumeAt(folder));
+}
+
+bool UDeviceFile::NeedsCardCheck(int folder, GT::ECopyVolume volume)
+{
+    const std::vector<std::string> sharing = GT::LeftoversSharingClustersAt(folder, kHiddenPrefix, volume);
+    if (sharing.empty()) {
+        return false;
+    }
+    std::string names;
+    for (const std::string& name : sharing) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    GT::Report("the song folder holds " + names + ", which may stand on the clusters of a song file as a card pulled in a"
+               " rename leaves them: nothing is written into the folder until the card has been checked");
+    errno = EUCLEAN;
+    return true;
+}
+
+int UDeviceFile::WithEntriesAhead(int folder, const std::string& name, const std::function<int()>& make)
+{
+    const CDeviceVolume volume(folder);
+    if (!volume.EntriesMustFollowName()) {
+        return make();
+    }
+    StEntriesAhead ahead(folder, volume);
+    std::string behind;
+    const int fd = ahead.Fill(name, 0600, behind);
+    if (fd < 0) {
+        return errno;
+    }
+    // Only the runs in front matter: the one behind the name is free again for the new entry.
+    ::unlinkat(folder, behind.c_str(), 0);
+    ::close(fd);
+    return make();
 }
 
 void UDeviceFile::RemoveLeftoverCopies(int folder)

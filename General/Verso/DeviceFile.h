@@ -9,6 +9,8 @@
 // and new bytes that read back otherwise are reported as a failure and never written over, since
 // they may be another writer's.
 
+#include "Library/GT/Com/FileSystemAbstract.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -100,6 +102,29 @@ public:
     // file's name or written in place), so that it is not known whether it landed; false when
     // the file is known to hold what it held before.
     static bool MayHaveLanded();
+
+    // Every item the file layer and the tone clean-up leave beside the song files while they work
+    // (hidden copies, tone files set aside) is named so.
+    static constexpr char kHiddenPrefix[] = ".qx-";
+
+    // Whether the song folder held open holds a state that a card pulled in a rename leaves and
+    // only a card check parts: an item of kHiddenPrefix that may stand on the clusters of a file
+    // beside it (see GT::LeftoversSharingClustersAt). Deleting or replacing either would leave the
+    // other on freed clusters, for the next file written to take and a card check to empty. Then
+    // nothing may be written, moved or deleted in the folder until the card has been checked:
+    // true, with errno EUCLEAN, which every writer into the folder asks first and the editor tells
+    // as a damaged card. Rewrite and ReplaceWithImage ask it themselves.
+    static bool NeedsCardCheck(int folder);
+    // The same where the volume's kind is known already.
+    static bool NeedsCardCheck(int folder, GT::ECopyVolume volume);
+
+    // Runs make, which gives an item of the folder held open a new name, with the folder's free
+    // entries in front of the entry of name held, so that the new name's entry comes behind it
+    // where the volume needs that: on the kernel's FAT driver a card pulled inside the rename
+    // may leave both entries on the same clusters, and the card check keeps them for the entry it
+    // meets first. make's result (0, or an error), or the error that kept the entries from being
+    // held (ENOSPC where the folder's free entries in front could not all be taken).
+    static int WithEntriesAhead(int folder, const std::string& name, const std::function<int()>& make);
 
     // Removes from the song folder held open the hidden copies that writes of its files cut off
     // by a kill, a crash or a pulled card left behind: those that begin with the family text

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <string>
+#include <sys/ioctl.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -26,6 +29,20 @@ bool FlushBytesThenFolder(int file, int folder)
         && ::fsync(folder) == 0;
 }
 
+// Whether the kernel writes every change of the folder held open as it makes it: the folder's own
+// attribute, or the mount's (statfs tells `sync` alone, the mount table `dirsync` too).
+bool FolderChangesSynchronous(int folder)
+{
+    int attributes = 0;
+    if (::ioctl(folder, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & (FS_DIRSYNC_FL | FS_SYNC_FL)) != 0) {
+        return true;
+    }
+    std::string mount;
+    std::string fileSystem;
+    return GT::GetMountOptionsAt(folder, mount, fileSystem)
+        && (GT::HasMountOption(fileSystem, "dirsync") || GT::HasMountOption(mount, "dirsync"));
+}
+
 } // namespace
 
 CDeviceVolume::CDeviceVolume(int folder) : mFolder(folder)
@@ -37,7 +54,9 @@ CDeviceVolume::CDeviceVolume(int folder) : mFolder(folder)
     mAnswered = true;
     if (volume.f_type == MSDOS_SUPER_MAGIC) {
         const bool flagsTold = (volume.f_flags & kFlagsValid) != 0;
-        mKind = flagsTold && (volume.f_flags & ST_SYNCHRONOUS) != 0 ? EKind::eKernelFatSync : EKind::eKernelFat;
+        mKind = flagsTold && (volume.f_flags & ST_SYNCHRONOUS) != 0 ? EKind::eKernelFatSync
+              : FolderChangesSynchronous(folder)                   ? EKind::eKernelFatDirSync
+                                                                   : EKind::eKernelFat;
     }
     const auto unit = static_cast<std::uint64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
     if (unit != 0) {
@@ -65,12 +84,13 @@ bool CDeviceVolume::FlushCopy(int copy, int folder) const
 {
     switch (mKind) {
     case EKind::eKernelFat:
+    case EKind::eKernelFatDirSync:
         // The copy's bytes first, then the folder, whose flush puts the allocation table on the
-        // card too, while the copy's entry there still reads empty, since the driver fills an
-        // entry in only when it writes the file's own record. So the card never holds an entry
-        // that points at clusters its table does not yet give the file, and a card pulled before
-        // the rename keeps an empty copy, which the next write can remove, and clusters of
-        // nobody's, which a card check frees. The entry is written once the copy has its name.
+        // card too. The copy's own flush would write its entry before the table; the folder's
+        // leaves the entry to the writeback, which may write it at any moment, so a card pulled
+        // here may hold a copy whose chain runs into free clusters, which the next write leaves
+        // alone and a card check mends. The entry is written at the latest once the copy has its
+        // name.
         return FlushBytesThenFolder(copy, folder);
     case EKind::eKernelFatSync:
     case EKind::eOther:
@@ -83,12 +103,13 @@ int CDeviceVolume::FlushCopyRenamed(int folder, int copy) const
 {
     switch (mKind) {
     case EKind::eKernelFat:
+    case EKind::eKernelFatDirSync:
     case EKind::eKernelFatSync:
-        // The copy's own entry never reached the card whole (FlushCopy), so the file goes first:
-        // its entry at the new name now points at its clusters, the copy's empty entry still
-        // stands beside it, and then the folder's flush takes that away. In the other order a
-        // new name would stand on the card empty for a moment. Mounted `sync`, the rename is on
-        // the card already and these change nothing.
+        // The file goes first: its entry at the new name now points at its clusters, and then
+        // the folder's flush takes the copy's old entry away. In the other order a new name would
+        // stand on the card empty for a moment. Where the two entries reach the card the other
+        // way (the writeback, a folder written as it changes), they share the clusters for a
+        // moment, the copy's entry after the name's (EntriesMustFollowName).
         if (::fsync(copy) != 0 || ::fsync(folder) != 0) {
             return errno;
         }
@@ -99,15 +120,36 @@ int CDeviceVolume::FlushCopyRenamed(int folder, int copy) const
     return FlushRenamed(folder, copy);
 }
 
+int CDeviceVolume::Reserve(int file, std::size_t size)
+{
+    if (::fallocate(file, 0, 0, static_cast<off_t>(size)) == 0) {
+        return 0;
+    }
+    return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
+}
+
+int CDeviceVolume::ReserveInPlace(int file, std::size_t size) const
+{
+    if (mKind == EKind::eOther) {
+        return Reserve(file, size);
+    }
+    if (::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
+        // A driver that reserves nothing so: the flush's order (FlushInPlace) is all there is.
+        return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+    }
+    // The file's own flush writes its entry, of the size it had, and then the table.
+    return ::fsync(file) == 0 ? 0 : errno;
+}
+
 bool CDeviceVolume::FlushInPlace(int file, int folder, bool grown) const
 {
-    if (mKind == EKind::eKernelFat && grown) {
-        // The file's own flush would write its entry with the new size before the table that
-        // gives it the clusters, and a card pulled between the two holds an entry whose size runs
-        // past its chain. So the bytes go first, then the folder, whose flush writes the table
-        // while the entry is not yet rewritten, then the file, whose flush writes the entry.
-        // A file that shrinks or keeps its size is flushed itself: its entry, never longer than
-        // its chain, goes before the table frees what it no longer holds.
+    if ((mKind == EKind::eKernelFat || mKind == EKind::eKernelFatDirSync) && grown) {
+        // Where the reservation could not be made, the file's own flush would write its entry
+        // with the new size before the table that gives it the clusters. So the bytes go first,
+        // then the folder, whose flush writes the table, then the file, whose flush writes the
+        // entry. A file that shrinks or keeps its size is flushed itself: its entry, never longer
+        // than its chain, goes before the table frees what it no longer holds. Mounted `sync`,
+        // the driver writes the table as it takes each cluster, before the entry.
         return FlushBytesThenFolder(file, folder) && ::fsync(file) == 0;
     }
     return ::fsync(file) == 0;

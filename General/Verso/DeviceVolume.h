@@ -12,23 +12,34 @@
 class CDeviceVolume {
 public:
     enum class EKind {
-        // The kernel's own FAT driver as a desktop mounts a card (`flush`, or no sync option):
-        // nothing reaches the card before it is flushed. A file's own flush writes its bytes,
-        // then its directory entry, then the allocation table; a folder's flush writes the
+        // The kernel's own FAT driver as a desktop mounts a card (`flush`, or no sync option). A
+        // flush puts what it names on the card in a known order: a file's own flush writes its
+        // bytes, then its directory entry, then the allocation table; a folder's flush writes the
         // folder's sectors and the allocation table, but no entry of a file not itself flushed.
+        // Anything else may reach the card at any moment before (the kernel's own writeback
+        // writes dirty sectors in its own order whenever it runs, at once while the card or the
+        // machine is busy with a large copy), so no step may count on a sector staying off the
+        // card: only the order of the flushes is ours. A file's new entry may thus come before the
+        // table that gives it its clusters, and a rename's two entries may come apart, the new
+        // one first: then two entries hold the same clusters, and a card check (fsck.fat -a) keeps
+        // them for the entry it meets first in the folder and empties the other.
         eKernelFat,
+        // The same mounted `dirsync`, or on a folder of that attribute: every change of a folder
+        // is on the card when it returns, in the kernel's own order, so that a rename writes the
+        // file's entry at its new name before it takes the old one away, each on its own; a
+        // file's bytes and the allocation table go as on eKernelFat.
+        eKernelFatDirSync,
         // The kernel's FAT driver mounted `sync`: every call is on the card when it returns, in
-        // the kernel's own order. A rename writes the file's entry at its new name before it
-        // takes the old one away, each on its own, so for a moment two entries hold the same
-        // clusters; no order of calls avoids that.
+        // the kernel's own order, the allocation table of a cluster before the entry that takes
+        // it; a rename as on eKernelFatDirSync.
         eKernelFatSync,
         // Anything else (tmpfs, a user-space volume, a network volume): a flush is all there is
         // to ask, and the volume keeps its own order.
         eOther
     };
 
-    // Asks the volume of the folder held open what it is and how much room it has: one call.
-    // A volume that does not answer is taken for eOther with room.
+    // Asks the volume of the folder held open what it is and how much room it has. A volume that
+    // does not answer is taken for eOther with room.
     explicit CDeviceVolume(int folder);
 
     EKind Kind() const { return mKind; }
@@ -60,23 +71,33 @@ public:
     // entries), the file is gone.
     bool HoldsReplacedAcrossRename() const { return mKind != EKind::eOther; }
 
-    // Whether a hidden copy's entry must come after the entry of the name it takes, in the folder's
-    // order. Mounted `sync`, a card pulled between a rename's two steps holds both entries on the
-    // copy's clusters, and a card check (fsck.fat -a) keeps the clusters for the entry it meets
-    // first and empties the other: the copy must be that other.
-    bool CopyEntryMustFollowName() const { return mKind == EKind::eKernelFatSync; }
+    // Whether a hidden file that takes a name by a rename (a copy written beside a file, a tone
+    // set aside) must have its entry after the entry of that name in the folder's order. On the
+    // kernel's FAT driver a card pulled between a rename's two steps may hold both entries on the
+    // same clusters, and the card check keeps them for the entry it meets first: that must be
+    // the song file's.
+    bool EntriesMustFollowName() const { return mKind != EKind::eOther; }
 
     // Flushes a hidden copy written beside a file, before it has its name; folder: held open.
     // False, with errno, when the flush failed.
     bool FlushCopy(int copy, int folder) const;
     // Flushes a hidden copy just renamed onto its name in the folder held open: 0, or the error.
     int FlushCopyRenamed(int folder, int copy) const;
+    // Reserves the clusters of a file about to be rewritten in place at size bytes, longer than
+    // it is, and puts them on the card before anything else of the write: 0, or the error (a
+    // full card fails here, before any byte is overwritten). The kernel's FAT driver rewrites a
+    // grown file's entry with its new size as the first byte past its old end is written, and
+    // its writeback may put that entry on the card before the table that gives it the clusters:
+    // an entry whose size runs past its chain, which the kernel takes for damage as the file is
+    // read. Reserved first, without the size, the table is on the card before the size changes.
+    int ReserveInPlace(int file, std::size_t size) const;
+    // Reserves room for size bytes of a new file where the file system can, so that a full card is
+    // known before anything is written: 0, or the error. Only the system's own reservation: the C
+    // library's stand-in for a file system without one writes single bytes past the file's end,
+    // which a user-space FAT driver refuses.
+    static int Reserve(int file, std::size_t size);
     // Flushes a file rewritten in place in the folder held open; grown: its clusters now run
-    // past those the card held for it. False, with errno, when the flush failed. A file that
-    // grows must never leave on the card an entry whose size runs past the clusters the table
-    // gives it: the kernel sets the card read-only as the file is read. Mounted `sync`, the
-    // driver writes the table as it takes each cluster, before the entry, so nothing is left to
-    // order there.
+    // past those the card held for it. False, with errno, when the flush failed.
     bool FlushInPlace(int file, int folder, bool grown) const;
 
     // Flushes a rename just made in the folder held open of the file held open at file, on any

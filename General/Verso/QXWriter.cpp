@@ -157,10 +157,9 @@ bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& 
     // Removed relative to the song folder held open: a song folder that is a link is not
     // entered, so no file off the card is removed.
     CToneSlotsOnCard card(folderPath, false);
-    if (!card.IsFolderOpen()) {
+    if (!card.IsFolderOpen() || !card.Tidy(&ownFiles)) {
         return false;
     }
-    card.Tidy(&ownFiles);
     bool cleaned = true;
     const bool held = UDeviceFile::WithFileHeld(card.GetFolder(), CDrumKits::FileName(), UDeviceFile::kMaxFileSize,
                                                 [&](const std::vector<unsigned char>* kitImage, UDeviceFile::EHold hold) {

@@ -55,8 +55,7 @@ bool MakeWritable(const std::string& folder, const std::string& path, const CSon
     if (!card.IsFolderOpen()) {
         return false;
     }
-    card.Tidy(&ownFiles);
-    return UFileImage::GrantOwnerWrite(path);
+    return card.Tidy(&ownFiles) && UFileImage::GrantOwnerWrite(path);
 }
 
 // The slots of the song tones the kit plays that this copy holds, each once however many notes

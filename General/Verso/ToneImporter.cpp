@@ -27,8 +27,9 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
     }
     // What a write cut off earlier left in the folder is dealt with before a slot is chosen: a
     // tone set aside there may get its name back.
-    if (!song.GetInfo().GetFolderPath().empty()) {
-        CToneSlotsOnCard(song.GetInfo().GetFolderPath(), false).Tidy(&song.GetToneFiles());
+    if (!song.GetInfo().GetFolderPath().empty()
+        && !CToneSlotsOnCard(song.GetInfo().GetFolderPath(), false).Tidy(&song.GetToneFiles())) {
+        return false;
     }
     const long slot = FixToneNumber(*note, song, kit);
     if (slot < 0 || slot >= static_cast<long>(song.GetTones().size())) {

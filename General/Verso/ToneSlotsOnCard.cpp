@@ -89,21 +89,6 @@ private:
     int mFd;
 };
 
-// Whether the file aside may stand on the very clusters of the file at its slot's name. On the
-// kernel's FAT driver mounted sync, a card pulled inside the rename that set a tone aside leaves
-// the entry at its new name and the one at its old name on the same clusters, alike in size and
-// time: deleting either frees the other's bytes. Such a file stays, for a card check to part the
-// two (it keeps the clusters for one and empties the other).
-bool MayShareClustersWithName(int folder, const std::string& aside, const std::string& name)
-{
-    struct stat set {};
-    struct stat named {};
-    return ::fstatat(folder, aside.c_str(), &set, AT_SYMLINK_NOFOLLOW) == 0
-        && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && set.st_size > 0
-        && set.st_size == named.st_size && set.st_mtim.tv_sec == named.st_mtim.tv_sec
-        && set.st_mtim.tv_nsec == named.st_mtim.tv_nsec && GT::CopyVolumeAt(folder) != GT::ECopyVolume::eOther;
-}
-
 } // namespace
 
 CToneSlotsOnCard::CToneSlotsOnCard(const std::string& folderPath, bool readKits)
@@ -181,7 +166,10 @@ int CToneSlotsOnCard::MoveAside(long slot, std::string& aside, bool& moved) cons
     const std::string name = NameOf(slot);
     for (int attempt = 0; attempt < 16; ++attempt) {
         aside = AsideName(slot);
-        const int error = Rename(name, aside);
+        // The private name's entry behind the tone's, as a copy's behind the file it replaces: a
+        // card pulled inside the rename may leave both on the tone's clusters, which the card
+        // check then keeps at the tone's name.
+        const int error = UDeviceFile::WithEntriesAhead(mFolder, name, [&] { return Rename(name, aside); });
         if (error == EEXIST) {
             continue;
         }
@@ -332,9 +320,7 @@ bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& aside
     const std::string name = NameOf(slot);
     const auto removeAll = [&] {
         for (const std::string& aside : asides) {
-            if (!MayShareClustersWithName(mFolder, aside, name)) {
-                ::unlinkat(mFolder, aside.c_str(), 0);
-            }
+            ::unlinkat(mFolder, aside.c_str(), 0);
         }
     };
     // Only a tone file that has taken the name is the slot's tone now, and the files aside go.
@@ -406,17 +392,22 @@ bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& aside
     return true;
 }
 
-void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
+bool CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
 {
     if (mFolder < 0) {
-        return;
+        return true;
+    }
+    // A file aside, or a copy, that may stand on a tone's clusters is neither given its name
+    // nor deleted, and nor is anything else here, until the card has been checked.
+    if (UDeviceFile::NeedsCardCheck(mFolder)) {
+        return false;
     }
     UDeviceFile::RemoveLeftoverCopies(mFolder);
     std::vector<std::string> names = GT::ListFolderAt(mFolder);
     names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return SlotOfAside(name) < 0; }),
                 names.end());
     if (names.empty()) {
-        return;
+        return true;
     }
     std::sort(names.begin(), names.end());
     // Under the kit file's lock, as the clean-up that set them aside held it: the kits looked
@@ -439,7 +430,7 @@ void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
             }
             if (CQXWriter::IsSongToneReferenced(mKits, slot)) {
                 played[slot].push_back(aside);
-            } else if (!MayShareClustersWithName(mFolder, aside, NameOf(slot))) {
+            } else {
                 ::unlinkat(mFolder, aside.c_str(), 0);
             }
         }
@@ -452,4 +443,5 @@ void CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
             }
         }
     });
+    return true;
 }

@@ -62,8 +62,9 @@ public:
     // stay. So do files aside whose name is held by anything but a tone file, files still in the
     // hands of the writer or clean-up at work on them, a file to be given its name on a card
     // without room for a copy of it (see GiveName), and everything on a volume that keeps no
-    // locks, where that cannot be told.
-    void Tidy(const CSong::CToneFiles* ownFiles = nullptr);
+    // locks, where that cannot be told. False, with errno EUCLEAN and nothing done, where the
+    // folder needs a card check first (UDeviceFile::NeedsCardCheck): no write may go on there.
+    bool Tidy(const CSong::CToneFiles* ownFiles = nullptr);
 
     // The slot's file name.
     static std::string NameOf(long slot);

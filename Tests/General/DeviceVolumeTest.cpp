@@ -1,8 +1,8 @@
 // What a write takes its volume for, and where its hidden copy's directory entry lies: on a
 // tmpfs, and on a card image under a real kernel's vfat driver mounted as a desktop mounts it
-// (flush) and mounted sync. Mounted sync, a card check keeps the clusters that a pulled rename
-// leaves on two entries for the entry it meets first, so the copy's entry must lie behind the
-// song file's, even where the folder has free entries before the song file.
+// (flush), mounted dirsync and mounted sync. A card check keeps the clusters that a pulled rename
+// leaves on two entries for the entry it meets first, so on every mount the copy's entry must lie
+// behind the song file's, however many free entries the folder has before the song file.
 
 #include "RunCommand.h"
 #include "SongFixture.h"
@@ -66,6 +66,8 @@ const char* NameOf(CDeviceVolume::EKind kind)
     switch (kind) {
     case CDeviceVolume::EKind::eKernelFat:
         return "fat";
+    case CDeviceVolume::EKind::eKernelFatDirSync:
+        return "fat-dirsync";
     case CDeviceVolume::EKind::eKernelFatSync:
         return "fat-sync";
     case CDeviceVolume::EKind::eOther:
@@ -82,23 +84,26 @@ TEST(DeviceVolume, AFolderOffTheCardIsNoFatCard)
     EXPECT_STREQ(NameOf(KindOf(temp.Path())), "other");
 }
 
-TEST(DeviceVolumeOnVfat, TheMountTellsTheKindAndMountedSyncTheCopyLiesBehindTheSongFile)
+TEST(DeviceVolumeOnVfat, TheMountTellsTheKindAndTheCopyLiesBehindTheSongFile)
 {
     struct Case {
         const char* options;
         const char* kind;
-        bool copyBehind; // the copy's entry must come after the song file's
     };
     const Case cases[] = {
-        {"shortname=mixed,utf8=1,showexec,flush", "fat", false},
-        {"shortname=mixed,utf8=1,showexec,sync", "fat-sync", true},
+        {"shortname=mixed,utf8=1,showexec,flush", "fat"},
+        {"shortname=mixed,utf8=1,showexec,flush,dirsync", "fat-dirsync"},
+        {"shortname=mixed,utf8=1,showexec,sync", "fat-sync"},
     };
+    // Files with long names (four entries each) before the song file, removed inside before the
+    // write: more free entries in front of it than a bounded number of tries would fill.
+    constexpr int kSpacers = 12;
     if (const char* inside = std::getenv("QX_VFAT_CASE")) {
         // Inside the kernel, on the card it mounted: report what the write saw, for the host.
         const Case& c = cases[std::atoi(inside)];
         const fs::path folder = fs::path(std::getenv("QX_CARD")) / "SONG";
         // Entries freed before the song file: a copy made by first fit would take them.
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < kSpacers; ++i) {
             const fs::path spacer = folder / ("spacer-file-with-a-long-name-" + std::to_string(i));
             ASSERT_TRUE(fs::remove(spacer)) << spacer;
         }
@@ -118,9 +123,7 @@ TEST(DeviceVolumeOnVfat, TheMountTellsTheKindAndMountedSyncTheCopyLiesBehindTheS
         }
         ASSERT_LT(song, seen.size());
         ASSERT_LT(copy, seen.size()) << "no hidden copy beside the file before its rename";
-        if (c.copyBehind) {
-            EXPECT_GT(copy, song) << c.options;
-        }
+        EXPECT_GT(copy, song) << c.options;
         return;
     }
     const std::string runner = QX_SOURCE_DIR "/Tests/Card/uml_run.py";
@@ -139,10 +142,9 @@ TEST(DeviceVolumeOnVfat, TheMountTellsTheKindAndMountedSyncTheCopyLiesBehindTheS
         SCOPED_TRACE(c.options);
         const fs::path image = temp.Path() / ("card" + std::to_string(i) + ".img");
         const fs::path report = temp.Path() / ("kind" + std::to_string(i));
-        // Six files with long names before the song file, removed inside before the write.
         std::string make = "export MTOOLS_SKIP_CHECK=1; truncate -s 16M '" + image.string() + "' && mkfs.vfat -F 16 '"
                          + image.string() + "' >/dev/null && mmd -i '" + image.string() + "' ::SONG";
-        for (int s = 0; s < 6; ++s) {
+        for (int s = 0; s < kSpacers; ++s) {
             make += " && mcopy -i '" + image.string() + "' '" + pattern.string() + "' ::SONG/spacer-file-with-a-long-name-" + std::to_string(s);
         }
         make += " && mcopy -i '" + image.string() + "' '" + pattern.string() + "' ::SONG/PATTERN.QX0";

@@ -110,6 +110,18 @@ std::vector<std::string> ListFolderAt(int folderFd);
 // (closing it drops the lock), or -1 with errno set; its name in name.
 int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head);
 int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, ECopyVolume volume);
+// The hidden items of the folder held open (names beginning with hiddenPrefix: the hidden copies,
+// and whatever else a writer sets aside beside the files under that naming) that may stand on the
+// clusters of another file in the folder. On the kernel's FAT driver a card pulled inside a rename
+// can leave two entries on one chain; deleting either frees the other's bytes, and replacing the
+// other leaves the hidden one on freed clusters, which the next file written takes, so that a card
+// check then empties one of the two. Told by the first device block where the driver answers
+// (FIBMAP, which it answers to a process that may read the raw device), else by what the entries
+// show of one inode written twice: the same modification time, and the same size, or a hidden item
+// of at most one cluster whose bytes begin the other file. A hidden copy made under the mount still
+// there (as this user's records of this boot tell) was cut by no pull and never counts, nor does an
+// empty item. Empty on a volume of another kind.
+std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, ECopyVolume volume);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
 
@@ -157,5 +169,11 @@ bool PrepareEject(const std::string& driveName);
 // volume was unmounted, also when another one is mounted in its place under the same name;
 // 0 when none is there.
 std::uint64_t GetDriveMountId(const std::string& driveName);
+// The options of the mount that holds the item open at fd, as the mount table gives them: those
+// of the mount itself, and those of its file system ("rw" or "ro", then "sync", "dirsync" and the
+// file system's own). False where the table names no such mount.
+bool GetMountOptionsAt(int fd, std::string& mountOptions, std::string& fileSystemOptions);
+// Whether a comma-separated list of options holds option.
+bool HasMountOption(const std::string& options, const std::string& option);
 
 } // namespace GT

@@ -12,10 +12,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
 #include <new>
 #include <random>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -583,6 +586,117 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
 int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, ECopyVolume volume)
 {
     return CreateHiddenCopy(folderFd, name, mode, head, &volume);
+}
+
+namespace {
+
+// An item of a folder, looked at without following a link.
+struct SFolderItem {
+    std::string mName;
+    struct stat mStatus {};
+};
+
+// The device block the file open at fd begins at, where the volume tells it; 0 where it does not
+// (FIBMAP needs the right to read the raw device), or where the file has no bytes. Only the first
+// block is asked: the kernel's FAT driver finds it in the file's entry, whereas a later one walks
+// the allocation table, which on a chain a pulled card cut is an error that turns the card
+// read-only.
+int FirstBlockOf(int fd)
+{
+    int block = 0;
+    return ::ioctl(fd, FIBMAP, &block) == 0 && block > 0 ? block : 0;
+}
+
+// Whether hidden and other, which the volume does not tell apart by their blocks, show what one
+// inode written to two entries shows. The entry of a copy that took a name may have been written
+// before its last bytes were: then it is shorter, and its bytes, read within its first cluster
+// (where no chain is walked), begin the other file.
+bool LookAlike(int folderFd, const SFolderItem& hidden, const SFolderItem& other, std::uint64_t clusterBytes)
+{
+    const struct stat& h = hidden.mStatus;
+    const struct stat& o = other.mStatus;
+    if (h.st_mtim.tv_sec != o.st_mtim.tv_sec || h.st_mtim.tv_nsec != o.st_mtim.tv_nsec || h.st_size > o.st_size)
+        return false;
+    if (h.st_size == o.st_size)
+        return true;
+    if (clusterBytes == 0 || static_cast<std::uint64_t>(h.st_size) > clusterBytes)
+        return false;
+    const auto firstBytes = [&](const std::string& name, std::size_t size) {
+        std::string bytes(size, '\0');
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        std::size_t done = 0;
+        while (fd >= 0 && done < size) {
+            const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        bytes.resize(done);
+        return bytes;
+    };
+    const std::size_t size = static_cast<std::size_t>(h.st_size);
+    const std::string hiddenBytes = firstBytes(hidden.mName, size);
+    return hiddenBytes.size() == size && hiddenBytes == firstBytes(other.mName, size);
+}
+
+} // namespace
+
+std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, ECopyVolume volume)
+{
+    std::vector<std::string> sharing;
+    if (volume == ECopyVolume::eOther || hiddenPrefix.empty())
+        return sharing;
+    std::vector<SFolderItem> hidden;
+    std::vector<SFolderItem> others;
+    for (const std::string& name : ListFolderAt(folderFd)) {
+        SFolderItem item{name, {}};
+        if (::fstatat(folderFd, name.c_str(), &item.mStatus, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(item.mStatus.st_mode))
+            continue;
+        const bool isHidden = name.compare(0, hiddenPrefix.size(), hiddenPrefix) == 0;
+        if (!isHidden)
+            others.push_back(std::move(item));
+        else if (item.mStatus.st_size > 0)
+            hidden.push_back(std::move(item));
+    }
+    if (hidden.empty() || others.empty())
+        return sharing;
+    Implement::CHiddenCopyRecords made;
+    const bool recordsRead = volume == ECopyVolume::eKernelFat && made.Read(folderFd);
+    struct statvfs space {};
+    const std::uint64_t clusterBytes = ::fstatvfs(folderFd, &space) == 0 ? space.f_bsize : 0;
+    for (const SFolderItem& item : hidden) {
+        const int fd = ::openat(folderFd, item.mName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat held {};
+        if (fd < 0 || ::fstat(fd, &held) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        if (recordsRead && IsCopyName(item.mName.c_str()) && made.Made(item.mName, held)) {
+            ::close(fd);
+            continue;
+        }
+        const int first = FirstBlockOf(fd);
+        ::close(fd);
+        const bool shares = std::any_of(others.begin(), others.end(), [&](const SFolderItem& other) {
+            if (first != 0) {
+                const int otherFd = ::openat(folderFd, other.mName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                const int otherFirst = otherFd >= 0 ? FirstBlockOf(otherFd) : 0;
+                if (otherFd >= 0)
+                    ::close(otherFd);
+                if (otherFirst != 0)
+                    return otherFirst == first;
+            }
+            return LookAlike(folderFd, item, other, clusterBytes);
+        });
+        if (shares)
+            sharing.push_back(item.mName);
+    }
+    return sharing;
 }
 
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll)

@@ -1,0 +1,111 @@
+// Which hidden items of a folder may stand on the clusters of a file beside them, as a card pulled
+// inside a rename leaves two entries of one inode. On a volume whose driver tells no blocks
+// (tmpfs here, FAT to a user who may not read the raw device) it is told by what the entries show;
+// on the card itself the pulled-card tests see the blocks told.
+
+#include "Library/GT/Com/FileSystemAbstract.h"
+#include "Tests/Support/TestNeeds.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LeftoverSharingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mRoot = fs::temp_directory_path() / ("qx-gt-sharing-" + std::to_string(::getpid()));
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot);
+        // A tmpfs, whose driver tells no blocks, whoever runs the test: a disk's would, to root.
+        if (::mount("qxtest", mRoot.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+            QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(errno) << "); this test needs mount rights");
+        mMounted = true;
+        mFolder = ::open(mRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(mFolder, 0);
+    }
+    void TearDown() override
+    {
+        if (mFolder >= 0)
+            ::close(mFolder);
+        if (mMounted)
+            ::umount2(mRoot.c_str(), MNT_DETACH);
+        std::error_code error;
+        fs::remove_all(mRoot, error);
+    }
+    // A file of the bytes, stamped at second seconds past a fixed time.
+    void Put(const std::string& name, const std::string& bytes, long second)
+    {
+        std::ofstream(mRoot / name, std::ios::binary) << bytes;
+        const struct timespec times[2] = {{1700000000 + second, 0}, {1700000000 + second, 0}};
+        ASSERT_EQ(::utimensat(mFolder, name.c_str(), times, 0), 0);
+    }
+    std::vector<std::string> Sharing(GT::ECopyVolume volume = GT::ECopyVolume::eUnknown)
+    {
+        return GT::LeftoversSharingClustersAt(mFolder, ".qx-", volume);
+    }
+
+    fs::path mRoot;
+    bool mMounted = false;
+    int mFolder = -1;
+};
+
+} // namespace
+
+TEST_F(LeftoverSharingTest, AHiddenItemCountsWhereItsEntryShowsTheFileBesideIt)
+{
+    const std::string song = "VELT QX0 Format PATTERN" + std::string(6000, 'p');
+    struct Case {
+        const char* what;
+        std::string hidden; // the hidden item's bytes
+        long second;        // its time, the song file's being 0
+        bool counts;
+    };
+    const Case cases[] = {
+        {"the same size and time: one inode written to both entries", std::string(song.size(), 'x'), 0, true},
+        {"the same size at another time", std::string(song.size(), 'x'), 2, false},
+        {"an entry written before its last bytes: shorter, its bytes the file's first", song.substr(0, 48), 0, true},
+        {"shorter, of other bytes", std::string(48, 'x'), 0, false},
+        {"shorter, the file's first bytes at another time", song.substr(0, 48), 4, false},
+        // Past its first cluster a shorter item is not read: its chain may be broken there.
+        {"shorter but longer than a cluster", song.substr(0, 5000), 0, false},
+        {"longer than the file", song + "more", 0, false},
+        {"empty: it holds no clusters", std::string(), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("PATTERN.QX0", song, 0);
+        Put(".qx-copy-Ab3x", c.hidden, c.second);
+        const std::vector<std::string> sharing = Sharing();
+        EXPECT_EQ(sharing.size(), c.counts ? 1u : 0u);
+        // The other volumes need no card check: nothing there shares clusters.
+        EXPECT_TRUE(Sharing(GT::ECopyVolume::eOther).empty());
+        fs::remove(mRoot / ".qx-copy-Ab3x");
+    }
+}
+
+TEST_F(LeftoverSharingTest, EveryHiddenNamingCountsAndOnlyAgainstTheFilesBesideIt)
+{
+    const std::string tone(3000, 't');
+    Put("SOUND035.QX0", tone, 0);
+    Put(".qx-gone-035-Pulled", tone, 0);
+    // Two hidden items alike are one another's business, not a song file's.
+    Put(".qx-copy-Ab3x", std::string(700, 'c'), 6);
+    Put(".qx-copy-Cd4y", std::string(700, 'c'), 6);
+    // A folder of the same time and size is no file.
+    fs::create_directory(mRoot / "FOLDER");
+    EXPECT_EQ(Sharing(), std::vector<std::string>{".qx-gone-035-Pulled"});
+}
