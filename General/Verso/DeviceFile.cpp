@@ -567,7 +567,7 @@ public:
             Remove();
             return EWrite::eInPlace;
         }
-        int error = CDeviceVolume::Reserve(fd, image.size());
+        int error = mVolume.ReserveCopy(fd, mFolder, image.size());
         errno = 0;
         if (error == 0 && WriteImage(fd, image, from, [&] { return mVolume.FlushCopy(fd, mFolder); }) != EPass::eWritten) {
             error = errno != 0 ? errno : EIO;

@@ -86,11 +86,9 @@ bool CDeviceVolume::FlushCopy(int copy, int folder) const
     case EKind::eKernelFat:
     case EKind::eKernelFatDirSync:
         // The copy's bytes first, then the folder, whose flush puts the allocation table on the
-        // card too. The copy's own flush would write its entry before the table; the folder's
-        // leaves the entry to the writeback, which may write it at any moment, so a card pulled
-        // here may hold a copy whose chain runs into free clusters, which the next write leaves
-        // alone and a card check mends. The entry is written at the latest once the copy has its
-        // name.
+        // card too where ReserveCopy could not (a driver that reserves nothing): the copy's own
+        // flush would write its entry before the table. The entry is written at the latest once
+        // the copy has its name.
         return FlushBytesThenFolder(copy, folder);
     case EKind::eKernelFatSync:
     case EKind::eOther:
@@ -126,6 +124,22 @@ int CDeviceVolume::Reserve(int file, std::size_t size)
         return 0;
     }
     return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? 0 : errno;
+}
+
+int CDeviceVolume::ReserveCopy(int copy, int folder, std::size_t size) const
+{
+    const bool tableLater = mKind == EKind::eKernelFat || mKind == EKind::eKernelFatDirSync;
+    // The folder's flush writes the sectors of the entries made and removed in it, the copy's
+    // among them, then the table: first while the copy's entry is still empty, then with the
+    // clusters taken, when the folder has no sector left to write before the table.
+    if (tableLater && ::fsync(folder) != 0) {
+        return errno;
+    }
+    const int reserved = Reserve(copy, size);
+    if (reserved != 0 || !tableLater) {
+        return reserved;
+    }
+    return ::fsync(folder) == 0 ? 0 : errno;
 }
 
 int CDeviceVolume::ReserveInPlace(int file, std::size_t size) const

@@ -78,6 +78,14 @@ public:
     // the song file's.
     bool EntriesMustFollowName() const { return mKind != EKind::eOther; }
 
+    // Reserves the clusters of a hidden copy just made (empty) in the folder held open for size
+    // bytes, so that a full card is known before anything is written: 0, or the error. On the
+    // kernel's FAT driver the table that gives them goes onto the card at once, the copy's empty
+    // entry before it: the copy's entry with its clusters is written by the copy's own flush
+    // after the table, or by the writeback, which may write it at any moment once the clusters
+    // are taken, so only in the moment between the two can a pull leave it on the card before
+    // the table.
+    int ReserveCopy(int copy, int folder, std::size_t size) const;
     // Flushes a hidden copy written beside a file, before it has its name; folder: held open.
     // False, with errno, when the flush failed.
     bool FlushCopy(int copy, int folder) const;

@@ -608,18 +608,16 @@ int FirstBlockOf(int fd)
 }
 
 // Whether hidden and other, which the volume does not tell apart by their blocks, show what one
-// inode written to two entries shows. The entry of a copy that took a name may have been written
-// before its last bytes were: then it is shorter, and its bytes, read within its first cluster
-// (where no chain is walked), begin the other file.
+// inode written to two entries shows: the same time, and the same first bytes, read within the
+// first cluster, where no chain is walked (past it a chain a pull cut would turn the card
+// read-only). The entry of a copy that took a name may have been written before its last bytes
+// were: then it is shorter, and no longer than a cluster, all of it the other file's first bytes.
 bool LookAlike(int folderFd, const SFolderItem& hidden, const SFolderItem& other, std::uint64_t clusterBytes)
 {
     const struct stat& h = hidden.mStatus;
     const struct stat& o = other.mStatus;
-    if (h.st_mtim.tv_sec != o.st_mtim.tv_sec || h.st_mtim.tv_nsec != o.st_mtim.tv_nsec || h.st_size > o.st_size)
-        return false;
-    if (h.st_size == o.st_size)
-        return true;
-    if (clusterBytes == 0 || static_cast<std::uint64_t>(h.st_size) > clusterBytes)
+    if (h.st_mtim.tv_sec != o.st_mtim.tv_sec || h.st_mtim.tv_nsec != o.st_mtim.tv_nsec || h.st_size > o.st_size
+        || clusterBytes == 0 || (h.st_size < o.st_size && static_cast<std::uint64_t>(h.st_size) > clusterBytes))
         return false;
     const auto firstBytes = [&](const std::string& name, std::size_t size) {
         std::string bytes(size, '\0');
@@ -638,7 +636,7 @@ bool LookAlike(int folderFd, const SFolderItem& hidden, const SFolderItem& other
         bytes.resize(done);
         return bytes;
     };
-    const std::size_t size = static_cast<std::size_t>(h.st_size);
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(h.st_size), clusterBytes));
     const std::string hiddenBytes = firstBytes(hidden.mName, size);
     return hiddenBytes.size() == size && hiddenBytes == firstBytes(other.mName, size);
 }

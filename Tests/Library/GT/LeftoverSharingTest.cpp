@@ -75,8 +75,10 @@ TEST_F(LeftoverSharingTest, AHiddenItemCountsWhereItsEntryShowsTheFileBesideIt)
         bool counts;
     };
     const Case cases[] = {
-        {"the same size and time: one inode written to both entries", std::string(song.size(), 'x'), 0, true},
-        {"the same size at another time", std::string(song.size(), 'x'), 2, false},
+        {"the same size, time and bytes: one inode written to both entries", song, 0, true},
+        {"the same size and time, the first cluster's bytes the same", song.substr(0, 4096) + std::string(song.size() - 4096, 'x'), 0, true},
+        {"the same size and time, other bytes in the first cluster", std::string(song.size(), 'x'), 0, false},
+        {"the same size and bytes at another time", song, 2, false},
         {"an entry written before its last bytes: shorter, its bytes the file's first", song.substr(0, 48), 0, true},
         {"shorter, of other bytes", std::string(48, 'x'), 0, false},
         {"shorter, the file's first bytes at another time", song.substr(0, 48), 4, false},

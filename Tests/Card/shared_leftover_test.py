@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""A card pulled inside a rename can leave two directory entries on one cluster chain: a song file
+and the hidden copy that was taking its name, or a tone file and the private name the tone
+clean-up was moving it to. A card check (fsck.fat -a) keeps the chain for the entry it meets first
+and empties the other; until then, deleting or replacing either file frees the other's bytes, and
+the next file written onto the card takes them. So every write into such a song folder must fail
+as the editor tells a card to check, and change nothing: a pattern, an arrangement, a kit (with its
+tidying of set-aside tones and its tone clean-up) and a tone loaded.
+
+The cards: FAT16 images made by mkfs.vfat, the rich song folder copied on with mtools, and a hidden
+file beside it whose directory entry is made the entry of PATTERN.QX0 (or SOUND035.QX0, which the
+kit write's clean-up deletes) as such a pull leaves it: the same first cluster, size and times, its
+own chain freed. Each write runs in user-mode Linux on a copy of a card mounted as a desktop mounts
+it, as root (the kernel tells root each file's first block) and as the card's user on a mount that
+gives the files to that user (told by the entries alone). The cards are then read with mtools.
+
+Usage: shared_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
+QX_TESTS_MUST_RUN is set).
+"""
+
+import argparse
+import hashlib
+import json
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+import fat_image
+from card_test_common import MAKE_DEVICE_FOLDER, SONG, check_needs, make_rich_card, run
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DESKTOP = "shortname=mixed,utf8=1,showexec,flush"
+# Where the write runs: (mount options, the user it runs as).
+MOUNTS = {"root": (DESKTOP, None), "user": (DESKTOP + ",uid=1000,gid=1000", "1000:1000")}
+# The hidden file, and the song file whose entry it shares.
+STATES = {"copy": (".qx-copy-Shar", "PATTERN.QX0"), "aside": (".qx-gone-035-Pulled", "SOUND035.QX0")}
+WRITES = ["pattern", "arrange", "kit", "tone"]
+
+
+def make_wave(path):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(44100)
+        w.writeframes(b"".join(struct.pack("<h", int(9000 * math.sin(i * 0.07))) for i in range(6000)))
+
+
+def share_entry(image, hidden, target):
+    """Gives the hidden file's entry the target's first cluster, size and times, and frees the
+    clusters of its own in every FAT: what a rename cut between its two entries leaves."""
+    with open(image, "rb") as f:
+        data = bytearray(f.read())
+    geometry = fat_image.Geometry(data)
+    sectors = geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG))
+    entries = {e.long_name or e.name: e for e in fat_image.entries_in(data, geometry, sectors)}
+    mine, theirs = entries[hidden], entries[target]
+    for number in range(geometry.fats):
+        for cluster in geometry.chain(data, mine.start, number):
+            at = (geometry.reserved + number * geometry.fat_size) * fat_image.SECTOR + 2 * cluster
+            data[at:at + 2] = b"\0\0"
+    source = theirs.sector * fat_image.SECTOR + theirs.offset
+    place = mine.sector * fat_image.SECTOR + mine.offset
+    # Everything after the name and the attributes: times, dates, first cluster, size.
+    data[place + 13:place + 32] = data[source + 13:source + 32]
+    with open(image, "wb") as f:
+        f.write(data)
+
+
+def files_on(image, work):
+    """Every file of the song folder, hidden ones included, as mtools reads it: name -> digest."""
+    out = os.path.join(work, "read")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    run(["mcopy", "-s", "-n", "-m", "-i", image, "::/" + SONG, out])
+    folder = os.path.join(out, os.path.basename(SONG))
+    found = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            found[name] = hashlib.sha256(f.read()).hexdigest()
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--card-write", required=True)
+    parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
+    args = parser.parse_args()
+    check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "mdir", "fsck.fat"])
+
+    failures = []
+    work = tempfile.mkdtemp(prefix="qx-shared-leftover-")
+    # The card's user reaches the cards and the wave here.
+    os.chmod(work, 0o755)
+    try:
+        wave_path = os.path.join(work, "tone.wav")
+        make_wave(wave_path)
+        os.chmod(wave_path, 0o644)
+        source = os.path.join(work, "source")
+        subprocess.run([sys.executable, MAKE_DEVICE_FOLDER, source, "--rich"], check=True)
+        cards, jobs = {}, []
+        for state, (hidden, target) in STATES.items():
+            folder = os.path.join(work, state)
+            os.makedirs(folder)
+            image, _ = make_rich_card(folder, [(hidden, os.path.join(source, SONG, target))])
+            share_entry(image, hidden, target)
+            checked = run(["fsck.fat", "-n", image])
+            if "share clusters" not in checked.stdout:
+                print("the %s card does not hold two files on one chain as meant:\n%s" % (state, checked.stdout))
+                return 1
+            cards[state] = (image, files_on(image, folder))
+        # One boot; a job for each mount with both cards mounted, each write made on both in turn
+        # (the tool reads the song folders from its input and starts once for them).
+        for mount, (options, user) in MOUNTS.items():
+            copies = []
+            for state in STATES:
+                copies.append(os.path.join(work, state, "%s.img" % mount))
+                shutil.copyfile(cards[state][0], copies[-1])
+                os.chmod(copies[-1], 0o666)
+            prelude = ('d=$(dirname "$QX_CARD"); while [ "$d" != / ]; do chmod o+x "$d"; d=$(dirname "$d"); '
+                       'done; ') if user else ""
+            writes = "".join('for m in $QX_CARDS; do echo "$m/%s"; done | "$0" %s%s -%s; ' % (
+                SONG, "--as %s " % user if user else "", write, ' "$1"' if write == "tone" else "") for write in WRITES)
+            jobs.append({"cards": copies, "mount_options": options,
+                         "command": ["sh", "-c", prelude + writes + "true", args.card_write, wave_path]})
+        batch = os.path.join(work, "jobs.json")
+        results_path = os.path.join(work, "results.json")
+        with open(batch, "w") as f:
+            json.dump({"jobs": jobs}, f)
+        booted = subprocess.run([sys.executable, args.uml_run, "--batch", batch, "--results", results_path],
+                                capture_output=True, text=True)
+        if booted.returncode != 0:
+            print("the kernel did not run the writes (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
+            return 1
+        with open(results_path) as f:
+            results = json.load(f)
+        for (mount, _), job, result in zip(MOUNTS.items(), jobs, results):
+            lines = result["stdout"].splitlines()
+            for number, (state, card) in enumerate(zip(STATES, job["cards"])):
+                hidden, target = STATES[state]
+                # A line a write, in the order of the writes, each led by the card's song folder.
+                said = [line for line in lines if "/mnt%d/" % number in line.split(": ")[0]]
+                for index, write in enumerate(WRITES):
+                    where = "%s sharing %s, a %s write as %s" % (hidden, target, write, mount)
+                    answer = said[index] if index < len(said) else ""
+                    if "EUCLEAN" not in answer or answer.endswith(": done"):
+                        failures.append("%s: it did not fail as a write on a card to check: %s" % (where, answer or said))
+                if result["cards"][number]["read_only"]:
+                    failures.append("%s sharing %s, as %s: the kernel set the card read-only: %s" % (
+                        hidden, target, mount, " / ".join(result["cards"][number]["fat_messages"])))
+                after = files_on(card, os.path.dirname(card))
+                was = cards[state][1]
+                changed = sorted(n for n in set(was) | set(after) if was.get(n) != after.get(n))
+                if changed:
+                    failures.append("%s sharing %s, as %s: the writes changed %s" % (hidden, target, mount, ", ".join(changed)))
+        if failures:
+            for result in results:
+                print(result["stdout"] + result["stderr"])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for failure in failures:
+        print("FAILED: " + failure)
+    if not failures:
+        print("every write refused on both cards, as root and as the card's user, and changed nothing")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
