@@ -7,6 +7,7 @@
 // judged by cmp, diff and the project's checker, sound by parec on the null sink's monitor.
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
+#include "Tests/EndToEnd/SyscallHold.h"
 #include "Tests/Library/SLAudio/AudioServer.h"
 #include "Tests/Support/KernelMountIds.h"
 
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -27,63 +27,6 @@ using namespace EndToEnd;
 constexpr int kTimelineMeasureLeft = 97;
 constexpr int kTimelineCellWidth = 24;
 constexpr int kTimelineStepsLine = 555;
-
-// strace attached to the running program for one step, tracing the program's opens of the kit
-// file and, with failOpen, failing the open of that number (from 1) as an unreadable card would.
-class StKitFileTrace {
-public:
-    StKitFileTrace(pid_t program, const fs::path& log, int failOpen = 0) : mProgram(program), mLog(log)
-    {
-        std::vector<std::string> arguments = {"strace", "-f",   "-qq", "-p", std::to_string(program), "-P",
-                                              "DRUMKIT.QX0", "-e", "trace=openat", "-o", log.string()};
-        if (failOpen > 0) {
-            arguments.push_back("-e");
-            arguments.push_back("inject=openat:error=EIO:when=" + std::to_string(failOpen));
-        }
-        mTracer = ::fork();
-        if (mTracer == 0) {
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-        mAttached = mTracer > 0 && WaitUntil([&] { return TracerOf(mProgram) > 0; }, 30.0);
-    }
-    ~StKitFileTrace() { Detach(); }
-    bool IsAttached() const { return mAttached; }
-    // Ends the trace (strace detaches on SIGINT) and gives its lines.
-    std::vector<std::string> Detach()
-    {
-        if (mTracer > 0) {
-            ::kill(mTracer, SIGINT);
-            ::waitpid(mTracer, nullptr, 0);
-            mTracer = -1;
-        }
-        std::vector<std::string> lines;
-        std::ifstream in(mLog);
-        for (std::string line; std::getline(in, line);)
-            if (line.find("openat(") != std::string::npos)
-                lines.push_back(line);
-        return lines;
-    }
-
-private:
-    static int TracerOf(pid_t pid)
-    {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("TracerPid:", 0) == 0)
-                return std::atoi(line.c_str() + 10);
-        return 0;
-    }
-
-    pid_t mProgram;
-    fs::path mLog;
-    pid_t mTracer = -1;
-    bool mAttached = false;
-};
 
 class CardDataTest : public CEndToEndTest {
 protected:
@@ -312,23 +255,9 @@ TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUser
 
     // The card is pulled while the working pattern is "RICH ONE"'s first, unedited, and put back
     // with "RICH TWO" as its current song.
-    std::string output;
-    ASSERT_EQ(OnCard("umount -l " + Quoted(mCard.string()), &output), 0) << output;
-    ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == "QX-410TR Rhythm Editor"; })) << "disconnected";
-    if (const std::string alert = WaitForAlert(5.0); !alert.empty()) {
-        mProgram->Keys(alert, "Return");
-        ASSERT_TRUE(WaitForGone(alert));
-    }
+    ASSERT_NO_FATAL_FAILURE(PullCard(main));
     ShotOfMain(main, "pulled");
-    ASSERT_EQ(OnCard("sh -c " +
-                         Quoted("mount -t tmpfs -o size=64m qxcard \"$0\" && cp -a \"$1\"/. \"$0\"/ && "
-                                "printf 0002 | dd of=\"$0\"/CORVAN/QX0/DISKINF2.QX0 bs=1 seek=48 conv=notrunc status=none") +
-                         " " + Quoted(mCard.string()) + " " + Quoted(mOriginal.string()),
-                     &output),
-              0)
-        << output;
-    ClickMain(main, kConnect);
-    ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == MainTitleOnCard(); })) << "connected again";
+    ASSERT_NO_FATAL_FAILURE(PutCardBackAndConnect(main, "0002"));
     ShotOfMain(main, "connected-again");
 
     // The kept pattern counts as unwritten: the quit asks. Cancelled, the program goes on.
@@ -343,6 +272,7 @@ TEST_F(CardDataTest, WorkKeptOverAPulledCardCountsAsUnwrittenAndGoesWhereTheUser
     // and it holds the kept pattern.
     WriteThroughThePanel(main, kWritePattern, "Write the pattern into a slot", 4);
     const fs::path card = CopyOfCard("after-write");
+    std::string output;
     EXPECT_EQ(RunCommand("diff -r " + Quoted(SongFolder(mOriginal, "SONG0001.QX0").string()) + " " +
                              Quoted(SongFolder(card, "SONG0001.QX0").string()),
                          &output),
@@ -451,10 +381,11 @@ TEST_F(CardDataTest, AToneCleanUpThatCannotReadTheKitFileKeepsEveryTone)
 
     // "RICH ONE" read again, the clean-up's open of the kit file (the first) failed.
     {
-        StKitFileTrace trace(mPid, mProgram->Root() / "fault.strace", 1);
+        StTrace trace(mPid, "openat", {"DRUMKIT.QX0"}, mProgram->Root() / "fault.strace", "openat:error=EIO:when=1");
         ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
         ReadSong(main, 0);
-        const std::vector<std::string> opens = trace.Detach();
+        trace.Detach();
+        const std::vector<std::string> opens = trace.Calls("openat");
         ASSERT_FALSE(opens.empty());
         EXPECT_NE(opens.front().find("(INJECTED)"), std::string::npos) << "the clean-up's open was failed: " << opens.front();
         EXPECT_NE(opens.front().find("O_RDWR"), std::string::npos) << "opened to be held, as a kit write holds it: " << opens.front();

@@ -299,6 +299,34 @@ protected:
         return mPid;
     }
 
+    // The card pulled while the program is connected to it: the program disconnects, and what
+    // it says about it is answered.
+    void PullCard(const std::string& main)
+    {
+        std::string output;
+        ASSERT_EQ(OnCard("umount -l " + Quoted(mCard.string()), &output), 0) << output;
+        ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == "QX-410TR Rhythm Editor"; })) << "disconnected";
+        if (const std::string alert = WaitForAlert(5.0); !alert.empty()) {
+            mProgram->Keys(alert, "Return");
+            ASSERT_TRUE(WaitForGone(alert));
+        }
+    }
+    // A card put in where the pulled one was: a fresh tmpfs holding the original device folder,
+    // with the song of that number ("0002") as its current song; then CONNECT.
+    void PutCardBackAndConnect(const std::string& main, const std::string& currentSong)
+    {
+        std::string output;
+        ASSERT_EQ(OnCard("sh -c " +
+                             Quoted("mount -t tmpfs -o size=64m qxcard \"$0\" && cp -a \"$1\"/. \"$0\"/ && "
+                                    "printf \"$2\" | dd of=\"$0\"/CORVAN/QX0/DISKINF2.QX0 bs=1 seek=48 conv=notrunc status=none") +
+                             " " + Quoted(mCard.string()) + " " + Quoted(mOriginal.string()) + " " + Quoted(currentSong),
+                         &output),
+                  0)
+            << output;
+        ClickMain(main, kConnect);
+        ASSERT_TRUE(WaitUntil([&] { return WindowTitle(main) == MainTitleOnCard(); })) << "connected again";
+    }
+
     // A command run in the program's mount namespace, where the card is.
     int OnCard(const std::string& command, std::string* output)
     {

@@ -1,12 +1,15 @@
-// The program's look: the main window at start compared with its committed reference, and every
-// modal panel opened and closed, in English and in Japanese. With QX_UPDATE_SCREENS set to a
-// folder, the shots taken are copied there under the references' names, so that a change of
-// layout meant is recorded by running these tests once; the manuals are set with them.
+// The program's look: the main window at start compared with its committed reference, every
+// modal panel opened and closed, and the alert of a song that does not read on a damaged card, in
+// English and in Japanese. With QX_UPDATE_SCREENS set to a folder, the shots taken are copied
+// there under the references' names, so that a change of layout meant is recorded by running
+// these tests once; the manuals are set with them.
 
 #include "Tests/EndToEnd/EndToEndSupport.h"
+#include "Tests/EndToEnd/SyscallHold.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -60,16 +63,10 @@ protected:
         ParkPointer();
         return MainWindow();
     }
-};
-
-TEST_F(ScreenTest, TheMainWindowAtStartLooksLikeItsReference)
-{
-    for (const SLanguage& language : kLanguages) {
-        SCOPED_TRACE(language.suffix);
-        const std::string main = MainWithoutCard(language);
-        ASSERT_FALSE(main.empty()) << "the main window";
-        const std::string name = std::string("main-") + language.suffix;
-        const fs::path shot = SettledShot(main, name);
+    // A settled shot of the window compared with the reference of that name.
+    void ExpectLooksLikeItsReference(const std::string& window, const std::string& name)
+    {
+        const fs::path shot = SettledShot(window, name);
         const fs::path reference = kReferences / (name + ".png");
         ASSERT_TRUE(fs::exists(reference)) << "no reference " << reference << "; make it with QX_UPDATE_SCREENS";
         ASSERT_EQ(ImageSize(shot), ImageSize(reference)) << "the window's size changed";
@@ -79,6 +76,16 @@ TEST_F(ScreenTest, TheMainWindowAtStartLooksLikeItsReference)
         EXPECT_LE(changed, kMostChangedPixels) << "the layout changed; the differences are marked in " << diff;
         if (::testing::Test::HasFailure())
             fs::copy_file(diff, fs::temp_directory_path() / (name + "-diff.png"), fs::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(ScreenTest, TheMainWindowAtStartLooksLikeItsReference)
+{
+    for (const SLanguage& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        const std::string main = MainWithoutCard(language);
+        ASSERT_FALSE(main.empty()) << "the main window";
+        ASSERT_NO_FATAL_FAILURE(ExpectLooksLikeItsReference(main, std::string("main-") + language.suffix));
         // Nothing was edited: the program quits without a question.
         mProgram->Keys(main, "ctrl+q");
         EXPECT_EQ(mProgram->Wait(mPid), 0);
@@ -132,6 +139,58 @@ TEST_F(ScreenTest, EveryModalPanelOpensFromItsButtonAndCancelClosesIt)
             ClickMain(main, kArrangeZoomOut);
         ::kill(pid, SIGKILL);
         mProgram->Wait(pid);
+    }
+}
+
+// A song folder the card answers with I/O errors, as the kernel's FAT driver answers a folder whose
+// cluster chain a card pulled while the folder grew left running into a free cluster: reading the
+// song says that the card is damaged and how to check it, naming the file as any unreadable one
+// is named, at Read Song and where CONNECT reads the card's current song. strace, attached to the
+// running program, fails every open of the folder and of each file in it with EIO.
+TEST_F(ScreenTest, ASongFolderTheCardAnswersWithIOErrorsIsToldAsADamagedCard)
+{
+    QX_NEED_TOOLS("strace");
+    // The list goes by name: "ABC" (SONG0003) first; "ANOTHER" (SONG0002) is the card's current song.
+    const std::string song = SongFolder(mCard, "SONG0003.QX0").string();
+    std::vector<std::string> paths = {song, song + "/"};
+    for (const auto& entry : fs::directory_iterator(SongFolder(mOriginal, "SONG0003.QX0")))
+        paths.push_back(song + "/" + entry.path().filename().string());
+    const std::string readSong[2] = {"Read a song", "ソングの読み込み"};
+    for (const SLanguage& language : kLanguages) {
+        const int japanese = std::string(language.suffix) == "ja" ? 1 : 0;
+        SCOPED_TRACE(language.suffix);
+        mPid = StartOnCard({language.variable});
+        const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+        ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+        ParkPointer();
+
+        // The list opens while the card still answers; the song is read once it no longer does.
+        const std::string panel = OpenPanel(main, kReadSong, readSong[japanese]);
+        ASSERT_FALSE(panel.empty()) << "the song list opens; windows: " << WindowList();
+        StTrace failing(mPid, "openat", paths, mProgram->Root() / "damaged.strace", "openat:error=EIO");
+        ASSERT_TRUE(failing.IsAttached()) << "strace attached to the program";
+        ClickPanel(panel, kPanelFirstRow);
+        ClickPanel(panel, kPanelOk);
+        std::string alert = WaitForAlert(60.0, 400);
+        ASSERT_FALSE(alert.empty()) << "the song's read is told; windows: " << WindowList();
+        ASSERT_NO_FATAL_FAILURE(ExpectLooksLikeItsReference(alert, std::string("readDamaged-") + language.suffix));
+        mProgram->Keys(alert, "Return");
+        ASSERT_TRUE(WaitForGone(alert));
+
+        // The card pulled and put back with that song as its current one, and connected again.
+        ASSERT_NO_FATAL_FAILURE(PullCard(main));
+        ASSERT_NO_FATAL_FAILURE(PutCardBackAndConnect(main, "0003"));
+        alert = WaitForAlert(60.0, 400);
+        ASSERT_FALSE(alert.empty()) << "the current song's read is told; windows: " << WindowList();
+        ASSERT_NO_FATAL_FAILURE(ExpectLooksLikeItsReference(alert, std::string("connectDamaged-") + language.suffix));
+        mProgram->Keys(alert, "Return");
+        ASSERT_TRUE(WaitForGone(alert));
+
+        failing.Detach();
+        const std::vector<std::string> opens = failing.Calls("openat");
+        EXPECT_TRUE(std::any_of(opens.begin(), opens.end(), [](const std::string& line) { return line.find("(INJECTED)") != std::string::npos; }))
+            << "no open was failed; the program's opens: " << ReadBytes(failing.Log());
+        Quit(*mProgram, main, mPid);
     }
 }
 

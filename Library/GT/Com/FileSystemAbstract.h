@@ -158,11 +158,19 @@ enum class EVolumeWrites { eTaken, eMountedReadOnly, eTurnedReadOnly };
 EVolumeWrites GetVolumeWrites(const std::string& name);
 // Whether a write into the folder that failed with error failed on a damaged card, which only a
 // card check mends: the volume took writes as the write began (atStart, GetVolumeWrites of the
-// folder then), and the write was refused as read-only or the file system has set itself
-// read-only since. A folder the kernel refuses to read (a damaged one answers EIO, and the
-// kernel sets the card read-only as it finds the damage) is asked through the nearest folder
+// folder then), and the write was refused as read-only, the card answered with an I/O error
+// (EIO; a card mounted errors=continue stays writable after it) or the file layer found a state
+// that must be checked before anything is written there (EUCLEAN), or the file system has set
+// itself read-only since. A folder the kernel refuses to read (a damaged one answers EIO, and
+// the kernel sets the card read-only as it finds the damage) is asked through the nearest folder
 // above it that it answers for.
 bool FailedOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error);
+// The same for a read of the item at path (a song folder, or a file in one) that failed, leaving
+// error (0 where it is not known): a volume mounted read-only (a card's write-protect switch) is
+// no damaged card; any other is one where its file system has set itself read-only, the read met
+// EIO or EUCLEAN, or the item, opened and read through once more (a folder listed), meets one of
+// them now. The volume is asked as FailedOnDamagedVolume asks it.
+bool ReadFailedOnDamagedVolume(const std::string& path, int error);
 // Ejects the volume that holds the folder; true when it went away.
 bool PrepareEject(const std::string& driveName);
 // Which mounting of a volume stands at a path GetDriveNames gave: another number once the

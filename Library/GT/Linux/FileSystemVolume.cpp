@@ -2,12 +2,16 @@
 #include "Library/GT/Linux/VolumeSource.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -89,17 +93,89 @@ EVolumeWrites GetVolumeWrites(const std::string& name)
     return EVolumeWrites::eMountedReadOnly;
 }
 
+namespace {
+
+// The nearest folder at or above the path that the system answers for: a damaged folder the
+// kernel refuses (EIO) and a file gone are asked through the folder that holds them.
+std::string NearestAnswering(const std::string& path)
+{
+    fs::path asked = fs::path(path).lexically_normal();
+    struct statvfs volume {};
+    while (asked.has_relative_path() && ::statvfs(asked.c_str(), &volume) != 0)
+        asked = asked.parent_path();
+    return asked.string();
+}
+
+bool IsDamageError(int error)
+{
+    return error == EIO || error == EUCLEAN;
+}
+
+// A descriptor closed as the scope ends, unless it was handed on.
+class StDescriptor {
+public:
+    explicit StDescriptor(int fd) : mFd(fd) {}
+    StDescriptor(const StDescriptor&) = delete;
+    StDescriptor& operator=(const StDescriptor&) = delete;
+    ~StDescriptor()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    int Get() const { return mFd; }
+    void HandedOn() { mFd = -1; }
+
+private:
+    int mFd;
+};
+
+// The error the item meets when it is opened and read through now: a folder listed to its end,
+// a regular file read to its end; 0 when it reads. Nothing else is read: a FIFO would wait.
+int ErrorReadingAgain(const std::string& path)
+{
+    StDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode)) {
+        const std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(file.Get()), &::closedir);
+        if (!folder)
+            return errno;
+        file.HandedOn();
+        for (;;) {
+            errno = 0;
+            if (::readdir(folder.get()) == nullptr)
+                return errno;
+        }
+    }
+    if (!S_ISREG(info.st_mode))
+        return 0;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+        if (got > 0 || (got < 0 && errno == EINTR))
+            continue;
+        return got < 0 ? errno : 0;
+    }
+}
+
+} // namespace
+
 bool FailedOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error)
 {
     if (atStart == EVolumeWrites::eMountedReadOnly)
         return false;
-    if (error == EROFS)
+    if (error == EROFS || IsDamageError(error))
         return true;
-    fs::path asked = fs::path(folder).lexically_normal();
-    struct statvfs volume {};
-    while (asked.has_relative_path() && ::statvfs(asked.c_str(), &volume) != 0)
-        asked = asked.parent_path();
-    return GetVolumeWrites(asked.string()) == EVolumeWrites::eTurnedReadOnly;
+    return GetVolumeWrites(NearestAnswering(folder)) == EVolumeWrites::eTurnedReadOnly;
+}
+
+bool ReadFailedOnDamagedVolume(const std::string& path, int error)
+{
+    const EVolumeWrites writes = GetVolumeWrites(NearestAnswering(path));
+    if (writes == EVolumeWrites::eMountedReadOnly)
+        return false;
+    return writes == EVolumeWrites::eTurnedReadOnly || IsDamageError(error) || IsDamageError(ErrorReadingAgain(path));
 }
 
 bool PrepareEject(const std::string& driveName)

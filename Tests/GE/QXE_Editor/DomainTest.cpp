@@ -519,3 +519,89 @@ TEST_F(Startup, ADamagedCurrentSongConnectsWithNoSongAndNamesItsFileAndAnotherSo
     }
     EXPECT_EQ(Model().GetSong().GetTones(), loaded.GetTones());
 }
+
+// A song that does not read on a damaged card says so, and that the card is to be checked, both
+// where the connection reads the current song (its song info, then its files) and at Read Song:
+// on a card whose file system has set itself read-only, as the kernel's FAT driver does on
+// finding damage (here a second mount of the card's tmpfs turns it so), and where the card
+// answers a file with an I/O error while it stays writable (here /proc/self/mem, whose first
+// bytes every read refuses with EIO, bound over the song's file). The same file cut short on a
+// card that reads, or on one mounted read-only from the start (its write-protect switch), is
+// only named.
+TEST_F(Startup, ASongThatDoesNotReadOnADamagedCardSaysToCheckTheCard)
+{
+    const std::string root = f.AddTmpfsDevice("QXDISK");
+    if (root.empty()) {
+        QX_NEED_MISSING(f.mMountRefusal << "; this test needs root and mount rights");
+    }
+    CSongInfos infos;
+    const std::string current = CurrentSongFolder(root, infos);
+    const std::string folder = fs::path(current).parent_path().filename().string();
+    CSecondMount second(root);
+    ASSERT_TRUE(second.IsMounted()) << second.Why();
+    ASSERT_TRUE(f.Start());
+    ASSERT_TRUE(Domain().IsConnect());
+    ASSERT_EQ(f.TakeError(), "");
+
+    enum class ECard { eReads, eTurnedReadOnly, eMountedReadOnly };
+    const auto setCard = [&](ECard card) {
+        ASSERT_TRUE(second.SetFileSystemReadOnly(card == ECard::eTurnedReadOnly)) << std::strerror(errno);
+        ASSERT_EQ(::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | (card == ECard::eMountedReadOnly ? MS_RDONLY : 0), nullptr),
+                  0)
+            << std::strerror(errno);
+    };
+    struct Case {
+        const char* mFile;
+        bool mAnswersIOError; // else cut short
+        ECard mCard;
+        QXE::ECode mCode;
+    };
+    const Case cases[] = {
+        {"SONGINF2.QX0", true, ECard::eReads, 43},
+        {"PATTERN.QX0", true, ECard::eReads, 43},
+        {"SONGINF2.QX0", false, ECard::eTurnedReadOnly, 43},
+        {"PATTERN.QX0", false, ECard::eTurnedReadOnly, 43},
+        {"PATTERN.QX0", false, ECard::eMountedReadOnly, 22},
+        {"PATTERN.QX0", false, ECard::eReads, 22},
+    };
+    f.mAnswers->mAnswers[10] = 0;
+    f.mAnswers->mAnswers[11] = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mFile) + (c.mAnswersIOError ? " answers EIO" : " cut short") + ", card " +
+                     std::to_string(static_cast<int>(c.mCard)));
+        CDomain::DoCommandFunction("Connect");
+        ASSERT_FALSE(Domain().IsConnect());
+        const std::string file = current + c.mFile;
+        const std::string bytes = ReadText(file);
+        if (c.mAnswersIOError) {
+            ASSERT_EQ(::mount("/proc/self/mem", file.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        } else {
+            fs::resize_file(file, bytes.size() / 2);
+        }
+        ASSERT_NO_FATAL_FAILURE(setCard(c.mCard));
+        const std::string told = f.Text(c.mCode) + "\n" + folder + "/" + c.mFile;
+
+        CDomain::DoCommandFunction("Connect");
+        EXPECT_TRUE(Domain().IsConnect());
+        EXPECT_FALSE(Model().IsSongLoaded());
+        EXPECT_EQ(f.TakeError(), told);
+        // Read Song lists the song where its song info reads, and reading it says the same.
+        CDomain::DoCommandFunction("ReadSongPanel");
+        EXPECT_EQ(f.TakeError(), "");
+        for (std::size_t i = 0; i < Model().GetSongInfos().size(); ++i) {
+            if (Model().GetSongInfos()[i].GetFolderPath() == current) {
+                CReadSongModalList::sSelectedIndex = static_cast<long>(i);
+                FunctionManager().Call("ReadSong", "", -1);
+                EXPECT_EQ(f.TakeError(), told) << "at Read Song";
+            }
+        }
+
+        ASSERT_NO_FATAL_FAILURE(setCard(ECard::eReads));
+        if (c.mAnswersIOError) {
+            ASSERT_EQ(::umount2(file.c_str(), MNT_DETACH), 0) << std::strerror(errno);
+        } else {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        ASSERT_EQ(ReadText(file), bytes);
+    }
+}

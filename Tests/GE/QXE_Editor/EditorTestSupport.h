@@ -118,6 +118,44 @@ private:
     int mError = 0;
 };
 
+// A second mount of a tmpfs card for the life of the object, through which a remount turns the
+// file system both share read-only while the card's own mount stays read-write, as the kernel's
+// FAT driver leaves a card it finds damaged.
+class CSecondMount {
+public:
+    explicit CSecondMount(const std::string& card)
+    {
+        fs::create_directory(Path());
+        if (::mount(card.c_str(), Path().c_str(), nullptr, MS_BIND, nullptr) == 0) {
+            mMounted = true;
+        } else {
+            mError = errno;
+        }
+    }
+    CSecondMount(const CSecondMount&) = delete;
+    CSecondMount& operator=(const CSecondMount&) = delete;
+    ~CSecondMount()
+    {
+        if (mMounted) {
+            ::umount2(Path().c_str(), MNT_DETACH);
+        }
+    }
+    bool IsMounted() const { return mMounted; }
+    std::string Why() const { return std::string("a second mount of the card was refused: ") + std::strerror(mError); }
+    // The file system read-only or writable again; false, with errno, where the remount is refused.
+    bool SetFileSystemReadOnly(bool readOnly)
+    {
+        return ::mount(nullptr, Path().c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
+    }
+
+private:
+    std::string Path() const { return mFolder.Folder() + "second"; }
+
+    CTempFolder mFolder;
+    bool mMounted = false;
+    int mError = 0;
+};
+
 // The row values "ml.l.first" ... "ml.l.bottom" of a name list, and the list's tags that refer
 // to them.
 inline const char* const kListRowValuesScript =

@@ -584,11 +584,13 @@ TEST_F(SongOperations, AKitWhoseGoneToneCannotGoBackAsReadIsNotWrittenAndTheFile
 
 // A card whose file system the system sets read-only as it finds it damaged (the kernel's FAT
 // driver does so by default): the write that meets it and every later one say that the card is
-// damaged and must be checked, not that it may be protected or full; a card mounted read-only
-// from the start, as one with its write-protect switch on is, keeps that message. Here a second
-// mount of the card's tmpfs turns its file system read-only while the card's own mount stays
-// read-write, as the kernel's error handling leaves it.
-TEST_F(SongOperations, AWriteOnACardTheSystemSetReadOnlySaysTheCardIsDamaged)
+// damaged and must be checked, not that it may be protected or full; so does a write the card
+// answers with an I/O error, as one the kernel mounted errors=continue does while it stays
+// writable (here the write fails part-way through its file, through the file layer's fault
+// seam). A card mounted read-only from the start, as one with its write-protect switch on is,
+// keeps that message. Here a second mount of the card's tmpfs turns its file system read-only
+// while the card's own mount stays read-write, as the kernel's error handling leaves it.
+TEST_F(SongOperations, AWriteOnADamagedCardSaysTheCardIsDamaged)
 {
     ASSERT_NO_FATAL_FAILURE(Connect(true));
     if (!f.mMountRefusal.empty()) {
@@ -597,22 +599,14 @@ TEST_F(SongOperations, AWriteOnACardTheSystemSetReadOnlySaysTheCardIsDamaged)
     CTempFolder files;
     const std::string wave = files.Folder() + "hit.wav";
     ASSERT_EQ(EditorTest::Run("sox -q -n -r 44100 -b 16 -c 1 '" + wave + "' synth 0.3 sine 440"), 0);
-    const std::string second = files.Folder() + "second";
-    fs::create_directory(second);
-    ASSERT_EQ(::mount(mRoot.c_str(), second.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-    struct StUnmount {
-        std::string mPath;
-        ~StUnmount() { ::umount2(mPath.c_str(), MNT_DETACH); }
-    } unmount{second};
-    // Through the second mount: the file system itself, which both mounts share.
-    const auto setFileSystem = [&](unsigned long readOnly) {
-        return ::mount(nullptr, second.c_str(), nullptr, MS_REMOUNT | readOnly, nullptr) == 0;
-    };
+    CSecondMount second(mRoot);
+    ASSERT_TRUE(second.IsMounted()) << second.Why();
     const auto before = Snapshot(mSong);
 
     // The tone load's file is about to be written when the file system turns read-only.
     f.mHost.mChosen = wave;
-    UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement, [&] { ASSERT_TRUE(setFileSystem(MS_RDONLY)) << std::strerror(errno); });
+    UDeviceFile::InjectAt(UDeviceFile::ESeam::eBeforeReplacement,
+                          [&] { ASSERT_TRUE(second.SetFileSystemReadOnly(true)) << std::strerror(errno); });
     CDomain::DoCommandFunction("ToneLoad");
     UDeviceFile::ClearWriteFault();
     EXPECT_EQ(f.TakeError(), f.Text(41));
@@ -640,6 +634,7 @@ TEST_F(SongOperations, AWriteOnACardTheSystemSetReadOnlySaysTheCardIsDamaged)
         std::function<void()> mWrite;
     };
     const Case writes[] = {
+        {"tone load", [] { CDomain::DoCommandFunction("ToneLoad"); }},
         {"pattern", [] { Model().WritePattern(5); }},
         {"arrangement", [] { Model().WriteArrange(2); }},
         {"kit", [] { Model().WriteDrumKit(1); }},
@@ -650,8 +645,17 @@ TEST_F(SongOperations, AWriteOnACardTheSystemSetReadOnlySaysTheCardIsDamaged)
         EXPECT_EQ(Snapshot(mSong), before) << c.mWhat;
     }
 
-    // Writable again, then mounted read-only.
-    ASSERT_TRUE(setFileSystem(0)) << std::strerror(errno);
+    // Writable again, each write answered with an I/O error.
+    ASSERT_TRUE(second.SetFileSystemReadOnly(false)) << std::strerror(errno);
+    for (const Case& c : writes) {
+        UDeviceFile::InjectWriteFault(1, 100, UDeviceFile::EFault::eFail);
+        c.mWrite();
+        UDeviceFile::ClearWriteFault();
+        EXPECT_EQ(f.TakeError(), f.Text(41)) << "I/O error, " << c.mWhat;
+        EXPECT_EQ(Snapshot(mSong), before) << "I/O error, " << c.mWhat;
+    }
+
+    // Mounted read-only.
     ASSERT_EQ(::mount(nullptr, mRoot.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
     Model().WritePattern(5);
     EXPECT_EQ(f.TakeError(), f.Text(23));

@@ -54,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        UnmountAll();
         std::error_code error;
         fs::permissions(mRoot, fs::perms::owner_all, fs::perm_options::add, error);
         fs::remove_all(mRoot, error);
@@ -90,7 +91,29 @@ protected:
         return names;
     }
 
+    // A tmpfs card at "card" and a second mount of it at "second", both unmounted as the test
+    // ends: a remount through the second changes the file system both share and that mount's own
+    // flags, not the card's, as the kernel's error handling leaves a card mounted read-write.
+    // The test ends where mounting is refused.
+    void MountCardTwice()
+    {
+        fs::create_directories(Path("card"));
+        fs::create_directories(Path("second"));
+        if (::mount("qxtest", Path("card").c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+            QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(errno) << "); this test needs root and mount rights");
+        mMounted.push_back(Path("card"));
+        ASSERT_EQ(::mount(Path("card").c_str(), Path("second").c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        mMounted.push_back(Path("second"));
+    }
+    void UnmountAll()
+    {
+        for (auto at = mMounted.rbegin(); at != mMounted.rend(); ++at)
+            ::umount2(at->c_str(), MNT_DETACH);
+        mMounted.clear();
+    }
+
     fs::path mRoot;
+    std::vector<std::string> mMounted;
 };
 
 TEST(FileTypeTest, ExtensionsMapBothWays)
@@ -425,22 +448,11 @@ TEST_F(FileSystemTest, CopiesAreNamedInThirteenCharactersAndEarlierNamesAreStill
 // second mount of one tmpfs turns the file system read-only under the first.
 TEST_F(FileSystemTest, AVolumeTurnedReadOnlyUnderItsMountIsToldFromOneMountedSo)
 {
-    fs::create_directories(Path("card"));
-    fs::create_directories(Path("second"));
+    ASSERT_NO_FATAL_FAILURE(MountCardTwice());
+    if (IsSkipped())
+        return;
     const std::string card = Path("card");
     const std::string second = Path("second");
-    if (::mount("qxtest", card.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
-        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(errno) << "); this test needs root and mount rights");
-    struct StUnmount {
-        std::vector<std::string> mPaths;
-        ~StUnmount()
-        {
-            for (auto at = mPaths.rbegin(); at != mPaths.rend(); ++at)
-                ::umount2(at->c_str(), MNT_DETACH);
-        }
-    } unmount{{card}};
-    ASSERT_EQ(::mount(card.c_str(), second.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
-    unmount.mPaths.push_back(second);
     fs::create_directories(card + "/CORVAN/QX0");
     const std::string folder = card + "/CORVAN/QX0";
     using EWrites = GT::EVolumeWrites;
@@ -458,6 +470,71 @@ TEST_F(FileSystemTest, AVolumeTurnedReadOnlyUnderItsMountIsToldFromOneMountedSo)
     EXPECT_EQ(GT::GetVolumeWrites(folder), EWrites::eTaken);
     ASSERT_EQ(::mount(nullptr, card.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0) << std::strerror(errno);
     EXPECT_EQ(GT::GetVolumeWrites(folder), EWrites::eMountedReadOnly) << "the mount alone read-only";
+}
+
+// A failed write or read is told as a damaged card by the error it met and by the state of the
+// card's volume: read-only by the card's own mount (its write-protect switch) is never damage;
+// otherwise an I/O error (EIO), a state the file layer must have checked first (EUCLEAN), or a
+// file system that has set itself read-only is, and so, for a read, is an item that meets one
+// of those errors when it is read once more. As above, a second mount of one tmpfs turns the file
+// system read-only under the first; /proc/self/mem is a regular file whose first bytes every read
+// refuses with EIO.
+TEST_F(FileSystemTest, AFailureOnADamagedCardIsToldByItsErrorAndTheVolume)
+{
+    ASSERT_NO_FATAL_FAILURE(MountCardTwice());
+    if (IsSkipped())
+        return;
+    const std::string card = Path("card");
+    const std::string second = Path("second");
+    const std::string song = card + "/CORVAN/QX0/SONG0002.QX0/";
+    fs::create_directories(song);
+    std::ofstream(song + "PATTERN.QX0", std::ios::binary) << std::string(3000, 'p');
+    const std::string file = song + "PATTERN.QX0";
+    const std::string missing = song + "GONE/ARRANGE2.QX0";
+
+    using EWrites = GT::EVolumeWrites;
+    enum class EState { eTaken, eTurnedReadOnly, eMountedReadOnly };
+    struct Case {
+        EState mState;
+        const char* mWhat;
+        std::string mPath;
+        int mError;
+        bool mWriteDamaged; // FailedOnDamagedVolume, the volume as it was at the write's start
+        bool mReadDamaged;  // ReadFailedOnDamagedVolume
+    };
+    const Case cases[] = {
+        {EState::eTaken, "refused as read-only", song, EROFS, true, false},
+        {EState::eTaken, "an I/O error", song, EIO, true, true},
+        {EState::eTaken, "a state to check first", song, EUCLEAN, true, true},
+        {EState::eTaken, "no room", song, ENOSPC, false, false},
+        {EState::eTaken, "not allowed", file, EACCES, false, false},
+        {EState::eTaken, "a file that reads, error not known", file, 0, false, false},
+        {EState::eTaken, "a folder that lists", song, 0, false, false},
+        {EState::eTaken, "a file gone", missing, ENOENT, false, false},
+        {EState::eTaken, "a file that answers EIO when read again", "/proc/self/mem", 0, false, true},
+        {EState::eTurnedReadOnly, "no room", song, ENOSPC, true, true},
+        {EState::eTurnedReadOnly, "a file that reads", file, 0, true, true},
+        {EState::eTurnedReadOnly, "asked through the folder above", missing, ENOENT, true, true},
+        {EState::eMountedReadOnly, "refused as read-only", song, EROFS, false, false},
+        {EState::eMountedReadOnly, "an I/O error", file, EIO, false, false},
+        {EState::eMountedReadOnly, "a state to check first", missing, EUCLEAN, false, false},
+    };
+    const auto setState = [&](EState state) {
+        // Through the second mount the file system both share; through the card's the mount alone.
+        ASSERT_EQ(::mount(nullptr, second.c_str(), nullptr, MS_REMOUNT | (state == EState::eTurnedReadOnly ? MS_RDONLY : 0), nullptr), 0)
+            << std::strerror(errno);
+        ASSERT_EQ(::mount(nullptr, card.c_str(), nullptr,
+                          MS_REMOUNT | MS_BIND | (state == EState::eMountedReadOnly ? MS_RDONLY : 0), nullptr),
+                  0)
+            << std::strerror(errno);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mWhat) + " at " + c.mPath + ", state " + std::to_string(static_cast<int>(c.mState)));
+        ASSERT_NO_FATAL_FAILURE(setState(c.mState));
+        const EWrites atStart = c.mState == EState::eMountedReadOnly ? EWrites::eMountedReadOnly : EWrites::eTaken;
+        EXPECT_EQ(GT::FailedOnDamagedVolume(c.mPath, atStart, c.mError), c.mWriteDamaged);
+        EXPECT_EQ(GT::ReadFailedOnDamagedVolume(c.mPath, c.mError), c.mReadDamaged);
+    }
 }
 
 TEST_F(FileSystemTest, CopyFileRFailsOnAReadError)

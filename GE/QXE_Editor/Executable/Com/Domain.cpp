@@ -334,8 +334,10 @@ bool CDomain::Connect(bool isAutomatic)
     Model().ReadSongInfos(GetRootPathQX0(), currentSong, &unreadable);
     if (!unreadable.empty()) {
         // The device's current song is there but does not read: said, and the card stays
-        // connected with no song loaded, as when the song's own files do not read.
-        QXE::UnreadableDialog(unreadable);
+        // connected with no song loaded, as when the song's own files do not read. The listing
+        // went on through the other songs after the failure, so its error is not known here:
+        // the file is asked again.
+        QXE::UnreadableDialog(unreadable, GT::ReadFailedOnDamagedVolume(GetRootPathQX0() + unreadable, 0));
         return true;
     }
     const auto& songs = Model().GetSongInfos();

@@ -728,7 +728,9 @@ bool CModel::ReadSong(long index, bool isDisableConfirm, bool isKeepTemporary, b
                 target.CleanSongTones(true);
             }
             std::string unreadable;
+            errno = 0;
             if (!target.Read(info, &unreadable)) {
+                const int error = errno;
                 // The song folder and its file, so that the user knows which song to mend; the
                 // song read before stays as it was.
                 std::string folder = info.GetFolderPath();
@@ -736,7 +738,8 @@ bool CModel::ReadSong(long index, bool isDisableConfirm, bool isKeepTemporary, b
                     folder.pop_back();
                 }
                 folder = folder.substr(folder.find_last_of('/') + 1);
-                QXE::UnreadableDialog(folder + (unreadable.empty() ? "" : "/" + unreadable));
+                QXE::UnreadableDialog(folder + (unreadable.empty() ? "" : "/" + unreadable),
+                                      GT::ReadFailedOnDamagedVolume(info.GetFolderPath() + unreadable, error));
                 return false;
             }
         }
@@ -876,8 +879,10 @@ public:
     // read-only under the write, or whose file system has set itself so since it was mounted
     // (also where it then refused the song folder itself, as a folder whose chain a pulled card
     // cut short is), is a damaged card the system stopped writing to: every later write would
-    // fail the same way, and only a card check mends it. A card mounted read-only from the start
-    // keeps the message that names the write-protect switch.
+    // fail the same way, and only a card check mends it. So is a card that answered with an I/O
+    // error, which one mounted errors=continue does while it stays writable, and one the file
+    // layer found in a state a pulled card left that must be checked first (EUCLEAN). A card
+    // mounted read-only from the start keeps the message that names the write-protect switch.
     QXE::ECode Failure(int error, QXE::ECode otherwise) const
     {
         return GT::FailedOnDamagedVolume(mFolder, mAtStart, error) ? 41 : otherwise;

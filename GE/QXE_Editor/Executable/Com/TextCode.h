@@ -38,8 +38,9 @@ int TextDialog(CZulTextOut::EDialogType type, const std::string& text, CZulTextO
 void ErrorDialog(ECode code);
 void ErrorDialog(const std::string& text);
 // "The file could not be loaded." naming what of the card did not read, so that the user knows
-// what to mend ("SONG0002.QX0/PATTERN.QX0"); queued as ErrorDialog does.
-void UnreadableDialog(const std::string& what);
+// what to mend ("SONG0002.QX0/PATTERN.QX0"); queued as ErrorDialog does. On a damaged card the
+// text says so and how to check the card: only a card check mends it, reading again does not.
+void UnreadableDialog(const std::string& what, bool onDamagedCard);
 
 // Shows a context menu of message texts (enabled per pair) at the mouse; the chosen item's
 // position in the list, or -1 when the menu was dismissed or there is no menu service.
