@@ -181,6 +181,8 @@ std::uint64_t GetDriveMountId(const std::string& driveName);
 // of the mount itself, and those of its file system ("rw" or "ro", then "sync", "dirsync" and the
 // file system's own). False where the table names no such mount.
 bool GetMountOptionsAt(int fd, std::string& mountOptions, std::string& fileSystemOptions);
+// The same for the item at path (a mount point itself, not what is mounted over it, is not asked).
+bool GetMountOptions(const std::string& path, std::string& mountOptions, std::string& fileSystemOptions);
 // Whether a comma-separated list of options holds option.
 bool HasMountOption(const std::string& options, const std::string& option);
 

@@ -5,9 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -71,25 +69,12 @@ EVolumeWrites GetVolumeWrites(const std::string& name)
     if (name.empty() || ::statvfs(name.c_str(), &volume) != 0 || (volume.f_flag & ST_RDONLY) == 0)
         return EVolumeWrites::eTaken;
     // Read-only either way to statvfs: the mount's own flags are told apart from its file
-    // system's in the mount table, the former before the separator, the latter after it.
-    struct statx info {};
-    if (::statx(AT_FDCWD, name.c_str(), AT_NO_AUTOMOUNT, STATX_MNT_ID, &info) != 0 || (info.stx_mask & STATX_MNT_ID) == 0)
-        return EVolumeWrites::eMountedReadOnly;
-    const auto readOnly = [](const std::string& options) { return options == "ro" || options.rfind("ro,", 0) == 0; };
-    std::ifstream table("/proc/self/mountinfo");
-    for (std::string line; std::getline(table, line);) {
-        std::istringstream fields(line);
-        std::uint64_t id = 0;
-        std::string parent, device, root, point, mountOptions, field;
-        if (!(fields >> id >> parent >> device >> root >> point >> mountOptions) || id != info.stx_mnt_id)
-            continue;
-        while (fields >> field && field != "-") {
-        }
-        std::string type, source, superOptions;
-        if (field == "-" && fields >> type >> source >> superOptions && !readOnly(mountOptions) && readOnly(superOptions))
-            return EVolumeWrites::eTurnedReadOnly;
-        break;
-    }
+    // system's in the mount table.
+    std::string mountOptions;
+    std::string fileSystemOptions;
+    if (GetMountOptions(name, mountOptions, fileSystemOptions) && !HasMountOption(mountOptions, "ro")
+        && HasMountOption(fileSystemOptions, "ro"))
+        return EVolumeWrites::eTurnedReadOnly;
     return EVolumeWrites::eMountedReadOnly;
 }
 

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 namespace GT {
+namespace {
 
-bool GetMountOptionsAt(int fd, std::string& mountOptions, std::string& fileSystemOptions)
+// The mount table's options of the mount that statx numbered for an item.
+bool MountOptionsOf(int at, const char* path, int flags, std::string& mountOptions, std::string& fileSystemOptions)
 {
     struct statx info {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_MNT_ID, &info) != 0 || (info.stx_mask & STATX_MNT_ID) == 0)
+    if (::statx(at, path, flags | AT_NO_AUTOMOUNT, STATX_MNT_ID, &info) != 0 || (info.stx_mask & STATX_MNT_ID) == 0)
         return false;
     std::ifstream table("/proc/self/mountinfo");
     for (std::string line; std::getline(table, line);) {
@@ -30,6 +32,18 @@ bool GetMountOptionsAt(int fd, std::string& mountOptions, std::string& fileSyste
         return true;
     }
     return false;
+}
+
+} // namespace
+
+bool GetMountOptionsAt(int fd, std::string& mountOptions, std::string& fileSystemOptions)
+{
+    return MountOptionsOf(fd, "", AT_EMPTY_PATH, mountOptions, fileSystemOptions);
+}
+
+bool GetMountOptions(const std::string& path, std::string& mountOptions, std::string& fileSystemOptions)
+{
+    return !path.empty() && MountOptionsOf(AT_FDCWD, path.c_str(), 0, mountOptions, fileSystemOptions);
 }
 
 bool HasMountOption(const std::string& options, const std::string& option)
