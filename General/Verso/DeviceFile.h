@@ -70,8 +70,9 @@ public:
     // rewritten in place, its previous bytes kept in memory and put back when the write fails.
     // A new destination never replaces a file another writer put at that name meanwhile, and one
     // that could not be completed is never left behind. The hidden copy begins with the image's
-    // file header from its creation, which is how a copy cut off by a kill is later known as
-    // ours. modified, when given, receives the written file's modification time (nanoseconds
+    // file header from its creation, or is empty, or holds the zeros of its room until its bytes
+    // are written (where its entry must first be placed, see WithEntriesAhead), which is how a
+    // copy cut off by a kill is later known as ours. modified, when given, receives the written file's modification time (nanoseconds
     // since the epoch) as its own descriptor tells it once the file has its name: some volumes
     // stamp a file anew when it is renamed. With onlyNew, a file already at destination is
     // never replaced: the result is false with errno EEXIST. An existing destination keeps what

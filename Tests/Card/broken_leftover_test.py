@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """A card pulled while a hidden copy was written leaves a copy whose cluster chain runs into free
-clusters: the kernel's FAT driver wrote its directory entry, not yet its allocation table. Reading
-or deleting such a file is a file-system error to that driver, which then sets the whole card
-read-only. The next write into the song folder must leave such copies alone and land, with the
-card still writable; an empty copy, which has no chain, goes.
+clusters: the kernel's FAT driver wrote its directory entry, not yet its allocation table (its own
+writeback may write them in either order). Reading or deleting such a file is a file-system error
+to that driver, which then sets the whole card read-only; and the next file written onto the card
+takes those free clusters, for a card check to give to whichever of the two it meets first. So the
+next write into the song folder reads such a copy before it writes anything: the kernel finds the
+chain broken, and the write fails as the editor tells a damaged card, changing nothing. Once the
+card has been checked the next write lands, the copies the check mended left alone, an empty one
+removed.
 
 The card: a FAT16 image made by mkfs.vfat, the rich song folder copied on with mcopy, and three
-copies left beside the pattern file, each beginning with its bytes as a cut copy does: one whose
-whole chain is free, one whose chain breaks after its first cluster, and an empty one. The write
-is the library's pattern write (qx_card_write) on the card mounted by user-mode Linux's vfat as a
-desktop mounts it (uml_run.py), read back there, and the card is then judged on the host by
-mtools and fsck.fat: the copies left alone, and after a card check (fsck.fat -a), which mends
-what the pull left, a sound card whose song holds the write and nothing else changed.
+copies left beside the pattern file from a write of another moment, each beginning with its bytes
+as a cut copy does: one whose whole chain is free, one whose chain breaks after its first cluster,
+and an empty one. The write is the library's pattern write (qx_card_write) on the card mounted by
+user-mode Linux's vfat as a desktop mounts it (uml_run.py), once on the card as the pull left it
+and once after fsck.fat -a, each read back there; the card is judged on the host by mtools and
+fsck.fat: nothing changed by the first, and after the second a sound card whose song holds the
+write and nothing else changed.
 
 Usage: broken_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
@@ -27,6 +32,7 @@ import subprocess
 import sys
 import tempfile
 
+import fat_image
 from card_test_common import SONG, check_needs, make_rich_card, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -58,6 +64,21 @@ def free_clusters(image, clusters):
                 card.write(b"\0\0")
 
 
+def stamp_earlier(image, names):
+    """Dates the files' directory entries 2020-01-01 12:00, as copies of a write of another moment
+    than the song files' last one."""
+    with open(image, "rb") as f:
+        data = bytearray(f.read())
+    geometry = fat_image.Geometry(data)
+    sectors = geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG))
+    for entry in fat_image.entries_in(data, geometry, sectors):
+        if entry.long_name in names:
+            at = entry.sector * fat_image.SECTOR + entry.offset
+            struct.pack_into("<HH", data, at + 22, 12 << 11, (2020 - 1980) << 9 | 1 << 5 | 1)
+    with open(image, "wb") as f:
+        f.write(data)
+
+
 def make_card(work):
     empty = os.path.join(work, "empty")
     open(empty, "wb").close()
@@ -68,6 +89,7 @@ def make_card(work):
     after_first = clusters_of(image, "%s/%s" % (SONG, LEFTOVERS["broken"]))[1:]
     assert len(everything) > 1 and after_first, "the copies span several clusters"
     free_clusters(image, everything + after_first)
+    stamp_earlier(image, list(LEFTOVERS.values()))
     return image, song
 
 
@@ -84,6 +106,22 @@ def fsck_complaints(image):
             continue
         found.add(os.path.basename(line) if line.startswith("/") else "other")
     return found, report
+
+
+def files_on(image, work):
+    """Every file of the song folder, hidden ones included, as mtools reads it (one it cannot read
+    as unreadable): name -> bytes."""
+    found = {}
+    for name in listing(image):
+        out = os.path.join(work, "one")
+        got = run(["mcopy", "-n", "-i", image, name, out])
+        if got.returncode == 0 and os.path.exists(out):
+            with open(out, "rb") as f:
+                found[name] = f.read()
+            os.remove(out)
+        else:
+            found[name] = None
+    return found
 
 
 def listing(image):
@@ -109,25 +147,41 @@ def main():
 
         folder = '"$QX_CARD/%s"' % SONG
         command = "%s pattern %s %d && %s check %s %d" % (args.card_write, folder, SLOT, args.card_write, folder, SLOT)
-        write = subprocess.run([sys.executable, args.uml_run, "--card", image, "--", "sh", "-c", command],
-                               capture_output=True, text=True)
+
+        def write_on(card):
+            return subprocess.run([sys.executable, args.uml_run, "--card", card, "--", "sh", "-c", command],
+                                  capture_output=True, text=True)
+
+        # As the pull left it: the write reads the broken copies first, and stops on them.
+        as_pulled = files_on(image, work)
+        refused = write_on(image)
+        if "the editor says the card is damaged" not in refused.stdout:
+            failures.append("on the card as the pull left it, the write did not fail as the editor tells a damaged "
+                            "card (status %d): %s" % (refused.returncode, refused.stdout.strip()))
+        if files_on(image, work) != as_pulled:
+            failures.append("the write refused on the card as the pull left it changed the song folder")
+        if failures:
+            print("the refused write's run:\n" + refused.stdout + refused.stderr)
+
+        # Checked, the card takes the write.
+        run(["fsck.fat", "-a", image])
+        write = write_on(image)
         if write.returncode == EXIT_READ_ONLY:
-            failures.append("the kernel set the card read-only")
+            failures.append("the kernel set the checked card read-only")
         elif write.returncode != 0:
-            failures.append("the write or its reading back failed (status %d)" % write.returncode)
+            failures.append("on the checked card the write or its reading back failed (status %d)" % write.returncode)
 
         names = listing(image)
-        for kind in ["free", "broken"]:
-            if not any(name.endswith("/" + LEFTOVERS[kind]) for name in names):
-                failures.append("the copy with the %s chain was taken" % kind)
-        if any(name.endswith("/" + LEFTOVERS["empty"]) for name in names):
-            failures.append("the empty copy stayed")
+        if not any(name.endswith("/" + LEFTOVERS["broken"]) for name in names):
+            failures.append("the copy whose chain broke after its first cluster, which the check mended, was taken")
+        # The check left the copy whose whole chain was free empty: it goes, as the empty one does.
+        for kind in ["free", "empty"]:
+            if any(name.endswith("/" + LEFTOVERS[kind]) for name in names):
+                failures.append("the empty copy %s stayed" % LEFTOVERS[kind])
         if any("/.qx-" in name and not any(name.endswith("/" + n) for n in LEFTOVERS.values()) for name in names):
             failures.append("the write left a copy of its own")
 
-        # The card check a damaged card is told to get mends what the pull left; then the song
-        # is the one written and nothing else of it changed.
-        run(["fsck.fat", "-a", image])
+        # Then the song is the one written and nothing else of it changed.
         after, report_after = fsck_complaints(image)
         if after:
             failures.append("the card is not sound after its check:\n" + report_after)

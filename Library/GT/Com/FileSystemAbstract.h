@@ -79,8 +79,9 @@ bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, 
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // Removes the hidden copies that copies into the folder cut off by a kill or a pulled card
 // left behind: files of the copies' naming that begin with head, the first bytes (at most 48)
-// that every copy of their kind is made with, or that are empty (cut off before their head was
-// written). Copies still in the making, a file of that name that begins otherwise, and every
+// that every copy of their kind is made with, that are empty (cut off before their head was
+// written), or that begin with as many zero bytes (cut off once their room was taken, before their
+// bytes were written). Copies still in the making, a file of that name that begins otherwise, and every
 // other item stay; an empty head removes nothing. On a volume of the kernel's FAT driver a copy
 // with bytes that a pulled card cut off may have a chain that driver takes for damage, setting the
 // card read-only, as soon as the copy is read or deleted: there only the empty ones go, and those
@@ -115,12 +116,15 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
 // clusters of another file in the folder. On the kernel's FAT driver a card pulled inside a rename
 // can leave two entries on one chain; deleting either frees the other's bytes, and replacing the
 // other leaves the hidden one on freed clusters, which the next file written takes, so that a card
-// check then empties one of the two. Told by the first device block where the driver answers
-// (FIBMAP, which it answers to a process that may read the raw device), else by what the entries
-// show of one inode written twice: the same modification time, and the same size, or a hidden item
-// of at most one cluster whose bytes begin the other file. A hidden copy made under the mount still
-// there (as this user's records of this boot tell) was cut by no pull and never counts, nor does an
-// empty item. Empty on a volume of another kind.
+// check then empties one of the two. Each item is read whole first: one whose chain a pull cut
+// short, running into clusters the table calls free, is an error to that driver (which then sets
+// the card read-only, or answers EIO where mounted errors=continue), and counts, before a write
+// could give those clusters to a file of its own. Sharing is told by the first device block where
+// the driver answers (FIBMAP, which it answers to a process that may read the raw device), else by
+// what the entries show of one inode written twice: the same modification time, and the item's
+// bytes the other file's first bytes. A hidden copy made under the mount still there (as this
+// user's records of this boot tell) was cut by no pull and never counts, nor does an empty item.
+// Empty on a volume of another kind.
 std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, ECopyVolume volume);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);

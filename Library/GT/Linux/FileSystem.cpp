@@ -18,7 +18,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -488,8 +487,12 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, ECopyVolume v
                 return true;
             if (volume != ECopyVolume::eOther && (volume != ECopyVolume::eKernelFat || !recorded(name, held)))
                 return false;
+            // A copy cut off once its room was taken and before its first bytes were written
+            // begins with the zeros the room holds.
             const std::string begins = HeadOf(fd);
-            return !begins.empty() && begins.compare(0, wanted.size(), wanted) == 0;
+            return !begins.empty()
+                && (begins.compare(0, wanted.size(), wanted) == 0
+                    || (begins.size() >= wanted.size() && begins.find_first_not_of('\0') == std::string::npos));
         };
         // Still the same regular file under that name once we hold its lock, and one we made.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
@@ -598,48 +601,35 @@ struct SFolderItem {
 
 // The device block the file open at fd begins at, where the volume tells it; 0 where it does not
 // (FIBMAP needs the right to read the raw device), or where the file has no bytes. Only the first
-// block is asked: the kernel's FAT driver finds it in the file's entry, whereas a later one walks
-// the allocation table, which on a chain a pulled card cut is an error that turns the card
-// read-only.
+// block is asked: the kernel's FAT driver finds it in the file's entry.
 int FirstBlockOf(int fd)
 {
     int block = 0;
     return ::ioctl(fd, FIBMAP, &block) == 0 && block > 0 ? block : 0;
 }
 
-// Whether hidden and other, which the volume does not tell apart by their blocks, show what one
-// inode written to two entries shows: the same time, and the same first bytes, read within the
-// first cluster, where no chain is walked (past it a chain a pull cut would turn the card
-// read-only). The entry of a copy that took a name may have been written before its last bytes
-// were: then it is shorter, and no longer than a cluster, all of it the other file's first bytes.
-bool LookAlike(int folderFd, const SFolderItem& hidden, const SFolderItem& other, std::uint64_t clusterBytes)
+// The first size bytes of the file open at fd (fewer where it is shorter); false, with errno,
+// where reading fails.
+bool ReadFront(int fd, std::size_t size, std::string& bytes)
 {
-    const struct stat& h = hidden.mStatus;
-    const struct stat& o = other.mStatus;
-    if (h.st_mtim.tv_sec != o.st_mtim.tv_sec || h.st_mtim.tv_nsec != o.st_mtim.tv_nsec || h.st_size > o.st_size
-        || clusterBytes == 0 || (h.st_size < o.st_size && static_cast<std::uint64_t>(h.st_size) > clusterBytes))
-        return false;
-    const auto firstBytes = [&](const std::string& name, std::size_t size) {
-        std::string bytes(size, '\0');
-        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        std::size_t done = 0;
-        while (fd >= 0 && done < size) {
-            const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        if (fd >= 0)
-            ::close(fd);
-        bytes.resize(done);
-        return bytes;
-    };
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(h.st_size), clusterBytes));
-    const std::string hiddenBytes = firstBytes(hidden.mName, size);
-    return hiddenBytes.size() == size && hiddenBytes == firstBytes(other.mName, size);
+    bytes.assign(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
 }
+
+// No item of the hidden naming is ever larger: one that is is no writer's of ours.
+constexpr off_t kMostHiddenBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
@@ -657,17 +647,18 @@ std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::str
         const bool isHidden = name.compare(0, hiddenPrefix.size(), hiddenPrefix) == 0;
         if (!isHidden)
             others.push_back(std::move(item));
-        else if (item.mStatus.st_size > 0)
+        else if (item.mStatus.st_size > 0 && item.mStatus.st_size <= kMostHiddenBytes)
             hidden.push_back(std::move(item));
     }
-    if (hidden.empty() || others.empty())
+    if (hidden.empty())
         return sharing;
     Implement::CHiddenCopyRecords made;
     const bool recordsRead = volume == ECopyVolume::eKernelFat && made.Read(folderFd);
-    struct statvfs space {};
-    const std::uint64_t clusterBytes = ::fstatvfs(folderFd, &space) == 0 ? space.f_bsize : 0;
+    const auto openItem = [&](const std::string& name) {
+        return ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    };
     for (const SFolderItem& item : hidden) {
-        const int fd = ::openat(folderFd, item.mName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = openItem(item.mName);
         struct stat held {};
         if (fd < 0 || ::fstat(fd, &held) != 0) {
             if (fd >= 0)
@@ -678,18 +669,29 @@ std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::str
             ::close(fd);
             continue;
         }
-        const int first = FirstBlockOf(fd);
+        // Read whole: a chain a pull cut short, which runs into clusters the table calls free, is
+        // an error to the kernel's FAT driver here, before a write could give those clusters to a
+        // file of its own (and a card check then empty one of the two). Such an item counts.
+        const std::size_t size = static_cast<std::size_t>(held.st_size);
+        std::string bytes;
+        const bool read = ReadFront(fd, size, bytes) && bytes.size() == size;
+        const int first = read ? FirstBlockOf(fd) : 0;
         ::close(fd);
-        const bool shares = std::any_of(others.begin(), others.end(), [&](const SFolderItem& other) {
-            if (first != 0) {
-                const int otherFd = ::openat(folderFd, other.mName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-                const int otherFirst = otherFd >= 0 ? FirstBlockOf(otherFd) : 0;
-                if (otherFd >= 0)
-                    ::close(otherFd);
-                if (otherFirst != 0)
-                    return otherFirst == first;
-            }
-            return LookAlike(folderFd, item, other, clusterBytes);
+        const bool shares = !read || std::any_of(others.begin(), others.end(), [&](const SFolderItem& other) {
+            const struct stat& o = other.mStatus;
+            const int otherFd = openItem(other.mName);
+            if (otherFd < 0)
+                return false;
+            const int otherFirst = first != 0 ? FirstBlockOf(otherFd) : 0;
+            // Else what one inode written to two entries shows: the same time, and the item's
+            // bytes the other's first (its entry may have been written before its last bytes).
+            std::string front;
+            const bool alike = otherFirst != 0
+                ? otherFirst == first
+                : held.st_mtim.tv_sec == o.st_mtim.tv_sec && held.st_mtim.tv_nsec == o.st_mtim.tv_nsec
+                      && held.st_size <= o.st_size && ReadFront(otherFd, size, front) && front == bytes;
+            ::close(otherFd);
+            return alike;
         });
         if (shares)
             sharing.push_back(item.mName);

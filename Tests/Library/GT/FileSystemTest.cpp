@@ -390,13 +390,16 @@ TEST_F(FileSystemTest, LeftoverCopiesAreKnownByTheirHeadNotTheirNameAlone)
     Write(".qx-copy-short1", head.substr(0, 10));
     Write(".qx-copy-other1", "ANOTHER HEAD" + head);
     Write(".qx-copy-empty1", "");
+    Write(".qx-copy-room01", std::string(4096, '\0'));
+    Write(".qx-copy-zero01", std::string(10, '\0'));
     GT::RemoveLeftoverCopiesAt(folder, "");
     EXPECT_TRUE(fs::exists(Path(name))) << "no head, nothing removed";
     GT::RemoveLeftoverCopiesAt(folder, head);
     ::close(folder);
     EXPECT_FALSE(fs::exists(Path(name))) << "the copy cut off goes";
     EXPECT_FALSE(fs::exists(Path(".qx-copy-empty1"))) << "a copy cut off before its head was written goes";
-    EXPECT_EQ(Items(), (std::vector<std::string>{".qx-copy-other1", ".qx-copy-short1", ".qx-copy-user01"}));
+    EXPECT_FALSE(fs::exists(Path(".qx-copy-room01"))) << "so does one cut off once its room was taken";
+    EXPECT_EQ(Items(), (std::vector<std::string>{".qx-copy-other1", ".qx-copy-short1", ".qx-copy-user01", ".qx-copy-zero01"}));
 }
 
 // A copy's name is short enough to take one long-name entry of a FAT folder beside its short one

@@ -1,7 +1,7 @@
 // Which hidden items of a folder may stand on the clusters of a file beside them, as a card pulled
 // inside a rename leaves two entries of one inode. On a volume whose driver tells no blocks
 // (tmpfs here, FAT to a user who may not read the raw device) it is told by what the entries show;
-// on the card itself the pulled-card tests see the blocks told.
+// on the card itself the card tests see the blocks told, and chains a pull cut short.
 
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Tests/Support/TestNeeds.h"
@@ -76,14 +76,13 @@ TEST_F(LeftoverSharingTest, AHiddenItemCountsWhereItsEntryShowsTheFileBesideIt)
     };
     const Case cases[] = {
         {"the same size, time and bytes: one inode written to both entries", song, 0, true},
-        {"the same size and time, the first cluster's bytes the same", song.substr(0, 4096) + std::string(song.size() - 4096, 'x'), 0, true},
-        {"the same size and time, other bytes in the first cluster", std::string(song.size(), 'x'), 0, false},
+        {"the same size and time, other bytes past the first cluster", song.substr(0, 4096) + std::string(song.size() - 4096, 'x'), 0, false},
+        {"the same size and time, other bytes", std::string(song.size(), 'x'), 0, false},
         {"the same size and bytes at another time", song, 2, false},
         {"an entry written before its last bytes: shorter, its bytes the file's first", song.substr(0, 48), 0, true},
+        {"shorter, past a cluster, its bytes the file's first", song.substr(0, 5000), 0, true},
         {"shorter, of other bytes", std::string(48, 'x'), 0, false},
         {"shorter, the file's first bytes at another time", song.substr(0, 48), 4, false},
-        // Past its first cluster a shorter item is not read: its chain may be broken there.
-        {"shorter but longer than a cluster", song.substr(0, 5000), 0, false},
         {"longer than the file", song + "more", 0, false},
         {"empty: it holds no clusters", std::string(), 0, false},
     };
