@@ -545,8 +545,8 @@ public:
     {
         Remove();
         const unsigned int mode = existing != nullptr ? 0600 : 0666;
-        // The copy holds the image's head from its creation, or is empty until it is written: a
-        // copy cut off either way is known as ours.
+        // The copy holds the image's head from its creation, or is empty until its room is taken
+        // and then holds zeros until it is written: a copy cut off at any moment is known as ours.
         std::size_t from = 0;
         int fd = -1;
         if (mVolume.EntriesMustFollowName()) {
