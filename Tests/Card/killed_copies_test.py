@@ -254,18 +254,14 @@ def main():
     try:
         image, song = make_card(work)
         pattern_bytes = bytes_of(os.path.join(song, "PATTERN.QX0"))
-        # The records of copies made live in the user's runtime folder: one of this run's own,
-        # since other runs' kernels, sharing the host's folders, drop the records of boots not
-        # theirs.
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700)
+        # The records of the copies made live in the user's runtime folder, which uml_run.py gives
+        # each boot of its own: every mount of this boot sees them, no other run's kernel does.
         jobs = []
         for number, (mount, its_slots) in enumerate(zip(MOUNTS, slots())):
             script = os.path.join(work, "mount%d.sh" % number)
             with open(script, "w") as f:
                 f.write(mount_script(mount, its_slots, os.path.abspath(args.card_write), os.path.abspath(args.shim)))
-            jobs.append({"card": image, "command": ["sh", script], "mount_options": mount["options"],
-                         "env": {"XDG_RUNTIME_DIR": runtime}})
+            jobs.append({"card": image, "command": ["sh", script], "mount_options": mount["options"]})
         batch = os.path.join(work, "jobs.json")
         results_path = os.path.join(work, "results.json")
         with open(batch, "w") as f:
