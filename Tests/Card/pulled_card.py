@@ -37,8 +37,8 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    or a folder's, running into a free cluster) holds only if fsck.fat -a on a copy of it leaves
    every song file old or new and nothing else lost, and, unless the kernel refuses the song
    folder itself (its own chain running into a free cluster), the card as it stands reads old or
-   new too. On a card mounted sync a new file may stand empty at its name while its hidden copy
-   holds it whole (as the README says). A file the write rewrites in place may be torn (as the
+   new too. On a card mounted sync or dirsync a new file may stand empty at its name while its
+   hidden copy holds it whole (as the README says). A file the write rewrites in place may be torn (as the
    README says), never damaged. At the "returned" mark every song file must be the new one, and
    no hidden file the write made may be left. New is the card after the clean unmount that ends
    the run.
@@ -142,8 +142,8 @@ CARD_USER = "1000:1000"
 class Mount:
     """How the card is mounted for a case: the options, the user the writes run as (None: root),
     whether the kernel's flusher is hurried while the write under test runs, and whether a rename
-    onto a new name writes that name's entry, empty, before it gives it the file's clusters (sync:
-    every write on the card as it is made)."""
+    onto a new name writes that name's entry, empty, before it gives it the file's clusters (sync
+    and dirsync: every change to a folder on the card as it is made)."""
 
     def __init__(self, options, user=None, writeback=False, empty_names=False):
         self.options = options
@@ -156,8 +156,8 @@ MOUNTS = {
     "desktop": Mount(DESKTOP + ",flush"),
     "sync": Mount(DESKTOP + ",sync", empty_names=True),
     # A desktop's mount with the folders' changes made at once, as a user who wants them so adds to
-    # the options the desktop already gives.
-    "dirsync": Mount(DESKTOP + ",flush,dirsync"),
+    # the options the desktop already gives. Its renames write their folders' entries as sync's do.
+    "dirsync": Mount(DESKTOP + ",flush,dirsync", empty_names=True),
     "user": Mount(DESKTOP + ",flush,uid=1000,gid=1000", user=CARD_USER),
     # The desktop's mount with the kernel's flusher writing back every 10 ms, pages of any age: its
     # writes reach the card between the library's calls, in the flusher's order.
@@ -597,6 +597,16 @@ class View:
         return ["%s: %s" % (path, message) for path, message in self.findings()
                 if "share clusters" in message or "Contains a free cluster" in message]
 
+    def unexplained_mtools_errors(self):
+        """What mtools said reading the files, less what a chain running into a free cluster that
+        fsck names makes it say: that it found the cluster free, and could read no further."""
+        free = set(re.findall(r"Contains a free cluster \((\d+)\)", "\n".join(self.check_findings())))
+        left = [line for line in self.mtools_errors
+                if not any(m.group(1) in free for m in [re.search(r"Fat problem while decoding (\d+) 0$", line)] if m)]
+        if len(left) < len(self.mtools_errors):
+            left = [line for line in left if not line.startswith("Streamcache allocation problem")]
+        return left
+
     def shared(self):
         """fsck's findings of two files on one cluster."""
         return ["%s: %s" % (path, message) for path, message in self.findings() if "share clusters" in message]
@@ -719,9 +729,9 @@ def torn(view, old, new, in_place=None, checked=False, empty_names=False):
     rewrites in place, which a pull may leave torn (present, its bytes part old, part new), as the
     README says of a write in place; nothing else of it is let pass. checked: the findings a card
     check mends are let pass (see View.cluster_faults), the state being judged also as the check
-    leaves it. empty_names: a card mounted sync, where the kernel's rename of a copy onto a new name
-    writes the name's entry empty before it gives it the copy's clusters: a new file may stand
-    empty at its name while a hidden copy holds it whole, as the README says."""
+    leaves it. empty_names: a card mounted sync or dirsync, where the kernel's rename of a copy onto
+    a new name writes the name's entry empty before it gives it the copy's clusters: a new file may
+    stand empty at its name while a hidden copy holds it whole, as the README says."""
     problems = []
     now, was, becomes = visible(view), visible(old), visible(new)
     aside_before = set_aside(old)
@@ -750,7 +760,7 @@ def torn(view, old, new, in_place=None, checked=False, empty_names=False):
     problems += kit_without_tones(view, old, new)
     for line in view.cluster_faults(checked):
         problems.append("fsck: " + line)
-    for line in view.mtools_errors:
+    for line in view.mtools_errors if not checked else view.unexplained_mtools_errors():
         problems.append("mtools: " + line)
     return problems
 
@@ -1202,7 +1212,7 @@ def analyze(case_run, result, tool):
             needs = sorted(set(view.check_findings()) | set(damage))
             repair = []
             if needs:
-                problems, repair = mended(state_path, work, old, new, in_place)
+                problems, repair = mended(state_path, work, old, new, in_place, case.mount.empty_names)
                 if not damage:
                     problems += torn(view, old, new, in_place, checked=True, empty_names=case.mount.empty_names)
             else:
