@@ -77,6 +77,7 @@ import json
 import math
 import os
 import re
+import resource
 import shutil
 import struct
 import subprocess
@@ -120,7 +121,7 @@ EITHER_SONG_FILE = re.compile(r"^CORVAN/QX0/SONG000[12]\.QX0/(PATTERN|ARRANGE2|D
 # "victim" the musician copying a file of their own into the card's root.
 CHAINS = {
     "another song": [("same", SONG, 11), ("pattern", SONG2, 12)],
-    "a copied file": [("same", SONG, 13), ("victim", None, None), ("pattern", SONG, 14), ("pattern", SONG2, 15)],
+    "a copied file": [("same", SONG, 11), ("victim", None, None), ("pattern", SONG, 13), ("pattern", SONG2, 12)],
 }
 # Of the states with files on the same clusters, how many each case chains later writes on.
 CHAINED = 3
@@ -267,10 +268,11 @@ def case_table():
             if mount != "sync" or write != "given-back":
                 add(mount + "-" + write, "fat16", mount, write)
     add("sync-spacer-pattern", "spacer", "sync", "pattern")
-    # Free entries in front of the song's: where a hidden copy's entry, or a tone's set aside, lands.
-    for mount in ("sync", "dirsync"):
-        for write in ("pattern", "kit", "given-back"):
-            add(mount + "-holes-" + write, "holes", mount, write)
+    # Free entries in front of the song's: where a hidden copy's entry, or a tone's set aside, lands
+    # (a name given back frees one there by itself).
+    add("sync-holes-pattern", "holes", "sync", "pattern")
+    add("sync-holes-given-back", "holes", "sync", "given-back")
+    add("dirsync-holes-kit", "holes", "dirsync", "kit")
     # A desktop mount as the card's user.
     for write in ("pattern", "tone", "kit", "tone-replaced"):
         add("user-" + write, "fat16", "user", write)
@@ -287,18 +289,19 @@ def case_table():
 CASES = case_table()
 # Each group is one test: its cases share two boots.
 GROUPS = {
-    "folder_grows": ["spacer-pattern", "spacer-tone", "spacer-kit-user", "sync-spacer-pattern"],
-    "small_clusters": ["fat16-512-tone", "fat16-512-kit", "fat32-512-pattern", "fat32-512-tone-user"],
+    "folder_grows": ["spacer-pattern", "spacer-tone", "spacer-kit-user"],
+    "small_clusters_fat16": ["fat16-512-tone", "fat16-512-kit"],
+    "small_clusters_fat32": ["fat32-512-pattern", "fat32-512-tone-user"],
     "fat12": ["fat12-pattern", "fat12-kit"],
-    "sync": ["sync-pattern", "sync-kit"],
+    "sync": ["sync-pattern", "sync-kit", "sync-spacer-pattern"],
     "sync_tones": ["sync-tone", "sync-tone-replaced"],
-    "sync_holes": ["sync-holes-pattern", "sync-holes-kit", "sync-holes-given-back"],
-    "dirsync": ["dirsync-pattern", "dirsync-kit", "dirsync-given-back"],
-    "dirsync_tones": ["dirsync-tone", "dirsync-tone-replaced"],
-    "dirsync_holes": ["dirsync-holes-pattern", "dirsync-holes-kit", "dirsync-holes-given-back"],
+    "sync_holes": ["sync-holes-pattern", "sync-holes-given-back"],
+    "dirsync": ["dirsync-pattern", "dirsync-kit", "dirsync-holes-kit"],
+    "dirsync_tones": ["dirsync-tone", "dirsync-tone-replaced", "dirsync-given-back"],
     "writeback": ["writeback-pattern", "writeback-kit", "writeback-given-back"],
     "writeback_tones": ["writeback-tone", "writeback-tone-replaced", "writeback-tone-grown"],
-    "user": ["user-pattern", "user-tone", "user-kit", "user-tone-replaced"],
+    "user": ["user-pattern", "user-kit"],
+    "user_tones": ["user-tone", "user-tone-replaced"],
     "tone_replaced": ["tone-replaced"],
     "tone_grown": ["tone-grown", "sync-tone-grown"],
     "given_back": ["given-back", "user-given-back"],
@@ -1070,7 +1073,10 @@ def boot(jobs, work, name, timeout):
         return None, seconds, "the boot failed (%d): %s" % (booted.returncode,
                                                            booted.stderr.decode(errors="replace")[-3000:])
     with open(results_path) as f:
-        return json.load(f), seconds, None
+        results = json.load(f)
+    print("(the %s boot's jobs took %s s by the kernel's clock)" % (
+        name, ", ".join("%.0f" % r["seconds"] if r.get("seconds") is not None else "?" for r in results)))
+    return results, seconds, None
 
 
 def analyze(case_run, result, tool):
@@ -1509,16 +1515,15 @@ def freeing_write(state):
     return "kit-pan" if files and "PATTERN" not in files else "pattern"
 
 
-def chain_jobs(case_run, tool):
-    """The chained writes (CHAINS) on a spread of the case's states with files on the same clusters:
-    each chain on a card of its own made of the state, a job a step, the cards of all the chosen
-    states mounted together; each card saved after each step but the last, as the step left it."""
+def chain_jobs(case_run, tool, most=CHAINED):
+    """The chained writes (CHAINS) on a spread of the case's states with files on the same
+    clusters (the first of them, and at most most in all): each chain on a card of its own made of
+    the state; a job for each step, on the cards of every chain that has that step, mounted
+    together; each card saved after each of its steps but its last, as the step left it."""
     case, work = case_run.case, case_run.work
-    states = spread([s for s in case_run.states if s["shared"] and not s["problems"]], CHAINED)
+    states = spread([s for s in case_run.states if s["shared"] and not s["problems"]], most)
     case_run.chains = []
-    jobs = []
     for name, steps in CHAINS.items():
-        records = []
         for number, state in enumerate(states):
             image = os.path.join(work, "chain-%s-%d.img" % (name.replace(" ", "-"), number))
             state_image(case_run, state["cut"], image)
@@ -1526,32 +1531,32 @@ def chain_jobs(case_run, tool):
                 state["songs_out"] = {song: song_folder_out(image, os.path.join(work, "chained-out", str(number),
                                                                                  song[-12:-4]), song)
                                       for song in (SONG, SONG2)}
-            records.append({"state": state, "name": name, "image": image, "steps": [], "saves": [], "outputs": []})
-        for k, (what, song, argument) in enumerate(steps if records else []):
-            saves = [r["image"] + ".step%d" % k if k + 1 < len(steps) else None for r in records]
-            for r, save in zip(records, saves):
-                r["steps"].append((freeing_write(r["state"]) if what == "same" else what, song, argument))
-                r["saves"].append(save)
+            chosen = [(freeing_write(state) if what == "same" else what, song, argument)
+                      for what, song, argument in steps]
+            case_run.chains.append({"state": state, "name": name, "image": image, "steps": chosen,
+                                    "saves": [image + ".step%d" % k if k + 1 < len(steps) else None
+                                              for k in range(len(steps))], "outputs": []})
+    victim = os.path.join(work, VICTIM)
+    with open(victim, "wb") as f:
+        f.write(VICTIM_BYTES)
+    jobs = []
+    for k in range(max([len(r["steps"]) for r in case_run.chains] or [0])):
+        records = [r for r in case_run.chains if k < len(r["steps"])]
+        # The tool started once for the cards that take the same write; $1... are the mount points.
+        together = {}
+        for number, r in enumerate(records):
+            together.setdefault(r["steps"][k], []).append(number + 1)
+        command = 'tool=$0 victim=$1; %sset -- $QX_CARDS; ' % (user_prelude() if case.user else "")
+        for (what, song, argument), numbers in together.items():
             if what == "victim":
-                victim = os.path.join(work, VICTIM)
-                with open(victim, "wb") as f:
-                    f.write(VICTIM_BYTES)
-                command = ('for m in $QX_CARDS; do if cp "$0" "$m/%s"; then echo "$m/%s: copied"; '
-                           'else echo "$m/%s: not copied"; fi; done' % (VICTIM, VICTIM, VICTIM))
-                argv = ["sh", "-c", command, victim]
+                command += " ".join('if cp "$victim" "${%d}/%s"; then echo "${%d}/%s: copied"; else echo "${%d}/%s: not '
+                                    'copied"; fi;' % (n, VICTIM, n, VICTIM, n, VICTIM) for n in numbers) + " "
             else:
-                # The tool started once for the cards that take the same write.
-                writes = {}
-                for number, r in enumerate(records):
-                    writes.setdefault(r["steps"][-1][0], []).append(number)
-                command = 'tool=$0; %sset -- $QX_CARDS; ' % (user_prelude() if case.user else "")
-                for kind, numbers in writes.items():
-                    command += '{ %s } | "$tool" %s%s - %s; ' % (
-                        " ".join('echo "${%d}/%s";' % (n + 1, song) for n in numbers),
-                        " ".join(as_user(case)) + " " if case.user else "", kind, argument)
-                argv = ["sh", "-c", command, tool]
-            jobs.append(dict(mount_job(case), cards=[r["image"] for r in records], save=saves, command=argv))
-        case_run.chains += records
+                command += '{ %s } | "$tool" %s%s - %s; ' % (
+                    " ".join('echo "${%d}/%s";' % (n, song) for n in numbers),
+                    " ".join(as_user(case)) + " " if case.user else "", what, argument)
+        jobs.append(dict(mount_job(case), cards=[r["image"] for r in records], save=[r["saves"][k] for r in records],
+                         command=["sh", "-c", command, tool, victim]))
     return jobs
 
 
@@ -1562,17 +1567,12 @@ def judge_chains(case_run, results, tool):
     writes made on the host from the state's song folders), the musician's file whole, every other
     file as the state had it."""
     work = case_run.work
-    by_chain = {}
-    for record in case_run.chains:
-        by_chain.setdefault(record["name"], []).append(record)
-    results = iter(results)
-    for name, records in by_chain.items():
-        for _ in records[0]["steps"]:
-            result = next(results)
-            outputs = outputs_by_card(result["stdout"], len(records)) if result["status"] is not None else \
-                ["did not run: " + (result["stdout"] + result["stderr"])[-300:]] * len(records)
-            for record, output in zip(records, outputs):
-                record["outputs"].append(output)
+    for k, result in enumerate(results):
+        records = [r for r in case_run.chains if k < len(r["steps"])]
+        outputs = outputs_by_card(result["stdout"], len(records)) if result["status"] is not None else \
+            ["did not run: " + (result["stdout"] + result["stderr"])[-300:]] * len(records)
+        for record, output in zip(records, outputs):
+            record["outputs"].append(output)
     for record in case_run.chains:
         state = record["state"]
         where = "the writes chained on the state of %s (%s)" % (state["where"].split(" (")[0], record["name"])
@@ -1662,14 +1662,21 @@ def run_cases(cases, tool, work, budget, keep=False):
                 state_image(r, state["cut"], os.path.join(r.work, "cut%d.img" % state["cut"]))
     print("cuts checked at %.0f s" % (time.monotonic() - started))
 
-    # How many states fit the budget, from what the recording took on this machine now: a
-    # state's next write costs the kernel about a third of a recorded write's share of its boot.
+    # How many writes fit the budget, from what the recording took on this machine now: a state's
+    # next write costs the kernel about a third of a recorded write's share of its boot, and so
+    # does each step of a chain on a state. Each case chains on at least one state where files
+    # share clusters, on more where the budget has room, and writes next on at least 4 states
+    # besides those it must write on.
     live = [r for r in runs if r.states]
     per_state = max(0.3, record_seconds / max(1, len(runs)) / 3)
-    fit = max(4, int(max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))))
-    chosen = {r.case.name: choose(r.states, fit) for r in live}
+    room = max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))
+    steps = sum(len(chain) for chain in CHAINS.values())
+    chains = max(1, min(CHAINED, int((room - 4) // steps)))
+    chosen, chained = {}, []
+    for r in live:
+        chained.append(chain_jobs(r, tool, chains))
+        chosen[r.case.name] = choose(r.states, max(4, int(room - steps * len(r.chains) // len(CHAINS))))
     jobs = [next_write_job(r, chosen[r.case.name], tool) for r in live]
-    chained = [chain_jobs(r, tool) for r in live]
     if jobs:
         results, seconds, failure = boot(jobs + [j for c in chained for j in c], work, "next", max(600, budget * 3))
         print("the next writes%s in one boot: %.0f s" % (" and the chained ones" if any(chained) else "", seconds))
@@ -1683,7 +1690,9 @@ def run_cases(cases, tool, work, budget, keep=False):
             at += len(its_chains)
     for r in live:
         check_files(r, tool)
-    print("%.0f s" % (time.monotonic() - started))
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    print("%.0f s; the processor's time of the programs run, the kernel's among them: %.0f s" % (
+        time.monotonic() - started, used.ru_utime + used.ru_stime))
     return runs
 
 

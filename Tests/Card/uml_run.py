@@ -63,7 +63,7 @@ started inside):
     {"status": exit status or null when it did not run, "mounted": every card mounted,
      "read_only": the kernel set a card's volume read-only, "fat_messages": [lines],
      "cards": [{"mounted", "read_only", "fat_messages"} for each card, in order],
-     "stdout": text, "stderr": text}
+     "stdout": text, "stderr": text, "seconds": how long the job took, by the kernel's clock}
   Exit status 0 when every job was run (whatever their statuses), 92 or 77 as above.
 
 Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for the whole
@@ -241,7 +241,10 @@ def job_script(index, job, work):
     if len(saved) > len(cards):
         raise ValueError("a job saves at most one copy of each of its cards")
     lines = ["# job %d" % index,
+             # The kernel's clock as the job begins and ends, read without starting a process.
+             "read up rest < /proc/uptime; begun=${up%.*}${up#*.}",
              "mkdir -p %s %s" % (q(out), " ".join(q(p) for p in points)),
+             "echo $begun > %s/begun" % q(out),
              "[ -d %s ] || { mkdir -m 0700 %s && chown %s %s; }" % (q(runtime), q(runtime), owner, q(runtime)),
              "dmesg -C",
              "dm= all=1"]
@@ -298,7 +301,8 @@ def job_script(index, job, work):
     for card, copy in zip(cards, saved):
         if copy:
             lines.append("cp --sparse=always %s %s" % (q(card), q(os.path.abspath(copy))))
-    lines += ["dmesg > %s/dmesg" % q(out), ""]
+    lines += ["dmesg > %s/dmesg" % q(out),
+              "read up rest < /proc/uptime; echo ${up%%.*}${up#*.} > %s/ended" % q(out), ""]
     return "\n".join(lines)
 
 
@@ -415,6 +419,7 @@ def boot(jobs, mem, timeout, verbose, check=False):
                     return default
 
             status = read("status", None)
+            begun, ended = read("begun").strip(), read("ended").strip()
             messages = [line for line in read("dmesg").splitlines() if "FAT-fs" in line]
             read_only_points = read("read_only").split()
             cards = []
@@ -434,6 +439,7 @@ def boot(jobs, mem, timeout, verbose, check=False):
                 "cards": cards,
                 "stdout": read("stdout"),
                 "stderr": read("stderr"),
+                "seconds": (int(ended) - int(begun)) / 100 if begun.isdigit() and ended.isdigit() else None,
             })
         return {"results": results, "console": console_text,
                 "booted": os.path.exists(os.path.join(work, "booted")),
