@@ -2,7 +2,7 @@
 """Song writes on cards mounted by a real kernel's vfat driver, each card pulled after every sector.
 
   pulled_card.py --tool QX_CARD_WRITE (--kind KIND | --group GROUP | --case CASE...)
-                 [--keep DIR] [--next-write-budget SECONDS] [--list]
+                 [--keep DIR] [--next-write-budget SECONDS] [--deadline SECONDS] [--list]
 
 With --keep DIR, everything stays in DIR/CASE/: the card (card.img, as the write left it),
 its log, and cutN.img for the first states that break a rule (N as the report numbers cuts).
@@ -53,12 +53,14 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    clusters it freed is one: a later write takes them). On a state that needs a card check, the
    card it leaves, once fsck.fat -a has mended a copy, must have every song file old, new or as
    this write wrote it, and every other file as the state had it. How many states fit the budget
+   (--next-write-budget, cut to what is left of the first half of --deadline, the test's timeout)
    follows from how long the first boot took; the state at the "returned" mark and the damaged
    ones go first, then those needing a check (a spread of them where there are many), the torn
    ones, and a spread of the rest.
-   In the same boot, on a spread of at most CHAINED states where two files share clusters, later
-   writes are chained (CHAINS), each under a mount of its own: a write into the same song (for a
-   kit case a kit write, with its tone clean-up and the tidying of tones set aside), the musician
+   In the same boot, on a spread of at most CHAINED states where two files share clusters (at least
+   the first, more as the budget allows), later writes are chained (CHAINS), each under a mount of
+   its own: the write into the song that frees the clusters of the song file among them (a pattern
+   write, or a kit write with its tone clean-up and its tidying of tones set aside), the musician
    copying a 64 KB file into the card's root, and a pattern write into the card's other song. A
    chained write that says the card is damaged must change nothing; any other must land as on the
    host; and after the last, once fsck.fat -a has mended a copy, every song file of both songs is
@@ -293,7 +295,8 @@ GROUPS = {
     "small_clusters_fat16": ["fat16-512-tone", "fat16-512-kit"],
     "small_clusters_fat32": ["fat32-512-pattern", "fat32-512-tone-user"],
     "fat12": ["fat12-pattern", "fat12-kit"],
-    "sync": ["sync-pattern", "sync-kit", "sync-spacer-pattern"],
+    "sync": ["sync-pattern", "sync-kit"],
+    "folder_grows_sync": ["sync-spacer-pattern"],
     "sync_tones": ["sync-tone", "sync-tone-replaced"],
     "sync_holes": ["sync-holes-pattern", "sync-holes-given-back"],
     "dirsync": ["dirsync-pattern", "dirsync-kit", "dirsync-holes-kit"],
@@ -1330,10 +1333,20 @@ def song_folder_out(image, target, song=SONG):
     """The song folder copied out of the card image by mtools: target/SONG0001.QX0."""
     shutil.rmtree(target, ignore_errors=True)
     os.makedirs(target)
-    # What mtools cannot read of a torn state is left out; the cut check has named it already.
     run(["mcopy", "-s", "-n", "-m", "-i", image, "::/" + song, target], check=False, env=MTOOLS_ENV)
     folder = os.path.join(target, os.path.basename(song))
     os.makedirs(folder, exist_ok=True)
+    # A file mtools cannot read to its end (a hidden copy whose chain runs into a free cluster)
+    # stops the copy of the rest: those are fetched one by one, with what mtools reads of them.
+    listing = run(["mdir", "-a", "-i", image, "::/" + song], check=False, env=MTOOLS_ENV)
+    for line in listing.stdout.decode("utf-8", errors="replace").splitlines():
+        match = DIR_LINE.match(line)
+        if not match or match.group("size") == "<DIR>":
+            continue
+        name = (match.group("long") or "").strip() or short_name(match)
+        if not os.path.exists(os.path.join(folder, name)):
+            run(["mcopy", "-n", "-m", "-i", image, "::/%s/%s" % (song, short_name(match)), os.path.join(folder, name)],
+                check=False, env=MTOOLS_ENV)
     return folder
 
 
@@ -1643,7 +1656,7 @@ def check_files(case_run, tool):
                       (checked.stdout + checked.stderr).decode(errors="replace").strip())
 
 
-def run_cases(cases, tool, work, budget, keep=False):
+def run_cases(cases, tool, work, budget, keep=False, deadline=None):
     runs = [CaseRun(case, os.path.join(work, case.name)) for case in cases]
     started = time.monotonic()
     jobs = [prepare(r, tool) for r in runs]
@@ -1666,7 +1679,10 @@ def run_cases(cases, tool, work, budget, keep=False):
     # next write costs the kernel about a third of a recorded write's share of its boot, and so
     # does each step of a chain on a state. Each case chains on at least one state where files
     # share clusters, on more where the budget has room, and writes next on at least 4 states
-    # besides those it must write on.
+    # besides those it must write on. With a deadline, a machine so busy that the recording and
+    # the cuts took much of it leaves the next boot what is left of its first half.
+    if deadline:
+        budget = max(0.0, min(budget, deadline / 2 - (time.monotonic() - started)))
     live = [r for r in runs if r.states]
     per_state = max(0.3, record_seconds / max(1, len(runs)) / 3)
     room = max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))
@@ -1752,6 +1768,7 @@ def main():
     parser.add_argument("--keep")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--next-write-budget", type=float, default=150)
+    parser.add_argument("--deadline", type=float)
     args = parser.parse_args()
     if args.list:
         for name, members in GROUPS.items():
@@ -1784,7 +1801,7 @@ def main():
     os.chmod(work, 0o755)
     try:
         runs = run_cases([CASES[n] for n in names], os.path.abspath(args.tool), work, args.next_write_budget,
-                         bool(args.keep))
+                         bool(args.keep), args.deadline)
         return report(runs, args.keep)
     finally:
         if not args.keep:
