@@ -8,6 +8,9 @@
 //   qx_card_write kit SONG_FOLDER              kit 1 with note 88's pan changed and note 35 (the
 //                                              only note playing song tone 35) set to no tone,
 //                                              into kit slot 1: its clean-up deletes SOUND035.QX0
+//   qx_card_write kit-pan SONG_FOLDER PAN      kit 1 with note 88's pan set to PAN (0-127), into kit
+//                                              slot 1, whatever its notes play: its clean-up
+//                                              deletes the tones that no kit plays any more
 //   qx_card_write tone SONG_FOLDER WAVE        WAVE loaded as the tone of note 40 of kit 1, which
 //                                              plays a song tone of its own: its tone file is
 //                                              written anew
@@ -169,7 +172,8 @@ std::string VolumeText(const std::string& folder)
 int Usage()
 {
     std::fprintf(stderr, "usage: qx_card_write [--song-name NAME] [--preset FILE] [--as UID:GID] [--song-from FOLDER] "
-                         "pattern|arrange|kit|tone|tone-reload|check SONG_FOLDER [SLOT | WAVE | WAVE WAVE | SLOT...]\n");
+                         "pattern|arrange|kit|kit-pan|tone|tone-reload|check SONG_FOLDER [SLOT | PAN | WAVE | WAVE WAVE | "
+                         "SLOT...]\n");
     return kUsage;
 }
 
@@ -217,14 +221,23 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
         errno = 0;
         done = song.WriteArrange(2, arrange);
         AtReturn();
-    } else if (what == "kit") {
+    } else if (what == "kit" || what == "kit-pan") {
         CDrumKit kit = song.GetDrumKits()[0];
-        kit.GetKitNote(88)->mPan = 3;
-        if (!kit.ToneToNoAssign(35)) {
-            std::printf("kit: note 35 plays no tone to take away\n");
-            return kReadFailed;
+        if (what == "kit-pan") {
+            const int pan = !rest.empty() ? std::atoi(rest[0].c_str()) : -1;
+            if (pan < 0 || pan > 127) {
+                return Usage();
+            }
+            kit.GetKitNote(88)->mPan = static_cast<unsigned char>(pan);
+            description = "kit into slot 1, note 88's pan " + std::to_string(pan);
+        } else {
+            kit.GetKitNote(88)->mPan = 3;
+            if (!kit.ToneToNoAssign(35)) {
+                std::printf("kit: note 35 plays no tone to take away\n");
+                return kReadFailed;
+            }
+            description = "kit into slot 1, tone 35 cleaned up";
         }
-        description = "kit into slot 1, tone 35 cleaned up";
         bool kitWritten = false;
         CSong::SRefusedTone refused;
         errno = 0;

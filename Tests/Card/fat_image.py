@@ -171,3 +171,24 @@ def file_entry(image, geometry, path):
 
 def free_clusters(image, geometry):
     return sum(1 for c in range(2, geometry.clusters + 2) if geometry.entry(image, c) == 0)
+
+
+def free_in_front(image, sectors, name):
+    """How many free (deleted) entries of the directory sectors lie in front of the short entry of
+    name; None when there is no such entry."""
+    free = 0
+    for s in sectors:
+        block = image[s * SECTOR:(s + 1) * SECTOR]
+        for at in range(0, SECTOR, DIRENT):
+            if block[at] == 0:
+                return None
+            if block[at] == 0xE5:
+                free += 1
+            elif block[at + 11] != 0x0F and block[at:at + 11] == _short_field(name):
+                return free
+    return None
+
+
+def _short_field(name):
+    base, _, extension = name.partition(".")
+    return (base.ljust(8) + extension.ljust(3)).encode("latin-1")

@@ -8,10 +8,12 @@ their places on the card, which a new mount gives again).
 
 The card: a FAT16 image made by mkfs.vfat with the rich song folder copied on by mcopy, and two
 copies beside the pattern file made by mtools with our naming (one of today's length, one of an
-earlier version's) holding its bytes. One boot of user-mode Linux, three mounts of the card one
-after another, each as a desktop mounts it (the last with nfs=stale_rw as well); in each, pattern
-writes (qx_card_write) killed right before their 2nd, 3rd, ... call that changes the card (the
-refusing volume shim's QX_KILL_AT), each leaving the song readable, and one write run whole.
+earlier version's) holding its bytes. One boot of user-mode Linux: first a whole write on a copy
+of the card, whose calls that change the card the refusing volume shim tells (QX_CHANGES_TELL),
+so that the test knows how many a write makes; then three mounts of the card one after another,
+each as a desktop mounts it (the last with nfs=stale_rw as well); in each, pattern writes
+(qx_card_write) killed right before their 2nd, 3rd, ... call that changes the card, up to the
+rename (QX_KILL_AT), each leaving the song readable, and one write run whole.
 After each write the copies in the folder are listed. Then, on the host: fsck.fat -n finds
 nothing; the mtools copies are there byte for byte; the pattern file holds every whole write and
 no other song file changed; and a copy the kernel made takes two entries of its folder (one
@@ -40,19 +42,19 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FOREIGN = [".qx-copy-Mtls", ".qx-copy-Mtools"]
 DESKTOP = "shortname=mixed,utf8=1,showexec,flush"
 # Each mount: its options, whether the copies its own writes leave may go, and its writes in
-# order: ("kill", N) is a pattern write killed right before its N-th call that changes the card,
-# ("whole",) one run to its end; each into a slot of its own. A pattern write into a folder with no
-# leftover to remove makes 4 such calls (the copy's head, its room, its bytes, its rename), and
-# one more, the removal, first where there is one: so the kills below leave a copy holding its
-# head alone, its head and its room, and all its bytes. The first mount's last kill leaves a copy
-# with all its bytes to the mounts after it, which cannot know it sound.
+# order, each into a slot of its own: a pattern write run to its end ("whole"), or killed right
+# before one of its calls that change the card. A write into a folder with no copy to remove makes
+# N such calls, the last its rename, which the test learns first (a write the shim tells of, on a
+# copy of the card); one with a copy to remove makes one more, the removal, first. "kills" kills
+# one write before its 2nd call, the next before its 3rd, and so on to the rename, each write but
+# the first finding the one before's copy to remove where the mount's own copies go: so they leave
+# copies at every stage of their making, the last with all its bytes. "last" kills a write in a
+# folder with nothing to remove right before its rename: the first mount leaves that copy, whole,
+# to the mounts after it, which cannot know it sound.
 MOUNTS = [
-    {"what": "a desktop mount", "options": DESKTOP, "go": True,
-     "writes": [("kill", 2), ("kill", 3), ("kill", 4), ("kill", 5), ("whole",), ("kill", 4)]},
-    {"what": "the card mounted again", "options": DESKTOP, "go": True,
-     "writes": [("kill", 2), ("kill", 3), ("kill", 4), ("kill", 5), ("whole",)]},
-    {"what": "a mount with nfs", "options": DESKTOP + ",nfs=stale_rw", "go": False,
-     "writes": [("kill", 2), ("kill", 3), ("kill", 4), ("whole",)]},
+    {"what": "a desktop mount", "options": DESKTOP, "go": True, "writes": ["kills", "whole", "last"]},
+    {"what": "the card mounted again", "options": DESKTOP, "go": True, "writes": ["kills", "whole"]},
+    {"what": "a mount with nfs", "options": DESKTOP + ",nfs=stale_rw", "go": False, "writes": ["kills", "whole"]},
 ]
 KILLED = 128 + 9
 
@@ -160,31 +162,51 @@ def make_card(work):
     return image, song
 
 
-def slots():
-    """The slot each write goes into, by mount and write."""
-    number = iter(range(10, 100))
-    return [[next(number) for _ in mount["writes"]] for mount in MOUNTS]
+def writes(mount, calls):
+    """A mount's writes for a write of calls calls: ("kill", N) killed right before its N-th call
+    that changes the card, ("whole",) run to its end."""
+    found = []
+    for write in mount["writes"]:
+        if write == "kills":
+            found += [("kill", n) for n in range(2, calls + (2 if mount["go"] else 1))]
+        elif write == "last":
+            found.append(("kill", calls))
+        else:
+            found.append(("whole",))
+    return found
 
 
-def mount_script(mount, slots, tool, shim):
-    """The shell lines one mount runs: its writes, each followed by the song's reading and the
-    folder's hidden copies ("copies: NAME SIZE ...")."""
+def mount_script(mount, first_slot, tool, shim, calls_file):
+    """The shell lines one mount runs: its writes (with the count of calls the first job learned),
+    each followed by the song's reading and the folder's hidden copies ("copies: NAME SIZE ...")."""
     q = lambda s: "'" + s.replace("'", "'\\''") + "'"
     folder = '"$QX_CARD/%s"' % SONG
     lines = [
-        "tool=%s" % q(tool),
+        "tool=%s slot=%d calls=$(cat %s)" % (q(tool), first_slot, q(calls_file)),
         "copies() { printf 'copies:'; for f in %s/.qx-copy-*; do [ -f \"$f\" ] && printf ' %%s %%s' "
         "\"${f##*/}\" $(stat -c %%s \"$f\"); done; echo; }" % folder,
+        "after() { slot=$((slot + 1)); \"$tool\" check %s >/dev/null 2>&1; echo \"read: $?\"; copies; }" % folder,
+        "killed() { env LD_PRELOAD=%s ASAN_OPTIONS=verify_asan_link_order=0 QX_KILL_AT=$1 \"$tool\" pattern %s $slot"
+        " >/dev/null 2>&1; echo \"kill $1 $slot: $?\"; after; }" % (q(shim), folder),
         "copies",
     ]
-    for write, slot in zip(mount["writes"], slots):
-        if write[0] == "kill":
-            lines.append("env LD_PRELOAD=%s ASAN_OPTIONS=verify_asan_link_order=0 QX_KILL_AT=%d \"$tool\" pattern %s %d"
-                         " >/dev/null 2>&1; echo \"kill %d: $?\"" % (q(shim), write[1], folder, slot, write[1]))
+    for write in mount["writes"]:
+        if write == "kills":
+            lines.append("n=2; while [ $n -le $((calls + %d)) ]; do killed $n; n=$((n + 1)); done" % (
+                1 if mount["go"] else 0))
+        elif write == "last":
+            lines.append("killed $calls")
         else:
-            lines.append("\"$tool\" pattern %s %d >/dev/null 2>&1; echo \"whole: $?\"" % (folder, slot))
-        lines += ["\"$tool\" check %s >/dev/null 2>&1; echo \"read: $?\"" % folder, "copies"]
+            lines.append("\"$tool\" pattern %s $slot >/dev/null 2>&1; echo \"whole $slot: $?\"; after" % folder)
     return "\n".join(lines) + "\n"
+
+
+def learn_script(tool, shim, told, calls_file):
+    """The first job's lines: a whole write the shim tells of, its calls that change the card counted."""
+    q = lambda s: "'" + s.replace("'", "'\\''") + "'"
+    return ("env LD_PRELOAD=%s ASAN_OPTIONS=verify_asan_link_order=0 QX_CHANGES_TELL=1 QX_CARD=\"$QX_CARD\" %s pattern "
+            "\"$QX_CARD/%s\" 99 >/dev/null 2>%s; echo \"whole: $?\"\ngrep -c '^change ' %s > %s\n" % (
+                q(shim), q(tool), SONG, q(told), q(told), q(calls_file)))
 
 
 def parse_copies(line):
@@ -192,7 +214,7 @@ def parse_copies(line):
     return {fields[i]: int(fields[i + 1]) for i in range(0, len(fields) - 1, 2)}
 
 
-def judge_mount(mount, result, left_before):
+def judge_mount(mount, result, left_before, calls):
     """What one mount's run broke, and the copies it leaves: (failures, {name: size})."""
     if result["status"] != 0 or not result["mounted"]:
         return ["%s: the run did not end as meant (status %s): %s" % (
@@ -203,26 +225,27 @@ def judge_mount(mount, result, left_before):
     lines = result["stdout"].splitlines()
     listed = [parse_copies(l) for l in lines if l.startswith("copies:")]
     said = [l for l in lines if not l.startswith("copies:")]
-    if len(listed) != len(mount["writes"]) + 1 or len(said) != 2 * len(mount["writes"]):
+    meant = writes(mount, calls)
+    if len(listed) != len(meant) + 1 or len(said) != 2 * len(meant):
         return ["%s: the run said other than meant:\n%s" % (mount["what"], result["stdout"])], {}
     before = listed[0]
     if sorted(before) != sorted(left_before):
         failures.append("%s: the copies as mounted are %s, not %s" % (mount["what"], sorted(before), sorted(left_before)))
     made, with_bytes = set(), 0
-    for step, (write, after) in enumerate(zip(mount["writes"], listed[1:])):
+    for step, (write, after) in enumerate(zip(meant, listed[1:])):
         what = "%s, %s" % (mount["what"], said[2 * step])
         new = [n for n in after if n not in before]
         if said[2 * step + 1] != "read: 0":
             failures.append("%s: the song did not read afterwards" % what)
         if write[0] == "kill":
-            if said[2 * step] != "kill %d: %d" % (write[1], KILLED):
+            if not re.fullmatch(r"kill %d \d+: %d" % (write[1], KILLED), said[2 * step]):
                 failures.append("%s: the write was not killed there" % what)
             if len(new) != 1:
                 failures.append("%s: left %s, not one copy" % (what, new))
             made.update(new)
             with_bytes += sum(1 for n in new if after[n] > 48)
         else:
-            if said[2 * step] != "whole: 0":
+            if not re.fullmatch(r"whole \d+: 0", said[2 * step]):
                 failures.append("%s: the write failed" % what)
             if new:
                 failures.append("%s: left %s" % (what, new))
@@ -254,18 +277,19 @@ def main():
     try:
         image, song = make_card(work)
         pattern_bytes = bytes_of(os.path.join(song, "PATTERN.QX0"))
-        # The records of copies made live in the user's runtime folder: one of this run's own,
-        # since other runs' kernels, sharing the host's folders, drop the records of boots not
-        # theirs.
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        jobs = []
-        for number, (mount, its_slots) in enumerate(zip(MOUNTS, slots())):
+        # The records of the copies made live in the user's runtime folder, which uml_run.py gives
+        # each boot of its own: every mount of this boot sees them, no other run's kernel does.
+        tool, shim = os.path.abspath(args.card_write), os.path.abspath(args.shim)
+        learning = os.path.join(work, "learning.img")
+        shutil.copyfile(image, learning)
+        told, calls_file = os.path.join(work, "told"), os.path.join(work, "calls")
+        jobs = [{"card": learning, "command": ["sh", "-c", learn_script(tool, shim, told, calls_file)],
+                 "mount_options": DESKTOP}]
+        for number, mount in enumerate(MOUNTS):
             script = os.path.join(work, "mount%d.sh" % number)
             with open(script, "w") as f:
-                f.write(mount_script(mount, its_slots, os.path.abspath(args.card_write), os.path.abspath(args.shim)))
-            jobs.append({"card": image, "command": ["sh", script], "mount_options": mount["options"],
-                         "env": {"XDG_RUNTIME_DIR": runtime}})
+                f.write(mount_script(mount, 10 + 30 * number, tool, shim, calls_file))
+            jobs.append({"card": image, "command": ["sh", script], "mount_options": mount["options"]})
         batch = os.path.join(work, "jobs.json")
         results_path = os.path.join(work, "results.json")
         with open(batch, "w") as f:
@@ -275,11 +299,22 @@ def main():
             print("the boot failed (%d): %s" % (boot.returncode, boot.stderr[-3000:]))
             return 1
         with open(results_path) as f:
-            results = json.load(f)
+            learned, *results = json.load(f)
+        # The write's calls that change the card: at least its copy's room or bytes, the last its
+        # rename; else the kills would not leave copies at the stages meant.
+        changes = [line for line in (bytes_of(told) or b"").decode(errors="replace").splitlines()
+                   if line.startswith("change ")]
+        calls = len(changes)
+        if learned["stdout"].strip() != "whole: 0" or calls < 3 or " rename" not in changes[-1]:
+            print("the write the shim told of did not run as the test knows a write (%s):\n%s" % (
+                learned["stdout"].strip(), "\n".join(changes) or learned["stderr"][-2000:]))
+            return 1
+        print("a pattern write with no copy to remove changes the card in %d calls: %s" % (
+            calls, ", ".join(line.split(": ", 1)[1].split()[0] for line in changes)))
 
         expected_left = list(FOREIGN)
         for mount, result in zip(MOUNTS, results):
-            found, kept = judge_mount(mount, result, expected_left)
+            found, kept = judge_mount(mount, result, expected_left, calls)
             failures += found
             expected_left = list(kept)
         if results[0]["status"] == 0 and len(expected_left) < len(FOREIGN) + 2:
@@ -314,8 +349,7 @@ def main():
             if name not in ["PATTERN.QX0"] + FOREIGN and bytes_of(os.path.join(song, name)) != bytes_of(
                     os.path.join(read, name)):
                 failures.append(name + " is gone or changed")
-        wholes = [str(slot) for mount, its_slots in zip(MOUNTS, slots())
-                  for write, slot in zip(mount["writes"], its_slots) if write[0] == "whole"]
+        wholes = [m.group(1) for result in results for m in re.finditer(r"^whole (\d+): 0$", result["stdout"], re.M)]
         check = subprocess.run([args.card_write, "check", read] + wholes, capture_output=True, text=True)
         if check.returncode != 0:
             failures.append("the pattern file on the card lacks a whole write:\n" + check.stdout + check.stderr)

@@ -2,7 +2,7 @@
 """Song writes on cards mounted by a real kernel's vfat driver, each card pulled after every sector.
 
   pulled_card.py --tool QX_CARD_WRITE (--kind KIND | --group GROUP | --case CASE...)
-                 [--keep DIR] [--next-write-budget SECONDS] [--list]
+                 [--keep DIR] [--next-write-budget SECONDS] [--deadline SECONDS] [--list]
 
 With --keep DIR, everything stays in DIR/CASE/: the card (card.img, as the write left it),
 its log, and cutN.img for the first states that break a rule (N as the report numbers cuts).
@@ -15,35 +15,57 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    so that every file has its 8.3 name as the device reads it, and filler files in the song
    folder; by its layout FAT12, FAT16 or FAT32, with clusters of the size given, the song folder's
    last cluster filled to its end (so that any new entry grows the folder), a large file copied
-   into the root after the song (so that the folder's next cluster lies in another FAT sector), or
-   the card filled to a given number of free clusters; a case may set one of the song's tones
-   aside under the name the tone clean-up gives a tone on its way out.
+   into the root after the song (so that the folder's next cluster lies in another FAT sector),
+   the card filled to a given number of free clusters, or files copied into the song folder before
+   the song's own and deleted afterwards (free entries in front of the song files'); a case may
+   set one of the song's tones aside under the name the tone clean-up gives a tone on its way out.
 2. Boots user-mode Linux once (uml_run.py --batch), mounts each card through dm-log-writes with
-   its case's mount options, and runs its write with qx_card_write (as the card's user where the
-   mount gives the card to one), which marks "returned" in the log right when the library's call
-   returns, and "begin" where the write under test comes after another one.
+   its case's mount options (the desktop's, sync, dirsync, as the card's user, or the desktop's
+   with the kernel's flusher writing back every 10 ms while the write runs), and runs its write
+   with qx_card_write (as the card's user where the mount gives the card to one), which marks
+   "returned" in the log right when the library's call returns, and "begin" where the write under
+   test comes after another one. Under the hurried flusher the log differs from run to run; each
+   run is judged on its own.
 3. Replays each log onto the card as it was (at "begin", where there is one), cut after every
    sector in the order the log gives (a write of n sectors gives n cuts), and reads each state
    independently of the library: the files by their 8.3 names with mtools, and fsck.fat -n. Each
    song file must be the old file or the new one, whole; every other visible file unchanged (our
    hidden .qx- files aside); no two files sharing clusters, no chain running into a free cluster;
    every song tone that a kit of the DRUMKIT.QX0 on the card plays has its tone file; a tone set
-   aside before the write is at its name or still aside, whole. A state where the song folder's
-   own chain runs into a free cluster (the folder grown, the card pulled between the FAT sectors)
-   is judged after fsck.fat -a on a copy of it, and the next write on it (step 4) must fail as
-   the editor tells a damaged card to check (qx_card_write says when it would). On a card mounted sync, a state
-   where a song file shares its clusters with a hidden file is judged likewise after fsck.fat -a,
-   and the next write must leave no file on freed clusters and nothing a card check would cut. A
-   file the write rewrites in place may be torn (as the README says), never damaged. At the
-   "returned" mark every song file must be the new one, and no hidden file the write made may be
-   left. New is the card after the clean unmount that ends the run.
+   aside before the write is at its name or still aside, whole. A state that needs a card check
+   (fsck.fat -n finds two files, hidden ones included, on the same clusters, or a chain, a file's
+   or a folder's, running into a free cluster) holds only if fsck.fat -a on a copy of it leaves
+   every song file old or new and nothing else lost, and, unless the kernel refuses the song
+   folder itself (its own chain running into a free cluster), the card as it stands reads old or
+   new too. On a card mounted sync or dirsync a new file may stand empty at its name while its
+   hidden copy holds it whole (as the README says). A file the write rewrites in place may be torn (as the
+   README says), never damaged. At the "returned" mark every song file must be the new one, and
+   no hidden file the write made may be left. New is the card after the clean unmount that ends
+   the run.
 4. Boots once more with the distinct states (as mtools and fsck see them) of every case mounted
-   and makes a pattern write into another slot on each: where the kernel set the volume
-   read-only it must fail saying the card is damaged; on a state that passed step 3 it must land as the same
-   write lands on a copy of the state's files on an ordinary file system, and leave every other
-   file as the state had it. How many states fit the budget follows from how long the first boot
-   took; the state at the "returned" mark, the torn and the damaged ones go first, then a spread
-   of the rest.
+   and makes a pattern write into another slot on each. A write that says the card is damaged
+   (qx_card_write says when the editor would; one that names EUCLEAN counts the same) must leave
+   every file on the card, hidden ones included, as the state had it; on a state whose song
+   folder the kernel refuses, or where the kernel set the volume read-only, it must say so. Any
+   other write on a state that passed step 3 must land as the same write lands on a copy of the
+   state's files on an ordinary file system, and leave every other file as the state had it; no
+   fsck.fat finding may come of it that the state did not have (a hidden copy left on the
+   clusters it freed is one: a later write takes them). On a state that needs a card check, the
+   card it leaves, once fsck.fat -a has mended a copy, must have every song file old, new or as
+   this write wrote it, and every other file as the state had it. How many states fit the budget
+   (--next-write-budget, cut to what is left of the first half of --deadline, the test's timeout)
+   follows from how long the first boot took; the state at the "returned" mark and the damaged
+   ones go first, then those needing a check (a spread of them where there are many), the torn
+   ones, and a spread of the rest.
+   In the same boot, on a spread of at most CHAINED states where two files share clusters (at least
+   the first, more as the budget allows), later writes are chained (CHAINS), each under a mount of
+   its own: the write into the song that frees the clusters of the song file among them (a pattern
+   write, or a kit write with its tone clean-up and its tidying of tones set aside), the musician
+   copying a 64 KB file into the card's root, and a pattern write into the card's other song. A
+   chained write that says the card is damaged must change nothing; any other must land as on the
+   host; and after the last, once fsck.fat -a has mended a copy, every song file of both songs is
+   old, new, as the state had it or as a chained write wrote it, the musician's file whole, and
+   every other file as the state had it.
 5. Checks what the case is there for: the song folder grew (and, where the layout puts it so, into
    another FAT sector), a tone was rewritten in place and grew, a tone set aside got its name back.
    A case that no longer reaches its situation fails.
@@ -57,6 +79,7 @@ import json
 import math
 import os
 import re
+import resource
 import shutil
 import struct
 import subprocess
@@ -90,6 +113,23 @@ RECLAIMED = re.compile(r"^FSCK\d{4}\.REC$")
 # What qx_card_write adds where the editor would say the card is damaged and to check it.
 DAMAGED = "the editor says the card is damaged"
 
+# The card's other song, and the song files of both.
+SONG2 = "CORVAN/QX0/SONG0002.QX0"
+EITHER_SONG_FILE = re.compile(r"^CORVAN/QX0/SONG000[12]\.QX0/(PATTERN|ARRANGE2|DRUMKIT|SOUND[0-9]{3})\.QX0$")
+# Later writes on a state with files on the same clusters, each step under a mount of its own:
+# (what, song folder, its slot or pan). "same" is the write into the song that frees the clusters
+# of the song file among them (freeing_write): a pattern write for the pattern file, else a kit
+# write, whose clean-up deletes the tones no kit plays and whose tidying meets the tones set aside;
+# "victim" the musician copying a file of their own into the card's root.
+CHAINS = {
+    "another song": [("same", SONG, 11), ("pattern", SONG2, 12)],
+    "a copied file": [("same", SONG, 11), ("victim", None, None), ("pattern", SONG, 13), ("pattern", SONG2, 12)],
+}
+# Of the states with files on the same clusters, how many each case chains later writes on.
+CHAINED = 3
+VICTIM = "VICTIM.BIN"
+VICTIM_BYTES = bytes((i * 7 + i // 251) % 256 for i in range(64 * 1024))
+
 LOG_MAGIC = 0x6a736677736872
 FLAG_FLUSH, FLAG_FUA, FLAG_DISCARD, FLAG_MARK, FLAG_METADATA = 1, 2, 4, 8, 16
 
@@ -100,10 +140,31 @@ FLAG_FLUSH, FLAG_FUA, FLAG_DISCARD, FLAG_MARK, FLAG_METADATA = 1, 2, 4, 8, 16
 DESKTOP = "shortname=mixed,utf8=1,showexec"
 # The card's user on a desktop mount: the files are theirs, and the write runs as them.
 CARD_USER = "1000:1000"
+
+
+class Mount:
+    """How the card is mounted for a case: the options, the user the writes run as (None: root),
+    whether the kernel's flusher is hurried while the write under test runs, and whether a rename
+    onto a new name writes that name's entry, empty, before it gives it the file's clusters (sync
+    and dirsync: every change to a folder on the card as it is made)."""
+
+    def __init__(self, options, user=None, writeback=False, empty_names=False):
+        self.options = options
+        self.user = user
+        self.writeback = writeback
+        self.empty_names = empty_names
+
+
 MOUNTS = {
-    "desktop": (DESKTOP + ",flush", None),
-    "sync": (DESKTOP + ",sync", None),
-    "user": (DESKTOP + ",flush,uid=1000,gid=1000", CARD_USER),
+    "desktop": Mount(DESKTOP + ",flush"),
+    "sync": Mount(DESKTOP + ",sync", empty_names=True),
+    # A desktop's mount with the folders' changes made at once, as a user who wants them so adds to
+    # the options the desktop already gives. Its renames write their folders' entries as sync's do.
+    "dirsync": Mount(DESKTOP + ",flush,dirsync", empty_names=True),
+    "user": Mount(DESKTOP + ",flush,uid=1000,gid=1000", user=CARD_USER),
+    # The desktop's mount with the kernel's flusher writing back every 10 ms, pages of any age: its
+    # writes reach the card between the library's calls, in the flusher's order.
+    "writeback": Mount(DESKTOP + ",flush", writeback=True),
 }
 
 
@@ -111,7 +172,7 @@ class Layout:
     """A card: its FAT type and size, sectors per cluster (None: as mkfs.vfat chooses), and what
     makes the write under test meet the situation the layout is there for."""
 
-    def __init__(self, bits, size, per_cluster=None, full=False, spacer=0, free=None, apart=False):
+    def __init__(self, bits, size, per_cluster=None, full=False, spacer=0, free=None, apart=False, holes=0):
         self.bits = bits
         self.size = size
         self.per_cluster = per_cluster
@@ -119,6 +180,7 @@ class Layout:
         self.spacer = spacer    # bytes of a file copied into the root after the song
         self.free = free        # the card filled to this many free clusters
         self.apart = apart      # the folder's next cluster lies in another FAT sector
+        self.holes = holes      # free entries in the song folder in front of the song's own
 
 
 LAYOUTS = {
@@ -133,6 +195,9 @@ LAYOUTS = {
     "fat12": Layout(12, 4 * MIB, per_cluster=2, full=True),
     # Just the room to replace a 12 KB tone by a 96 KB one in place, none for a copy of it.
     "tight": Layout(16, 32 * MIB, per_cluster=4, free=52),
+    # Files deleted from the front of the song folder: a new entry finds more free ones there, in
+    # front of the song file's, than a name of ours takes many times over.
+    "holes": Layout(16, 32 * MIB, holes=40),
 }
 
 # Waves: (frames, phase step). A: 12,084 bytes as a tone file; the larger ones other tones.
@@ -171,10 +236,14 @@ class Case:
         self.name = name
         self.layout = LAYOUTS[layout]
         self.layout_name = layout
-        self.mount, self.user = MOUNTS[mount]
+        self.mount = MOUNTS[mount]
         self.mount_name = mount
+        self.user = self.mount.user
         self.write = WRITES[write]
         self.write_name = write
+
+    def kit_write(self):
+        return self.write.command == "kit"
 
 
 def case_table():
@@ -195,10 +264,17 @@ def case_table():
     add("fat32-512-tone-user", "fat32-512", "user", "tone")
     add("fat12-pattern", "fat12", "desktop", "pattern")
     add("fat12-kit", "fat12", "desktop", "kit")
-    # A card mounted sync.
-    for write in ("pattern", "tone", "kit", "tone-replaced"):
-        add("sync-" + write, "fat16", "sync", write)
+    # Mounted sync, dirsync, and with the flusher hurried.
+    for mount in ("sync", "dirsync", "writeback"):
+        for write in ("pattern", "tone", "kit", "tone-replaced", "given-back"):
+            if mount != "sync" or write != "given-back":
+                add(mount + "-" + write, "fat16", mount, write)
     add("sync-spacer-pattern", "spacer", "sync", "pattern")
+    # Free entries in front of the song's: where a hidden copy's entry, or a tone's set aside, lands
+    # (a name given back frees one there by itself).
+    add("sync-holes-pattern", "holes", "sync", "pattern")
+    add("sync-holes-given-back", "holes", "sync", "given-back")
+    add("dirsync-holes-kit", "holes", "dirsync", "kit")
     # A desktop mount as the card's user.
     for write in ("pattern", "tone", "kit", "tone-replaced"):
         add("user-" + write, "fat16", "user", write)
@@ -206,6 +282,7 @@ def case_table():
     add("tone-replaced", "fat16", "desktop", "tone-replaced")
     add("tone-grown", "tight", "desktop", "tone-grown")
     add("sync-tone-grown", "tight", "sync", "tone-grown")
+    add("writeback-tone-grown", "tight", "writeback", "tone-grown")
     add("given-back", "fat16", "desktop", "given-back")
     add("user-given-back", "fat16", "user", "given-back")
     return cases
@@ -214,11 +291,20 @@ def case_table():
 CASES = case_table()
 # Each group is one test: its cases share two boots.
 GROUPS = {
-    "folder_grows": ["spacer-pattern", "spacer-tone", "spacer-kit-user", "sync-spacer-pattern"],
-    "small_clusters": ["fat16-512-tone", "fat16-512-kit", "fat32-512-pattern", "fat32-512-tone-user"],
+    "folder_grows": ["spacer-pattern", "spacer-tone", "spacer-kit-user"],
+    "small_clusters_fat16": ["fat16-512-tone", "fat16-512-kit"],
+    "small_clusters_fat32": ["fat32-512-pattern", "fat32-512-tone-user"],
     "fat12": ["fat12-pattern", "fat12-kit"],
-    "sync": ["sync-pattern", "sync-tone", "sync-kit", "sync-tone-replaced"],
-    "user": ["user-pattern", "user-tone", "user-kit", "user-tone-replaced"],
+    "sync": ["sync-pattern", "sync-kit"],
+    "folder_grows_sync": ["sync-spacer-pattern"],
+    "sync_tones": ["sync-tone", "sync-tone-replaced"],
+    "sync_holes": ["sync-holes-pattern", "sync-holes-given-back"],
+    "dirsync": ["dirsync-pattern", "dirsync-kit", "dirsync-holes-kit"],
+    "dirsync_tones": ["dirsync-tone", "dirsync-tone-replaced", "dirsync-given-back"],
+    "writeback": ["writeback-pattern", "writeback-kit", "writeback-given-back"],
+    "writeback_tones": ["writeback-tone", "writeback-tone-replaced", "writeback-tone-grown"],
+    "user": ["user-pattern", "user-kit"],
+    "user_tones": ["user-tone", "user-tone-replaced"],
     "tone_replaced": ["tone-replaced"],
     "tone_grown": ["tone-grown", "sync-tone-grown"],
     "given_back": ["given-back", "user-given-back"],
@@ -284,8 +370,16 @@ def make_card(work, layout, set_aside):
     if layout.per_cluster:
         mkfs += ["-s", str(layout.per_cluster)]
     run(mkfs + [image])
+    extra = os.path.join(work, "extra")
+    os.makedirs(extra, exist_ok=True)
+    holes = []
+    for i in range(layout.holes):
+        holes.append(os.path.join(extra, "AAHOLE%02d.TXT" % i))
+        with open(holes[-1], "w") as f:
+            f.write("hole %d\n" % i)
     # Folders and files in name order, the song files first: their entries lie in the folder's
-    # first directory sector, and a new copy's entry past the fillers.
+    # first directory sector, and a new copy's entry past the fillers. The holes' files go in
+    # first and are deleted once the song's are in.
     for root, dirs, files in os.walk(staged):
         dirs.sort()
         relative = os.path.relpath(root, staged)
@@ -294,9 +388,17 @@ def make_card(work, layout, set_aside):
             run(["mmd", "-i", image, target + name], env=MTOOLS_ENV)
         ordered = sorted(files, key=lambda n: (n.startswith("NOTE"), n))
         if ordered:
-            mcopy(image, [os.path.join(root, n) for n in ordered], target)
-    extra = os.path.join(work, "extra")
-    os.makedirs(extra, exist_ok=True)
+            mcopy(image, (holes if relative == SONG else []) + [os.path.join(root, n) for n in ordered], target)
+    if holes:
+        run(["mdel", "-i", image] + ["::/%s/%s" % (SONG, os.path.basename(h)) for h in holes], env=MTOOLS_ENV)
+        with open(image, "rb") as f:
+            data = f.read()
+        geometry = fat_image.Geometry(data)
+        sectors = geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG))
+        free = fat_image.free_in_front(data, sectors, "PATTERN.QX0")
+        if free < layout.holes:
+            raise RuntimeError("the song folder was to have %d free entries in front of PATTERN.QX0, not %d" % (
+                layout.holes, free))
     with open(image, "rb") as f:
         data = f.read()
     geometry = fat_image.Geometry(data)
@@ -469,7 +571,7 @@ class View:
             found.append((path, line.strip()))
         return found
 
-    def cluster_faults(self, shared_ok=False):
+    def cluster_faults(self, checked=False):
         """What fsck reports that loses data, now or at the next write: two files on one cluster, a
         file whose chain runs into a cluster the FAT calls free (the next file written may take
         it, and removing either then frees the other's), and, for a visible file, a chain that
@@ -477,24 +579,39 @@ class View:
         kernel's FAT driver, which then turns the card read-only). Leaked clusters, a chain that runs
         on past its file's size (clusters a card check frees, which the kernel's driver reads and
         writes within as the file's own) and the dirty bit are what a pulled card may leave.
-        shared_ok: two files sharing clusters, and the second's chain then counted empty, are let
-        pass (judged by what a card check makes of them), and so is a hidden file left on clusters
-        a later write freed."""
+        checked: what check_findings names is let pass, with what follows from it for the same
+        files (the second of two sharing files counted empty, a chain cut short at the free
+        cluster): such a state is judged by what a card check makes of it."""
         faults = []
+        into_free = {path for path, message in self.findings() if "Contains a free cluster" in message}
         for path, message in self.findings():
             hidden = os.path.basename(path).startswith(".qx-")
-            if shared_ok and ("share clusters" in message or "Truncating second" in message
-                              or message.endswith("cluster chain length is 0 bytes.")):
-                continue
-            # A hidden copy that shared the song file's clusters, left on them as a later write
-            # freed them: no write reads or removes such a copy, and a card check empties it.
-            if shared_ok and hidden and "Contains a free cluster" in message:
+            if checked and (" and /" in path or message.endswith("cluster chain length is 0 bytes.")
+                            or (path in into_free and ("Contains a free cluster" in message
+                                                       or "File size is" in message))):
                 continue
             short = "File size is" in message and "cluster chain length is >" not in message
             if any(k in message for k in ("share clusters", "Contains a", "Circular cluster chain", "Start cluster",
                                           "Bad start cluster")) or (not hidden and short):
                 faults.append("%s: %s" % (path, message))
         return faults
+
+    def check_findings(self):
+        """fsck's findings that a pull may leave and that a card check mends: two files on one
+        cluster, a chain (a file's, a hidden file's, a folder's) running into a cluster the FAT
+        calls free. Such a card needs a check: until then no write may turn it into a loss."""
+        return ["%s: %s" % (path, message) for path, message in self.findings()
+                if "share clusters" in message or "Contains a free cluster" in message]
+
+    def unexplained_mtools_errors(self):
+        """What mtools said reading the files, less what a chain running into a free cluster that
+        fsck names makes it say: that it found the cluster free, and could read no further."""
+        free = set(re.findall(r"Contains a free cluster \((\d+)\)", "\n".join(self.check_findings())))
+        left = [line for line in self.mtools_errors
+                if not any(m.group(1) in free for m in [re.search(r"Fat problem while decoding (\d+) 0$", line)] if m)]
+        if len(left) < len(self.mtools_errors):
+            left = [line for line in left if not line.startswith("Streamcache allocation problem")]
+        return left
 
     def shared(self):
         """fsck's findings of two files on one cluster."""
@@ -613,13 +730,14 @@ def held_aside(view, slot, tones):
     return all(t == now or t in aside for t in tones)
 
 
-def torn(view, old, new, in_place=None, shared_ok=False, synchronous=False):
+def torn(view, old, new, in_place=None, checked=False, empty_names=False):
     """What a pulled card may not leave; empty when nothing. in_place: the song file the write
     rewrites in place, which a pull may leave torn (present, its bytes part old, part new), as the
-    README says of a write in place; nothing else of it is let pass. synchronous: a card mounted
-    sync, where the kernel's rename of a copy onto a new name writes the name's entry empty before
-    it gives it the copy's clusters: a new file may stand empty at its name while a hidden copy
-    holds it whole, as the README says."""
+    README says of a write in place; nothing else of it is let pass. checked: the findings a card
+    check mends are let pass (see View.cluster_faults), the state being judged also as the check
+    leaves it. empty_names: a card mounted sync or dirsync, where the kernel's rename of a copy onto
+    a new name writes the name's entry empty before it gives it the copy's clusters: a new file may
+    stand empty at its name while a hidden copy holds it whole, as the README says."""
     problems = []
     now, was, becomes = visible(view), visible(old), visible(new)
     aside_before = set_aside(old)
@@ -632,7 +750,7 @@ def torn(view, old, new, in_place=None, shared_ok=False, synchronous=False):
             # the next write gives it the tone.
             waiting = slot in aside_before and is_ == b"" and held_aside(view, slot, aside_before[slot])
             torn_in_place = in_place is not None and path == SONG + "/" + in_place and is_ is not None
-            named_empty = synchronous and w is None and is_ == b"" and b in copies
+            named_empty = empty_names and w is None and is_ == b"" and b in copies
             if is_ != w and is_ != b and not waiting and not torn_in_place and not named_empty:
                 problems.append("%s is torn, %s: %s; %s" % (path, describe_file(is_), against(is_, w, "old"),
                                                                     against(is_, b, "new")))
@@ -646,9 +764,9 @@ def torn(view, old, new, in_place=None, shared_ok=False, synchronous=False):
             problems.append("the tone set aside for slot %d (%s) is neither at %s nor still set aside, whole" % (
                 slot, ", ".join("%d bytes" % len(t) for t in tones), os.path.basename(tone_path(slot))))
     problems += kit_without_tones(view, old, new)
-    for line in view.cluster_faults(shared_ok):
+    for line in view.cluster_faults(checked):
         problems.append("fsck: " + line)
-    for line in view.mtools_errors:
+    for line in view.mtools_errors if not checked else view.unexplained_mtools_errors():
         problems.append("mtools: " + line)
     return problems
 
@@ -711,22 +829,60 @@ def is_torn_in_place(view, old, new, in_place):
     return path is not None and visible(view).get(path) not in (visible(old).get(path), visible(new).get(path))
 
 
-def mended(image, work, old, new, in_place=None):
-    """A state whose song folder the kernel refuses, judged as the card check leaves it: fsck.fat -a
-    on a copy, then every song file old or new, nothing else lost. (problems, what fsck did)."""
-    copy = os.path.join(work, "mended.img")
+def card_checked(image, work, before=None):
+    """The card as a card check leaves it: fsck.fat -a on a copy of the image. (view, what fsck
+    said, fsck's status); the chains the check reclaims, files of its own in the root, are left
+    out of the view (unless before, a view, had them), and named in what it said."""
+    copy = os.path.join(work, "checked.img")
     copy_sparse(image, copy)
     repair = run(["fsck.fat", "-a", copy], check=False)
     said = [line for line in (repair.stdout + repair.stderr).decode(errors="replace").splitlines()
             if line.strip() and not line.startswith("fsck.fat ")]
     view = read_view(copy, os.path.join(work, "scratch"))
-    # The chains the check reclaims become files of its own in the root: nothing of the card's.
-    for path in [p for p in view.files if RECLAIMED.match(p) and p not in old.files]:
+    for path in [p for p in view.files if RECLAIMED.match(p) and (before is None or p not in before.files)]:
         said.append("%s holds %d bytes reclaimed" % (path, len(view.files.pop(path))))
-    problems = ["after fsck.fat -a: " + p for p in torn(view, old, new, in_place)]
-    if repair.returncode not in (0, 1):
-        problems.append("fsck.fat -a could not mend it (status %d): %s" % (repair.returncode, " / ".join(said)[-400:]))
+    return view, said, repair.returncode
+
+
+def mended(image, work, old, new, in_place=None, empty_names=False):
+    """A state that needs a card check (its song folder refused by the kernel, files on the same
+    clusters, a chain running into a free cluster), judged as the check leaves it: fsck.fat -a on a
+    copy, then every song file old or new, nothing else lost. (problems, what fsck did)."""
+    view, said, status = card_checked(image, work, old)
+    problems = ["after fsck.fat -a: " + p for p in torn(view, old, new, in_place, empty_names=empty_names)]
+    if status not in (0, 1):
+        problems.append("fsck.fat -a could not mend it (status %d): %s" % (status, " / ".join(said)[-400:]))
     return problems, said
+
+
+def losses(view, allowed, before, song_file):
+    """What a card as a card check left it (view) lost: each song file (song_file matches its path)
+    must be one of the versions allowed for it ({path: [bytes or None]}), every other visible file
+    as before (a view) had it."""
+    problems = []
+    now, was = visible(view), visible(before)
+    for path in sorted(set(now) | set(was) | set(allowed)):
+        if song_file(path):
+            versions = []
+            for version in allowed.get(path) or [was.get(path)]:
+                if version not in versions:
+                    versions.append(version)
+            if now.get(path) not in versions:
+                problems.append("%s is %s, none of the versions it may have (%s)%s" % (
+                    path, describe_file(now.get(path)), ", ".join(describe_file(v) for v in versions),
+                    ": " + against(now.get(path), versions[0], "first") if versions[0] is not None else ""))
+        elif now.get(path) != was.get(path):
+            problems.append("%s is %s: %s" % (path, describe_file(now.get(path)), against(now.get(path), was.get(path),
+                                                                                          "earlier")))
+    return problems
+
+
+def changes(before, after):
+    """Every file of the card, hidden ones included, that differs between two views."""
+    return ["%s (%s) is %s: %s" % (path, before.names.get(path) or after.names.get(path) or "no long name",
+                                   describe_file(after.files.get(path)),
+                                   against(after.files.get(path), before.files.get(path), "earlier"))
+            for path in sorted(set(before.files) | set(after.files)) if before.files.get(path) != after.files.get(path)]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -863,6 +1019,7 @@ class CaseRun:
         self.notes = []
         self.torn_in_place = []
         self.refused = False
+        self.chains = []
 
     def fail(self, text):
         self.violations.append(text)
@@ -895,9 +1052,14 @@ def prepare(case_run, tool):
     script = ('tool=$0 kind=$1; shift; %sexec "$tool" %s"$kind" "$QX_CARD/%s" "$@"' % (
         user_prelude() if case.user else "", " ".join(as_user(case)) + " " if case.user else "", SONG))
     mark = 'dmsetup message "$QX_LOG_DEVICE" 0 mark %s'
-    return {"card": case_run.image, "log": case_run.log, "mount_options": case.mount,
-            "env": {"QX_AT_RETURN": mark % "returned", "QX_BEFORE_WRITE": mark % "begin"},
-            "command": ["sh", "-c", script, tool, case.write.command] + waves}
+    return dict(mount_job(case), card=case_run.image, log=case_run.log, writeback=case.mount.writeback,
+                env={"QX_AT_RETURN": mark % "returned", "QX_BEFORE_WRITE": mark % "begin"},
+                command=["sh", "-c", script, tool, case.write.command] + waves)
+
+
+def mount_job(case):
+    """What every job of the case's has: its mount, and the owner of its runtime folder."""
+    return {"mount_options": case.mount.options, "runtime_owner": case.user or "0:0"}
 
 
 def boot(jobs, work, name, timeout):
@@ -914,7 +1076,10 @@ def boot(jobs, work, name, timeout):
         return None, seconds, "the boot failed (%d): %s" % (booted.returncode,
                                                            booted.stderr.decode(errors="replace")[-3000:])
     with open(results_path) as f:
-        return json.load(f), seconds, None
+        results = json.load(f)
+    print("(the %s boot's jobs took %s s by the kernel's clock)" % (
+        name, ", ".join("%.0f" % r["seconds"] if r.get("seconds") is not None else "?" for r in results)))
+    return results, seconds, None
 
 
 def analyze(case_run, result, tool):
@@ -922,7 +1087,8 @@ def analyze(case_run, result, tool):
     case, work = case_run.case, case_run.work
     said = (result["stdout"] + result["stderr"]).strip()
     print("[%s] the write under the kernel's vfat (%s on a %s card, mounted %s): %s (status %s)" % (
-        case.name, case.write_name, case.layout_name, case.mount, said, result["status"]))
+        case.name, case.write_name, case.layout_name, case.mount.options + (
+            ", the flusher hurried" if case.mount.writeback else ""), said, result["status"]))
     # A write that would grow a file in place may be refused for lack of room, changing nothing.
     case_run.refused = bool(case.write.in_place) and result["status"] == 1 and result["mounted"] \
         and not result["read_only"] and "ENOSPC" in said
@@ -1048,26 +1214,27 @@ def analyze(case_run, result, tool):
             if key in distinct:
                 continue
             damage = view.folder_damage()
-            # On a card mounted sync, where no order of the library's calls keeps a pulled rename
-            # from leaving the song file and its copy on the same clusters, such a state holds if
-            # a card check keeps the song file old or new (and the next write never frees them).
-            shared = view.shared() if case.mount_name == "sync" and not damage else []
+            # A state a card check mends (files on the same clusters, a chain running into a free
+            # cluster) holds if the check leaves every song file old or new and nothing else lost;
+            # its next writes are judged by what they leave the check (judge_next_writes). Unless
+            # the kernel refuses the song folder, the card as it stands must also read old or new.
+            needs = sorted(set(view.check_findings()) | set(damage))
             repair = []
-            if damage:
-                problems, repair = mended(state_path, work, old, new, in_place)
-            elif shared:
-                problems, repair = mended(state_path, work, old, new, in_place)
-                problems += torn(view, old, new, in_place, shared_ok=True, synchronous=True)
+            if needs:
+                problems, repair = mended(state_path, work, old, new, in_place, case.mount.empty_names)
+                if not damage:
+                    problems += torn(view, old, new, in_place, checked=True, empty_names=case.mount.empty_names)
             else:
-                problems = torn(view, old, new, in_place, synchronous=case.mount_name == "sync")
+                problems = torn(view, old, new, in_place, empty_names=case.mount.empty_names)
             distinct[key] = {"where": where, "cut": len(case_run.cut_sectors), "view": view, "problems": problems,
-                             "damage": damage, "shared": shared, "repair": repair, "returned": False,
+                             "damage": damage, "needs": needs, "shared": view.shared() if not damage else [],
+                             "repair": repair, "returned": False,
                              "new_pattern": visible(new).get(SONG + "/PATTERN.QX0")}
             order.append(key)
-            if damage or shared:
+            if needs:
                 print("[%s] %s: %s (fsck.fat -n: %s); fsck.fat -a: %s" % (
-                    case.name, where, "the song folder is damaged" if damage else "files share clusters",
-                    "; ".join(damage or shared), " / ".join(repair)[:300]))
+                    case.name, where, "the song folder is damaged" if damage else "the card needs a check",
+                    "; ".join(needs), " / ".join(repair)[:300]))
             for problem in problems:
                 case_run.fail("%s: %s" % (where, problem))
     if returned_key is None:
@@ -1076,9 +1243,11 @@ def analyze(case_run, result, tool):
     distinct[returned_key]["returned"] = True
     case_run.states = [distinct[k] for k in order]
     damaged = [s for s in case_run.states if s["damage"]]
+    needing = [s for s in case_run.states if s["needs"]]
     print("[%s] cut points: %d, from %d log entries; read again: %d, with one file's bytes changed: %d; distinct "
-          "states: %d (%d with the song folder damaged)" % (case.name, len(case_run.cut_sectors), len(entries), reads,
-                                                            derived, len(distinct), len(damaged)))
+          "states: %d (%d needing a card check, %d of them with the song folder damaged)" % (
+              case.name, len(case_run.cut_sectors), len(entries), reads, derived, len(distinct), len(needing),
+              len(damaged)))
     if case_run.torn_in_place:
         case_run.notes.append("%s torn in place, as a write in place may leave it, at cuts %s" % (
             case.write.in_place, compress(case_run.torn_in_place)))
@@ -1160,27 +1329,48 @@ def files_below(folder):
     return found
 
 
-def song_folder_out(image, target):
+def song_folder_out(image, target, song=SONG):
     """The song folder copied out of the card image by mtools: target/SONG0001.QX0."""
     shutil.rmtree(target, ignore_errors=True)
     os.makedirs(target)
-    # What mtools cannot read of a torn state is left out; the cut check has named it already.
-    run(["mcopy", "-s", "-n", "-m", "-i", image, "::/" + SONG, target], check=False, env=MTOOLS_ENV)
-    folder = os.path.join(target, os.path.basename(SONG))
+    run(["mcopy", "-s", "-n", "-m", "-i", image, "::/" + song, target], check=False, env=MTOOLS_ENV)
+    folder = os.path.join(target, os.path.basename(song))
     os.makedirs(folder, exist_ok=True)
+    # A file mtools cannot read to its end (a hidden copy whose chain runs into a free cluster)
+    # stops the copy of the rest: those are fetched one by one, with what mtools reads of them.
+    listing = run(["mdir", "-a", "-i", image, "::/" + song], check=False, env=MTOOLS_ENV)
+    for line in listing.stdout.decode("utf-8", errors="replace").splitlines():
+        match = DIR_LINE.match(line)
+        if not match or match.group("size") == "<DIR>":
+            continue
+        name = (match.group("long") or "").strip() or short_name(match)
+        if not os.path.exists(os.path.join(folder, name)):
+            run(["mcopy", "-n", "-m", "-i", image, "::/%s/%s" % (song, short_name(match)), os.path.join(folder, name)],
+                check=False, env=MTOOLS_ENV)
     return folder
 
 
+def spread(items, count):
+    """At most count of the items: the first, and the rest spread evenly over them in order."""
+    count = max(0, min(count, len(items)))
+    return [items[int(k * len(items) / count)] for k in range(count)]
+
+
+# Of the states needing a card check, how many get a next write however short the budget.
+NEEDING_AT_LEAST = 6
+
+
 def choose(states, fit):
-    """At most fit states (never fewer than those that must be written on): the one at the returned
-    mark, the damaged and the torn ones first, then a spread of the rest in cut order."""
-    first = [s for s in states if s["returned"] or s["damage"] or s["shared"]]
-    first += [s for s in states if s["problems"] and s not in first]
-    first = first[:max(fit, sum(1 for s in states if s["returned"] or s["damage"] or s["shared"]))]
+    """At most fit states, never fewer than those that must be written on: the one at the returned
+    mark and the damaged ones; then those needing a card check (a spread of them where they are
+    many), the torn ones, and a spread of the rest, in cut order."""
+    first = [s for s in states if s["returned"] or s["damage"]]
+    needing = [s for s in states if s["needs"] and s not in first]
+    first += spread(needing, max(NEEDING_AT_LEAST, fit - len(first)))
+    first += [s for s in states if s["problems"] and s not in first][:max(0, fit - len(first))]
     rest = [s for s in states if s not in first]
-    room = min(len(rest), fit - len(first))
-    spread = [rest[int(k * len(rest) / room)] for k in range(room)] if room > 0 else []
-    return [s for s in states if s in first or s in spread]
+    chosen = first + spread(rest, fit - len(first))
+    return [s for s in states if s in chosen]
 
 
 def next_write_job(case_run, chosen, tool):
@@ -1198,7 +1388,7 @@ def next_write_job(case_run, chosen, tool):
                '*) echo "$m/%s";; esac; i=$((i+1)); done | exec "$tool" %spattern - %d' % (
                    user_prelude() if case.user else "", damaged, SONG, shlex_quote(held), SONG,
                    " ".join(as_user(case)) + " " if case.user else "", NEXT_SLOT))
-    return {"cards": [s["image"] for s in chosen], "mount_options": case.mount, "command": ["sh", "-c", command, tool]}
+    return dict(mount_job(case), cards=[s["image"] for s in chosen], command=["sh", "-c", command, tool])
 
 
 def shlex_quote(text):
@@ -1213,81 +1403,107 @@ def state_image(case_run, cut, path):
             f.write(data)
 
 
+def says_damaged(output):
+    """Whether a write's output says the card is damaged, as the editor would tell it (a refusal
+    on finding the card needs a check answers EUCLEAN)."""
+    return DAMAGED in output or "EUCLEAN" in output
+
+
+def outputs_by_card(text, count):
+    """The tool's or the commands' lines by the card they name (".../mntN/..."): [line or ""]."""
+    found = [""] * count
+    for line in text.splitlines():
+        match = re.search(r"/mnt(\d+)/\S*: (.*)$", line)
+        if match and int(match.group(1)) < count and not found[int(match.group(1))]:
+            found[int(match.group(1))] = match.group(2)
+    return found
+
+
+def host_write(tool, command, folder):
+    """The same write on a copy of a song folder on an ordinary file system: (landed, what it said)."""
+    done = run([tool] + command[:1] + [folder] + command[1:], check=False)
+    return done.returncode == 0, done.stdout.decode(errors="replace").strip()
+
+
 def judge_next_writes(case_run, chosen, result, tool):
+    """A write on a state must land as on the host and keep the rest of the card as the state had
+    it, or say the card is damaged and change nothing on it. A write on a state that needs a card
+    check may also land; then no file may stand on clusters it did not before the write (another
+    file's, or free ones: a later write or check would lose one), and the card as a check leaves
+    it has every song file old, new or as this write wrote it, every other file as the state had
+    it. On a damaged song folder it must refuse."""
     case, work = case_run.case, case_run.work
     if result["status"] is None:
         unmounted = [s["where"] for s, c in zip(chosen, result["cards"]) if not c["mounted"]]
         case_run.fail("the kernel did not mount the states of %s" % "; ".join(unmounted) if unmounted else
                       "the next writes did not run: %s" % (result["stdout"] + result["stderr"])[-2000:])
         return
-    said = {}
-    for line in result["stdout"].splitlines():
-        point, _, rest = line.partition("/%s: " % SONG)
-        said[point] = rest
-    read_only = []
-    for number, (state, card) in enumerate(zip(chosen, result["cards"])):
+    outputs = outputs_by_card(result["stdout"], len(chosen))
+    read_only, refusals = [], 0
+    for state, card, output in zip(chosen, result["cards"], outputs):
         where = "the next write on the state of %s" % state["where"]
-        output = next((v for k, v in said.items() if k.endswith("/mnt%d" % number)), "")
         succeeded = output.endswith(": done")
+        refused = not succeeded and says_damaged(output)
+        refusals += refused
         if not output:
             case_run.fail("%s: the write said nothing (%s)" % (where, result["stderr"][-500:]))
             continue
+        after = read_view(state["image"], os.path.join(work, "scratch"))
+        if refused:
+            # Told the card is damaged, the musician checks it: the check must find what the state left.
+            for line in changes(state["view"], after):
+                case_run.fail("%s: the write said the card is damaged (%s), yet changed %s" % (where, output, line))
         if state["damage"]:
-            # The editor says the card is damaged, and to check it, only where the write failed
-            # on a card it found writable as the write began, refused as read-only or on a card
-            # the kernel has set read-only since: the tool says what the editor would.
-            if succeeded or DAMAGED not in output:
+            # The kernel refuses the folder: the write cannot but fail, and must say why.
+            if not refused:
                 case_run.fail("%s (its song folder damaged: %s): the write did not fail as the editor tells the "
                               "musician a damaged card to check: %s%s" % (
                                   where, "; ".join(state["damage"]), output,
                                   " (the kernel turned the volume read-only)" if card["read_only"] else ""))
-            problems, _ = mended(state["image"], work, case_run.old, case_run.new, case.write.in_place)
-            for problem in problems:
-                case_run.fail("%s: then %s" % (where, problem))
             continue
         if card["read_only"]:
             read_only.append("%s: the kernel set the volume read-only (%s); the write said: %s" % (
                 where, " / ".join(l.split("): ", 1)[-1] for l in card["fat_messages"])[:300], output))
-            if succeeded or DAMAGED not in output:
+            if not refused:
                 case_run.fail("%s: the kernel set the volume read-only, and the write did not fail as the editor "
                               "tells a damaged card: %s" % (where, output))
         if state["problems"]:
             # A torn state has no old or new to keep: only what the kernel made of it is judged.
             continue
-        shared_ok = bool(state["shared"])
+        if refused and state["needs"]:
+            continue
         # What the same write makes of the state's files on an ordinary file system.
         host = os.path.join(work, "host-song")
         shutil.rmtree(host, ignore_errors=True)
         shutil.copytree(state["song_out"], host)
-        host_run = run([tool, "pattern", host, str(NEXT_SLOT)], check=False)
-        host_said = host_run.stdout.decode(errors="replace").strip()
+        host_landed, host_said = host_write(tool, ["pattern", str(NEXT_SLOT)], host)
         expected = {SONG + "/" + p: b for p, b in files_below(host).items()
                     if not os.path.basename(p).startswith(".qx-")}
-        if not card["read_only"] and succeeded != (host_run.returncode == 0):
+        if not card["read_only"] and succeeded != host_landed:
             case_run.fail("%s: the write %s on the card (%s), and %s on a copy of the state's files (%s)" % (
                 where, "succeeded" if succeeded else "failed", output,
-                "succeeded" if host_run.returncode == 0 else "failed", host_said))
-        after = read_view(state["image"], os.path.join(work, "scratch"))
+                "succeeded" if host_landed else "failed", host_said))
         now, before = visible(after), visible(state["view"])
         for path in sorted(set(now) | set(before) | set(expected)):
             want = expected.get(path) if SONG_FILE.match(path) and succeeded else before.get(path)
             if now.get(path) != want:
                 case_run.fail("%s: %s is %s: %s" % (where, path, describe_file(now.get(path)),
                                                      against(now.get(path), want, "expected")))
-        for line in after.cluster_faults(shared_ok):
+        # What the state needed a check for may stay as it was; nothing may come of it.
+        had = set(state["view"].cluster_faults())
+        new_faults = [line for line in after.cluster_faults() if line not in had]
+        for line in new_faults:
             case_run.fail("%s: fsck: %s" % (where, line))
-        if shared_ok:
-            # Files that still share clusters after the write: a card check keeps each as the write
-            # left it (else a later card check, or the deletion of a copy, would lose one).
-            kept = os.path.join(work, "kept.img")
-            copy_sparse(state["image"], kept)
-            run(["fsck.fat", "-a", kept], check=False)
-            checked = visible(read_view(kept, os.path.join(work, "scratch")))
-            for path in sorted(p for p in set(checked) | set(now) if not RECLAIMED.match(p)):
-                if checked.get(path) != now.get(path):
-                    case_run.fail("%s (files sharing clusters: %s): then after fsck.fat -a %s is %s: %s" % (
-                        where, "; ".join(state["shared"]), path, describe_file(checked.get(path)),
-                        against(checked.get(path), now.get(path), "written")))
+        if state["needs"] or new_faults:
+            checked, said, _ = card_checked(state["image"], work, state["view"])
+            allowed = {}
+            for path in set(visible(case_run.old)) | set(visible(case_run.new)) | set(before) | set(expected):
+                if SONG_FILE.match(path):
+                    allowed[path] = [visible(case_run.old).get(path), visible(case_run.new).get(path)] + (
+                        [expected.get(path)] if succeeded else [])
+            for line in losses(checked, allowed, state["view"], SONG_FILE.match):
+                case_run.fail("%s (the state needing a card check: %s): then after fsck.fat -a %s" % (
+                    where, "; ".join(state["needs"]), line))
         if succeeded:
             landed = song_folder_out(state["image"], os.path.join(work, "landed"))
             slots = [str(NEXT_SLOT)]
@@ -1296,11 +1512,132 @@ def judge_next_writes(case_run, chosen, result, tool):
             check = run([tool, "check", landed] + slots, check=False)
             if check.returncode != 0:
                 case_run.fail("%s: read back: %s" % (where, check.stdout.decode(errors="replace").strip()))
-    print("[%s] next writes: on %d of the %d distinct states%s" % (
+    print("[%s] next writes: on %d of the %d distinct states%s; %d said the card is damaged" % (
         case.name, len(chosen), len(case_run.states),
-        " (the rest left out for time)" if len(chosen) < len(case_run.states) else ""))
+        " (the rest left out for time)" if len(chosen) < len(case_run.states) else "", refusals))
     for line in read_only[:6]:
         print("[%s] read-only: %s" % (case.name, line))
+
+
+def freeing_write(state):
+    """The write into the song that frees the clusters a song file of the state shares: a pattern
+    write for the pattern file, else a kit write (which rewrites the kit file, and whose clean-up
+    deletes the tones no kit plays: a tone loaded and not written with a kit, one on its way out)."""
+    files = [m.group(1) for line in state["shared"] for m in re.finditer(
+        r"/" + re.escape(SONG) + r"/(PATTERN|ARRANGE2|DRUMKIT|SOUND[0-9]{3})\.QX0\b", line)]
+    return "kit-pan" if files and "PATTERN" not in files else "pattern"
+
+
+def chain_jobs(case_run, tool, most=CHAINED):
+    """The chained writes (CHAINS) on a spread of the case's states with files on the same
+    clusters (the first of them, and at most most in all): each chain on a card of its own made of
+    the state; a job for each step, on the cards of every chain that has that step, mounted
+    together; each card saved after each of its steps but its last, as the step left it."""
+    case, work = case_run.case, case_run.work
+    states = spread([s for s in case_run.states if s["shared"] and not s["problems"]], most)
+    case_run.chains = []
+    for name, steps in CHAINS.items():
+        for number, state in enumerate(states):
+            image = os.path.join(work, "chain-%s-%d.img" % (name.replace(" ", "-"), number))
+            state_image(case_run, state["cut"], image)
+            if "songs_out" not in state:
+                state["songs_out"] = {song: song_folder_out(image, os.path.join(work, "chained-out", str(number),
+                                                                                 song[-12:-4]), song)
+                                      for song in (SONG, SONG2)}
+            chosen = [(freeing_write(state) if what == "same" else what, song, argument)
+                      for what, song, argument in steps]
+            case_run.chains.append({"state": state, "name": name, "image": image, "steps": chosen,
+                                    "saves": [image + ".step%d" % k if k + 1 < len(steps) else None
+                                              for k in range(len(steps))], "outputs": []})
+    victim = os.path.join(work, VICTIM)
+    with open(victim, "wb") as f:
+        f.write(VICTIM_BYTES)
+    jobs = []
+    for k in range(max([len(r["steps"]) for r in case_run.chains] or [0])):
+        records = [r for r in case_run.chains if k < len(r["steps"])]
+        # The tool started once for the cards that take the same write; $1... are the mount points.
+        together = {}
+        for number, r in enumerate(records):
+            together.setdefault(r["steps"][k], []).append(number + 1)
+        command = 'tool=$0 victim=$1; %sset -- $QX_CARDS; ' % (user_prelude() if case.user else "")
+        for (what, song, argument), numbers in together.items():
+            if what == "victim":
+                command += " ".join('if cp "$victim" "${%d}/%s"; then echo "${%d}/%s: copied"; else echo "${%d}/%s: not '
+                                    'copied"; fi;' % (n, VICTIM, n, VICTIM, n, VICTIM) for n in numbers) + " "
+            else:
+                command += '{ %s } | "$tool" %s%s - %s; ' % (
+                    " ".join('echo "${%d}/%s";' % (n, song) for n in numbers),
+                    " ".join(as_user(case)) + " " if case.user else "", what, argument)
+        jobs.append(dict(mount_job(case), cards=[r["image"] for r in records], save=[r["saves"][k] for r in records],
+                         command=["sh", "-c", command, tool, victim]))
+    return jobs
+
+
+def judge_chains(case_run, results, tool):
+    """Each chain: a step that says the card is damaged changes nothing; every other lands as on
+    the host; and the card as a check leaves it after the last step has lost nothing: every song
+    file of both songs old, new, as the state had it or as a chained write wrote it (the same
+    writes made on the host from the state's song folders), the musician's file whole, every other
+    file as the state had it."""
+    work = case_run.work
+    for k, result in enumerate(results):
+        records = [r for r in case_run.chains if k < len(r["steps"])]
+        outputs = outputs_by_card(result["stdout"], len(records)) if result["status"] is not None else \
+            ["did not run: " + (result["stdout"] + result["stderr"])[-300:]] * len(records)
+        for record, output in zip(records, outputs):
+            record["outputs"].append(output)
+    for record in case_run.chains:
+        state = record["state"]
+        where = "the writes chained on the state of %s (%s)" % (state["where"].split(" (")[0], record["name"])
+        host = os.path.join(work, "chain-host")
+        shutil.rmtree(host, ignore_errors=True)
+        folders = {}
+        for song, folder in state["songs_out"].items():
+            folders[song] = os.path.join(host, song[-12:-4])
+            shutil.copytree(folder, folders[song])
+        versions = [visible(case_run.old), visible(case_run.new), visible(state["view"])]
+        victim_copied = False
+        said = []
+        for k, ((what, song, slot), output) in enumerate(zip(record["steps"], record["outputs"])):
+            said.append(output or "nothing")
+            if what == "victim":
+                victim_copied = output == "copied"
+                if not victim_copied:
+                    case_run.fail("%s: the musician's copy of %s failed: %s" % (where, VICTIM, output or "nothing said"))
+                continue
+            landed = output.endswith(": done")
+            if not landed and says_damaged(output):
+                before = state["view"] if k == 0 else read_view(record["saves"][k - 1], os.path.join(work, "scratch"))
+                saved = record["saves"][k] or record["image"]
+                for line in changes(before, read_view(saved, os.path.join(work, "scratch"))):
+                    case_run.fail("%s: step %d, a %s write into %s, said the card is damaged (%s), yet changed %s" % (
+                        where, k + 1, what, song[-12:], output, line))
+                continue
+            host_landed, host_said = host_write(tool, [what, str(slot)], folders[song])
+            if landed != host_landed:
+                case_run.fail("%s: step %d, a %s write into %s, %s on the card (%s) and %s on the host (%s)" % (
+                    where, k + 1, what, song[-12:], "landed" if landed else "failed", output,
+                    "landed" if host_landed else "failed", host_said))
+            if landed:
+                versions.append({s + "/" + p: b for s, folder in folders.items() for p, b in files_below(folder).items()
+                                 if not os.path.basename(p).startswith(".qx-")})
+        checked, fsck_said, _ = card_checked(record["image"], work, state["view"])
+        allowed = {}
+        for files in versions:
+            for path in files:
+                allowed.setdefault(path, [])
+        for path in allowed:
+            if EITHER_SONG_FILE.match(path):
+                allowed[path] = [files.get(path) for files in versions]
+        victim = checked.files.pop(VICTIM, None)
+        problems = losses(checked, allowed, state["view"], EITHER_SONG_FILE.match)
+        if victim_copied and victim != VICTIM_BYTES:
+            problems.append("%s, the musician's file, is %s: %s" % (VICTIM, describe_file(victim), against(
+                victim, VICTIM_BYTES, "copied")))
+        for line in problems:
+            case_run.fail("%s: then after fsck.fat -a %s" % (where, line))
+        print("[%s] %s: %s; %s" % (case_run.case.name, where, " / ".join(said),
+                                   "lost: %d files" % len(problems) if problems else "nothing lost after fsck.fat -a"))
 
 
 def check_files(case_run, tool):
@@ -1319,7 +1656,7 @@ def check_files(case_run, tool):
                       (checked.stdout + checked.stderr).decode(errors="replace").strip())
 
 
-def run_cases(cases, tool, work, budget, keep=False):
+def run_cases(cases, tool, work, budget, keep=False, deadline=None):
     runs = [CaseRun(case, os.path.join(work, case.name)) for case in cases]
     started = time.monotonic()
     jobs = [prepare(r, tool) for r in runs]
@@ -1338,24 +1675,40 @@ def run_cases(cases, tool, work, budget, keep=False):
                 state_image(r, state["cut"], os.path.join(r.work, "cut%d.img" % state["cut"]))
     print("cuts checked at %.0f s" % (time.monotonic() - started))
 
-    # How many states fit the budget, from what the recording took on this machine now: a
-    # state's next write costs the kernel about a third of a recorded write's share of its boot.
+    # How many writes fit the budget, from what the recording took on this machine now: a state's
+    # next write costs the kernel about a third of a recorded write's share of its boot, and so
+    # does each step of a chain on a state. Each case chains on at least one state where files
+    # share clusters, on more where the budget has room, and writes next on at least 4 states
+    # besides those it must write on. With a deadline, a machine so busy that the recording and
+    # the cuts took much of it leaves the next boot what is left of its first half.
+    if deadline:
+        budget = max(0.0, min(budget, deadline / 2 - (time.monotonic() - started)))
     live = [r for r in runs if r.states]
     per_state = max(0.3, record_seconds / max(1, len(runs)) / 3)
-    fit = max(4, int(max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))))
-    chosen = {r.case.name: choose(r.states, fit) for r in live}
+    room = max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))
+    steps = sum(len(chain) for chain in CHAINS.values())
+    chains = max(1, min(CHAINED, int((room - 4) // steps)))
+    chosen, chained = {}, []
+    for r in live:
+        chained.append(chain_jobs(r, tool, chains))
+        chosen[r.case.name] = choose(r.states, max(4, int(room - steps * len(r.chains) // len(CHAINS))))
     jobs = [next_write_job(r, chosen[r.case.name], tool) for r in live]
     if jobs:
-        results, seconds, failure = boot(jobs, work, "next", max(600, budget * 3))
-        print("the next writes in one boot: %.0f s" % seconds)
-        for r, result in zip(live, results or [None] * len(live)):
+        results, seconds, failure = boot(jobs + [j for c in chained for j in c], work, "next", max(600, budget * 3))
+        print("the next writes%s in one boot: %.0f s" % (" and the chained ones" if any(chained) else "", seconds))
+        at = len(live)
+        for r, result, its_chains in zip(live, results or [None] * len(live), chained):
             if failure:
                 r.fail("the next writes' " + failure)
             else:
                 judge_next_writes(r, chosen[r.case.name], result, tool)
+                judge_chains(r, results[at:at + len(its_chains)], tool)
+            at += len(its_chains)
     for r in live:
         check_files(r, tool)
-    print("%.0f s" % (time.monotonic() - started))
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    print("%.0f s; the processor's time of the programs run, the kernel's among them: %.0f s" % (
+        time.monotonic() - started, used.ru_utime + used.ru_stime))
     return runs
 
 
@@ -1364,12 +1717,14 @@ def report(runs, work):
     for r in runs:
         notes = "".join("; " + n for n in r.notes)
         if not r.violations:
-            print("PASS %s: every cut left each song file old or new and the card whole, or damaged only as a card "
-                  "check mends and a write tells; every next write landed%s" % (r.case.name, notes))
+            print("PASS %s: every cut left each song file old or new and the card whole, or needing a check that "
+                  "leaves them so; every next write landed or said the card is damaged and changed nothing; no "
+                  "chained write lost anything%s" % (r.case.name, notes))
             continue
         failed += 1
         cuts_hit = sorted({int(m.group(1)) for v in r.violations
-                           for m in [re.match(r"(?:the next write on the state of )?cut (\d+)", v)] if m})
+                           for m in [re.match(r"(?:the next write on the state of |the writes chained on the state of )?"
+                                              r"cut (\d+)", v)] if m})
         print("FAIL %s: %d violations%s%s; the first, then the first of each other kind:" % (
             r.case.name, len(r.violations), " at cuts %s" % compress(cuts_hit) if cuts_hit else "", notes))
         # A kind of violation: its text without the cut's place and without numbers.
@@ -1413,6 +1768,7 @@ def main():
     parser.add_argument("--keep")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--next-write-budget", type=float, default=150)
+    parser.add_argument("--deadline", type=float)
     args = parser.parse_args()
     if args.list:
         for name, members in GROUPS.items():
@@ -1422,7 +1778,7 @@ def main():
     if not names or not args.tool:
         parser.error("give --tool and --kind, --group or --case")
 
-    missing = [t for t in ("mkfs.vfat", "mmd", "mcopy", "mdir", "fsck.fat", "cp") if shutil.which(t) is None]
+    missing = [t for t in ("mkfs.vfat", "mmd", "mcopy", "mdel", "mdir", "fsck.fat", "cp") if shutil.which(t) is None]
     if not os.access(args.tool, os.X_OK):
         missing.append(args.tool)
     check = run([sys.executable, UML_RUN, "--check"], check=False)
@@ -1445,7 +1801,7 @@ def main():
     os.chmod(work, 0o755)
     try:
         runs = run_cases([CASES[n] for n in names], os.path.abspath(args.tool), work, args.next_write_budget,
-                         bool(args.keep))
+                         bool(args.keep), args.deadline)
         return report(runs, args.keep)
     finally:
         if not args.keep:

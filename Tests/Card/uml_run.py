@@ -25,7 +25,7 @@ One command:
   The recording goes on to the unmount (after "end"), so the log replays to the card as left.
 
   The command runs in the caller's working folder with the caller's environment, except
-  HOME and TMPDIR (a private folder) and QX_CARD. Its standard output and error are relayed
+  HOME and TMPDIR (a private folder), XDG_RUNTIME_DIR (see below) and QX_CARD. Its standard output and error are relayed
   once it ends. The kernel's FAT messages (dmesg lines with "FAT-fs") go to standard error.
 
   Exit status: the command's own, except
@@ -43,15 +43,27 @@ started inside):
 
   JOBS.json: {"jobs": [{"card": PATH, "command": [ARGV...],
                         "log": PATH (optional), "env": {NAME: VALUE} (optional),
-                        "mount_options": OPTS (optional)}, ...]}
+                        "mount_options": OPTS (optional), "writeback": true (optional),
+                        "runtime_owner": "UID:GID" (optional), "save": [PATH, ...] (optional)},
+                       ...]}
   A job may name "cards": [PATH, ...] in place of "card": they are all mounted while its command
   runs, at the mount points listed in QX_CARDS (separated by spaces; QX_CARD is the first), and
   the command runs only when every one mounted. "log" takes a job of one card. Jobs run one
-  after another (a card may appear in several). RESULTS.json gets one record a job, in order:
+  after another (a card may appear in several). With "writeback", the kernel's flusher writes
+  dirty pages back as soon as it can while the job runs, every 10 ms and each page however young
+  (vm.dirty_writeback_centisecs 1, vm.dirty_expire_centisecs 0, set before the mount and put back
+  to the boot's values after the unmount): the card then gets the driver's writes in the order its
+  flusher meets them, not in the order of the calls that flush them. With "save", each card is
+  copied to the path at the same place in the list (null for none) once it is unmounted: the card
+  as the job left it, for the jobs after it may change it.
+  XDG_RUNTIME_DIR is a folder of the boot's own for the user the command's programs run as, named
+  by "runtime_owner" (default root), mode 0700, on a tmpfs of the kernel's: nothing a program keeps
+  there meets another boot's or the host's (the user's own runtime folder, or /tmp, are the host's
+  here). A job's "env" may name another. RESULTS.json gets one record a job, in order:
     {"status": exit status or null when it did not run, "mounted": every card mounted,
      "read_only": the kernel set a card's volume read-only, "fat_messages": [lines],
      "cards": [{"mounted", "read_only", "fat_messages"} for each card, in order],
-     "stdout": text, "stderr": text}
+     "stdout": text, "stderr": text, "seconds": how long the job took, by the kernel's clock}
   Exit status 0 when every job was run (whatever their statuses), 92 or 77 as above.
 
 Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for the whole
@@ -60,14 +72,16 @@ boot (default 900), --verbose (the kernel's console on standard error).
   uml_run.py --check
   Boots the kernel once with no card (within two minutes), as every run boots it. Exit status 0
   when it booted through the ptrace shim, the shim took every xstate set, and the kernel has its
-  FAT driver (what the shim did is printed on standard error); 77 when a need is missing; 92
-  when the kernel did not boot or did not power off; 90 when it has no FAT driver.
+  FAT driver and mounted the tmpfs of the runtime folders (what the shim did is printed on
+  standard error); 77 when a need is missing; 92 when the kernel did not boot or did not power off
+  or mount that tmpfs; 90 when it has no FAT driver.
 
 Needs: linux.uml and its modules under /usr/lib/uml/modules (Debian's user-mode-linux), insmod,
 losetup, blockdev, dmsetup, mount, umount and dmesg on the host (the kernel runs the host's),
 and a C compiler (cc) with the C library's headers for the shim. Needs no terminal, and no root
 on the host (the mounts and devices are the kernel's own); works in a private mount namespace
-and beside other runs: each run keeps its files in a folder of its own under $TMPDIR. The
+and beside other runs: each run keeps its files in a folder of its own under $TMPDIR, and its
+programs' runtime folder on a tmpfs of its kernel's. The
 kernel's memory is a file in /dev/shm, or that folder where /dev/shm is not writable or is
 mounted noexec.
 """
@@ -219,10 +233,23 @@ def job_script(index, job, work):
         raise ValueError("a job records the writes of one card only")
     options = job.get("mount_options") or DESKTOP_MOUNT_OPTIONS
     points = ["%s/mnt%d" % (out, i) for i in range(len(cards))]
+    owner = job.get("runtime_owner") or "0:0"
+    if not all(part.isdigit() for part in owner.split(":")) or owner.count(":") != 1:
+        raise ValueError("a job's runtime_owner is UID:GID, not %r" % owner)
+    runtime = "%s/run/%s" % (work, owner.split(":")[0])
+    saved = list(job.get("save") or [])
+    if len(saved) > len(cards):
+        raise ValueError("a job saves at most one copy of each of its cards")
     lines = ["# job %d" % index,
+             # The kernel's clock as the job begins and ends, read without starting a process.
+             "read up rest < /proc/uptime; begun=${up%.*}${up#*.}",
              "mkdir -p %s %s" % (q(out), " ".join(q(p) for p in points)),
+             "echo $begun > %s/begun" % q(out),
+             "[ -d %s ] || { mkdir -m 0700 %s && chown %s %s; }" % (q(runtime), q(runtime), owner, q(runtime)),
              "dmesg -C",
              "dm= all=1"]
+    if job.get("writeback"):
+        lines.append("echo 0 > /proc/sys/vm/dirty_expire_centisecs; echo 1 > /proc/sys/vm/dirty_writeback_centisecs")
     for i, (card, point) in enumerate(zip(cards, points)):
         if log:
             lines += [
@@ -253,8 +280,8 @@ def job_script(index, job, work):
         "if [ $all = 1 ]; then",
         "( cd \"$QX_CWD\" 2>/dev/null || cd /",
         "  . %s/environment" % q(work),
-        "  export HOME=%s/home TMPDIR=%s/home QX_CARD=%s QX_CARDS=%s QX_LOG_DEVICE=$dm" % (
-            q(work), q(work), q(points[0]), q(" ".join(points))),
+        "  export HOME=%s/home TMPDIR=%s/home XDG_RUNTIME_DIR=%s QX_CARD=%s QX_CARDS=%s QX_LOG_DEVICE=$dm" % (
+            q(work), q(work), q(runtime), q(points[0]), q(" ".join(points))),
     ] + exports + [
         "  exec %s ) >%s/stdout 2>%s/stderr </dev/null" % (command, q(out), q(out)),
         "echo $? > %s/status" % q(out),
@@ -268,7 +295,14 @@ def job_script(index, job, work):
         lines.append("umount %s 2>/dev/null || umount -l %s 2>/dev/null" % (q(point), q(point)))
     if log:
         lines += ["dmsetup remove $dm", "losetup -d $card", "losetup -d $logdev"]
-    lines += ["dmesg > %s/dmesg" % q(out), ""]
+    if job.get("writeback"):
+        lines.append("echo $expire > /proc/sys/vm/dirty_expire_centisecs; "
+                     "echo $every > /proc/sys/vm/dirty_writeback_centisecs")
+    for card, copy in zip(cards, saved):
+        if copy:
+            lines.append("cp --sparse=always %s %s" % (q(card), q(os.path.abspath(copy))))
+    lines += ["dmesg > %s/dmesg" % q(out),
+              "read up rest < /proc/uptime; echo ${up%%.*}${up#*.} > %s/ended" % q(out), ""]
     return "\n".join(lines)
 
 
@@ -283,10 +317,16 @@ mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 for m in %s; do insmod /usr/lib/uml/modules/%s/kernel/$m.ko 2>/dev/null; done
-mkdir -p %s/home
-""" % (q(work), " ".join(MODULES), release, q(work))
+mkdir -p %s/home %s/run
+# The programs' runtime folders: the kernel's own, so that no other boot and nothing of the host's
+# meets what they keep there.
+mount -t tmpfs -o mode=0755 qxrun %s/run
+# The flusher's settings as the kernel booted, put back after each job that hurries it.
+expire=$(cat /proc/sys/vm/dirty_expire_centisecs) every=$(cat /proc/sys/vm/dirty_writeback_centisecs)
+""" % (q(work), " ".join(MODULES), release, q(work), q(work), q(work))
     if check:
         head += "grep -qw vfat /proc/filesystems && : > %s/vfat\n" % q(work)
+        head += "grep -q ' %s/run tmpfs ' /proc/mounts && : > %s/tmpfs\n" % (work, q(work))
     body = "".join(job_script(i, job, work) for i, job in enumerate(jobs))
     tail = """sync
 touch %s/done
@@ -307,7 +347,8 @@ def memory_folder(work):
 
 
 def environment_file(work):
-    skip = {"HOME", "TMPDIR", "QX_CARD", "QX_LOG_DEVICE", "PWD", "OLDPWD", "SHLVL", "_"}
+    skip = {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "QX_CARD", "QX_CARDS", "QX_LOG_DEVICE", "PWD", "OLDPWD", "SHLVL",
+            "_"}
     lines = []
     for name, value in os.environ.items():
         if name in skip or not name.replace("_", "a").isalnum() or name[0].isdigit():
@@ -378,6 +419,7 @@ def boot(jobs, mem, timeout, verbose, check=False):
                     return default
 
             status = read("status", None)
+            begun, ended = read("begun").strip(), read("ended").strip()
             messages = [line for line in read("dmesg").splitlines() if "FAT-fs" in line]
             read_only_points = read("read_only").split()
             cards = []
@@ -397,11 +439,13 @@ def boot(jobs, mem, timeout, verbose, check=False):
                 "cards": cards,
                 "stdout": read("stdout"),
                 "stderr": read("stderr"),
+                "seconds": (int(ended) - int(begun)) / 100 if begun.isdigit() and ended.isdigit() else None,
             })
         return {"results": results, "console": console_text,
                 "booted": os.path.exists(os.path.join(work, "booted")),
                 "completed": os.path.exists(os.path.join(work, "done")),
                 "vfat": os.path.exists(os.path.join(work, "vfat")),
+                "tmpfs": os.path.exists(os.path.join(work, "tmpfs")),
                 "shim": shim_counts(counts_path)}
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -524,6 +568,10 @@ def check_boot(args):
         print("uml_run: the kernel booted without its FAT driver (the modules of /usr/lib/uml/modules "
               "did not load); the end of its console:\n" + console_tail(run["console"]), file=sys.stderr)
         return EXIT_NOT_MOUNTED
+    if not run["tmpfs"]:
+        print("uml_run: the kernel booted without a tmpfs for the programs' runtime folders; the end of its "
+              "console:\n" + console_tail(run["console"]), file=sys.stderr)
+        return EXIT_NO_RESULT
     print("uml_run: the kernel boots; %s" % describe_shim(run["shim"]), file=sys.stderr)
     return 0
 
