@@ -29,6 +29,15 @@ bool FlushBytesThenFolder(int file, int folder)
         && ::fsync(folder) == 0;
 }
 
+// The kernel's FAT driver writes a file's entry with the file's own flush only while the file is
+// marked changed; where its flusher got there first, it only marked the folder's sector for writing,
+// and the file's flush then returns with the entry still held. Only a flush of the whole volume
+// writes that sector, so a write is known to be on the card once that has come too.
+bool FlushHeldSectors(int file)
+{
+    return ::syncfs(file) == 0;
+}
+
 // Whether the kernel writes every change of the folder held open as it makes it: the folder's own
 // attribute, or the mount's (statfs tells `sync` alone, the mount table `dirsync` too).
 bool FolderChangesSynchronous(int folder)
@@ -84,12 +93,16 @@ bool CDeviceVolume::FlushCopy(int copy, int folder) const
 {
     switch (mKind) {
     case EKind::eKernelFat:
-    case EKind::eKernelFatDirSync:
         // The copy's bytes first, then the folder, whose flush puts the allocation table on the
         // card too where ReserveCopy could not (a driver that reserves nothing): the copy's own
         // flush would write its entry before the table. The entry is written at the latest once
         // the copy has its name.
         return FlushBytesThenFolder(copy, folder);
+    case EKind::eKernelFatDirSync:
+        // As above, and then the copy's entry: a folder written as it changes gets a rename's new
+        // name first, empty, and only then the file's clusters at it, so the copy must hold the
+        // file by then.
+        return FlushBytesThenFolder(copy, folder) && ::fsync(copy) == 0;
     case EKind::eKernelFatSync:
     case EKind::eOther:
         break;
@@ -108,7 +121,7 @@ int CDeviceVolume::FlushCopyRenamed(int folder, int copy) const
         // stand on the card empty for a moment. Where the two entries reach the card the other
         // way (the writeback, a folder written as it changes), they share the clusters for a
         // moment, the copy's entry after the name's (EntriesMustFollowName).
-        if (::fsync(copy) != 0 || ::fsync(folder) != 0) {
+        if (::fsync(copy) != 0 || ::fsync(folder) != 0 || !FlushHeldSectors(copy)) {
             return errno;
         }
         return 0;
@@ -164,9 +177,9 @@ bool CDeviceVolume::FlushInPlace(int file, int folder, bool grown) const
         // entry. A file that shrinks or keeps its size is flushed itself: its entry, never longer
         // than its chain, goes before the table frees what it no longer holds. Mounted `sync`,
         // the driver writes the table as it takes each cluster, before the entry.
-        return FlushBytesThenFolder(file, folder) && ::fsync(file) == 0;
+        return FlushBytesThenFolder(file, folder) && ::fsync(file) == 0 && FlushHeldSectors(file);
     }
-    return ::fsync(file) == 0;
+    return ::fsync(file) == 0 && (mKind == EKind::eOther || FlushHeldSectors(file));
 }
 
 int CDeviceVolume::FlushRenamed(int folder, int file)

@@ -1694,7 +1694,12 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
         chosen[r.case.name] = choose(r.states, max(4, int(room - steps * len(r.chains) // len(CHAINS))))
     jobs = [next_write_job(r, chosen[r.case.name], tool) for r in live]
     if jobs:
-        results, seconds, failure = boot(jobs + [j for c in chained for j in c], work, "next", max(600, budget * 3))
+        # The boot may take what is left of the test's time but for the judging after it: on a
+        # machine so loaded that even the least work runs long, a boot cut short fails every case.
+        timeout = max(600, budget * 3)
+        if deadline:
+            timeout = max(timeout, deadline - (time.monotonic() - started) - 150)
+        results, seconds, failure = boot(jobs + [j for c in chained for j in c], work, "next", timeout)
         print("the next writes%s in one boot: %.0f s" % (" and the chained ones" if any(chained) else "", seconds))
         at = len(live)
         for r, result, its_chains in zip(live, results or [None] * len(live), chained):
