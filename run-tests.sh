@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through ctest under a virtual display
-# and a PulseAudio daemon with a null sink. Extra arguments go to cmake.
+# and a PulseAudio daemon with a null sink. Extra arguments go to cmake. It builds with
+# CMAKE_BUILD_PARALLEL_LEVEL jobs and runs CTEST_PARALLEL_LEVEL tests at once where they are set,
+# else one a processor.
 #
 # Everything the tests need is installed and started here, so QX_TESTS_MUST_RUN=1 tells them a
 # missing display, tool, sound server or mount is a fault: such a test fails with its reason
@@ -29,4 +31,4 @@ fi
 
 export QX_TESTS_MUST_RUN=1
 exec "$root/scripts/with-test-services.sh" "${namespace[@]}" \
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
+  ctest --test-dir "$build" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 600
