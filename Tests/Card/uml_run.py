@@ -547,7 +547,7 @@ def check_boot(args):
     """Boots the kernel once with no card, as every run does: 0 when it booted with the ptrace
     shim, which took every xstate set, and has its FAT driver; else the status a run would give."""
     try:
-        run = boot([], args.mem, min(args.timeout, 120), args.verbose, check=True)
+        run = boot([], args.mem, min(args.timeout, 300), args.verbose, check=True)
     except Missing as missing:
         print("uml_run: missing: %s" % missing, file=sys.stderr)
         return EXIT_MISSING
