@@ -121,8 +121,12 @@ public:
     // the kit is not written, and the card is left as it was. Nor is it where another copy has put
     // a tone file of its own at the name of a tone the kit plays (it freed the slot and loaded a
     // tone into it), or where this copy no longer holds all of a missing file's bytes (a tail
-    // longer than it keeps): refused then names that file and says which.
-    bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr, SRefusedTone* refused = nullptr);
+    // longer than it keeps): refused then names that file and says which. waitingForRoom: once the
+    // kit is written, the tone files a kit on the card plays that a write cut off earlier left
+    // under a hidden name, which the card has no room to give their names back: until a write
+    // finds the room, those kits play nothing there.
+    bool WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten = nullptr, SRefusedTone* refused = nullptr,
+                      std::vector<std::string>* waitingForRoom = nullptr);
 
     static const std::string& PrefixIdWave();
     static const std::string& PrefixIdTone();

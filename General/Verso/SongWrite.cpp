@@ -46,8 +46,9 @@ bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int
 // The file must let us write it; a volume that refuses goes unnoticed here and fails the
 // write itself. A write cut off earlier may have left a hidden copy or a tone set aside in the
 // folder: each write into the folder deals with such leftovers first, knowing the tone files the
-// song holds.
-bool MakeWritable(const std::string& folder, const std::string& path, const CSong::CToneFiles& ownFiles)
+// song holds. waiting: the slots whose tone that left set aside for want of room.
+bool MakeWritable(const std::string& folder, const std::string& path, const CSong::CToneFiles& ownFiles,
+                  std::vector<long>* waiting = nullptr)
 {
     // A song folder (or a device folder above it) that is a link leads off the card: nothing
     // in it is touched.
@@ -55,7 +56,32 @@ bool MakeWritable(const std::string& folder, const std::string& path, const CSon
     if (!card.IsFolderOpen()) {
         return false;
     }
-    return card.Tidy(&ownFiles) && UFileImage::GrantOwnerWrite(path);
+    const bool tidied = card.Tidy(&ownFiles);
+    if (waiting != nullptr) {
+        *waiting = card.GetSlotsWaitingForRoom();
+    }
+    return tidied && UFileImage::GrantOwnerWrite(path);
+}
+
+// Of the slots whose tone waits set aside for room, the tone file names of those a kit on the card
+// still plays with nothing at the name once the kit is written: the kit write itself may have put
+// such a tone back from memory, or stopped playing it.
+std::vector<std::string> StillWaiting(const std::string& folder, const std::vector<long>& slots)
+{
+    std::vector<std::string> names;
+    if (slots.empty()) {
+        return names;
+    }
+    const CToneSlotsOnCard card(folder);
+    for (const long slot : slots) {
+        struct stat status {};
+        if (!card.IsFolderOpen() || (card.AreKitsKnown() && !CQXWriter::IsSongToneReferenced(card.GetKits(), slot))
+            || ::fstatat(card.GetFolder(), CToneSlotsOnCard::NameOf(slot).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            continue;
+        }
+        names.push_back(CToneSlotsOnCard::NameOf(slot));
+    }
+    return names;
 }
 
 // The slots of the song tones the kit plays that this copy holds, each once however many notes
@@ -226,10 +252,14 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     return true;
 }
 
-bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, SRefusedTone* refused)
+bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, SRefusedTone* refused,
+                         std::vector<std::string>* waitingForRoom)
 {
     if (kitWritten != nullptr) {
         *kitWritten = false;
+    }
+    if (waitingForRoom != nullptr) {
+        waitingForRoom->clear();
     }
     const std::string& folder = mInfo.GetFolderPath();
     if (!kit.IsValid() || index < 0 || index >= static_cast<long>(mDrumKits.size())
@@ -273,13 +303,17 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, SRefu
         mDrumKits.CleanSongTones();
         cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles);
     };
-    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
+    std::vector<long> waiting;
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles, &waiting)
         || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after,
                                           RoomToPutBack(folder, slot, mTones, mToneFiles))) {
         return restore();
     }
     if (kitWritten != nullptr) {
         *kitWritten = true;
+    }
+    if (waitingForRoom != nullptr) {
+        *waitingForRoom = StillWaiting(folder, waiting);
     }
     return cleaned;
 }

@@ -380,6 +380,7 @@ bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& aside
         // may lose it: it waits aside, whole, for a write that finds the room.
         GT::Report("the tone file " + asides[pick] + " set aside for " + name
                    + ", which a drum kit on the card plays, stays so until the card has room for a copy of it");
+        mWaitingForRoom.push_back(slot);
         return true;
     case EGive::eUnflushed:
         // Given its name, but that is not known to be on the card (pulled or failing): nothing
@@ -394,6 +395,7 @@ bool CToneSlotsOnCard::GiveBack(long slot, const std::vector<std::string>& aside
 
 bool CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
 {
+    mWaitingForRoom.clear();
     if (mFolder < 0) {
         return true;
     }

@@ -65,6 +65,9 @@ public:
     // locks, where that cannot be told. False, with errno EUCLEAN and nothing done, where the
     // folder needs a card check first (UDeviceFile::NeedsCardCheck): no write may go on there.
     bool Tidy(const CSong::CToneFiles* ownFiles = nullptr);
+    // The slots whose tone the last Tidy left under its private name for want of room for a copy
+    // of it: until a write finds the room, the kits that play such a slot play nothing there.
+    const std::vector<long>& GetSlotsWaitingForRoom() const { return mWaitingForRoom; }
 
     // The slot's file name.
     static std::string NameOf(long slot);
@@ -100,4 +103,6 @@ private:
     int mFolder = -1;
     bool mKitsKnown = false;
     CDrumKits mKits;
+    // Filled by GiveBack, which only tells what it left.
+    mutable std::vector<long> mWaitingForRoom;
 };

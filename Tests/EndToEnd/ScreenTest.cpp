@@ -1,6 +1,6 @@
 // The program's look: the main window at start compared with its committed reference, every
-// modal panel opened and closed, and the alert of a song that does not read on a damaged card, in
-// English and in Japanese. With QX_UPDATE_SCREENS set to a folder, the shots taken are copied
+// modal panel opened and closed, the alert of a song that does not read on a damaged card, and the
+// note of a kit write that leaves a tone waiting for room, in English and in Japanese. With QX_UPDATE_SCREENS set to a folder, the shots taken are copied
 // there under the references' names, so that a change of layout meant is recorded by running
 // these tests once; the manuals are set with them.
 
@@ -190,6 +190,49 @@ TEST_F(ScreenTest, ASongFolderTheCardAnswersWithIOErrorsIsToldAsADamagedCard)
         const std::vector<std::string> opens = failing.Calls("openat");
         EXPECT_TRUE(std::any_of(opens.begin(), opens.end(), [](const std::string& line) { return line.find("(INJECTED)") != std::string::npos; }))
             << "no open was failed; the program's opens: " << ReadBytes(failing.Log());
+        Quit(*mProgram, main, mPid);
+    }
+}
+
+
+// A tone that a stopped clean-up left under its hidden name, for a slot that a kit of the current
+// song plays, on a card without room for a second copy of it: the kit written through the panel
+// stands, and a note then says that the tone waits for room and the kit plays silence in its place,
+// naming the tone file. The song's second kit plays SOUND005.QX0; the working kit, a preset one,
+// plays no song tone. SOUND009.QX0, which no kit plays, goes first, since the write's clean-up
+// would free its room; the card is then filled to a page less than the tone's room.
+TEST_F(ScreenTest, AKitWriteThatLeavesAToneWaitingForRoomSaysSoInANote)
+{
+    const std::string song = SongFolder(mCard, "SONG0002.QX0").string();
+    const std::string writeKit[2] = {"Write the drum kit into a slot", "ドラムキットをスロットに書き込む"};
+    const std::string prepare =
+        "cd \"$0\" && mv SOUND005.QX0 .qx-gone-005-AAAAAA && rm -f SOUND009.QX0 && b=$(stat -f -c %S .) && "
+        "t=$(stat -c %s .qx-gone-005-AAAAAA) && a=$(stat -f -c %a .) && "
+        "head -c $(( (a - (t + b - 1) / b + 1) * b )) /dev/zero > ../../../filler";
+    for (const SLanguage& language : kLanguages) {
+        const int japanese = std::string(language.suffix) == "ja" ? 1 : 0;
+        SCOPED_TRACE(language.suffix);
+        mPid = StartOnCard({language.variable});
+        const std::string main = mProgram->WaitForWindow("^" + MainTitleOnCard() + "$", 90.0);
+        ASSERT_FALSE(main.empty()) << "the main window, connected; windows: " << WindowList();
+        ParkPointer();
+        std::string output;
+        ASSERT_EQ(OnCard("sh -c " + Quoted(prepare) + " " + Quoted(song), &output), 0) << output;
+
+        const std::string panel = OpenPanel(main, kWriteDrumKit, writeKit[japanese]);
+        ASSERT_FALSE(panel.empty()) << "the kit's write panel opens; windows: " << WindowList();
+        ClickPanel(panel, kPanelFirstRow);
+        ClickPanel(panel, kPanelOk);
+        const std::string note = WaitForAlert(60.0, 400);
+        ASSERT_FALSE(note.empty()) << "the tone left waiting is told; windows: " << WindowList();
+        ASSERT_NO_FATAL_FAILURE(ExpectLooksLikeItsReference(note, std::string("kitToneWaits-") + language.suffix));
+        mProgram->Keys(note, "Return");
+        ASSERT_TRUE(WaitForGone(note));
+        EXPECT_EQ(OnCard("sh -c " + Quoted("test -s \"$0\"/.qx-gone-005-AAAAAA && ! test -e \"$0\"/SOUND005.QX0") + " " +
+                             Quoted(song),
+                         &output),
+                  0)
+            << "the tone waits aside, whole; " << output;
         Quit(*mProgram, main, mPid);
     }
 }

@@ -1503,3 +1503,60 @@ TEST_F(ToneImport, AToneSetAsideWaitsForRoomToGetItsNameBack)
     EXPECT_FALSE(fs::exists(aside));
     EXPECT_TRUE(CardPlaysSlot9(info));
 }
+
+// A kit write on a card without room to give a tone set aside its name names that tone file as
+// waiting for room, so that the musician can be told, only where a kit on the card still plays
+// its slot once the kit is written: not where the kit written was the one that played it.
+TEST_F(ToneImport, AKitWriteNamesAToneLeftWaitingForRoomOnlyWhileAKitOnTheCardPlaysIt)
+{
+    struct Case {
+        const char* what;
+        int kitSlot; // the fixture's kit of that slot is written; on the card kit 1 plays slot 9
+        std::vector<std::string> waiting;
+    };
+    const Case cases[] = {
+        {"another kit written", 2, {"SOUND009.QX0"}},
+        {"the kit that played it written without it", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QxTest::StTmpfs card(mTemp.Path() / "card", "size=1m");
+        if (card.Error() != 0) {
+            QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
+        }
+        const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(card.Path());
+        CSong::CInfo info;
+        info.SetFolderPath(fixture.SongFolder());
+        info.SetName("MY SONG");
+        const fs::path slot9 = fixture.mSongFolder / "SOUND009.QX0";
+        const fs::path aside = fixture.mSongFolder / ".qx-gone-009-AAAAAA";
+        const auto tone9 = QxTest::ReadBytes(slot9);
+        fs::rename(slot9, aside);
+        CSong here(QxTest::LoadedPreset());
+        ASSERT_TRUE(here.Read(info));
+        ASSERT_TRUE(CQXWriter::RewriteSongDrumKit((fixture.mSongFolder / "DRUMKIT.QX0").string(), 1, PlaysSlot9(here),
+                                                  here.GetDrumKits()));
+
+        // Left free: less than the tone's room, in the volume's pages.
+        struct statvfs volume {};
+        ASSERT_EQ(::statvfs(card.Path().c_str(), &volume), 0);
+        const std::uint64_t page = volume.f_frsize;
+        const std::uint64_t toneRoom = (tone9.size() + page - 1) / page * page;
+        ASSERT_GT(volume.f_bavail * page, toneRoom);
+        QxTest::WriteBytes(fs::path(card.Path()) / "filler",
+                           std::vector<unsigned char>(static_cast<std::size_t>(volume.f_bavail * page - toneRoom + page), 1));
+
+        bool kitWritten = false;
+        std::vector<std::string> waiting = {"stale"};
+        ::testing::internal::CaptureStderr();
+        const bool written = here.WriteDrumKit(c.kitSlot, here.GetDrumKits()[static_cast<std::size_t>(c.kitSlot)],
+                                               &kitWritten, nullptr, &waiting);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(kitWritten);
+        EXPECT_EQ(waiting, c.waiting);
+        EXPECT_FALSE(fs::exists(slot9));
+        EXPECT_EQ(QxTest::ReadBytes(aside), tone9) << "the tone stays aside, whole";
+        EXPECT_EQ(CardPlaysSlot9(info), !c.waiting.empty());
+    }
+}

@@ -13,6 +13,8 @@
 #include "Tests/GeneralControls/KeywordFactory.h"
 #include "Tests/Support/FifoGuard.h"
 
+#include <sys/statvfs.h>
+
 using namespace EditorTest;
 
 namespace {
@@ -578,6 +580,77 @@ TEST_F(SongOperations, AKitWhoseGoneToneCannotGoBackAsReadIsNotWrittenAndTheFile
         FunctionManager().Call("WriteDrumKit", "", -1);
         EXPECT_EQ(f.TakeError(), TextCodeTable()->ToText(c.mPage, 42) + "\n" + tone) << c.mWhat;
         EXPECT_EQ(Snapshot(mSong), before) << "the card as it was, no tone made up; " << c.mWhat;
+    }
+    TextCodeTable()->SetPage(GT::CTextCodeTable::PageEnglish);
+}
+
+// A tone that a stopped clean-up left under its hidden name, for a slot that another kit on the
+// card plays, on a card without room for a second copy of it: the kit write stands, the tone stays
+// aside whole, and the editor says, naming the tone file, that the tone waits for room and the kit
+// plays nothing in its place until then, in the language chosen. Once the card has room, the next
+// write gives the tone its name back and says nothing more.
+TEST_F(SongOperations, AKitWriteThatLeavesAToneWaitingForRoomSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(true));
+    if (!f.mMountRefusal.empty()) {
+        QX_NEED_MISSING(f.mMountRefusal);
+    }
+    // The song's second kit plays slot 5; the working kit, the first, does not. Slot 9, which no
+    // kit plays, goes first: the kit write's own clean-up would free its room.
+    const std::string tone = "SOUND005.QX0";
+    const std::vector<char> bytes = ReadBytes(mSong + tone);
+    ASSERT_FALSE(bytes.empty());
+    const std::string aside = mSong + ".qx-gone-005-AAAAAA";
+    fs::rename(mSong + tone, aside);
+    ASSERT_TRUE(fs::remove(mSong + "SOUND009.QX0"));
+    Model().SetTemporaryDrumKit(CModel::eGroupSong, 0, false, false, true);
+    const std::vector<char> kitsBefore = ReadBytes(mSong + "DRUMKIT.QX0");
+
+    // Left free: a page less than the tone's room.
+    struct statvfs volume {};
+    ASSERT_EQ(::statvfs(mRoot.c_str(), &volume), 0);
+    const std::uint64_t page = volume.f_frsize;
+    const std::uint64_t toneRoom = (bytes.size() + page - 1) / page * page;
+    ASSERT_GT(volume.f_bavail * page, toneRoom);
+    const fs::path filler = fs::path(mRoot) / "filler";
+    const std::vector<char> fill(static_cast<std::size_t>(volume.f_bavail * page - toneRoom + page), 1);
+    std::ofstream(filler, std::ios::binary).write(fill.data(), static_cast<std::streamsize>(fill.size()));
+    ASSERT_EQ(::statvfs(mRoot.c_str(), &volume), 0);
+    ASSERT_LT(volume.f_bavail * page, toneRoom);
+
+    struct Case {
+        const char* mWhat;
+        GT::CTextCodeTable::EPage mPage;
+        bool mRoom;
+    };
+    const Case cases[] = {
+        {"no room, English", GT::CTextCodeTable::PageEnglish, false},
+        {"no room, Japanese", GT::CTextCodeTable::PageJapanese, false},
+        {"room", GT::CTextCodeTable::PageEnglish, true},
+    };
+    for (const Case& c : cases) {
+        if (c.mRoom) {
+            fs::remove(filler);
+        }
+        TextCodeTable()->SetPage(c.mPage);
+        f.mAnswers->mAlerts.clear();
+        CWriteDrumKitModalList::sSelectedIndex = 0;
+        FunctionManager().Call("WriteDrumKit", "", -1);
+        EXPECT_EQ(f.TakeError(), "") << c.mWhat;
+        EXPECT_NE(ReadBytes(mSong + "DRUMKIT.QX0"), kitsBefore) << "the kit is written; " << c.mWhat;
+        if (c.mRoom) {
+            EXPECT_TRUE(f.mAnswers->mAlerts.empty()) << c.mWhat;
+            EXPECT_EQ(ReadBytes(mSong + tone), bytes) << "the tone has its name back";
+            EXPECT_FALSE(fs::exists(aside));
+            continue;
+        }
+        ASSERT_EQ(f.mAnswers->mAlerts.size(), 1u) << c.mWhat;
+        const CAnsweringOut::SAlert& alert = f.mAnswers->mAlerts[0];
+        EXPECT_EQ(alert.mText, TextCodeTable()->ToText(c.mPage, 44) + "\n" + tone) << c.mWhat;
+        EXPECT_EQ(alert.mType, CZulTextOut::DialogTypeOk) << c.mWhat;
+        EXPECT_EQ(alert.mIcon, CZulTextOut::DialogIconNote) << c.mWhat;
+        EXPECT_FALSE(fs::exists(mSong + tone)) << c.mWhat;
+        EXPECT_EQ(ReadBytes(aside), bytes) << "the tone waits aside, whole; " << c.mWhat;
     }
     TextCodeTable()->SetPage(GT::CTextCodeTable::PageEnglish);
 }

@@ -6,10 +6,10 @@ using namespace EditorTest;
 
 TEST(TextCode, TableFillsBothPages)
 {
-    ASSERT_EQ(QXE::GetTextCodeCount(), 35);
-    EXPECT_EQ(QXE::TextCode(35), nullptr);
+    ASSERT_EQ(QXE::GetTextCodeCount(), 36);
+    EXPECT_EQ(QXE::TextCode(36), nullptr);
     EXPECT_EQ(QXE::TextCode(-1), nullptr);
-    EXPECT_EQ(QXE::TextCode(34)->mCode, 9); // the smallest code sits last
+    EXPECT_EQ(QXE::TextCode(35)->mCode, 9); // the smallest code sits last
     Domain().InitializeTextCodeTable();
     GT::CTextCodeTable& table = *TextCodeTable();
     struct Case {

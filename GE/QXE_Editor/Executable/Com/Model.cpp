@@ -1003,12 +1003,13 @@ void CModel::WriteDrumKit(long slot)
     bool written = false;
     bool kitWritten = false;
     CSong::SRefusedTone refused;
+    std::vector<std::string> waiting;
     int error = 0;
     const CWriteStart write(mSong.GetInfo().GetFolderPath());
     SetKiaName(true);
     {
         CZulWaitCursor busy;
-        written = mSong.WriteDrumKit(static_cast<int>(slot), mTemporaryDrumKit, &kitWritten, &refused);
+        written = mSong.WriteDrumKit(static_cast<int>(slot), mTemporaryDrumKit, &kitWritten, &refused, &waiting);
         error = errno;
     }
     SetKiaName(false);
@@ -1027,6 +1028,15 @@ void CModel::WriteDrumKit(long slot)
         mLastWriteDrumKitIndex = slot;
         SetNamedInteger(A::eIsEditDrumKit, 0);
         SetTemporaryDrumKit(eGroupSong, slot, true, false, true);
+    }
+    // The kit is on the card, but a tone a kit there plays is not at its name and will not be
+    // until the card has room: without a word the musician would only hear the hole on the device.
+    if (!waiting.empty()) {
+        std::string text = QXE::CodeToText(44);
+        for (const std::string& name : waiting) {
+            text += "\n" + name;
+        }
+        QXE::TextDialog(CZulTextOut::DialogTypeOk, text, CZulTextOut::DialogIconNote);
     }
 }
 
