@@ -5,18 +5,22 @@ writeback may write them in either order). Reading or deleting such a file is a 
 to that driver, which then sets the whole card read-only; and the next file written onto the card
 takes those free clusters, for a card check to give to whichever of the two it meets first. So the
 next write into the song folder reads such a copy before it writes anything: the kernel finds the
-chain broken, and the write fails as the editor tells a damaged card, changing nothing. Once the
-card has been checked the next write lands, the copies the check mended left alone, an empty one
-removed.
+chain broken, and the write fails as the editor tells a card to be checked (EUCLEAN, which it
+tells as a damaged card), changing nothing. So does a tone load, whose new file is written beside
+its name as a song file's image is. Once the card has been checked the next writes land: the copies
+the check mended stay, since no write can know them as made under its mount (a tone load's sweep
+of the copies that begin as its tone does included), and an empty one goes.
 
-The card: a FAT16 image made by mkfs.vfat, the rich song folder copied on with mcopy, and three
-copies left beside the pattern file from a write of another moment, each beginning with its bytes
-as a cut copy does: one whose whole chain is free, one whose chain breaks after its first cluster,
-and an empty one. The write is the library's pattern write (qx_card_write) on the card mounted by
-user-mode Linux's vfat as a desktop mounts it (uml_run.py), once on the card as the pull left it
-and once after fsck.fat -a, each read back there; the card is judged on the host by mtools and
-fsck.fat: nothing changed by the first, and after the second a sound card whose song holds the
-write and nothing else changed.
+The card: a FAT16 image made by mkfs.vfat, the rich song folder copied on with mcopy, and four
+copies left from a write of another moment, each beginning with its file's bytes as a cut copy
+does: three beside the pattern file, one whose whole chain is free, one whose chain breaks after
+its first cluster, and an empty one; and one of the tone the tone load makes, whose chain breaks
+after its first cluster. The writes are the library's pattern write and a tone load
+(qx_card_write) on the card mounted by user-mode Linux's vfat as a desktop mounts it
+(uml_run.py), each once on the card as the pull left it, and both after fsck.fat -a, read back
+there; the card is judged on the host by mtools and fsck.fat: nothing changed by the first ones,
+and after the others a sound card whose song folder holds what the same writes make of a copy of
+it on the host, and nothing else changed.
 
 Usage: broken_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
@@ -34,9 +38,11 @@ import tempfile
 
 import fat_image
 from card_test_common import SONG, check_needs, make_rich_card, run
+from pulled_card import make_wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LEFTOVERS = {"free": ".qx-copy-AllFre", "broken": ".qx-copy-Broken", "empty": ".qx-copy-Empty0"}
+LEFTOVERS = {"free": ".qx-copy-AllFre", "broken": ".qx-copy-Broken", "empty": ".qx-copy-Empty0",
+             "tone": ".qx-copy-Tone00"}
 SLOT = 5
 EXIT_READ_ONLY = 91
 
@@ -79,18 +85,38 @@ def stamp_earlier(image, names):
         f.write(data)
 
 
-def make_card(work):
+def written_on_host(song, work, card_write, commands):
+    """The song folder as the commands (qx_card_write's arguments, the folder first) leave a copy
+    of it on the host's file system: its path, and the names of the files they made."""
+    copy = os.path.join(work, "on-host")
+    shutil.copytree(song, copy)
+    for command in commands:
+        done = subprocess.run([card_write, command[0], copy] + command[1:], capture_output=True, text=True)
+        if done.returncode != 0:
+            raise RuntimeError("on the host, %s failed: %s%s" % (" ".join(command), done.stdout, done.stderr))
+    return copy, sorted(set(os.listdir(copy)) - set(os.listdir(song)))
+
+
+def make_card(work, card_write, writes):
+    """The card image, the song folder it was made of, and that folder as the writes leave a copy of
+    it on the host."""
     empty = os.path.join(work, "empty")
     open(empty, "wb").close()
-    # The song's pattern file, as the rich device folder is made.
+    # The song's pattern file, as the rich device folder is made; the tone file the tone load makes.
     pattern = os.path.join(work, "device", SONG, "PATTERN.QX0")
-    image, song = make_rich_card(work, [(name, empty if kind == "empty" else pattern) for kind, name in LEFTOVERS.items()])
-    everything = clusters_of(image, "%s/%s" % (SONG, LEFTOVERS["free"]))
-    after_first = clusters_of(image, "%s/%s" % (SONG, LEFTOVERS["broken"]))[1:]
-    assert len(everything) > 1 and after_first, "the copies span several clusters"
-    free_clusters(image, everything + after_first)
+    tone = os.path.join(work, "tone.QX0")
+    image, song = make_rich_card(work, [(name, empty if kind == "empty" else pattern)
+                                        for kind, name in LEFTOVERS.items() if kind != "tone"])
+    written, made = written_on_host(song, work, card_write, writes)
+    if len(made) != 1:
+        raise RuntimeError("on the host, the writes made %s, not one tone file" % made)
+    shutil.copyfile(os.path.join(written, made[0]), tone)
+    run(["mcopy", "-i", image, tone, "::/%s/%s" % (SONG, LEFTOVERS["tone"])], check=True)
+    chains = {kind: clusters_of(image, "%s/%s" % (SONG, name)) for kind, name in LEFTOVERS.items() if kind != "empty"}
+    assert all(len(chain) > 1 for chain in chains.values()), "the copies span several clusters"
+    free_clusters(image, chains["free"] + chains["broken"][1:] + chains["tone"][1:])
     stamp_earlier(image, list(LEFTOVERS.values()))
-    return image, song
+    return image, song, written
 
 
 def fsck_complaints(image):
@@ -139,49 +165,61 @@ def main():
     failures = []
     work = tempfile.mkdtemp(prefix="qx-broken-leftover-")
     try:
-        image, song = make_card(work)
+        wave = os.path.join(work, "tone.wav")
+        make_wave(wave)
+        pattern_write, tone_load = ["pattern", str(SLOT)], ["tone", wave]
+        image, song, written = make_card(work, args.card_write, [pattern_write, tone_load])
         complaints, report = fsck_complaints(image)
-        if complaints != {LEFTOVERS["free"], LEFTOVERS["broken"]}:
+        if complaints != {LEFTOVERS["free"], LEFTOVERS["broken"], LEFTOVERS["tone"]}:
             print("the card as made is not as meant (fsck.fat -n):\n" + report)
             return 1
 
         folder = '"$QX_CARD/%s"' % SONG
-        command = "%s pattern %s %d && %s check %s %d" % (args.card_write, folder, SLOT, args.card_write, folder, SLOT)
 
-        def write_on(card):
-            return subprocess.run([sys.executable, args.uml_run, "--card", card, "--", "sh", "-c", command],
+        def command(write):
+            return " ".join([args.card_write, write[0], folder] + write[1:])
+
+        def write_on(card, commands):
+            return subprocess.run([sys.executable, args.uml_run, "--card", card, "--", "sh", "-c", " && ".join(commands)],
                                   capture_output=True, text=True)
 
-        # As the pull left it: the write reads the broken copies first, and stops on them.
+        # As the pull left it: each write reads the broken copies first, and stops on them.
         as_pulled = files_on(image, work)
-        refused = write_on(image)
-        if "the editor says the card is damaged" not in refused.stdout:
-            failures.append("on the card as the pull left it, the write did not fail as the editor tells a damaged "
-                            "card (status %d): %s" % (refused.returncode, refused.stdout.strip()))
-        if files_on(image, work) != as_pulled:
-            failures.append("the write refused on the card as the pull left it changed the song folder")
-        if failures:
-            print("the refused write's run:\n" + refused.stdout + refused.stderr)
+        for write in [pattern_write, tone_load]:
+            refused = write_on(image, [command(write)])
+            said = []
+            if "the editor says the card is damaged" not in refused.stdout or "EUCLEAN" not in refused.stdout:
+                said.append("on the card as the pull left it, the %s did not stop as on a card to be checked, which the "
+                            "editor tells as a damaged card (status %d): %s" % (
+                                "pattern write" if write is pattern_write else "tone load", refused.returncode,
+                                refused.stdout.strip()))
+            if files_on(image, work) != as_pulled:
+                said.append("the %s refused on the card as the pull left it changed the song folder" % write[0])
+            if said:
+                print("the refused %s's run:\n%s%s" % (write[0], refused.stdout, refused.stderr))
+            failures += said
 
-        # Checked, the card takes the write.
+        # Checked, the card takes the writes.
         run(["fsck.fat", "-a", image])
-        write = write_on(image)
+        write = write_on(image, [command(pattern_write), "%s check %s %d" % (args.card_write, folder, SLOT),
+                                 command(tone_load)])
         if write.returncode == EXIT_READ_ONLY:
             failures.append("the kernel set the checked card read-only")
         elif write.returncode != 0:
-            failures.append("on the checked card the write or its reading back failed (status %d)" % write.returncode)
+            failures.append("on the checked card the writes or their reading back failed (status %d)" % write.returncode)
 
         names = listing(image)
-        if not any(name.endswith("/" + LEFTOVERS["broken"]) for name in names):
-            failures.append("the copy whose chain broke after its first cluster, which the check mended, was taken")
+        for kind in ["broken", "tone"]:
+            if not any(name.endswith("/" + LEFTOVERS[kind]) for name in names):
+                failures.append("the copy %s whose chain the check mended was taken" % LEFTOVERS[kind])
         # The check left the copy whose whole chain was free empty: it goes, as the empty one does.
         for kind in ["free", "empty"]:
             if any(name.endswith("/" + LEFTOVERS[kind]) for name in names):
                 failures.append("the empty copy %s stayed" % LEFTOVERS[kind])
         if any("/.qx-" in name and not any(name.endswith("/" + n) for n in LEFTOVERS.values()) for name in names):
-            failures.append("the write left a copy of its own")
+            failures.append("the writes left a copy of their own")
 
-        # Then the song is the one written and nothing else of it changed.
+        # Then the song holds the writes and nothing else of it changed.
         after, report_after = fsck_complaints(image)
         if after:
             failures.append("the card is not sound after its check:\n" + report_after)
@@ -189,15 +227,26 @@ def main():
         os.makedirs(read)
         run(["mcopy", "-s", "-n", "-i", image, "::/" + SONG, read], check=True)
         read = os.path.join(read, os.path.basename(SONG))
-        for name in sorted(os.listdir(song)):
-            with open(os.path.join(song, name), "rb") as before, open(os.path.join(read, name), "rb") as now:
-                if name != "PATTERN.QX0" and before.read() != now.read():
-                    failures.append(name + " changed")
+        for name in sorted(set(os.listdir(written)) | set(os.listdir(read))):
+            if name.startswith(".qx-"):
+                continue
+            now = os.path.join(read, name)
+            if not os.path.exists(now):
+                failures.append(name + " is missing")
+                continue
+            with open(now, "rb") as f:
+                bytes_now = f.read()
+            if not os.path.exists(os.path.join(written, name)):
+                failures.append(name + " was made, which the writes do not make on the host")
+                continue
+            with open(os.path.join(written, name), "rb") as f:
+                if bytes_now != f.read():
+                    failures.append(name + " is not as the writes leave it on the host")
         check = subprocess.run([args.card_write, "check", read, str(SLOT)], capture_output=True, text=True)
         if check.returncode != 0:
             failures.append("the pattern file on the card lacks the write:\n" + check.stdout + check.stderr)
         if failures:
-            print("the write's run:\n" + write.stdout + write.stderr)
+            print("the checked card's writes' run:\n" + write.stdout + write.stderr)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:

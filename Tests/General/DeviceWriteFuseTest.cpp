@@ -1,11 +1,13 @@
-// Slot writes on the device's card format through a FAT driver in user space (fusefat), which
-// answers otherwise than the kernel's: it moves a file still open aside under a hidden name
-// before it renames another over it, and answers a full card with EPERM. A 16 MB FAT16 image of
-// 2 KB clusters (64 folder entries a cluster), mounted in the test's own mount namespace.
+// Slot writes and the tone clean-up on the device's card format through a FAT driver in user
+// space (fusefat), which answers otherwise than the kernel's: it moves a file still open aside
+// under a hidden name before it renames another over it, and answers a full card with EPERM. A
+// 16 MB FAT16 image of 2 KB clusters (64 folder entries a cluster), mounted in the test's own
+// mount namespace.
 
 #include "SongFixture.h"
 #include "TestSupport.h"
 
+#include "General/Com/Song.h"
 #include "General/Verso/DeviceFile.h"
 #include "Tests/Support/TestNeeds.h"
 
@@ -157,10 +159,11 @@ protected:
         QxTest::WriteBytes(mCard / "FILLER.BIN", std::vector<unsigned char>(free - clusters * kCluster, 0x5A));
         ASSERT_EQ(FreeBytes(), clusters * kCluster);
     }
-    long HiddenCopies() const
+    long HiddenCopies() const { return HiddenIn(mSong); }
+    static long HiddenIn(const fs::path& folder)
     {
         long count = 0;
-        for (const auto& entry : fs::directory_iterator(mSong)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             count += name.rfind(".qx-", 0) == 0 || name.rfind(".fuse_hidden", 0) == 0 ? 1 : 0;
         }
@@ -211,4 +214,50 @@ TEST_F(DeviceWriteFuse, AFullSongFolderNeverLosesTheFileItReplaces)
     EXPECT_EQ(ReadBytes(mPattern), written ? mWritten : mBefore);
     EXPECT_TRUE(written) << std::strerror(errno);
     EXPECT_EQ(HiddenCopies(), 0);
+}
+
+// A tone of another copy's that this copy's clean-up took aside (it stood at the tone's name with
+// the size and time of the file this copy read there, its bytes another's) goes back to its name,
+// on a card without room for a copy of it, where this driver refuses the copy's first write past
+// the room with EPERM, not ENOSPC: it is renamed back, the one way that needs no room. Left aside
+// with no kit on the card playing its slot, it would go with the next write into the folder.
+TEST_F(DeviceWriteFuse, AnotherCopysToneTakenAsideOnAFullCardGetsItsNameBack)
+{
+    const QxTest::SSongFixture fixture = QxTest::WriteSongFixture(mCard / "fixture");
+    CSong::CInfo info;
+    info.SetFolderPath(fixture.SongFolder());
+    info.SetName("MY SONG");
+    CSong here(QxTest::LoadedPreset());
+    ASSERT_TRUE(here.Read(info));
+    const fs::path slot9 = fixture.mSongFolder / "SOUND009.QX0";
+    std::vector<unsigned char> theirs = ReadBytes(slot9);
+    theirs[100] ^= 0x01;
+    LeaveFree(2);
+    ASSERT_GT(theirs.size(), FreeBytes()) << "no room for a copy of the tone";
+
+    // Right after the tone is taken aside, the file there turns out to be another's: one byte of
+    // it written in place (this driver refuses a truncation that keeps a file's size).
+    UDeviceFile::InjectAt(UDeviceFile::ESeam::eToneSetAside, [&] {
+        for (const auto& entry : fs::directory_iterator(fixture.mSongFolder)) {
+            if (entry.path().filename().string().rfind(".qx-gone-009-", 0) == 0) {
+                const int fd = ::open(entry.path().c_str(), O_WRONLY);
+                ASSERT_GE(fd, 0);
+                EXPECT_EQ(::pwrite(fd, &theirs[100], 1, 100), 1);
+                ::close(fd);
+            }
+        }
+    });
+    ::testing::internal::CaptureStderr();
+    const bool cleaned = here.CleanSongTones(true);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    UDeviceFile::ClearWriteFault();
+    EXPECT_TRUE(cleaned) << said;
+    EXPECT_EQ(ReadBytes(slot9), theirs) << said;
+    EXPECT_EQ(HiddenIn(fixture.mSongFolder), 0) << said;
+
+    CPattern pattern = here.GetPatterns()[3];
+    pattern.SetName("NEXT    ");
+    EXPECT_TRUE(here.WritePattern(3, pattern)) << std::strerror(errno);
+    EXPECT_EQ(ReadBytes(slot9), theirs) << "the tone after the next write into the folder";
+    EXPECT_EQ(HiddenIn(fixture.mSongFolder), 0);
 }
