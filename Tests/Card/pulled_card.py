@@ -195,24 +195,31 @@ LAYOUTS = {
     "fat12": Layout(12, 4 * MIB, per_cluster=2, full=True),
     # Just the room to replace a 12 KB tone by a 96 KB one in place, none for a copy of it.
     "tight": Layout(16, 32 * MIB, per_cluster=4, free=52),
+    # Room for the 12 KB tone and a few clusters more: a tone one cluster longer has none for its
+    # copy, and is rewritten in place.
+    "tighter": Layout(16, 32 * MIB, per_cluster=4, free=10),
     # Files deleted from the front of the song folder: a new entry finds more free ones there, in
     # front of the song file's, than a name of ours takes many times over.
     "holes": Layout(16, 32 * MIB, holes=40),
 }
 
 # Waves: (frames, phase step). A: 12,084 bytes as a tone file; the larger ones other tones.
-WAVES = {"a": (6000, 0.07), "b": (8000, 0.11), "large": (49100, 0.05)}
+# "a-longer": some 400 bytes more than a as a tone file, past the end of the sixth 2 KB cluster that a
+# fills.
+WAVES = {"a": (6000, 0.07), "b": (8000, 0.11), "large": (49100, 0.05), "a-longer": (6200, 0.09)}
 
 
 class Write:
     """The qx_card_write command of a write (waves named by WAVES), and what it sets up: a song
     tone set aside before the write."""
 
-    def __init__(self, command, waves=(), set_aside=None, in_place=None):
+    def __init__(self, command, waves=(), set_aside=None, in_place=None, into_one_more_cluster=False):
         self.command = command
         self.waves = waves
         self.set_aside = set_aside
         self.in_place = in_place  # the tone file the write must rewrite in place, growing it
+        # It grows by less than a cluster, into one cluster more than it had.
+        self.into_one_more_cluster = into_one_more_cluster
 
 
 WRITES = {
@@ -225,6 +232,10 @@ WRITES = {
     "tone-replaced": Write("tone-reload", ("a", "b")),
     # The same with a tone eight times the size, on a card without room for its copy.
     "tone-grown": Write("tone-reload", ("a", "large"), in_place="SOUND010.QX0"),
+    # The same with a tone a few hundred bytes longer, whose last bytes take one cluster more: the
+    # file grows all the same, however little.
+    "tone-grown-little": Write("tone-reload", ("a", "a-longer"), in_place="SOUND010.QX0",
+                               into_one_more_cluster=True),
     # The kit write on a card where a clean-up cut off earlier left tone 27, which the kit plays,
     # set aside: the write's tidying gives it its name back.
     "given-back": Write("kit", set_aside=27),
@@ -283,6 +294,7 @@ def case_table():
     add("tone-grown", "tight", "desktop", "tone-grown")
     add("sync-tone-grown", "tight", "sync", "tone-grown")
     add("writeback-tone-grown", "tight", "writeback", "tone-grown")
+    add("tone-grown-little", "tighter", "desktop", "tone-grown-little")
     add("given-back", "fat16", "desktop", "given-back")
     add("user-given-back", "fat16", "user", "given-back")
     return cases
@@ -306,7 +318,7 @@ GROUPS = {
     "user": ["user-pattern", "user-kit"],
     "user_tones": ["user-tone", "user-tone-replaced"],
     "tone_replaced": ["tone-replaced"],
-    "tone_grown": ["tone-grown", "sync-tone-grown"],
+    "tone_grown": ["tone-grown", "sync-tone-grown", "tone-grown-little"],
     "given_back": ["given-back", "user-given-back"],
 }
 
@@ -1286,6 +1298,12 @@ def situation(case_run, base, final, old, new):
         else:
             print("[%s] %s rewritten in place from cluster %d: %d bytes, then %d; free clusters before: %d" % (
                 case.name, case.write.in_place, now.start, was.size, now.size, fat_image.free_clusters(base, geometry)))
+            clusters = [-(-size // geometry.cluster_bytes) for size in (was.size, now.size)]
+            if case.write.into_one_more_cluster and (now.size - was.size >= geometry.cluster_bytes
+                                                     or clusters[1] != clusters[0] + 1):
+                case_run.fail("%s grew from %d bytes (%d clusters) to %d (%d): the case no longer tests a file that "
+                              "grows by less than a cluster into one cluster more" % (
+                                  case.write.in_place, was.size, clusters[0], now.size, clusters[1]))
     if case.write.set_aside is not None:
         slot = case.write.set_aside
         tones = set_aside(old).get(slot, [])
