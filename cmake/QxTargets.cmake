@@ -3,6 +3,8 @@
 # qx_library(<name> [DEPS <targets>...])
 # A static library of the .cpp files in the current folder (not its sub-folders).
 # A folder with headers only becomes an interface library.
+# In the QX_SANITIZE build it has a twin, <name>_unsanitized, built only for a program that runs
+# inside the card tests' kernel (see qx_runs_in_test_kernel).
 function(qx_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -14,6 +16,49 @@ function(qx_library name)
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+  if(QX_SANITIZE)
+    qx_unsanitized_names(twin_deps ${ARG_DEPS})
+    if(sources)
+      add_library(${name}_unsanitized STATIC EXCLUDE_FROM_ALL ${sources} ${headers})
+      target_link_libraries(${name}_unsanitized PUBLIC ${twin_deps})
+      set_target_properties(${name}_unsanitized PROPERTIES QX_UNSANITIZED ON)
+    else()
+      add_library(${name}_unsanitized INTERFACE)
+      target_link_libraries(${name}_unsanitized INTERFACE ${twin_deps})
+    endif()
+  endif()
+endfunction()
+
+# qx_unsanitized_names(<variable> <targets>...)
+# The unsanitized twins of the targets: every target named without "::" is one of the project's
+# libraries; a package's target (Threads::Threads, PkgConfig::GIO, ...) stays as it is.
+function(qx_unsanitized_names variable)
+  set(names)
+  foreach(target IN LISTS ARGN)
+    if(target MATCHES "::")
+      list(APPEND names ${target})
+    else()
+      list(APPEND names ${target}_unsanitized)
+    endif()
+  endforeach()
+  set(${variable} ${names} PARENT_SCOPE)
+endfunction()
+
+# qx_runs_in_test_kernel(<target> [DEPS <targets>...])
+# A program, or a library preloaded into one, that runs inside the user-mode Linux kernel of the
+# card tests (Tests/Card/uml_run.py), linked with DEPS (as qx_library takes them).
+# AddressSanitizer cannot lay out its shadow memory in that kernel's address space, so in the
+# QX_SANITIZE build the target and the project's libraries among DEPS are built without the
+# sanitizers (their _unsanitized twins); the host-side tests run the same code sanitized. In any
+# other build this only links DEPS.
+function(qx_runs_in_test_kernel target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(deps ${ARG_DEPS})
+  if(QX_SANITIZE)
+    qx_unsanitized_names(deps ${ARG_DEPS})
+    set_target_properties(${target} PROPERTIES QX_UNSANITIZED ON)
+  endif()
+  target_link_libraries(${target} PRIVATE ${deps})
 endfunction()
 
 # qx_test(<name> [DEPS <targets>...])
@@ -22,8 +67,12 @@ endfunction()
 # RESOURCE_LOCK names a shared thing (the sound server, say) whose tests must not run together.
 # FULL_LEAK_STACKS: the program writes PDF files, whose leak reports need whole stacks (see
 # cmake/lsan-suppressions.txt).
+# IN_TEST_KERNEL: the sources (with what they need) of the tests that start their program again
+# inside the card tests' kernel, as QX_IN_TEST_KERNEL_PROGRAM names it: the test program itself,
+# or in the QX_SANITIZE build <name>_unsanitized, a program of those sources alone built without
+# the sanitizers (see qx_runs_in_test_kernel).
 function(qx_test name)
-  cmake_parse_arguments(ARG "FULL_LEAK_STACKS" "RESOURCE_LOCK" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "FULL_LEAK_STACKS" "RESOURCE_LOCK" "DEPS;LABELS;IN_TEST_KERNEL" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/Bench[^/]*\\.cpp$")
   if(NOT sources)
@@ -31,10 +80,25 @@ function(qx_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    QX_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    QX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures")
+  set(programs ${name})
+  set(in_kernel ${name})
+  if(ARG_IN_TEST_KERNEL AND QX_SANITIZE)
+    set(in_kernel ${name}_unsanitized)
+    list(APPEND programs ${in_kernel})
+    add_executable(${in_kernel} ${ARG_IN_TEST_KERNEL})
+    target_link_libraries(${in_kernel} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+    qx_runs_in_test_kernel(${in_kernel} DEPS ${ARG_DEPS})
+    add_dependencies(${name} ${in_kernel})
+  endif()
+  foreach(program IN LISTS programs)
+    target_compile_definitions(${program} PRIVATE
+      QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QX_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      QX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures")
+    if(ARG_IN_TEST_KERNEL)
+      target_compile_definitions(${program} PRIVATE QX_IN_TEST_KERNEL_PROGRAM="$<TARGET_FILE:${in_kernel}>")
+    endif()
+  endforeach()
   set(labels ${name} ${ARG_LABELS})
   string(REPLACE ";" "\\;" labels "${labels}")
   set(properties LABELS "${labels}")

@@ -135,8 +135,8 @@ TEST(DeviceVolumeOnVfat, TheMountTellsTheKindAndTheCopyLiesBehindTheSongFile)
     std::string output;
     ASSERT_EQ(QxTest::RunTool("make_device_folder.py", "'" + temp.Path().string() + "'", &output), 0) << output;
     const fs::path pattern = temp.Path() / "CORVAN/QX0/SONG0001.QX0/PATTERN.QX0";
-    char self[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // This program, or in the sanitized build its unsanitized twin of these tests.
+    const std::string self = QX_IN_TEST_KERNEL_PROGRAM;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.options);

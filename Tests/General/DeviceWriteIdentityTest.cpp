@@ -263,8 +263,8 @@ TEST(DeviceWriteOnVfat, AWriteKeepsTheFilesAttributeBits)
     const fs::path pattern = temp.Path() / "CORVAN/QX0/SONG0001.QX0/PATTERN.QX0";
     std::vector<unsigned char> written;
     ASSERT_TRUE(ChangeOneByte(ReadBytes(pattern), written));
-    char self[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    // This program, or in the sanitized build its unsanitized twin of these tests.
+    const std::string self = QX_IN_TEST_KERNEL_PROGRAM;
 
     for (const SMount& mount : mounts) {
         SCOPED_TRACE(mount.options);
