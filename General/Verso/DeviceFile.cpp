@@ -490,7 +490,7 @@ public:
     // Holds one more placeholder wherever the folder puts it: its descriptor, or -1 with errno.
     int Hold(unsigned int mode, std::string& made)
     {
-        const int fd = GT::CreateHiddenCopyAt(mFolder, made, mode, std::string(), mVolume.CopyVolume());
+        const int fd = GT::CreateHiddenCopyAt(mFolder, made, mode, std::string(), mVolume.Kind());
         if (fd >= 0) {
             mHeld.emplace_back(made, fd);
         }
@@ -552,7 +552,7 @@ public:
         if (mVolume.EntriesMustFollowName()) {
             fd = Place(name, existing != nullptr, mode);
         } else {
-            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image), mVolume.CopyVolume());
+            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image), mVolume.Kind());
             from = HeadOf(image).size();
         }
         if (fd < 0) {
@@ -613,7 +613,7 @@ private:
         if (mAhead.Hold(mode, room) < 0) {
             return -1;
         }
-        const int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, std::string(), mVolume.CopyVolume());
+        const int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, std::string(), mVolume.Kind());
         if (fd < 0) {
             const int error = errno;
             mAhead.Release();
@@ -902,7 +902,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     }
     // Asked once for the whole write.
     const CDeviceVolume volume(folder.Get());
-    if (NeedsCardCheck(folder.Get(), volume.CopyVolume())) {
+    if (NeedsCardCheck(folder.Get(), volume.Kind())) {
         return false;
     }
     // Locked before the bytes are read: a write of another copy lands wholly before them or
@@ -927,7 +927,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         return false;
     }
     // Copies of this file that earlier writes cut off begin as it does.
-    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original), volume.CopyVolume());
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original), volume.Kind());
     if (Fault().mStopBeforeWrite) {
         Fault().mStopBeforeWrite = false;
         ::raise(SIGSTOP);
@@ -1087,7 +1087,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     }
     // Asked once for the whole write.
     const CDeviceVolume volume(folder.Get());
-    if (NeedsCardCheck(folder.Get(), volume.CopyVolume())) {
+    if (NeedsCardCheck(folder.Get(), volume.Kind())) {
         return false;
     }
     struct stat status {};
@@ -1096,7 +1096,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         errno = EEXIST;
         return false;
     }
-    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.CopyVolume());
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.Kind());
     // Another name of the file shows the write only where the file itself is written.
     if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), 0))) {
         return ReplaceInPlace(folder.Get(), volume, destination, image, modified);
@@ -1117,12 +1117,12 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
 
 bool UDeviceFile::NeedsCardCheck(int folder)
 {
-    return NeedsCardCheck(folder, GT::CopyVolumeAt(folder));
+    return NeedsCardCheck(folder, CDeviceVolume(folder).Kind());
 }
 
-bool UDeviceFile::NeedsCardCheck(int folder, GT::ECopyVolume volume)
+bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
 {
-    const std::vector<std::string> sharing = GT::LeftoversSharingClustersAt(folder, kHiddenPrefix, volume);
+    const std::vector<std::string> sharing = GT::LeftoversSharingClustersAt(folder, kHiddenPrefix, kind);
     if (sharing.empty()) {
         return false;
     }
@@ -1156,5 +1156,5 @@ int UDeviceFile::WithEntriesAhead(int folder, const std::string& name, const std
 
 void UDeviceFile::RemoveLeftoverCopies(int folder)
 {
-    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0());
+    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0(), CDeviceVolume(folder).Kind());
 }

@@ -117,7 +117,7 @@ public:
     // as a damaged card. Rewrite and ReplaceWithImage ask it themselves.
     static bool NeedsCardCheck(int folder);
     // The same where the volume's kind is known already.
-    static bool NeedsCardCheck(int folder, GT::ECopyVolume volume);
+    static bool NeedsCardCheck(int folder, GT::EVolumeKind kind);
 
     // Runs make, which gives an item of the folder held open a new name, with the folder's free
     // entries in front of the entry of name held, so that the new name's entry comes behind it

@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <linux/magic.h>
-#include <string>
-#include <sys/ioctl.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
-
-// Whether the answer's flags are told at all (the kernel sets this bit with them).
-constexpr long kFlagsValid = 0x0020; // ST_VALID
 
 std::uint64_t UnitsOf(std::uint64_t bytes, std::uint64_t unit)
 {
@@ -29,40 +21,14 @@ bool FlushBytesThenFolder(int file, int folder)
         && ::fsync(folder) == 0;
 }
 
-// Whether the kernel writes every change of the folder held open as it makes it: the folder's own
-// attribute, or the mount's (statfs tells `sync` alone, the mount table `dirsync` too).
-bool FolderChangesSynchronous(int folder)
-{
-    int attributes = 0;
-    if (::ioctl(folder, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & (FS_DIRSYNC_FL | FS_SYNC_FL)) != 0) {
-        return true;
-    }
-    std::string mount;
-    std::string fileSystem;
-    return GT::GetMountOptionsAt(folder, mount, fileSystem)
-        && (GT::HasMountOption(fileSystem, "dirsync") || GT::HasMountOption(mount, "dirsync"));
-}
-
 } // namespace
 
 CDeviceVolume::CDeviceVolume(int folder) : mFolder(folder)
 {
-    struct statfs volume {};
-    if (::fstatfs(folder, &volume) != 0) {
-        return;
-    }
-    mAnswered = true;
-    if (volume.f_type == MSDOS_SUPER_MAGIC) {
-        const bool flagsTold = (volume.f_flags & kFlagsValid) != 0;
-        mKind = flagsTold && (volume.f_flags & ST_SYNCHRONOUS) != 0 ? EKind::eKernelFatSync
-              : FolderChangesSynchronous(folder)                   ? EKind::eKernelFatDirSync
-                                                                   : EKind::eKernelFat;
-    }
-    const auto unit = static_cast<std::uint64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
-    if (unit != 0) {
-        mUnit = unit;
-        mFreeUnits = volume.f_bavail;
-    }
+    const GT::SVolumeAnswer answer = GT::AskVolumeAt(folder);
+    mKind = answer.mKind;
+    mUnit = answer.mUnit;
+    mFreeUnits = answer.mFreeUnits;
 }
 
 bool CDeviceVolume::HasRoomForCopy(std::size_t size, std::int64_t more) const
@@ -83,15 +49,16 @@ bool CDeviceVolume::HasRoomForCopy(std::size_t size, std::int64_t more) const
 bool CDeviceVolume::FlushCopy(int copy, int folder) const
 {
     switch (mKind) {
-    case EKind::eKernelFat:
-    case EKind::eKernelFatDirSync:
+    case GT::EVolumeKind::eKernelFat:
+    case GT::EVolumeKind::eKernelFatDirSync:
         // The copy's bytes first, then the folder, whose flush puts the allocation table on the
         // card too where ReserveCopy could not (a driver that reserves nothing): the copy's own
         // flush would write its entry before the table. The entry is written at the latest once
         // the copy has its name.
         return FlushBytesThenFolder(copy, folder);
-    case EKind::eKernelFatSync:
-    case EKind::eOther:
+    case GT::EVolumeKind::eKernelFatSync:
+    case GT::EVolumeKind::eOther:
+    case GT::EVolumeKind::eUnknown:
         break;
     }
     return ::fsync(copy) == 0;
@@ -100,9 +67,9 @@ bool CDeviceVolume::FlushCopy(int copy, int folder) const
 int CDeviceVolume::FlushCopyRenamed(int folder, int copy) const
 {
     switch (mKind) {
-    case EKind::eKernelFat:
-    case EKind::eKernelFatDirSync:
-    case EKind::eKernelFatSync:
+    case GT::EVolumeKind::eKernelFat:
+    case GT::EVolumeKind::eKernelFatDirSync:
+    case GT::EVolumeKind::eKernelFatSync:
         // The file goes first: its entry at the new name now points at its clusters, and then
         // the folder's flush takes the copy's old entry away. In the other order a new name would
         // stand on the card empty for a moment. Where the two entries reach the card the other
@@ -112,7 +79,8 @@ int CDeviceVolume::FlushCopyRenamed(int folder, int copy) const
             return errno;
         }
         return 0;
-    case EKind::eOther:
+    case GT::EVolumeKind::eOther:
+    case GT::EVolumeKind::eUnknown:
         break;
     }
     return FlushRenamed(folder, copy);
@@ -128,7 +96,7 @@ int CDeviceVolume::Reserve(int file, std::size_t size)
 
 int CDeviceVolume::ReserveCopy(int copy, int folder, std::size_t size) const
 {
-    const bool tableLater = mKind == EKind::eKernelFat || mKind == EKind::eKernelFatDirSync;
+    const bool tableLater = mKind == GT::EVolumeKind::eKernelFat || mKind == GT::EVolumeKind::eKernelFatDirSync;
     // The folder's flush writes the sectors of the entries made and removed in it, the copy's
     // among them, then the table: first while the copy's entry is still empty, then with the
     // clusters taken, when the folder has no sector left to write before the table.
@@ -144,7 +112,7 @@ int CDeviceVolume::ReserveCopy(int copy, int folder, std::size_t size) const
 
 int CDeviceVolume::ReserveInPlace(int file, std::size_t size) const
 {
-    if (mKind == EKind::eOther) {
+    if (!GT::IsKernelFat(mKind)) {
         return Reserve(file, size);
     }
     if (::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
@@ -157,7 +125,7 @@ int CDeviceVolume::ReserveInPlace(int file, std::size_t size) const
 
 bool CDeviceVolume::FlushInPlace(int file, int folder, bool grown) const
 {
-    if ((mKind == EKind::eKernelFat || mKind == EKind::eKernelFatDirSync) && grown) {
+    if ((mKind == GT::EVolumeKind::eKernelFat || mKind == GT::EVolumeKind::eKernelFatDirSync) && grown) {
         // Where the reservation could not be made, the file's own flush would write its entry
         // with the new size before the table that gives it the clusters. So the bytes go first,
         // then the folder, whose flush writes the table, then the file, whose flush writes the

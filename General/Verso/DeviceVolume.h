@@ -3,6 +3,29 @@
 // each kind is made to put a write on the device. What a card pulled at any moment holds
 // follows from that order, so for one kind of card it is all here; the file layer's steps
 // (DeviceFile.cpp) read the same on every volume.
+//
+// What each kind (GT::EVolumeKind) does with a write:
+// - eKernelFat, the kernel's own FAT driver as a desktop mounts a card (`flush`, or no sync
+//   option). A flush puts what it names on the card in a known order: a file's own flush writes
+//   its bytes, then its directory entry, then the allocation table; a folder's flush writes the
+//   folder's sectors and the allocation table, but no entry of a file not itself flushed.
+//   Anything else may reach the card at any moment before (the kernel's own writeback writes
+//   dirty sectors in its own order whenever it runs, at once while the card or the machine is
+//   busy with a large copy), so no step may count on a sector staying off the card: only the
+//   order of the flushes is ours. A file's new entry may thus come before the table that gives it
+//   its clusters, and a rename's two entries may come apart, the new one first: then two entries
+//   hold the same clusters, and a card check (fsck.fat -a) keeps them for the entry it meets
+//   first in the folder and empties the other.
+// - eKernelFatDirSync, the same mounted `dirsync`, or on a folder of that attribute: every change
+//   of a folder is on the card when it returns, in the kernel's own order, so that a rename
+//   writes the file's entry at its new name before it takes the old one away, each on its own; a
+//   file's bytes and the allocation table go as on eKernelFat.
+// - eKernelFatSync, the kernel's FAT driver mounted `sync`: every call is on the card when it
+//   returns, in the kernel's own order, the allocation table of a cluster before the entry that
+//   takes it; a rename as on eKernelFatDirSync.
+// - eOther, anything else (tmpfs, a user-space volume, a network volume): a flush is all there is
+//   to ask, and the volume keeps its own order. So is a volume that did not answer (eUnknown)
+//   written, taken to have room.
 
 #include "Library/GT/Com/FileSystemAbstract.h"
 
@@ -11,38 +34,11 @@
 
 class CDeviceVolume {
 public:
-    enum class EKind {
-        // The kernel's own FAT driver as a desktop mounts a card (`flush`, or no sync option). A
-        // flush puts what it names on the card in a known order: a file's own flush writes its
-        // bytes, then its directory entry, then the allocation table; a folder's flush writes the
-        // folder's sectors and the allocation table, but no entry of a file not itself flushed.
-        // Anything else may reach the card at any moment before (the kernel's own writeback
-        // writes dirty sectors in its own order whenever it runs, at once while the card or the
-        // machine is busy with a large copy), so no step may count on a sector staying off the
-        // card: only the order of the flushes is ours. A file's new entry may thus come before the
-        // table that gives it its clusters, and a rename's two entries may come apart, the new
-        // one first: then two entries hold the same clusters, and a card check (fsck.fat -a) keeps
-        // them for the entry it meets first in the folder and empties the other.
-        eKernelFat,
-        // The same mounted `dirsync`, or on a folder of that attribute: every change of a folder
-        // is on the card when it returns, in the kernel's own order, so that a rename writes the
-        // file's entry at its new name before it takes the old one away, each on its own; a
-        // file's bytes and the allocation table go as on eKernelFat.
-        eKernelFatDirSync,
-        // The kernel's FAT driver mounted `sync`: every call is on the card when it returns, in
-        // the kernel's own order, the allocation table of a cluster before the entry that takes
-        // it; a rename as on eKernelFatDirSync.
-        eKernelFatSync,
-        // Anything else (tmpfs, a user-space volume, a network volume): a flush is all there is
-        // to ask, and the volume keeps its own order.
-        eOther
-    };
-
-    // Asks the volume of the folder held open what it is and how much room it has. A volume that
-    // does not answer is taken for eOther with room.
+    // Asks the volume of the folder held open what it is and how much room it has, once for a
+    // write: every step of the write that must know the kind is given it (Kind).
     explicit CDeviceVolume(int folder);
 
-    EKind Kind() const { return mKind; }
+    GT::EVolumeKind Kind() const { return mKind; }
 
     // Whether the volume has room for a copy of size bytes and more bytes besides, each in whole
     // allocation units. Asked before the copy is made, since a volume without room does not
@@ -52,16 +48,6 @@ public:
     // room is taken to have it.
     bool HasRoomForCopy(std::size_t size, std::int64_t more) const;
 
-    // The volume as the removal of leftover copies and the making of a copy need it (on the
-    // kernel's FAT driver a leftover with bytes may have a chain a pulled card broke, and only
-    // copies known as made under this mount are read): a volume that did not answer is taken for
-    // such a card there.
-    GT::ECopyVolume CopyVolume() const
-    {
-        return !mAnswered ? GT::ECopyVolume::eUnknown
-                          : mKind == EKind::eOther ? GT::ECopyVolume::eOther : GT::ECopyVolume::eKernelFat;
-    }
-
     // Whether the file a copy replaces is held open until the rename is flushed. On the kernel's
     // FAT driver a file let go as it loses its name frees its clusters at once, and a flush
     // could then put a table on the card in which the file's entry, not yet rewritten, points at
@@ -69,14 +55,14 @@ public:
     // volume) moves a file still open aside under a hidden name before it renames another over
     // it, and when that second step fails (a folder with no room left for the hidden name's
     // entries), the file is gone.
-    bool HoldsReplacedAcrossRename() const { return mKind != EKind::eOther; }
+    bool HoldsReplacedAcrossRename() const { return GT::IsKernelFat(mKind); }
 
     // Whether a hidden file that takes a name by a rename (a copy written beside a file, a tone
     // set aside) must have its entry after the entry of that name in the folder's order. On the
     // kernel's FAT driver a card pulled between a rename's two steps may hold both entries on the
     // same clusters, and the card check keeps them for the entry it meets first: that must be
     // the song file's.
-    bool EntriesMustFollowName() const { return mKind != EKind::eOther; }
+    bool EntriesMustFollowName() const { return GT::IsKernelFat(mKind); }
 
     // Reserves the clusters of a hidden copy just made (empty) in the folder held open for size
     // bytes, so that a full card is known before anything is written: 0, or the error. On the
@@ -114,8 +100,7 @@ public:
 
 private:
     int mFolder;
-    EKind mKind = EKind::eOther;
-    bool mAnswered = false;
+    GT::EVolumeKind mKind = GT::EVolumeKind::eUnknown;
     std::uint64_t mUnit = 0; // 0: the volume does not tell its room
     std::uint64_t mFreeUnits = 0;
 };
