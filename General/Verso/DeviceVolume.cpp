@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -19,6 +23,32 @@ bool FlushBytesThenFolder(int file, int folder)
 {
     return ::sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0
         && ::fsync(folder) == 0;
+}
+
+// Whether the entry of first comes before that of second as the folder held open lists them (the
+// order of their entries in it).
+bool EntryPrecedes(int folder, const std::string& first, const std::string& second)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (listing == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    bool precedes = false;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        if (::strcasecmp(entry->d_name, second.c_str()) == 0) {
+            break;
+        }
+        if (::strcasecmp(entry->d_name, first.c_str()) == 0) {
+            precedes = true;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return precedes;
 }
 
 } // namespace
@@ -44,6 +74,89 @@ bool CDeviceVolume::HasRoomForCopy(std::size_t size, std::int64_t more) const
         return true;
     }
     return fits(volume.f_frsize, volume.f_bavail);
+}
+
+int CDeviceVolume::MakeCopy(int folder, const std::string& name, bool exists, unsigned int mode, const std::string& head,
+                            StEntriesAhead& ahead, std::string& made, std::size_t& written) const
+{
+    written = 0;
+    if (!EntriesMustFollowName()) {
+        written = head.size();
+        return GT::CreateHiddenCopyAt(folder, made, mode, head, mKind);
+    }
+    if (exists) {
+        const int fd = ahead.Fill(name, mode, made);
+        const int error = errno;
+        ahead.Release();
+        errno = error;
+        return fd;
+    }
+    std::string room;
+    if (ahead.Hold(mode, room) < 0) {
+        return -1;
+    }
+    const int fd = GT::CreateHiddenCopyAt(folder, made, mode, std::string(), mKind);
+    if (fd < 0) {
+        const int error = errno;
+        ahead.Release();
+        errno = error;
+    }
+    return fd;
+}
+
+int CDeviceVolume::WithEntriesAhead(int folder, const std::string& name, const std::function<int()>& make) const
+{
+    if (!EntriesMustFollowName()) {
+        return make();
+    }
+    StEntriesAhead ahead(folder, *this);
+    std::string behind;
+    const int fd = ahead.Fill(name, 0600, behind);
+    if (fd < 0) {
+        return errno;
+    }
+    // Only the runs in front matter: the one behind the name is free again for the new entry.
+    ::unlinkat(folder, behind.c_str(), 0);
+    ::close(fd);
+    return make();
+}
+
+int CDeviceVolume::StEntriesAhead::Fill(const std::string& name, unsigned int mode, std::string& behind)
+{
+    struct stat folder {};
+    // Each placeholder takes two of the folder's entries of 32 bytes.
+    const std::int64_t most = ::fstat(mFolder, &folder) == 0 && folder.st_size > 0 ? folder.st_size / 64 + 2 : 4096;
+    for (std::int64_t made = 0; made < most; ++made) {
+        const int fd = Hold(mode, behind);
+        if (fd < 0) {
+            return -1;
+        }
+        if (!EntryPrecedes(mFolder, behind, name)) {
+            // Handed over, not removed.
+            mHeld.pop_back();
+            return fd;
+        }
+    }
+    errno = ENOSPC;
+    return -1;
+}
+
+int CDeviceVolume::StEntriesAhead::Hold(unsigned int mode, std::string& made)
+{
+    const int fd = GT::CreateHiddenCopyAt(mFolder, made, mode, std::string(), mKind);
+    if (fd >= 0) {
+        mHeld.emplace_back(made, fd);
+    }
+    return fd;
+}
+
+void CDeviceVolume::StEntriesAhead::Release()
+{
+    for (const auto& [name, fd] : mHeld) {
+        ::unlinkat(mFolder, name.c_str(), 0);
+        ::close(fd);
+    }
+    mHeld.clear();
 }
 
 bool CDeviceVolume::FlushCopy(int copy, int folder) const

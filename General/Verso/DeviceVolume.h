@@ -1,8 +1,9 @@
 #pragma once
 // The kind of volume a song folder lies on, asked once for each write, and the order in which
-// each kind is made to put a write on the device. What a card pulled at any moment holds
-// follows from that order, so for one kind of card it is all here; the file layer's steps
-// (DeviceFile.cpp) read the same on every volume.
+// each kind is made to put a write on the device: the order of the flushes, and where a hidden
+// file's directory entry lies in its folder. What a card pulled at any moment holds follows from
+// that order, so for one kind of card it is all here; the file layer's steps (DeviceFile.cpp)
+// read the same on every volume.
 //
 // What each kind (GT::EVolumeKind) does with a write:
 // - eKernelFat, the kernel's own FAT driver as a desktop mounts a card (`flush`, or no sync
@@ -31,6 +32,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CDeviceVolume {
 public:
@@ -64,6 +69,26 @@ public:
     // the song file's.
     bool EntriesMustFollowName() const { return GT::IsKernelFat(mKind); }
 
+    // Makes a new hidden copy in the folder held open, with the mode, that is to take the name
+    // (exists: the file at that name now, which it replaces; else a new file) once written: its
+    // descriptor, or -1 with errno; made: its name; written: how many bytes of head it begins
+    // with. Where EntriesMustFollowName, its entry is placed behind the name's: an existing name
+    // keeps its entry, and the copy is the first placeholder of ahead that lies behind it, those
+    // in front going once it is made; a new name takes the first run of free entries as it is
+    // renamed, so a placeholder made first holds a run for it until ahead is released right
+    // before the rename, and the copy, made after it, lies behind it (the device's names, of the
+    // 8.3 form, take a single entry). There the copy is made empty, and holds the zeros of its
+    // room until its bytes are written; elsewhere it begins with head.
+    class StEntriesAhead;
+    int MakeCopy(int folder, const std::string& name, bool exists, unsigned int mode, const std::string& head,
+                 StEntriesAhead& ahead, std::string& made, std::size_t& written) const;
+    // Runs make, which gives an item of the folder held open a new name, with the folder's free
+    // entries in front of the entry of name held, so that the new name's entry comes behind it
+    // where EntriesMustFollowName. make's result (0, or an error), or the error that kept the
+    // entries from being held (ENOSPC where the folder's free entries in front could not all be
+    // taken).
+    int WithEntriesAhead(int folder, const std::string& name, const std::function<int()>& make) const;
+
     // Reserves the clusters of a hidden copy just made (empty) in the folder held open for size
     // bytes, so that a full card is known before anything is written: 0, or the error. On the
     // kernel's FAT driver the table that gives them goes onto the card at once, the copy's empty
@@ -94,8 +119,13 @@ public:
     // past those the card held for it. False, with errno, when the flush failed.
     bool FlushInPlace(int file, int folder, bool grown) const;
 
-    // Flushes a rename just made in the folder held open of the file held open at file, on any
-    // volume: the folder first, then the file under its new name (see UDeviceFile::FlushRenamed).
+    // Flushes to the device a rename just made in the folder held open of the file held open at
+    // file, on any volume: the folder first, then the file under its new name. On a FAT card the
+    // folder's flush takes the old name's entry away and the file's then writes its own entry,
+    // which is the one that points at its bytes; in the other order two entries point at the same
+    // clusters for a moment, and without the file's flush its entry reaches the card only at the
+    // system's writeback, so that a card pulled meanwhile holds the old file. 0, or the error of
+    // the flush that failed: then the file is not known to be on the device.
     static int FlushRenamed(int folder, int file);
 
 private:
@@ -103,4 +133,35 @@ private:
     GT::EVolumeKind mKind = GT::EVolumeKind::eUnknown;
     std::uint64_t mUnit = 0; // 0: the volume does not tell its room
     std::uint64_t mFreeUnits = 0;
+};
+
+// Empty hidden copies that hold the free entries of a folder in front of a name's entry, so that an
+// entry made meanwhile comes behind it (CDeviceVolume::EntriesMustFollowName). The kernel's FAT
+// driver gives a new entry the first run of free entries in the folder long enough for it, and a
+// copy's name takes two: once one lies behind the name, no run in front of it is long enough for
+// any name of two entries or more. However many files were deleted from the folder before, each
+// placeholder fills one run, and the folder's size bounds how many there can be. Each is empty and
+// held under its lock until it is removed, when the scope ends: a pull leaves only empty copies,
+// which the next write removes, and no other writer's sweep takes one meanwhile.
+class CDeviceVolume::StEntriesAhead {
+public:
+    StEntriesAhead(int folder, const CDeviceVolume& volume) : mFolder(folder), mKind(volume.Kind()) {}
+    StEntriesAhead(const StEntriesAhead&) = delete;
+    StEntriesAhead& operator=(const StEntriesAhead&) = delete;
+    ~StEntriesAhead() { Release(); }
+
+    // Fills the runs of free entries in front of name's entry. The placeholder that came to lie
+    // behind the name is handed over, open and held (behind: its name), for the caller to use or
+    // remove; -1 with errno where the folder took no new entry, or ENOSPC where the folder's size
+    // was reached before one came to lie behind the name.
+    int Fill(const std::string& name, unsigned int mode, std::string& behind);
+    // Holds one more placeholder wherever the folder puts it: its descriptor, or -1 with errno.
+    int Hold(unsigned int mode, std::string& made);
+    // Removes the placeholders: the entries they held are free again.
+    void Release();
+
+private:
+    int mFolder;
+    GT::EVolumeKind mKind;
+    std::vector<std::pair<std::string, int>> mHeld; // each open, locked
 };

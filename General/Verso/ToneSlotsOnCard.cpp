@@ -169,7 +169,7 @@ int CToneSlotsOnCard::MoveAside(long slot, std::string& aside, bool& moved) cons
         // The private name's entry behind the tone's, as a copy's behind the file it replaces: a
         // card pulled inside the rename may leave both on the tone's clusters, which the card
         // check then keeps at the tone's name.
-        const int error = UDeviceFile::WithEntriesAhead(mFolder, name, [&] { return Rename(name, aside); });
+        const int error = CDeviceVolume(mFolder).WithEntriesAhead(mFolder, name, [&] { return Rename(name, aside); });
         if (error == EEXIST) {
             continue;
         }
@@ -183,7 +183,7 @@ int CToneSlotsOnCard::MoveAside(long slot, std::string& aside, bool& moved) cons
         if (file < 0) {
             return errno;
         }
-        const int flushed = UDeviceFile::FlushRenamed(mFolder, file);
+        const int flushed = CDeviceVolume::FlushRenamed(mFolder, file);
         ::close(file);
         return flushed;
     }
