@@ -767,7 +767,8 @@ void UDeviceFile::ClearWriteFault()
 }
 
 bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
-                          const FBeforeReplace& before, const FAfterReplace& after, std::int64_t roomForBefore)
+                          const FBeforeReplace& before, const FAfterReplace& after, std::int64_t roomForBefore,
+                          std::optional<GT::EVolumeKind> kind)
 {
     sMayHaveLanded = false;
     // A link or any other item in the file's place is left alone, and the folder is held open
@@ -777,8 +778,8 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     if (folder.Get() < 0) {
         return false;
     }
-    // Asked once for the whole write.
-    const CDeviceVolume volume(folder.Get());
+    // Asked once for the whole write, or by the write this is a step of.
+    const CDeviceVolume volume = kind ? CDeviceVolume(*kind) : CDeviceVolume(folder.Get());
     if (NeedsCardCheck(folder.Get(), volume.Kind())) {
         return false;
     }
@@ -830,7 +831,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         // No room for a second whole copy (and what before puts on the volume): the file itself
         // is rewritten, needing no room. So is a file of more than one name, which every name
         // shows written only so.
-        if (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), roomForBefore)) {
+        if (status.st_nlink > 1 || !volume.HasRoomForCopy(folder.Get(), image.size(), roomForBefore)) {
             return RewriteHeld(folder.Get(), volume, name, file, hold, maxSize, original, image, before, after);
         }
         switch (copy.Write(image, &status, file.Get(), name)) {
@@ -942,7 +943,7 @@ bool UDeviceFile::MayHaveLanded()
 }
 
 bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
-                                   std::int64_t* modified, bool onlyNew)
+                                   std::int64_t* modified, bool onlyNew, std::optional<GT::EVolumeKind> kind)
 {
     sMayHaveLanded = false;
     RunSeam(ESeam::eBeforeReplacement);
@@ -957,8 +958,8 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     if (folder.Get() < 0) {
         return false;
     }
-    // Asked once for the whole write.
-    const CDeviceVolume volume(folder.Get());
+    // Asked once for the whole write, or by the write this is a step of.
+    const CDeviceVolume volume = kind ? CDeviceVolume(*kind) : CDeviceVolume(folder.Get());
     if (NeedsCardCheck(folder.Get(), volume.Kind())) {
         return false;
     }
@@ -970,7 +971,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     }
     GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.Kind());
     // Another name of the file shows the write only where the file itself is written.
-    if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), 0))) {
+    if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(folder.Get(), image.size(), 0))) {
         return ReplaceInPlace(folder.Get(), volume, destination, image, modified);
     }
     switch (WriteBeside(folder.Get(), volume, name, image, existed ? &status : nullptr, modified)) {
@@ -985,11 +986,6 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     // rewritten in place, needing room only for what it grows by, and its old bytes are put back
     // when the write fails.
     return existed && ReplaceInPlace(folder.Get(), volume, destination, image, modified);
-}
-
-bool UDeviceFile::NeedsCardCheck(int folder)
-{
-    return NeedsCardCheck(folder, CDeviceVolume(folder).Kind());
 }
 
 bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
@@ -1008,7 +1004,7 @@ bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
     return true;
 }
 
-void UDeviceFile::RemoveLeftoverCopies(int folder)
+void UDeviceFile::RemoveLeftoverCopies(int folder, GT::EVolumeKind kind)
 {
-    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0(), CDeviceVolume(folder).Kind());
+    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0(), kind);
 }

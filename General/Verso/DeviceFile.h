@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,11 @@ public:
     // failed reports the flush's error and MayHaveLanded, and after does not run.
     // roomForBefore: the bytes that before will put on the volume (tones it puts back), counted
     // with the copy's: where the volume has no room for both, the file is rewritten in place,
-    // which takes none.
+    // which takes none. kind: the folder's volume as the write this is a step of asked it (see
+    // CDeviceVolume); without it, it is asked here.
     static bool Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
                         const FBeforeReplace& before = nullptr, const FAfterReplace& after = nullptr,
-                        std::int64_t roomForBefore = 0);
+                        std::int64_t roomForBefore = 0, std::optional<GT::EVolumeKind> kind = std::nullopt);
 
     // Holds the file name in the folder held open under the same lock as Rewrite while look
     // reads its bytes (at most maxSize), so that no writer of it changes it meanwhile; on a
@@ -76,9 +78,10 @@ public:
     // since the epoch) as its own descriptor tells it once the file has its name: some volumes
     // stamp a file anew when it is renamed. With onlyNew, a file already at destination is
     // never replaced: the result is false with errno EEXIST. An existing destination keeps what
-    // Rewrite keeps, and is rewritten in place where Rewrite would.
+    // Rewrite keeps, and is rewritten in place where Rewrite would. kind: as Rewrite's.
     static bool ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
-                                 std::int64_t* modified = nullptr, bool onlyNew = false);
+                                 std::int64_t* modified = nullptr, bool onlyNew = false,
+                                 std::optional<GT::EVolumeKind> kind = std::nullopt);
 
     // Gives the item from in the folder held open the name to, where nothing has that name: an
     // item another writer put there meanwhile is never replaced. Where the volume refuses both
@@ -106,16 +109,15 @@ public:
     // other on freed clusters, for the next file written to take and a card check to empty. Then
     // nothing may be written, moved or deleted in the folder until the card has been checked:
     // true, with errno EUCLEAN, which every writer into the folder asks first and the editor tells
-    // as a damaged card. Rewrite and ReplaceWithImage ask it themselves.
-    static bool NeedsCardCheck(int folder);
-    // The same where the volume's kind is known already.
+    // as a damaged card. Rewrite and ReplaceWithImage ask it themselves. kind: the folder's
+    // volume, as the write asked it.
     static bool NeedsCardCheck(int folder, GT::EVolumeKind kind);
 
     // Removes from the song folder held open the hidden copies that writes of its files cut off
     // by a kill, a crash or a pulled card left behind: those that begin with the family text
     // every song file begins with. Anything else of that naming stays, and so does a copy still
-    // held by the writer making it.
-    static void RemoveLeftoverCopies(int folder);
+    // held by the writer making it. kind: the folder's volume, as the write asked it.
+    static void RemoveLeftoverCopies(int folder, GT::EVolumeKind kind);
 
     // Test seams. The write pass number pass (1 = the next pass) stops after the given number
     // of bytes: it fails, as a full or pulled device would (eFail), ends the process, as a kill

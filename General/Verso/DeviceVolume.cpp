@@ -53,24 +53,27 @@ bool EntryPrecedes(int folder, const std::string& first, const std::string& seco
 
 } // namespace
 
-CDeviceVolume::CDeviceVolume(int folder) : mFolder(folder)
+CDeviceVolume::CDeviceVolume(int folder)
 {
     const GT::SVolumeAnswer answer = GT::AskVolumeAt(folder);
     mKind = answer.mKind;
+    mRoomTold = true;
     mUnit = answer.mUnit;
     mFreeUnits = answer.mFreeUnits;
 }
 
-bool CDeviceVolume::HasRoomForCopy(std::size_t size, std::int64_t more) const
+CDeviceVolume::CDeviceVolume(GT::EVolumeKind kind) : mKind(kind) {}
+
+bool CDeviceVolume::HasRoomForCopy(int folder, std::size_t size, std::int64_t more) const
 {
     const auto fits = [&](std::uint64_t unit, std::uint64_t free) {
         return UnitsOf(size, unit) + UnitsOf(static_cast<std::uint64_t>(std::max<std::int64_t>(more, 0)), unit) <= free;
     };
-    if (mUnit == 0 || fits(mUnit, mFreeUnits)) {
+    if (mRoomTold && (mUnit == 0 || fits(mUnit, mFreeUnits))) {
         return true;
     }
     struct statvfs volume {};
-    if (::fstatvfs(mFolder, &volume) != 0 || volume.f_frsize == 0) {
+    if (::fstatvfs(folder, &volume) != 0 || volume.f_frsize == 0) {
         return true;
     }
     return fits(volume.f_frsize, volume.f_bavail);

@@ -42,16 +42,20 @@ public:
     // Asks the volume of the folder held open what it is and how much room it has, once for a
     // write: every step of the write that must know the kind is given it (Kind).
     explicit CDeviceVolume(int folder);
+    // The volume of a write that asked it already, of that kind. Its room is asked where it is
+    // wanted, since the write may have taken some since.
+    explicit CDeviceVolume(GT::EVolumeKind kind);
 
     GT::EVolumeKind Kind() const { return mKind; }
 
-    // Whether the volume has room for a copy of size bytes and more bytes besides, each in whole
-    // allocation units. Asked before the copy is made, since a volume without room does not
-    // always say so in its answer to the copy's write (a user-space FAT driver answers EPERM).
-    // Told by the answer at construction; where that says no room, asked again,
-    // since leftover copies removed since may have made some. A volume that does not tell its
-    // room is taken to have it.
-    bool HasRoomForCopy(std::size_t size, std::int64_t more) const;
+    // Whether the volume of the folder held open has room for a copy of size bytes and more bytes
+    // besides, each in whole allocation units. Asked before the copy is made, since a volume
+    // without room does not always say so in its answer to the copy's write (a user-space FAT
+    // driver answers EPERM). Told by the answer at construction where this asked the volume
+    // itself; where that says no room, or the kind was given, asked again, since leftover copies
+    // removed since may have made some, and the write's earlier steps taken some. A volume that
+    // does not tell its room is taken to have it.
+    bool HasRoomForCopy(int folder, std::size_t size, std::int64_t more) const;
 
     // Whether the file a copy replaces is held open until the rename is flushed. On the kernel's
     // FAT driver a file let go as it loses its name frees its clusters at once, and a flush
@@ -129,9 +133,9 @@ public:
     static int FlushRenamed(int folder, int file);
 
 private:
-    int mFolder;
     GT::EVolumeKind mKind = GT::EVolumeKind::eUnknown;
-    std::uint64_t mUnit = 0; // 0: the volume does not tell its room
+    bool mRoomTold = false; // the answer at construction tells the room (mUnit 0: the volume does not)
+    std::uint64_t mUnit = 0;
     std::uint64_t mFreeUnits = 0;
 };
 

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -46,8 +47,9 @@ bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int
 // The file must let us write it; a volume that refuses goes unnoticed here and fails the
 // write itself. A write cut off earlier may have left a hidden copy or a tone set aside in the
 // folder: each write into the folder deals with such leftovers first, knowing the tone files the
-// song holds.
-bool MakeWritable(const std::string& folder, const std::string& path, const CSong::CToneFiles& ownFiles)
+// song holds. kind: the folder's volume, asked there once for the whole write.
+bool MakeWritable(const std::string& folder, const std::string& path, const CSong::CToneFiles& ownFiles,
+                  std::optional<GT::EVolumeKind>& kind)
 {
     // A song folder (or a device folder above it) that is a link leads off the card: nothing
     // in it is touched.
@@ -55,7 +57,11 @@ bool MakeWritable(const std::string& folder, const std::string& path, const CSon
     if (!card.IsFolderOpen()) {
         return false;
     }
-    return card.Tidy(&ownFiles) && UFileImage::GrantOwnerWrite(path);
+    if (!card.Tidy(&ownFiles)) {
+        return false;
+    }
+    kind = card.VolumeKind();
+    return UFileImage::GrantOwnerWrite(path);
 }
 
 // The slots of the song tones the kit plays that this copy holds, each once however many notes
@@ -116,12 +122,13 @@ using CPutBack = std::vector<std::pair<std::size_t, std::optional<CSong::SToneFi
 // tone, only while it is still the file written here, and, the kit file unlocked, only while the
 // kits read again right before still play none of it. One that cannot go stays, the file this copy
 // read, which it holds as its own as written.
-void TakeBack(const std::string& folderPath, CSong::CToneFiles& files, const CPutBack& putBack, bool locked)
+void TakeBack(const std::string& folderPath, CSong::CToneFiles& files, const CPutBack& putBack, bool locked,
+              std::optional<GT::EVolumeKind> kind)
 {
     if (putBack.empty()) {
         return;
     }
-    const CToneSlotsOnCard card(folderPath);
+    const CToneSlotsOnCard card(folderPath, true, kind);
     if (!card.IsFolderOpen() || !card.AreKitsKnown()) {
         return;
     }
@@ -199,8 +206,9 @@ bool CSong::WritePattern(int index, const CPattern& pattern)
     const CPattern saved = slot;
     slot = pattern;
     const std::string path = folder + CPatterns::FileName();
-    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
-        || !CQXWriter::RewriteSongPattern(path, index, pattern)) {
+    std::optional<GT::EVolumeKind> kind;
+    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path, mToneFiles, kind)
+        || !CQXWriter::RewriteSongPattern(path, index, pattern, kind)) {
         slot = saved;
         return false;
     }
@@ -218,8 +226,9 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     const CArrange saved = slot;
     slot = arrange;
     const std::string path = folder + CArranges::FileName();
-    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
-        || !CQXWriter::RewriteSongArrange(path, index, arrange)) {
+    std::optional<GT::EVolumeKind> kind;
+    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path, mToneFiles, kind)
+        || !CQXWriter::RewriteSongArrange(path, index, arrange, kind)) {
         slot = saved;
         return false;
     }
@@ -259,23 +268,25 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, SRefu
     slot.SetName(savedName);
 
     const std::string path = folder + CDrumKits::FileName();
+    // The folder's volume, asked once as the write begins (MakeWritable) for all of it.
+    std::optional<GT::EVolumeKind> kind;
     bool cleaned = true;
     // While the kit file is held by this write: another copy's tone clean-up, which holds it
     // too, may have deleted a tone this kit plays since this copy read it. Such a tone goes back
     // onto the card from memory before the kit that plays it, or the kit is not written.
     const auto before = [&](const std::vector<unsigned char>&, UDeviceFile::EHold hold) {
-        return PutBackTonesOf(slot, hold == UDeviceFile::EHold::eLocked, refused);
+        return PutBackTonesOf(slot, hold == UDeviceFile::EHold::eLocked, refused, kind);
     };
     // The kit file's copy leaves room for them (measured before the write, as they stand now),
     // or the kit file is rewritten in place: a card with room for the tones alone takes the kit.
     // Then tones no kit on the card plays any more go, with the files this copy owns.
     const auto after = [&](const std::vector<unsigned char>& kitImage, UDeviceFile::EHold hold) {
         mDrumKits.CleanSongTones();
-        cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles);
+        cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles, kind);
     };
-    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles, kind)
         || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after,
-                                          RoomToPutBack(folder, slot, mTones, mToneFiles))) {
+                                          RoomToPutBack(folder, slot, mTones, mToneFiles), kind)) {
         return restore();
     }
     if (kitWritten != nullptr) {
@@ -328,7 +339,7 @@ bool CSong::FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<STon
     return true;
 }
 
-bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refused)
+bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refused, std::optional<GT::EVolumeKind> kind)
 {
     const std::string& folderPath = mInfo.GetFolderPath();
     std::vector<SToneToPutBack> missing;
@@ -352,7 +363,7 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refus
         const std::string name = CToneSlotsOnCard::NameOf(static_cast<long>(tone.mSlot));
         std::int64_t modified = 0;
         // Never over a file another copy puts at the name meanwhile.
-        if (UDeviceFile::ReplaceWithImage(folderPath + name, tone.mImage, &modified, true)) {
+        if (UDeviceFile::ReplaceWithImage(folderPath + name, tone.mImage, &modified, true, kind)) {
             putBack.emplace_back(tone.mSlot, mToneFiles[tone.mSlot]);
             mToneFiles[tone.mSlot] = UToneFileIdentity::Of(tone.mImage, modified);
             continue;
@@ -360,7 +371,7 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refus
         if (errno == EEXIST && refused != nullptr) {
             *refused = {SRefusedTone::EWhy::eTaken, name};
         }
-        TakeBack(folderPath, mToneFiles, putBack, locked);
+        TakeBack(folderPath, mToneFiles, putBack, locked, kind);
         return false;
     }
     return true;
