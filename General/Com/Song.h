@@ -12,6 +12,9 @@
 #include <vector>
 
 class CPreset;
+namespace GT {
+enum class EVolumeKind;
+}
 
 class CSong : public CQXCollection {
 public:
@@ -152,8 +155,9 @@ protected:
     // the file this copy read or wrote: one missing is written from memory as it was. Every name
     // is looked at before any file is written, and a write that fails takes back those this call
     // wrote, so that false leaves the card as it was (as far as it can be told: see the source).
-    // locked: the folder's kit file is held under its lock.
-    bool PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refused);
+    // locked: the folder's kit file is held under its lock. kind: the folder's volume as the kit's
+    // write asked it.
+    bool PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refused, std::optional<GT::EVolumeKind> kind);
 
     const CPreset* mPreset = nullptr;
     CInfo mInfo;

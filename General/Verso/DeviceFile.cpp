@@ -10,11 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <map>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -423,95 +421,6 @@ bool CarryIdentity(int copy, const struct stat& existing, int existingFd)
         && (made.st_mode & 07777) == wanted && CarryFatAttributes(copy, existingFd);
 }
 
-// Whether the entry of first comes before that of second as the folder held open lists them (the
-// order of their entries in it).
-bool EntryPrecedes(int folder, const std::string& first, const std::string& second)
-{
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (listing == nullptr) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return false;
-    }
-    bool precedes = false;
-    while (const struct dirent* entry = ::readdir(listing)) {
-        if (::strcasecmp(entry->d_name, second.c_str()) == 0) {
-            break;
-        }
-        if (::strcasecmp(entry->d_name, first.c_str()) == 0) {
-            precedes = true;
-            break;
-        }
-    }
-    ::closedir(listing);
-    return precedes;
-}
-
-// Empty hidden copies that hold the free entries of a folder in front of a name's entry, so that an
-// entry made meanwhile comes behind it (CDeviceVolume::EntriesMustFollowName). The kernel's FAT
-// driver gives a new entry the first run of free entries in the folder long enough for it, and a
-// copy's name takes two: once one lies behind the name, no run in front of it is long enough for
-// any name of two entries or more. However many files were deleted from the folder before, each
-// placeholder fills one run, and the folder's size bounds how many there can be. Each is empty and
-// held under its lock until it is removed, when the scope ends: a pull leaves only empty copies,
-// which the next write removes, and no other writer's sweep takes one meanwhile.
-class StEntriesAhead {
-public:
-    StEntriesAhead(int folder, const CDeviceVolume& volume) : mFolder(folder), mVolume(volume) {}
-    StEntriesAhead(const StEntriesAhead&) = delete;
-    StEntriesAhead& operator=(const StEntriesAhead&) = delete;
-    ~StEntriesAhead() { Release(); }
-
-    // Fills the runs of free entries in front of name's entry. The placeholder that came to lie
-    // behind the name is handed over, open and held (behind: its name), for the caller to use or
-    // remove; -1 with errno where the folder took no new entry, or ENOSPC where the folder's size
-    // was reached before one came to lie behind the name.
-    int Fill(const std::string& name, unsigned int mode, std::string& behind)
-    {
-        struct stat folder {};
-        // Each placeholder takes two of the folder's entries of 32 bytes.
-        const std::int64_t most = ::fstat(mFolder, &folder) == 0 && folder.st_size > 0 ? folder.st_size / 64 + 2 : 4096;
-        for (std::int64_t made = 0; made < most; ++made) {
-            const int fd = Hold(mode, behind);
-            if (fd < 0) {
-                return -1;
-            }
-            if (!EntryPrecedes(mFolder, behind, name)) {
-                // Handed over, not removed.
-                mHeld.pop_back();
-                return fd;
-            }
-        }
-        errno = ENOSPC;
-        return -1;
-    }
-    // Holds one more placeholder wherever the folder puts it: its descriptor, or -1 with errno.
-    int Hold(unsigned int mode, std::string& made)
-    {
-        const int fd = GT::CreateHiddenCopyAt(mFolder, made, mode, std::string(), mVolume.CopyVolume());
-        if (fd >= 0) {
-            mHeld.emplace_back(made, fd);
-        }
-        return fd;
-    }
-    // Removes the placeholders: the entries they held are free again.
-    void Release()
-    {
-        for (const auto& [name, fd] : mHeld) {
-            ::unlinkat(mFolder, name.c_str(), 0);
-            ::close(fd);
-        }
-        mHeld.clear();
-    }
-
-private:
-    int mFolder;
-    const CDeviceVolume& mVolume;
-    std::vector<std::pair<std::string, int>> mHeld; // each open, locked
-};
-
 // A hidden copy beside a file, made whole before it takes the file's name, so that a kill, a
 // crash or a pulled card leaves the old file or the new one, never a torn one; a copy cut off
 // so is removed by a later write into the folder. It is held under its lock from its creation,
@@ -538,7 +447,8 @@ public:
     // place would have kept: its owner, group and mode, the owner's write added to the owner's
     // own file as everywhere in the file layer. Where the copy cannot be given them, or the
     // folder takes no new file, or the volume has no room for it, or its entry cannot be placed
-    // behind the file's where the volume needs that, the result is eInPlace.
+    // behind the file's where the volume needs that (see CDeviceVolume::MakeCopy), the result is
+    // eInPlace.
     // existingFd: the file to be replaced, open (-1 for a new file).
     // name: the file's, in the folder.
     EWrite Write(const std::vector<unsigned char>& image, const struct stat* existing, int existingFd, const std::string& name)
@@ -548,13 +458,7 @@ public:
         // The copy holds the image's head from its creation, or is empty until its room is taken
         // and then holds zeros until it is written: a copy cut off at any moment is known as ours.
         std::size_t from = 0;
-        int fd = -1;
-        if (mVolume.EntriesMustFollowName()) {
-            fd = Place(name, existing != nullptr, mode);
-        } else {
-            fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, HeadOf(image), mVolume.CopyVolume());
-            from = HeadOf(image).size();
-        }
+        const int fd = mVolume.MakeCopy(mFolder, name, existing != nullptr, mode, HeadOf(image), mAhead, mName, from);
         if (fd < 0) {
             const int error = errno;
             mName.clear();
@@ -579,7 +483,8 @@ public:
         }
         return EWrite::eWritten;
     }
-    // Right before the copy takes a new name: frees the entries held for it (see Place).
+    // Right before the copy takes a new name: frees the entries held for it (see
+    // CDeviceVolume::MakeCopy).
     void FreeRoomForName() { mAhead.Release(); }
     // The copy has taken the file's name: there is nothing left to remove.
     void Named() { mName.clear(); }
@@ -594,37 +499,9 @@ public:
     }
 
 private:
-    // The copy made empty with its entry behind the name's in the folder, where the volume needs
-    // that. An existing name keeps its entry: the copy is the first placeholder that lies behind
-    // it, and those in front go once it is made. A new name takes the first run of free entries
-    // as it is renamed: a placeholder made first holds a run for it until right before the rename,
-    // and the copy, made after it, lies behind it (the device's names, of the 8.3 form, take a
-    // single entry). The copy's descriptor (mName its name), or -1 with errno.
-    int Place(const std::string& name, bool exists, unsigned int mode)
-    {
-        if (exists) {
-            const int fd = mAhead.Fill(name, mode, mName);
-            const int error = errno;
-            mAhead.Release();
-            errno = error;
-            return fd;
-        }
-        std::string room;
-        if (mAhead.Hold(mode, room) < 0) {
-            return -1;
-        }
-        const int fd = GT::CreateHiddenCopyAt(mFolder, mName, mode, std::string(), mVolume.CopyVolume());
-        if (fd < 0) {
-            const int error = errno;
-            mAhead.Release();
-            errno = error;
-        }
-        return fd;
-    }
-
     int mFolder;
     const CDeviceVolume& mVolume;
-    StEntriesAhead mAhead;
+    CDeviceVolume::StEntriesAhead mAhead;
     std::string mName;
     StFileDescriptor mFile;
 };
@@ -890,7 +767,8 @@ void UDeviceFile::ClearWriteFault()
 }
 
 bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
-                          const FBeforeReplace& before, const FAfterReplace& after, std::int64_t roomForBefore)
+                          const FBeforeReplace& before, const FAfterReplace& after, std::int64_t roomForBefore,
+                          std::optional<GT::EVolumeKind> kind)
 {
     sMayHaveLanded = false;
     // A link or any other item in the file's place is left alone, and the folder is held open
@@ -900,9 +778,9 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
     if (folder.Get() < 0) {
         return false;
     }
-    // Asked once for the whole write.
-    const CDeviceVolume volume(folder.Get());
-    if (NeedsCardCheck(folder.Get(), volume.CopyVolume())) {
+    // Asked once for the whole write, or by the write this is a step of.
+    const CDeviceVolume volume = kind ? CDeviceVolume(*kind) : CDeviceVolume(folder.Get());
+    if (NeedsCardCheck(folder.Get(), volume.Kind())) {
         return false;
     }
     // Locked before the bytes are read: a write of another copy lands wholly before them or
@@ -927,7 +805,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         return false;
     }
     // Copies of this file that earlier writes cut off begin as it does.
-    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original), volume.CopyVolume());
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original), volume.Kind());
     if (Fault().mStopBeforeWrite) {
         Fault().mStopBeforeWrite = false;
         ::raise(SIGSTOP);
@@ -953,7 +831,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         // No room for a second whole copy (and what before puts on the volume): the file itself
         // is rewritten, needing no room. So is a file of more than one name, which every name
         // shows written only so.
-        if (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), roomForBefore)) {
+        if (status.st_nlink > 1 || !volume.HasRoomForCopy(folder.Get(), image.size(), roomForBefore)) {
             return RewriteHeld(folder.Get(), volume, name, file, hold, maxSize, original, image, before, after);
         }
         switch (copy.Write(image, &status, file.Get(), name)) {
@@ -1056,11 +934,6 @@ int UDeviceFile::RenameWithoutReplacing(int folder, const std::string& from, con
         }
         file = named.Get();
     }
-    return FlushRenamed(folder, file);
-}
-
-int UDeviceFile::FlushRenamed(int folder, int file)
-{
     return CDeviceVolume::FlushRenamed(folder, file);
 }
 
@@ -1070,7 +943,7 @@ bool UDeviceFile::MayHaveLanded()
 }
 
 bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
-                                   std::int64_t* modified, bool onlyNew)
+                                   std::int64_t* modified, bool onlyNew, std::optional<GT::EVolumeKind> kind)
 {
     sMayHaveLanded = false;
     RunSeam(ESeam::eBeforeReplacement);
@@ -1085,9 +958,9 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     if (folder.Get() < 0) {
         return false;
     }
-    // Asked once for the whole write.
-    const CDeviceVolume volume(folder.Get());
-    if (NeedsCardCheck(folder.Get(), volume.CopyVolume())) {
+    // Asked once for the whole write, or by the write this is a step of.
+    const CDeviceVolume volume = kind ? CDeviceVolume(*kind) : CDeviceVolume(folder.Get());
+    if (NeedsCardCheck(folder.Get(), volume.Kind())) {
         return false;
     }
     struct stat status {};
@@ -1096,9 +969,9 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         errno = EEXIST;
         return false;
     }
-    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.CopyVolume());
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.Kind());
     // Another name of the file shows the write only where the file itself is written.
-    if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(image.size(), 0))) {
+    if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(folder.Get(), image.size(), 0))) {
         return ReplaceInPlace(folder.Get(), volume, destination, image, modified);
     }
     switch (WriteBeside(folder.Get(), volume, name, image, existed ? &status : nullptr, modified)) {
@@ -1115,14 +988,9 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     return existed && ReplaceInPlace(folder.Get(), volume, destination, image, modified);
 }
 
-bool UDeviceFile::NeedsCardCheck(int folder)
+bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
 {
-    return NeedsCardCheck(folder, GT::CopyVolumeAt(folder));
-}
-
-bool UDeviceFile::NeedsCardCheck(int folder, GT::ECopyVolume volume)
-{
-    const std::vector<std::string> sharing = GT::LeftoversSharingClustersAt(folder, kHiddenPrefix, volume);
+    const std::vector<std::string> sharing = GT::LeftoversSharingClustersAt(folder, kHiddenPrefix, kind);
     if (sharing.empty()) {
         return false;
     }
@@ -1136,25 +1004,7 @@ bool UDeviceFile::NeedsCardCheck(int folder, GT::ECopyVolume volume)
     return true;
 }
 
-int UDeviceFile::WithEntriesAhead(int folder, const std::string& name, const std::function<int()>& make)
+void UDeviceFile::RemoveLeftoverCopies(int folder, GT::EVolumeKind kind)
 {
-    const CDeviceVolume volume(folder);
-    if (!volume.EntriesMustFollowName()) {
-        return make();
-    }
-    StEntriesAhead ahead(folder, volume);
-    std::string behind;
-    const int fd = ahead.Fill(name, 0600, behind);
-    if (fd < 0) {
-        return errno;
-    }
-    // Only the runs in front matter: the one behind the name is free again for the new entry.
-    ::unlinkat(folder, behind.c_str(), 0);
-    ::close(fd);
-    return make();
-}
-
-void UDeviceFile::RemoveLeftoverCopies(int folder)
-{
-    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0());
+    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0(), kind);
 }

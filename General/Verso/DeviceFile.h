@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,11 @@ public:
     // failed reports the flush's error and MayHaveLanded, and after does not run.
     // roomForBefore: the bytes that before will put on the volume (tones it puts back), counted
     // with the copy's: where the volume has no room for both, the file is rewritten in place,
-    // which takes none.
+    // which takes none. kind: the folder's volume as the write this is a step of asked it (see
+    // CDeviceVolume); without it, it is asked here.
     static bool Rewrite(const std::string& path, std::int64_t maxSize, const FBuild& build,
                         const FBeforeReplace& before = nullptr, const FAfterReplace& after = nullptr,
-                        std::int64_t roomForBefore = 0);
+                        std::int64_t roomForBefore = 0, std::optional<GT::EVolumeKind> kind = std::nullopt);
 
     // Holds the file name in the folder held open under the same lock as Rewrite while look
     // reads its bytes (at most maxSize), so that no writer of it changes it meanwhile; on a
@@ -71,32 +73,25 @@ public:
     // A new destination never replaces a file another writer put at that name meanwhile, and one
     // that could not be completed is never left behind. The hidden copy begins with the image's
     // file header from its creation, or is empty, or holds the zeros of its room until its bytes
-    // are written (where its entry must first be placed, see WithEntriesAhead), which is how a
+    // are written (where its entry must first be placed, see CDeviceVolume::MakeCopy), which is how a
     // copy cut off by a kill is later known as ours. modified, when given, receives the written file's modification time (nanoseconds
     // since the epoch) as its own descriptor tells it once the file has its name: some volumes
     // stamp a file anew when it is renamed. With onlyNew, a file already at destination is
     // never replaced: the result is false with errno EEXIST. An existing destination keeps what
-    // Rewrite keeps, and is rewritten in place where Rewrite would.
+    // Rewrite keeps, and is rewritten in place where Rewrite would. kind: as Rewrite's.
     static bool ReplaceWithImage(const std::string& destination, const std::vector<unsigned char>& image,
-                                 std::int64_t* modified = nullptr, bool onlyNew = false);
+                                 std::int64_t* modified = nullptr, bool onlyNew = false,
+                                 std::optional<GT::EVolumeKind> kind = std::nullopt);
 
     // Gives the item from in the folder held open the name to, where nothing has that name: an
     // item another writer put there meanwhile is never replaced. Where the volume refuses both
     // rename flags and hard links (FAT), the name is looked at and the item renamed under a lock
     // of the folder itself, which every writer of a new name there takes. The new name is then
-    // flushed to the device as FlushRenamed does, through file when the caller holds the item
-    // open, else through the name opened anew. 0, or the error (EEXIST when the name is taken;
-    // that of the flush when the item has its new name but it is not known to be on the device).
+    // flushed to the device as CDeviceVolume::FlushRenamed does, through file when the caller
+    // holds the item open, else through the name opened anew. 0, or the error (EEXIST when the
+    // name is taken; that of the flush when the item has its new name but it is not known to be
+    // on the device).
     static int RenameWithoutReplacing(int folder, const std::string& from, const std::string& to, int file = -1);
-
-    // Flushes to the device a rename just made in the folder held open of the file held open at
-    // file: the folder first, then the file under its new name. On a FAT card the folder's flush
-    // takes the old name's entry away and the file's then writes its own entry, which is the
-    // one that points at its bytes; in the other order two entries point at the same clusters
-    // for a moment, and without the file's flush its entry reaches the card only at the
-    // system's writeback, so that a card pulled meanwhile holds the old file. 0, or the error
-    // of the flush that failed: then the file is not known to be on the device.
-    static int FlushRenamed(int folder, int file);
 
     // After a write of this thread that reported failure: true when its new image may stand
     // on the device nonetheless (its flush or read-back failed once the image was at the
@@ -114,24 +109,15 @@ public:
     // other on freed clusters, for the next file written to take and a card check to empty. Then
     // nothing may be written, moved or deleted in the folder until the card has been checked:
     // true, with errno EUCLEAN, which every writer into the folder asks first and the editor tells
-    // as a damaged card. Rewrite and ReplaceWithImage ask it themselves.
-    static bool NeedsCardCheck(int folder);
-    // The same where the volume's kind is known already.
-    static bool NeedsCardCheck(int folder, GT::ECopyVolume volume);
-
-    // Runs make, which gives an item of the folder held open a new name, with the folder's free
-    // entries in front of the entry of name held, so that the new name's entry comes behind it
-    // where the volume needs that: on the kernel's FAT driver a card pulled inside the rename
-    // may leave both entries on the same clusters, and the card check keeps them for the entry it
-    // meets first. make's result (0, or an error), or the error that kept the entries from being
-    // held (ENOSPC where the folder's free entries in front could not all be taken).
-    static int WithEntriesAhead(int folder, const std::string& name, const std::function<int()>& make);
+    // as a damaged card. Rewrite and ReplaceWithImage ask it themselves. kind: the folder's
+    // volume, as the write asked it.
+    static bool NeedsCardCheck(int folder, GT::EVolumeKind kind);
 
     // Removes from the song folder held open the hidden copies that writes of its files cut off
     // by a kill, a crash or a pulled card left behind: those that begin with the family text
     // every song file begins with. Anything else of that naming stays, and so does a copy still
-    // held by the writer making it.
-    static void RemoveLeftoverCopies(int folder);
+    // held by the writer making it. kind: the folder's volume, as the write asked it.
+    static void RemoveLeftoverCopies(int folder, GT::EVolumeKind kind);
 
     // Test seams. The write pass number pass (1 = the next pass) stops after the given number
     // of bytes: it fails, as a full or pulled device would (eFail), ends the process, as a kill

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <linux/magic.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/statfs.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
-
-// Whether the answer's flags are told at all (the kernel sets this bit with them).
-constexpr long kFlagsValid = 0x0020; // ST_VALID
 
 std::uint64_t UnitsOf(std::uint64_t bytes, std::uint64_t unit)
 {
@@ -38,73 +34,160 @@ bool FlushHeldSectors(int file)
     return ::syncfs(file) == 0;
 }
 
-// Whether the kernel writes every change of the folder held open as it makes it: the folder's own
-// attribute, or the mount's (statfs tells `sync` alone, the mount table `dirsync` too).
-bool FolderChangesSynchronous(int folder)
+// Whether the entry of first comes before that of second as the folder held open lists them (the
+// order of their entries in it).
+bool EntryPrecedes(int folder, const std::string& first, const std::string& second)
 {
-    int attributes = 0;
-    if (::ioctl(folder, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & (FS_DIRSYNC_FL | FS_SYNC_FL)) != 0) {
-        return true;
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (listing == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
     }
-    std::string mount;
-    std::string fileSystem;
-    return GT::GetMountOptionsAt(folder, mount, fileSystem)
-        && (GT::HasMountOption(fileSystem, "dirsync") || GT::HasMountOption(mount, "dirsync"));
+    bool precedes = false;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        if (::strcasecmp(entry->d_name, second.c_str()) == 0) {
+            break;
+        }
+        if (::strcasecmp(entry->d_name, first.c_str()) == 0) {
+            precedes = true;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return precedes;
 }
 
 } // namespace
 
-CDeviceVolume::CDeviceVolume(int folder) : mFolder(folder)
+CDeviceVolume::CDeviceVolume(int folder)
 {
-    struct statfs volume {};
-    if (::fstatfs(folder, &volume) != 0) {
-        return;
-    }
-    mAnswered = true;
-    if (volume.f_type == MSDOS_SUPER_MAGIC) {
-        const bool flagsTold = (volume.f_flags & kFlagsValid) != 0;
-        mKind = flagsTold && (volume.f_flags & ST_SYNCHRONOUS) != 0 ? EKind::eKernelFatSync
-              : FolderChangesSynchronous(folder)                   ? EKind::eKernelFatDirSync
-                                                                   : EKind::eKernelFat;
-    }
-    const auto unit = static_cast<std::uint64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
-    if (unit != 0) {
-        mUnit = unit;
-        mFreeUnits = volume.f_bavail;
-    }
+    const GT::SVolumeAnswer answer = GT::AskVolumeAt(folder);
+    mKind = answer.mKind;
+    mRoomTold = true;
+    mUnit = answer.mUnit;
+    mFreeUnits = answer.mFreeUnits;
 }
 
-bool CDeviceVolume::HasRoomForCopy(std::size_t size, std::int64_t more) const
+CDeviceVolume::CDeviceVolume(GT::EVolumeKind kind) : mKind(kind) {}
+
+bool CDeviceVolume::HasRoomForCopy(int folder, std::size_t size, std::int64_t more) const
 {
     const auto fits = [&](std::uint64_t unit, std::uint64_t free) {
         return UnitsOf(size, unit) + UnitsOf(static_cast<std::uint64_t>(std::max<std::int64_t>(more, 0)), unit) <= free;
     };
-    if (mUnit == 0 || fits(mUnit, mFreeUnits)) {
+    if (mRoomTold && (mUnit == 0 || fits(mUnit, mFreeUnits))) {
         return true;
     }
     struct statvfs volume {};
-    if (::fstatvfs(mFolder, &volume) != 0 || volume.f_frsize == 0) {
+    if (::fstatvfs(folder, &volume) != 0 || volume.f_frsize == 0) {
         return true;
     }
     return fits(volume.f_frsize, volume.f_bavail);
 }
 
+int CDeviceVolume::MakeCopy(int folder, const std::string& name, bool exists, unsigned int mode, const std::string& head,
+                            StEntriesAhead& ahead, std::string& made, std::size_t& written) const
+{
+    written = 0;
+    if (!EntriesMustFollowName()) {
+        written = head.size();
+        return GT::CreateHiddenCopyAt(folder, made, mode, head, mKind);
+    }
+    if (exists) {
+        const int fd = ahead.Fill(name, mode, made);
+        const int error = errno;
+        ahead.Release();
+        errno = error;
+        return fd;
+    }
+    std::string room;
+    if (ahead.Hold(mode, room) < 0) {
+        return -1;
+    }
+    const int fd = GT::CreateHiddenCopyAt(folder, made, mode, std::string(), mKind);
+    if (fd < 0) {
+        const int error = errno;
+        ahead.Release();
+        errno = error;
+    }
+    return fd;
+}
+
+int CDeviceVolume::WithEntriesAhead(int folder, const std::string& name, const std::function<int()>& make) const
+{
+    if (!EntriesMustFollowName()) {
+        return make();
+    }
+    StEntriesAhead ahead(folder, *this);
+    std::string behind;
+    const int fd = ahead.Fill(name, 0600, behind);
+    if (fd < 0) {
+        return errno;
+    }
+    // Only the runs in front matter: the one behind the name is free again for the new entry.
+    ::unlinkat(folder, behind.c_str(), 0);
+    ::close(fd);
+    return make();
+}
+
+int CDeviceVolume::StEntriesAhead::Fill(const std::string& name, unsigned int mode, std::string& behind)
+{
+    struct stat folder {};
+    // Each placeholder takes two of the folder's entries of 32 bytes.
+    const std::int64_t most = ::fstat(mFolder, &folder) == 0 && folder.st_size > 0 ? folder.st_size / 64 + 2 : 4096;
+    for (std::int64_t made = 0; made < most; ++made) {
+        const int fd = Hold(mode, behind);
+        if (fd < 0) {
+            return -1;
+        }
+        if (!EntryPrecedes(mFolder, behind, name)) {
+            // Handed over, not removed.
+            mHeld.pop_back();
+            return fd;
+        }
+    }
+    errno = ENOSPC;
+    return -1;
+}
+
+int CDeviceVolume::StEntriesAhead::Hold(unsigned int mode, std::string& made)
+{
+    const int fd = GT::CreateHiddenCopyAt(mFolder, made, mode, std::string(), mKind);
+    if (fd >= 0) {
+        mHeld.emplace_back(made, fd);
+    }
+    return fd;
+}
+
+void CDeviceVolume::StEntriesAhead::Release()
+{
+    for (const auto& [name, fd] : mHeld) {
+        ::unlinkat(mFolder, name.c_str(), 0);
+        ::close(fd);
+    }
+    mHeld.clear();
+}
+
 bool CDeviceVolume::FlushCopy(int copy, int folder) const
 {
     switch (mKind) {
-    case EKind::eKernelFat:
+    case GT::EVolumeKind::eKernelFat:
         // The copy's bytes first, then the folder, whose flush puts the allocation table on the
         // card too where ReserveCopy could not (a driver that reserves nothing): the copy's own
         // flush would write its entry before the table. The entry is written at the latest once
         // the copy has its name.
         return FlushBytesThenFolder(copy, folder);
-    case EKind::eKernelFatDirSync:
+    case GT::EVolumeKind::eKernelFatDirSync:
         // As above, and then the copy's entry: a folder written as it changes gets a rename's new
         // name first, empty, and only then the file's clusters at it, so the copy must hold the
         // file by then.
         return FlushBytesThenFolder(copy, folder) && ::fsync(copy) == 0;
-    case EKind::eKernelFatSync:
-    case EKind::eOther:
+    case GT::EVolumeKind::eKernelFatSync:
+    case GT::EVolumeKind::eOther:
+    case GT::EVolumeKind::eUnknown:
         break;
     }
     return ::fsync(copy) == 0;
@@ -113,9 +196,9 @@ bool CDeviceVolume::FlushCopy(int copy, int folder) const
 int CDeviceVolume::FlushCopyRenamed(int folder, int copy) const
 {
     switch (mKind) {
-    case EKind::eKernelFat:
-    case EKind::eKernelFatDirSync:
-    case EKind::eKernelFatSync:
+    case GT::EVolumeKind::eKernelFat:
+    case GT::EVolumeKind::eKernelFatDirSync:
+    case GT::EVolumeKind::eKernelFatSync:
         // The file goes first: its entry at the new name now points at its clusters, and then
         // the folder's flush takes the copy's old entry away. In the other order a new name would
         // stand on the card empty for a moment. Where the two entries reach the card the other
@@ -125,7 +208,8 @@ int CDeviceVolume::FlushCopyRenamed(int folder, int copy) const
             return errno;
         }
         return 0;
-    case EKind::eOther:
+    case GT::EVolumeKind::eOther:
+    case GT::EVolumeKind::eUnknown:
         break;
     }
     return FlushRenamed(folder, copy);
@@ -141,7 +225,7 @@ int CDeviceVolume::Reserve(int file, std::size_t size)
 
 int CDeviceVolume::ReserveCopy(int copy, int folder, std::size_t size) const
 {
-    const bool tableLater = mKind == EKind::eKernelFat || mKind == EKind::eKernelFatDirSync;
+    const bool tableLater = mKind == GT::EVolumeKind::eKernelFat || mKind == GT::EVolumeKind::eKernelFatDirSync;
     // The folder's flush writes the sectors of the entries made and removed in it, the copy's
     // among them, then the table: first while the copy's entry is still empty, then with the
     // clusters taken, when the folder has no sector left to write before the table.
@@ -157,7 +241,7 @@ int CDeviceVolume::ReserveCopy(int copy, int folder, std::size_t size) const
 
 int CDeviceVolume::ReserveInPlace(int file, std::size_t size) const
 {
-    if (mKind == EKind::eOther) {
+    if (!GT::IsKernelFat(mKind)) {
         return Reserve(file, size);
     }
     if (::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
@@ -170,7 +254,7 @@ int CDeviceVolume::ReserveInPlace(int file, std::size_t size) const
 
 bool CDeviceVolume::FlushInPlace(int file, int folder, bool grown) const
 {
-    if ((mKind == EKind::eKernelFat || mKind == EKind::eKernelFatDirSync) && grown) {
+    if ((mKind == GT::EVolumeKind::eKernelFat || mKind == GT::EVolumeKind::eKernelFatDirSync) && grown) {
         // Where the reservation could not be made, the file's own flush would write its entry
         // with the new size before the table that gives it the clusters. So the bytes go first,
         // then the folder, whose flush writes the table, then the file, whose flush writes the
@@ -179,7 +263,7 @@ bool CDeviceVolume::FlushInPlace(int file, int folder, bool grown) const
         // the driver writes the table as it takes each cluster, before the entry.
         return FlushBytesThenFolder(file, folder) && ::fsync(file) == 0 && FlushHeldSectors(file);
     }
-    return ::fsync(file) == 0 && (mKind == EKind::eOther || FlushHeldSectors(file));
+    return ::fsync(file) == 0 && (!GT::IsKernelFat(mKind) || FlushHeldSectors(file));
 }
 
 int CDeviceVolume::FlushRenamed(int folder, int file)

@@ -24,8 +24,8 @@ namespace {
 // moment lands before this one is built or after it is written, and stays.
 template <class TFile, class TList, class TItem, class FAlso>
 bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, const TItem& item, FAlso also,
-                 const UDeviceFile::FBeforeReplace& before = nullptr, const UDeviceFile::FAfterReplace& after = nullptr,
-                 std::int64_t roomForBefore = 0)
+                 std::optional<GT::EVolumeKind> kind, const UDeviceFile::FBeforeReplace& before = nullptr,
+                 const UDeviceFile::FAfterReplace& after = nullptr, std::int64_t roomForBefore = 0)
 {
     return UDeviceFile::Rewrite(path, fileSize, [&](const std::vector<unsigned char>& original,
                                                            std::vector<unsigned char>& image) {
@@ -46,7 +46,7 @@ bool RewriteSlot(const std::string& path, std::int64_t fileSize, int index, cons
         const std::string built = stream.str();
         image.assign(built.begin(), built.end());
         return image.size() == original.size();
-    }, before, after, roomForBefore);
+    }, before, after, roomForBefore, kind);
 }
 
 } // namespace
@@ -66,22 +66,24 @@ bool CQXWriter::WriteSongDrumKits(std::ostream& stream, const CDrumKits& kits)
     return CDrumKitFile().Write(stream, kits);
 }
 
-bool CQXWriter::RewriteSongPattern(const std::string& path, int index, const CPattern& pattern)
+bool CQXWriter::RewriteSongPattern(const std::string& path, int index, const CPattern& pattern,
+                                   std::optional<GT::EVolumeKind> kind)
 {
     // The other patterns' notes are packed anew around the slot's, as the card holds them.
     return RewriteSlot<CPatternFile, CPatterns>(path, CPatterns::GetFileSize(), index, pattern,
-                                                [](CPatterns&) { return true; });
+                                                [](CPatterns&) { return true; }, kind);
 }
 
-bool CQXWriter::RewriteSongArrange(const std::string& path, int index, const CArrange& arrange)
+bool CQXWriter::RewriteSongArrange(const std::string& path, int index, const CArrange& arrange,
+                                   std::optional<GT::EVolumeKind> kind)
 {
     return RewriteSlot<CArrangeFile, CArranges>(path, CArranges::GetFileSize(), index, arrange,
-                                                [](CArranges&) { return true; });
+                                                [](CArranges&) { return true; }, kind);
 }
 
 bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
                                    const UDeviceFile::FBeforeReplace& before, const UDeviceFile::FAfterReplace& after,
-                                   std::int64_t roomForBefore)
+                                   std::int64_t roomForBefore, std::optional<GT::EVolumeKind> kind)
 {
     return RewriteSlot<CDrumKitFile, CDrumKits>(path, CDrumKits::GetFileSize(), index, kit, [&](CDrumKits& kits) {
         if (names.size() != kits.size()) {
@@ -91,7 +93,7 @@ bool CQXWriter::RewriteSongDrumKit(const std::string& path, int index, const CDr
             kits[k].SetName(names[k].GetName());
         }
         return true;
-    }, before, after, roomForBefore);
+    }, kind, before, after, roomForBefore);
 }
 
 bool CQXWriter::IsSongToneReferenced(const CDrumKits& kits, long slot)
@@ -172,9 +174,9 @@ bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const CTones& 
 
 bool CQXWriter::CleanSongToneFiles(const std::string& folderPath, const std::vector<unsigned char>& kitImage,
                                    UDeviceFile::EHold hold, const CTones& tones, const CDrumKits& kits,
-                                   CSong::CToneFiles& ownFiles)
+                                   CSong::CToneFiles& ownFiles, std::optional<GT::EVolumeKind> kind)
 {
-    CToneSlotsOnCard card(folderPath, false);
+    CToneSlotsOnCard card(folderPath, false, kind);
     if (!card.IsFolderOpen()) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "General/Com/Tone.h"
 #include "General/Verso/DeviceFile.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,15 +26,19 @@ public:
     // read. Writing a kit also names the five kits as `names` are named. The file must have
     // the device's size and table layout (a file of any other layout is never rewritten with the
     // fixed one); the new image keeps its header texts and reserved bytes. On any failure the
-    // file is left byte for byte as it was and the result is false.
-    static bool RewriteSongPattern(const std::string& path, int index, const CPattern& pattern);
-    static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange);
+    // file is left byte for byte as it was and the result is false. kind: the folder's volume as
+    // the write asked it (see UDeviceFile::Rewrite).
+    static bool RewriteSongPattern(const std::string& path, int index, const CPattern& pattern,
+                                   std::optional<GT::EVolumeKind> kind = std::nullopt);
+    static bool RewriteSongArrange(const std::string& path, int index, const CArrange& arrange,
+                                   std::optional<GT::EVolumeKind> kind = std::nullopt);
     // before and after run while the kit file is held, before and after its new image replaces
     // it (see UDeviceFile::Rewrite): before's false gives the write up. roomForBefore: the bytes
     // before puts on the volume, which the file's copy must leave room for.
     static bool RewriteSongDrumKit(const std::string& path, int index, const CDrumKit& kit, const CDrumKits& names,
                                    const UDeviceFile::FBeforeReplace& before = nullptr,
-                                   const UDeviceFile::FAfterReplace& after = nullptr, std::int64_t roomForBefore = 0);
+                                   const UDeviceFile::FAfterReplace& after = nullptr, std::int64_t roomForBefore = 0,
+                                   std::optional<GT::EVolumeKind> kind = std::nullopt);
 
     // Deletes the tone file of every slot whose tone is empty and that no note of kits plays,
     // provided it is still the file this copy read with the song or wrote itself (ownFiles, whose
@@ -50,10 +55,10 @@ public:
     static bool CleanSongToneFiles(const std::string& folderPath, const CTones& tones, const CDrumKits& kits,
                                    CSong::CToneFiles& ownFiles);
     // The same from within a write of the folder's kit file that holds it as hold says, whose new
-    // image is kitImage.
+    // image is kitImage; kind: the folder's volume as that write asked it.
     static bool CleanSongToneFiles(const std::string& folderPath, const std::vector<unsigned char>& kitImage,
                                    UDeviceFile::EHold hold, const CTones& tones, const CDrumKits& kits,
-                                   CSong::CToneFiles& ownFiles);
+                                   CSong::CToneFiles& ownFiles, std::optional<GT::EVolumeKind> kind = std::nullopt);
     // True when a note of a kit refers to song tone slot (tone group 1).
     static bool IsSongToneReferenced(const CDrumKits& kits, long slot);
 };

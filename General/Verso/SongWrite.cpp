@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -46,9 +47,10 @@ bool HasRoomFor(const std::string& folder, const std::string& fileName, std::int
 // The file must let us write it; a volume that refuses goes unnoticed here and fails the
 // write itself. A write cut off earlier may have left a hidden copy or a tone set aside in the
 // folder: each write into the folder deals with such leftovers first, knowing the tone files the
-// song holds. waiting: the slots whose tone that left set aside for want of room.
+// song holds. kind: the folder's volume, asked there once for the whole write. waiting: the slots
+// whose tone that left set aside for want of room.
 bool MakeWritable(const std::string& folder, const std::string& path, const CSong::CToneFiles& ownFiles,
-                  std::vector<long>* waiting = nullptr)
+                  std::optional<GT::EVolumeKind>& kind, std::vector<long>* waiting = nullptr)
 {
     // A song folder (or a device folder above it) that is a link leads off the card: nothing
     // in it is touched.
@@ -60,7 +62,11 @@ bool MakeWritable(const std::string& folder, const std::string& path, const CSon
     if (waiting != nullptr) {
         *waiting = card.GetSlotsWaitingForRoom();
     }
-    return tidied && UFileImage::GrantOwnerWrite(path);
+    if (!tidied) {
+        return false;
+    }
+    kind = card.VolumeKind();
+    return UFileImage::GrantOwnerWrite(path);
 }
 
 // Of the slots whose tone waits set aside for room, the tone file names of those a kit on the card
@@ -142,12 +148,13 @@ using CPutBack = std::vector<std::pair<std::size_t, std::optional<CSong::SToneFi
 // tone, only while it is still the file written here, and, the kit file unlocked, only while the
 // kits read again right before still play none of it. One that cannot go stays, the file this copy
 // read, which it holds as its own as written.
-void TakeBack(const std::string& folderPath, CSong::CToneFiles& files, const CPutBack& putBack, bool locked)
+void TakeBack(const std::string& folderPath, CSong::CToneFiles& files, const CPutBack& putBack, bool locked,
+              std::optional<GT::EVolumeKind> kind)
 {
     if (putBack.empty()) {
         return;
     }
-    const CToneSlotsOnCard card(folderPath);
+    const CToneSlotsOnCard card(folderPath, true, kind);
     if (!card.IsFolderOpen() || !card.AreKitsKnown()) {
         return;
     }
@@ -225,8 +232,9 @@ bool CSong::WritePattern(int index, const CPattern& pattern)
     const CPattern saved = slot;
     slot = pattern;
     const std::string path = folder + CPatterns::FileName();
-    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
-        || !CQXWriter::RewriteSongPattern(path, index, pattern)) {
+    std::optional<GT::EVolumeKind> kind;
+    if (!CheckPatternsDriveCapacity() || !MakeWritable(folder, path, mToneFiles, kind)
+        || !CQXWriter::RewriteSongPattern(path, index, pattern, kind)) {
         slot = saved;
         return false;
     }
@@ -244,8 +252,9 @@ bool CSong::WriteArrange(int index, const CArrange& arrange)
     const CArrange saved = slot;
     slot = arrange;
     const std::string path = folder + CArranges::FileName();
-    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path, mToneFiles)
-        || !CQXWriter::RewriteSongArrange(path, index, arrange)) {
+    std::optional<GT::EVolumeKind> kind;
+    if (!CheckArrangesDriveCapacity() || !MakeWritable(folder, path, mToneFiles, kind)
+        || !CQXWriter::RewriteSongArrange(path, index, arrange, kind)) {
         slot = saved;
         return false;
     }
@@ -289,24 +298,26 @@ bool CSong::WriteDrumKit(int index, const CDrumKit& kit, bool* kitWritten, SRefu
     slot.SetName(savedName);
 
     const std::string path = folder + CDrumKits::FileName();
+    // The folder's volume, asked once as the write begins (MakeWritable) for all of it.
+    std::optional<GT::EVolumeKind> kind;
     bool cleaned = true;
     // While the kit file is held by this write: another copy's tone clean-up, which holds it
     // too, may have deleted a tone this kit plays since this copy read it. Such a tone goes back
     // onto the card from memory before the kit that plays it, or the kit is not written.
     const auto before = [&](const std::vector<unsigned char>&, UDeviceFile::EHold hold) {
-        return PutBackTonesOf(slot, hold == UDeviceFile::EHold::eLocked, refused);
+        return PutBackTonesOf(slot, hold == UDeviceFile::EHold::eLocked, refused, kind);
     };
     // The kit file's copy leaves room for them (measured before the write, as they stand now),
     // or the kit file is rewritten in place: a card with room for the tones alone takes the kit.
     // Then tones no kit on the card plays any more go, with the files this copy owns.
     const auto after = [&](const std::vector<unsigned char>& kitImage, UDeviceFile::EHold hold) {
         mDrumKits.CleanSongTones();
-        cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles);
+        cleaned = CQXWriter::CleanSongToneFiles(folder, kitImage, hold, mTones, mDrumKits, mToneFiles, kind);
     };
     std::vector<long> waiting;
-    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles, &waiting)
+    if (!CheckDrumKitsDriveCapacity() || !MakeWritable(folder, path, mToneFiles, kind, &waiting)
         || !CQXWriter::RewriteSongDrumKit(path, index, slot, mDrumKits, before, after,
-                                          RoomToPutBack(folder, slot, mTones, mToneFiles))) {
+                                          RoomToPutBack(folder, slot, mTones, mToneFiles), kind)) {
         return restore();
     }
     if (kitWritten != nullptr) {
@@ -362,7 +373,7 @@ bool CSong::FindTonesToPutBack(int folder, const CDrumKit& kit, std::vector<STon
     return true;
 }
 
-bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refused)
+bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refused, std::optional<GT::EVolumeKind> kind)
 {
     const std::string& folderPath = mInfo.GetFolderPath();
     std::vector<SToneToPutBack> missing;
@@ -386,7 +397,7 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refus
         const std::string name = CToneSlotsOnCard::NameOf(static_cast<long>(tone.mSlot));
         std::int64_t modified = 0;
         // Never over a file another copy puts at the name meanwhile.
-        if (UDeviceFile::ReplaceWithImage(folderPath + name, tone.mImage, &modified, true)) {
+        if (UDeviceFile::ReplaceWithImage(folderPath + name, tone.mImage, &modified, true, kind)) {
             putBack.emplace_back(tone.mSlot, mToneFiles[tone.mSlot]);
             mToneFiles[tone.mSlot] = UToneFileIdentity::Of(tone.mImage, modified);
             continue;
@@ -394,7 +405,7 @@ bool CSong::PutBackTonesOf(const CDrumKit& kit, bool locked, SRefusedTone* refus
         if (errno == EEXIST && refused != nullptr) {
             *refused = {SRefusedTone::EWhy::eTaken, name};
         }
-        TakeBack(folderPath, mToneFiles, putBack, locked);
+        TakeBack(folderPath, mToneFiles, putBack, locked, kind);
         return false;
     }
     return true;

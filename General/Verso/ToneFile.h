@@ -5,10 +5,12 @@
 #include "General/Com/Song.h"
 #include "General/Com/Tone.h"
 #include "General/Verso/QxFile.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/PairTable.h"
 #include "Library/SL/Com/LoopMode.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,10 @@ public:
     // Makes the whole file (staged in the program's data folder where there is one), then puts
     // it onto path in one piece, so a failed write never leaves the device's file half written.
     // written, when given, receives the written file's identity, taken from the file's own
-    // descriptor: what this copy knows its own tone file by.
+    // descriptor: what this copy knows its own tone file by. kind: the folder's volume as the
+    // write asked it (see UDeviceFile::ReplaceWithImage).
     static bool Write(const std::string& path, const CTone& tone, const std::vector<double>& samples,
-                      CSong::SToneFile* written = nullptr);
+                      CSong::SToneFile* written = nullptr, std::optional<GT::EVolumeKind> kind = std::nullopt);
     // The whole file of the tone, made in memory.
     static bool MakeImage(const CTone& tone, const std::vector<double>& samples, std::vector<unsigned char>& image);
 

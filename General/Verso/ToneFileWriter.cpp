@@ -52,7 +52,7 @@ bool CToneFile::MakeImage(const CTone& tone, const std::vector<double>& samples,
 }
 
 bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vector<double>& samples,
-                      CSong::SToneFile* written)
+                      CSong::SToneFile* written, std::optional<GT::EVolumeKind> kind)
 {
     // Only a regular file of the song's own is replaced: a link or a special file in its place
     // fails the write and stays as it is.
@@ -73,7 +73,7 @@ bool CToneFile::Write(const std::string& path, const CTone& tone, const std::vec
     // only for what it grows by (the room check asks no more). A new tone never replaces a file
     // another writer put at its name.
     std::int64_t modified = 0;
-    if (!UDeviceFile::ReplaceWithImage(path, image, &modified)) {
+    if (!UDeviceFile::ReplaceWithImage(path, image, &modified, false, kind)) {
         return false;
     }
     if (written != nullptr) {

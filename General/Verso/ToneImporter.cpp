@@ -26,10 +26,15 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
         return false;
     }
     // What a write cut off earlier left in the folder is dealt with before a slot is chosen: a
-    // tone set aside there may get its name back.
-    if (!song.GetInfo().GetFolderPath().empty()
-        && !CToneSlotsOnCard(song.GetInfo().GetFolderPath(), false).Tidy(&song.GetToneFiles())) {
-        return false;
+    // tone set aside there may get its name back. The folder's volume is asked there, once for
+    // the whole write.
+    std::optional<GT::EVolumeKind> kind;
+    if (!song.GetInfo().GetFolderPath().empty()) {
+        CToneSlotsOnCard card(song.GetInfo().GetFolderPath(), false);
+        if (!card.Tidy(&song.GetToneFiles())) {
+            return false;
+        }
+        kind = card.VolumeKind();
     }
     const long slot = FixToneNumber(*note, song, kit);
     if (slot < 0 || slot >= static_cast<long>(song.GetTones().size())) {
@@ -46,7 +51,7 @@ bool CToneImporter::Import(const std::string& path, CSong& song, CDrumKit& kit, 
     const CTone tone = CreateTone(slot, frames);
     const std::string tonePath = folder + CToneFile::ToBaseName(slot) + AQxFile::GetExtensionName();
     CSong::SToneFile written;
-    if (!CToneFile::Write(tonePath, tone, *samples, &written)) {
+    if (!CToneFile::Write(tonePath, tone, *samples, &written, kind)) {
         // A write rewriting this copy's own file in place and cut off part way has put the old
         // bytes back: the file is still its own, though no longer of the same time.
         CSong::CToneFiles& files = song.GetToneFiles();

@@ -91,7 +91,8 @@ private:
 
 } // namespace
 
-CToneSlotsOnCard::CToneSlotsOnCard(const std::string& folderPath, bool readKits)
+CToneSlotsOnCard::CToneSlotsOnCard(const std::string& folderPath, bool readKits, std::optional<GT::EVolumeKind> kind)
+    : mKind(kind)
 {
     mFolderPath = folderPath.empty() || folderPath.back() == '/' ? folderPath : folderPath + "/";
     mFolder = UFileImage::OpenFolder(folderPath);
@@ -119,6 +120,14 @@ void CToneSlotsOnCard::SetKits(const std::vector<unsigned char>* kitImage)
     if (!mKitsKnown) {
         mKits.clear();
     }
+}
+
+std::optional<GT::EVolumeKind> CToneSlotsOnCard::VolumeKind() const
+{
+    if (!mKind && mFolder >= 0) {
+        mKind = CDeviceVolume(mFolder).Kind();
+    }
+    return mFolder >= 0 ? mKind : std::nullopt;
 }
 
 std::string CToneSlotsOnCard::NameOf(long slot)
@@ -169,7 +178,7 @@ int CToneSlotsOnCard::MoveAside(long slot, std::string& aside, bool& moved) cons
         // The private name's entry behind the tone's, as a copy's behind the file it replaces: a
         // card pulled inside the rename may leave both on the tone's clusters, which the card
         // check then keeps at the tone's name.
-        const int error = UDeviceFile::WithEntriesAhead(mFolder, name, [&] { return Rename(name, aside); });
+        const int error = CDeviceVolume(Kind()).WithEntriesAhead(mFolder, name, [&] { return Rename(name, aside); });
         if (error == EEXIST) {
             continue;
         }
@@ -183,7 +192,7 @@ int CToneSlotsOnCard::MoveAside(long slot, std::string& aside, bool& moved) cons
         if (file < 0) {
             return errno;
         }
-        const int flushed = UDeviceFile::FlushRenamed(mFolder, file);
+        const int flushed = CDeviceVolume::FlushRenamed(mFolder, file);
         ::close(file);
         return flushed;
     }
@@ -292,10 +301,10 @@ CToneSlotsOnCard::EGive CToneSlotsOnCard::GiveName(const std::string& aside, con
         return EGive::eFailed;
     }
     // Asked first: a volume without room does not always say so when the copy is written.
-    if (!CDeviceVolume(mFolder).HasRoomForCopy(bytes.size(), 0)) {
+    if (!CDeviceVolume(Kind()).HasRoomForCopy(mFolder, bytes.size(), 0)) {
         return EGive::eNoRoom;
     }
-    if (!UDeviceFile::ReplaceWithImage(mFolderPath + name, bytes, nullptr, true)) {
+    if (!UDeviceFile::ReplaceWithImage(mFolderPath + name, bytes, nullptr, true, Kind())) {
         const int error = errno;
         if (UDeviceFile::MayHaveLanded()) {
             return EGive::eUnflushed;
@@ -401,10 +410,10 @@ bool CToneSlotsOnCard::Tidy(const CSong::CToneFiles* ownFiles)
     }
     // A file aside, or a copy, that may stand on a tone's clusters is neither given its name
     // nor deleted, and nor is anything else here, until the card has been checked.
-    if (UDeviceFile::NeedsCardCheck(mFolder)) {
+    if (UDeviceFile::NeedsCardCheck(mFolder, Kind())) {
         return false;
     }
-    UDeviceFile::RemoveLeftoverCopies(mFolder);
+    UDeviceFile::RemoveLeftoverCopies(mFolder, Kind());
     std::vector<std::string> names = GT::ListFolderAt(mFolder);
     names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return SlotOfAside(name) < 0; }),
                 names.end());

@@ -6,6 +6,7 @@
 
 #include "General/Com/DrumKit.h"
 #include "General/Com/Song.h"
+#include "Library/GT/Com/FileSystemAbstract.h"
 
 #include <functional>
 #include <optional>
@@ -16,14 +17,20 @@ class CToneSlotsOnCard {
 public:
     // The folder is held open so that no link placed for it, or for a device folder above it,
     // leads off the card. With readKits its kit file is read once, here; else the kits are
-    // unknown until SetKits.
-    explicit CToneSlotsOnCard(const std::string& folderPath, bool readKits = true);
+    // unknown until SetKits. kind: the folder's volume as the write this is a step of asked it;
+    // without it, it is asked once, when first wanted (see VolumeKind).
+    explicit CToneSlotsOnCard(const std::string& folderPath, bool readKits = true,
+                              std::optional<GT::EVolumeKind> kind = std::nullopt);
     ~CToneSlotsOnCard();
     CToneSlotsOnCard(const CToneSlotsOnCard&) = delete;
     CToneSlotsOnCard& operator=(const CToneSlotsOnCard&) = delete;
 
     bool IsFolderOpen() const { return mFolder >= 0; }
     int GetFolder() const { return mFolder; }
+    // The kind of the folder's volume, which everything done here in the folder goes by, for the
+    // rest of the write to be given: asked once, where it was not given; none where the folder
+    // could not be opened.
+    std::optional<GT::EVolumeKind> VolumeKind() const;
     // False when the folder has a kit file that cannot be read: its kits may play any slot.
     bool AreKitsKnown() const { return mKitsKnown; }
     const CDrumKits& GetKits() const { return mKits; }
@@ -99,8 +106,12 @@ private:
     // but that is not known to be on the card: nothing more is to be done in the folder.
     bool GiveBack(long slot, const std::vector<std::string>& asides, const std::optional<CSong::SToneFile>& own) const;
 
+    // VolumeKind, for a folder held open.
+    GT::EVolumeKind Kind() const { return *VolumeKind(); }
+
     std::string mFolderPath;
     int mFolder = -1;
+    mutable std::optional<GT::EVolumeKind> mKind;
     bool mKitsKnown = false;
     CDrumKits mKits;
     // Filled by GiveBack, which only tells what it left.

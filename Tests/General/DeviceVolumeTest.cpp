@@ -44,7 +44,7 @@ std::vector<std::string> EntriesInOrder(const fs::path& folder)
     return names;
 }
 
-CDeviceVolume::EKind KindOf(const fs::path& folder)
+GT::EVolumeKind KindOf(const fs::path& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const CDeviceVolume volume(fd);
@@ -61,16 +61,17 @@ bool ChangeOneByte(const std::vector<unsigned char>& bytes, std::vector<unsigned
     return !image.empty();
 }
 
-const char* NameOf(CDeviceVolume::EKind kind)
+const char* NameOf(GT::EVolumeKind kind)
 {
     switch (kind) {
-    case CDeviceVolume::EKind::eKernelFat:
+    case GT::EVolumeKind::eKernelFat:
         return "fat";
-    case CDeviceVolume::EKind::eKernelFatDirSync:
+    case GT::EVolumeKind::eKernelFatDirSync:
         return "fat-dirsync";
-    case CDeviceVolume::EKind::eKernelFatSync:
+    case GT::EVolumeKind::eKernelFatSync:
         return "fat-sync";
-    case CDeviceVolume::EKind::eOther:
+    case GT::EVolumeKind::eOther:
+    case GT::EVolumeKind::eUnknown:
         break;
     }
     return "other";

@@ -88,18 +88,35 @@ bool ReplaceFileContents(const std::string& path, const std::string& bytes);
 // made under the mount that is still there (a kill's, whose chain the kernel itself built), as
 // this user's records of this boot tell; every other one stays for a card check.
 void RemoveLeftoverCopies(const std::string& folderName, const std::string& head);
-// What the removal of leftovers and the making of a copy must know of a folder's volume. A writer
-// that has asked its volume already passes the answer on, so that one write asks once.
-enum class ECopyVolume {
-    eOther,     // leftovers are read and removed
-    eKernelFat, // the kernel's FAT driver: see RemoveLeftoverCopies
-    eUnknown    // the volume did not say: taken for such a card, with no copy known as made
+// The kind of volume a folder lies on, as far as a writer on it must tell kinds apart: the kernel's
+// FAT driver writes a card in an order of its own, which a pulled card shows, and how it was
+// mounted changes that order. A write asks once (AskVolumeAt) and passes the kind on to every
+// step of it that must know it; none of those steps asks again.
+enum class EVolumeKind {
+    eKernelFat,        // the kernel's FAT driver (vfat, msdos), as a desktop mounts a card
+    eKernelFatDirSync, // the same mounted dirsync, or a folder of the dirsync attribute
+    eKernelFatSync,    // the same mounted sync
+    eOther,            // anything else: tmpfs, a user-space volume, a network volume
+    eUnknown           // the volume did not answer: taken for a FAT card where leftovers are
+                       // concerned (see RemoveLeftoverCopies), with no copy known as made there,
+                       // and for another volume where the order of a write is
 };
-// The kind of the volume of the folder held open.
-ECopyVolume CopyVolumeAt(int folderFd);
-// The same in a folder held open, all relative to its descriptor (no link is followed).
-void RemoveLeftoverCopiesAt(int folderFd, const std::string& head);
-void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, ECopyVolume volume);
+// Whether a volume of the kind is the kernel's FAT driver's, however mounted.
+constexpr bool IsKernelFat(EVolumeKind kind)
+{
+    return kind == EVolumeKind::eKernelFat || kind == EVolumeKind::eKernelFatDirSync || kind == EVolumeKind::eKernelFatSync;
+}
+// What the volume of the folder held open answers, asked once: its kind, and its room in whole
+// allocation units of mUnit bytes (mUnit 0: the volume does not tell its room, or did not answer).
+struct SVolumeAnswer {
+    EVolumeKind mKind = EVolumeKind::eUnknown;
+    std::uint64_t mUnit = 0;
+    std::uint64_t mFreeUnits = 0;
+};
+SVolumeAnswer AskVolumeAt(int folderFd);
+// The same in a folder held open, all relative to its descriptor (no link is followed); kind: the
+// folder's volume, as the caller asked it.
+void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, EVolumeKind kind);
 // The names of the items in the folder held open, "." and ".." aside; empty when it cannot be
 // listed.
 std::vector<std::string> ListFolderAt(int folderFd);
@@ -108,9 +125,9 @@ std::vector<std::string> ListFolderAt(int folderFd);
 // and beginning with head at once, so that a leftover of it is known as ours (on the kernel's FAT
 // driver it is also recorded as made under this mount, in the user's private runtime folder,
 // for the removal of leftovers to know a kill's from a pull's): its descriptor
-// (closing it drops the lock), or -1 with errno set; its name in name.
-int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head);
-int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, ECopyVolume volume);
+// (closing it drops the lock), or -1 with errno set; its name in name. kind: the folder's volume,
+// as the caller asked it.
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, EVolumeKind kind);
 // The hidden items of the folder held open (names beginning with hiddenPrefix: the hidden copies,
 // and whatever else a writer sets aside beside the files under that naming) that may stand on the
 // clusters of another file in the folder. On the kernel's FAT driver a card pulled inside a rename
@@ -125,7 +142,7 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
 // bytes the other file's first bytes. A hidden copy made under the mount still there (as this
 // user's records of this boot tell) was cut by no pull and never counts, nor does an empty item.
 // Empty on a volume of another kind.
-std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, ECopyVolume volume);
+std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
 

@@ -13,11 +13,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <new>
 #include <random>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -173,8 +175,9 @@ SCopy CopyToTemporary(const std::string& source, const std::string& folder, mode
     if (held >= 0) {
         // Leftovers of earlier copies of a file that begins as this one does go first.
         const std::string head = HeadOf(from);
-        RemoveLeftoverCopiesAt(held, head);
-        copy.mFd = CreateHiddenCopyAt(held, name, 0600, head);
+        const EVolumeKind kind = AskVolumeAt(held).mKind;
+        RemoveLeftoverCopiesAt(held, head, kind);
+        copy.mFd = CreateHiddenCopyAt(held, name, 0600, head, kind);
         ::close(held);
     }
     if (copy.mFd < 0) {
@@ -202,11 +205,11 @@ bool IsCopyName(const char* name)
         && std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
 }
 
-// What a folder's volume lets a sweep of leftovers do with a leftover's bytes (ECopyVolume).
+// What a folder's volume lets a sweep of leftovers do with a leftover's bytes (EVolumeKind).
 //   eOther: read and remove any leftover.
-//   eKernelFat: the kernel's FAT driver writes a new file's directory entry before its allocation
-//     table, so a card pulled between the two keeps a file whose cluster chain runs into free
-//     clusters. Reading such a file past its first cluster (read-ahead does) or removing it (the
+//   The kernel's FAT driver, however mounted: it writes a new file's directory entry before its
+//     allocation table, so a card pulled between the two keeps a file whose cluster chain runs into
+//     free clusters. Reading such a file past its first cluster (read-ahead does) or removing it (the
 //     chain is walked to free it) is a file-system error to that driver, which then sets the whole
 //     volume read-only by default: every later write fails. Nothing short of the raw device tells
 //     such a leftover from the sound one a kill leaves, except that a copy made under the mount
@@ -214,22 +217,17 @@ bool IsCopyName(const char* name)
 //     leftovers, which have no chain, are taken; a card check mends the others.
 //   eUnknown: the volume's kind cannot be had; taken for such a card, with no copy known as made.
 
-// Whether a file just made on the device is on the kernel's FAT driver, for a maker that did not
-// say. A volume found to be of another kind is not asked again while the same device follows in
-// a row: the common case of many copies made on one volume that is not a FAT card costs nothing
-// more. Only that answer is kept, since a stale one only leaves a copy unrecorded (a leftover of it
-// then stays for a card check), whereas a record made for a file on a volume of another kind would
-// name a number that means nothing.
-bool MadeOnKernelFat(int folderFd, dev_t device)
+// Whether the kernel writes every change of the folder held open as it makes it: the folder's own
+// attribute, or the mount's (statfs tells `sync` alone, the mount table `dirsync` too).
+bool FolderChangesSynchronous(int folder)
 {
-    thread_local bool sOther = false;
-    thread_local dev_t sOtherDevice = 0;
-    if (sOther && sOtherDevice == device)
-        return false;
-    const bool kernelFat = CopyVolumeAt(folderFd) == ECopyVolume::eKernelFat;
-    sOther = !kernelFat;
-    sOtherDevice = device;
-    return kernelFat;
+    int attributes = 0;
+    if (::ioctl(folder, FS_IOC_GETFLAGS, &attributes) == 0 && (attributes & (FS_DIRSYNC_FL | FS_SYNC_FL)) != 0)
+        return true;
+    std::string mount;
+    std::string fileSystem;
+    return GetMountOptionsAt(folder, mount, fileSystem)
+        && (HasMountOption(fileSystem, "dirsync") || HasMountOption(mount, "dirsync"));
 }
 
 std::string& ModuleFileName()
@@ -240,13 +238,27 @@ std::string& ModuleFileName()
 
 } // namespace
 
-ECopyVolume CopyVolumeAt(int folderFd)
+SVolumeAnswer AskVolumeAt(int folderFd)
 {
-    constexpr long kKernelFat = 0x4d44; // MSDOS_SUPER_MAGIC: vfat and msdos alike
+    // Whether the answer's flags are told at all (the kernel sets this bit with them).
+    constexpr long kFlagsValid = 0x0020; // ST_VALID
+    SVolumeAnswer answer;
     struct statfs volume {};
     if (::fstatfs(folderFd, &volume) != 0)
-        return ECopyVolume::eUnknown;
-    return volume.f_type == kKernelFat ? ECopyVolume::eKernelFat : ECopyVolume::eOther;
+        return answer;
+    answer.mKind = EVolumeKind::eOther;
+    if (volume.f_type == MSDOS_SUPER_MAGIC) {
+        const bool flagsTold = (volume.f_flags & kFlagsValid) != 0;
+        answer.mKind = flagsTold && (volume.f_flags & ST_SYNCHRONOUS) != 0 ? EVolumeKind::eKernelFatSync
+                     : FolderChangesSynchronous(folderFd)                 ? EVolumeKind::eKernelFatDirSync
+                                                                          : EVolumeKind::eKernelFat;
+    }
+    const auto unit = static_cast<std::uint64_t>(volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize);
+    if (unit != 0) {
+        answer.mUnit = unit;
+        answer.mFreeUnits = volume.f_bavail;
+    }
+    return answer;
 }
 
 EFileType GetFileType(const std::string& name)
@@ -443,7 +455,7 @@ void RemoveLeftoverCopies(const std::string& folderPath, const std::string& head
     const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
-    RemoveLeftoverCopiesAt(folder, head);
+    RemoveLeftoverCopiesAt(folder, head, AskVolumeAt(folder).mKind);
     ::close(folder);
 }
 
@@ -451,12 +463,7 @@ void RemoveLeftoverCopies(const std::string& folderPath, const std::string& head
 // naming that begin with the head their kind of copy is made with and that no living copy
 // holds locked. Nothing else in the folder is touched, a file of our naming that begins
 // otherwise (the user's own) among them.
-void RemoveLeftoverCopiesAt(int folderFd, const std::string& head)
-{
-    RemoveLeftoverCopiesAt(folderFd, head, CopyVolumeAt(folderFd));
-}
-
-void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, ECopyVolume volume)
+void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, EVolumeKind kind)
 {
     const std::string wanted = head.substr(0, kCopyHeadSize);
     if (wanted.empty())
@@ -485,7 +492,7 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, ECopyVolume v
         const auto ours = [&] {
             if (held.st_size == 0)
                 return true;
-            if (volume != ECopyVolume::eOther && (volume != ECopyVolume::eKernelFat || !recorded(name, held)))
+            if (kind != EVolumeKind::eOther && (!IsKernelFat(kind) || !recorded(name, held)))
                 return false;
             // A copy cut off once its room was taken and before its first bytes were written
             // begins with the zeros the room holds.
@@ -529,10 +536,7 @@ std::vector<std::string> ListFolderAt(int folderFd)
     return names;
 }
 
-namespace {
-
-// CreateHiddenCopyAt; volume: the folder's volume as the caller knows it, or null to ask.
-int CreateHiddenCopy(int folderFd, std::string& name, unsigned int mode, const std::string& head, const ECopyVolume* volume)
+int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, EVolumeKind kind)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
@@ -557,7 +561,7 @@ int CreateHiddenCopy(int folderFd, std::string& name, unsigned int mode, const s
             ::close(fd);
             continue;
         }
-        if (volume != nullptr ? *volume == ECopyVolume::eKernelFat : MadeOnKernelFat(folderFd, held.st_dev))
+        if (IsKernelFat(kind))
             Implement::CHiddenCopyRecords::Record(folderFd, held, name);
         // The head first, so that a copy cut off at any later moment is known as ours.
         std::size_t done = 0;
@@ -577,18 +581,6 @@ int CreateHiddenCopy(int folderFd, std::string& name, unsigned int mode, const s
         return fd;
     }
     return -1;
-}
-
-} // namespace
-
-int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head)
-{
-    return CreateHiddenCopy(folderFd, name, mode, head, nullptr);
-}
-
-int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, ECopyVolume volume)
-{
-    return CreateHiddenCopy(folderFd, name, mode, head, &volume);
 }
 
 namespace {
@@ -633,10 +625,10 @@ constexpr off_t kMostHiddenBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
-std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, ECopyVolume volume)
+std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind)
 {
     std::vector<std::string> sharing;
-    if (volume == ECopyVolume::eOther || hiddenPrefix.empty())
+    if (kind == EVolumeKind::eOther || hiddenPrefix.empty())
         return sharing;
     std::vector<SFolderItem> hidden;
     std::vector<SFolderItem> others;
@@ -653,7 +645,7 @@ std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::str
     if (hidden.empty())
         return sharing;
     Implement::CHiddenCopyRecords made;
-    const bool recordsRead = volume == ECopyVolume::eKernelFat && made.Read(folderFd);
+    const bool recordsRead = IsKernelFat(kind) && made.Read(folderFd);
     const auto openItem = [&](const std::string& name) {
         return ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     };

@@ -378,11 +378,12 @@ TEST_F(FileSystemTest, LeftoverCopiesAreKnownByTheirHeadNotTheirNameAlone)
     const std::string head = "A HEAD THAT EVERY COPY OF THIS KIND BEGINS WITH";
     const int folder = ::open(mRoot.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
+    const GT::EVolumeKind kind = GT::AskVolumeAt(folder).mKind;
     std::string name;
-    const int copy = GT::CreateHiddenCopyAt(folder, name, 0600, head);
+    const int copy = GT::CreateHiddenCopyAt(folder, name, 0600, head, kind);
     ASSERT_GE(copy, 0);
     EXPECT_EQ(Read(Path(name)), head) << "the head is there before anything else is written";
-    GT::RemoveLeftoverCopiesAt(folder, head);
+    GT::RemoveLeftoverCopiesAt(folder, head, kind);
     EXPECT_TRUE(fs::exists(Path(name))) << "a copy in the making stays";
     ::close(copy);
 
@@ -392,9 +393,9 @@ TEST_F(FileSystemTest, LeftoverCopiesAreKnownByTheirHeadNotTheirNameAlone)
     Write(".qx-copy-empty1", "");
     Write(".qx-copy-room01", std::string(4096, '\0'));
     Write(".qx-copy-zero01", std::string(10, '\0'));
-    GT::RemoveLeftoverCopiesAt(folder, "");
+    GT::RemoveLeftoverCopiesAt(folder, "", kind);
     EXPECT_TRUE(fs::exists(Path(name))) << "no head, nothing removed";
-    GT::RemoveLeftoverCopiesAt(folder, head);
+    GT::RemoveLeftoverCopiesAt(folder, head, kind);
     ::close(folder);
     EXPECT_FALSE(fs::exists(Path(name))) << "the copy cut off goes";
     EXPECT_FALSE(fs::exists(Path(".qx-copy-empty1"))) << "a copy cut off before its head was written goes";
@@ -410,10 +411,11 @@ TEST_F(FileSystemTest, CopiesAreNamedInThirteenCharactersAndEarlierNamesAreStill
     const std::string head = "THE HEAD OF A KIND OF FILE";
     const int folder = ::open(mRoot.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
+    const GT::EVolumeKind kind = GT::AskVolumeAt(folder).mKind;
     std::set<std::string> made;
     for (int i = 0; i < 20; ++i) {
         std::string name;
-        const int copy = GT::CreateHiddenCopyAt(folder, name, 0600, head);
+        const int copy = GT::CreateHiddenCopyAt(folder, name, 0600, head, kind);
         ASSERT_GE(copy, 0);
         ::close(copy);
         EXPECT_EQ(name.size(), 13u) << name;
@@ -421,7 +423,7 @@ TEST_F(FileSystemTest, CopiesAreNamedInThirteenCharactersAndEarlierNamesAreStill
         made.insert(name);
     }
     EXPECT_EQ(made.size(), 20u) << "every copy a name of its own";
-    GT::RemoveLeftoverCopiesAt(folder, head);
+    GT::RemoveLeftoverCopiesAt(folder, head, kind);
     EXPECT_EQ(Items(), std::vector<std::string>{}) << "the writers gone, every copy is a leftover";
 
     struct Case {
@@ -440,7 +442,7 @@ TEST_F(FileSystemTest, CopiesAreNamedInThirteenCharactersAndEarlierNamesAreStill
     };
     for (const auto& c : cases)
         Write(c.name, head + " and the rest of the file");
-    GT::RemoveLeftoverCopiesAt(folder, head);
+    GT::RemoveLeftoverCopiesAt(folder, head, kind);
     ::close(folder);
     for (const auto& c : cases)
         EXPECT_EQ(fs::exists(Path(c.name)), !c.goes) << c.name;

@@ -53,7 +53,7 @@ protected:
         const struct timespec times[2] = {{1700000000 + second, 0}, {1700000000 + second, 0}};
         ASSERT_EQ(::utimensat(mFolder, name.c_str(), times, 0), 0);
     }
-    std::vector<std::string> Sharing(GT::ECopyVolume volume = GT::ECopyVolume::eUnknown)
+    std::vector<std::string> Sharing(GT::EVolumeKind volume = GT::EVolumeKind::eUnknown)
     {
         return GT::LeftoversSharingClustersAt(mFolder, ".qx-", volume);
     }
@@ -93,7 +93,7 @@ TEST_F(LeftoverSharingTest, AHiddenItemCountsWhereItsEntryShowsTheFileBesideIt)
         const std::vector<std::string> sharing = Sharing();
         EXPECT_EQ(sharing.size(), c.counts ? 1u : 0u);
         // The other volumes need no card check: nothing there shares clusters.
-        EXPECT_TRUE(Sharing(GT::ECopyVolume::eOther).empty());
+        EXPECT_TRUE(Sharing(GT::EVolumeKind::eOther).empty());
         fs::remove(mRoot / ".qx-copy-Ab3x");
     }
 }
