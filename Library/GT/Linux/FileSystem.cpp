@@ -205,18 +205,6 @@ bool IsCopyName(const char* name)
         && std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
 }
 
-// What a folder's volume lets a sweep of leftovers do with a leftover's bytes (EVolumeKind).
-//   eOther: read and remove any leftover.
-//   The kernel's FAT driver, however mounted: it writes a new file's directory entry before its
-//     allocation table, so a card pulled between the two keeps a file whose cluster chain runs into
-//     free clusters. Reading such a file past its first cluster (read-ahead does) or removing it (the
-//     chain is walked to free it) is a file-system error to that driver, which then sets the whole
-//     volume read-only by default: every later write fails. Nothing short of the raw device tells
-//     such a leftover from the sound one a kill leaves, except that a copy made under the mount
-//     that is still there cannot have been cut by a pull (CHiddenCopyRecords): only those, and empty
-//     leftovers, which have no chain, are taken; a card check mends the others.
-//   eUnknown: the volume's kind cannot be had; taken for such a card, with no copy known as made.
-
 // Whether the kernel writes every change of the folder held open as it makes it: the folder's own
 // attribute, or the mount's (statfs tells `sync` alone, the mount table `dirsync` too).
 bool FolderChangesSynchronous(int folder)
@@ -463,6 +451,18 @@ void RemoveLeftoverCopies(const std::string& folderPath, const std::string& head
 // naming that begin with the head their kind of copy is made with and that no living copy
 // holds locked. Nothing else in the folder is touched, a file of our naming that begins
 // otherwise (the user's own) among them.
+//
+// What the folder's volume lets the sweep do with a leftover's bytes:
+//   eOther: read and remove any leftover.
+//   The kernel's FAT driver, however mounted: it writes a new file's directory entry before its
+//     allocation table, so a card pulled between the two keeps a file whose cluster chain runs into
+//     free clusters. Reading such a file past its first cluster (read-ahead does) or removing it (the
+//     chain is walked to free it) is a file-system error to that driver, which then sets the whole
+//     volume read-only by default: every later write fails. Nothing short of the raw device tells
+//     such a leftover from the sound one a kill leaves, except that a copy made under the mount
+//     that is still there cannot have been cut by a pull (CHiddenCopyRecords): only those, and empty
+//     leftovers, which have no chain, are taken; a card check mends the others.
+//   eUnknown: the volume's kind cannot be had; taken for such a card, with no copy known as made.
 void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, EVolumeKind kind)
 {
     const std::string wanted = head.substr(0, kCopyHeadSize);
