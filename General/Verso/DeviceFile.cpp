@@ -39,6 +39,8 @@ SWriteFault& Fault()
 
 // Whether the last write of this thread that failed may have landed nonetheless.
 thread_local bool sMayHaveLanded = false;
+// What the last card check of this thread found.
+thread_local std::vector<std::string> sCardCheckItems;
 
 // Another copy of the editor holds a song file's lock for one write of it: a pattern file of
 // 42 KB written, flushed and read back. This is many times that even on a slow card.
@@ -991,6 +993,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
 bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
 {
     const std::vector<std::string> sharing = GT::LeftoversSharingClustersAt(folder, kHiddenPrefix, kind);
+    sCardCheckItems = sharing;
     if (sharing.empty()) {
         return false;
     }
@@ -1002,6 +1005,11 @@ bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
                " rename leaves them: nothing is written into the folder until the card has been checked");
     errno = EUCLEAN;
     return true;
+}
+
+const std::vector<std::string>& UDeviceFile::LastCardCheckItems()
+{
+    return sCardCheckItems;
 }
 
 void UDeviceFile::RemoveLeftoverCopies(int folder, GT::EVolumeKind kind)

@@ -112,6 +112,10 @@ public:
     // as a damaged card. Rewrite and ReplaceWithImage ask it themselves. kind: the folder's
     // volume, as the write asked it.
     static bool NeedsCardCheck(int folder, GT::EVolumeKind kind);
+    // The items the last NeedsCardCheck of this thread that answered true found (names as the
+    // folder lists them), for the editor to name to the musician; empty after one that answered
+    // false.
+    static const std::vector<std::string>& LastCardCheckItems();
 
     // Removes from the song folder held open the hidden copies that writes of its files cut off
     // by a kill, a crash or a pulled card left behind: those that begin with the family text

@@ -225,7 +225,7 @@ int CDeviceVolume::Reserve(int file, std::size_t size)
 
 int CDeviceVolume::ReserveCopy(int copy, int folder, std::size_t size) const
 {
-    const bool tableLater = mKind == GT::EVolumeKind::eKernelFat || mKind == GT::EVolumeKind::eKernelFatDirSync;
+    const bool tableLater = WritesTableLater();
     // The folder's flush writes the sectors of the entries made and removed in it, the copy's
     // among them, then the table: first while the copy's entry is still empty, then with the
     // clusters taken, when the folder has no sector left to write before the table.
@@ -254,7 +254,7 @@ int CDeviceVolume::ReserveInPlace(int file, std::size_t size) const
 
 bool CDeviceVolume::FlushInPlace(int file, int folder, bool grown) const
 {
-    if ((mKind == GT::EVolumeKind::eKernelFat || mKind == GT::EVolumeKind::eKernelFatDirSync) && grown) {
+    if (WritesTableLater() && grown) {
         // Where the reservation could not be made, the file's own flush would write its entry
         // with the new size before the table that gives it the clusters. So the bytes go first,
         // then the folder, whose flush writes the table, then the file, whose flush writes the

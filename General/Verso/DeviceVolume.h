@@ -133,6 +133,14 @@ public:
     static int FlushRenamed(int folder, int file);
 
 private:
+    // Whether the kernel's FAT driver takes clusters for a file without putting the allocation
+    // table on the card as it does (eKernelFat, eKernelFatDirSync): only a later flush or its
+    // writeback writes the table. Mounted `sync`, it writes the table as it takes each cluster.
+    bool WritesTableLater() const
+    {
+        return mKind == GT::EVolumeKind::eKernelFat || mKind == GT::EVolumeKind::eKernelFatDirSync;
+    }
+
     GT::EVolumeKind mKind = GT::EVolumeKind::eUnknown;
     bool mRoomTold = false; // the answer at construction tells the room (mUnit 0: the volume does not)
     std::uint64_t mUnit = 0;

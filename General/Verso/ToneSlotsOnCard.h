@@ -106,8 +106,8 @@ private:
     // but that is not known to be on the card: nothing more is to be done in the folder.
     bool GiveBack(long slot, const std::vector<std::string>& asides, const std::optional<CSong::SToneFile>& own) const;
 
-    // VolumeKind, for a folder held open.
-    GT::EVolumeKind Kind() const { return *VolumeKind(); }
+    // VolumeKind; a folder that could not be opened has no volume to answer (nothing is done there).
+    GT::EVolumeKind Kind() const { return VolumeKind().value_or(GT::EVolumeKind::eUnknown); }
 
     std::string mFolderPath;
     int mFolder = -1;
