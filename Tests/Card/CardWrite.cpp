@@ -36,12 +36,15 @@
 // FOLDER (the song is read from FOLDER, the write goes into SONG_FOLDER: an editor holds the song
 // it read before the card went bad). Right when the library's call returns, before anything else,
 // the command in $QX_AT_RETURN runs (through sh), if set. Prints what happened and, on failure,
-// errno's name and whether the volume takes writes, and whether the editor would say the card is
-// damaged (which the kernel turned read-only, told from a card mounted read-only); the exit status is 0 only when
-// the library reported success (2: the song could not be read; 3: bad arguments).
+// errno's name and whether the volume takes writes, whether the editor would say the card is
+// damaged (which the kernel turned read-only, told from a card mounted read-only), and the items a
+// card check found that the write refused for (the names the editor tells the musician); the exit
+// status is 0 only when the library reported success (2: the song could not be read; 3: bad
+// arguments).
 
 #include "General/Com/Preset.h"
 #include "General/Com/Song.h"
+#include "General/Verso/DeviceFile.h"
 #include "General/Verso/QXImporter.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
@@ -311,8 +314,15 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
         std::printf("%s: done\n", description.c_str());
         return 0;
     }
-    std::printf("%s: failed: %s; %s%s\n", description.c_str(), ErrnoText(error).c_str(), VolumeText(folder).c_str(),
-                GT::FailedOnDamagedVolume(folder, atStart, error) ? "; the editor says the card is damaged" : "");
+    std::string found;
+    if (error == EUCLEAN) {
+        for (const std::string& item : UDeviceFile::LastCardCheckItems()) {
+            found += (found.empty() ? "; the card check found: " : ", ") + item;
+        }
+    }
+    std::printf("%s: failed: %s; %s%s%s\n", description.c_str(), ErrnoText(error).c_str(), VolumeText(folder).c_str(),
+                GT::FailedOnDamagedVolume(folder, atStart, error) ? "; the editor says the card is damaged" : "",
+                found.c_str());
     return 1;
 }
 
