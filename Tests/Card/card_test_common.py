@@ -3,8 +3,11 @@ missing need, mtools run quietly, and the card image made of the rich device fol
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
+
+import fat_image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAKE_DEVICE_FOLDER = os.path.join(HERE, "..", "General", "Tools", "make_device_folder.py")
@@ -49,3 +52,51 @@ def make_rich_card(work, extra=()):
     for name, source in extra:
         run(["mcopy", "-i", image, source, "::/%s/%s" % (SONG, name)], check=True)
     return image, os.path.join(device, SONG)
+
+
+def song_entries(data):
+    """The song folder's entries of a card image's bytes, by long name (by 8.3 name for an entry
+    without one), and the card's geometry."""
+    geometry = fat_image.Geometry(data)
+    sectors = geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG))
+    return {e.long_name or e.name: e for e in fat_image.entries_in(data, geometry, sectors)}, geometry
+
+
+def share_entry(image, hidden, target):
+    """Gives the entry of hidden (a name in the song folder) the target's first cluster, size and
+    times, and frees the clusters of its own in every FAT: what a rename cut between its two
+    entries leaves."""
+    with open(image, "rb") as f:
+        data = bytearray(f.read())
+    entries, geometry = song_entries(data)
+    mine, theirs = entries[hidden], entries[target]
+    for number in range(geometry.fats):
+        for cluster in geometry.chain(data, mine.start, number):
+            at = (geometry.reserved + number * geometry.fat_size) * fat_image.SECTOR + 2 * cluster
+            data[at:at + 2] = b"\0\0"
+    source = theirs.sector * fat_image.SECTOR + theirs.offset
+    place = mine.sector * fat_image.SECTOR + mine.offset
+    # Everything after the name and the attributes: times, dates, first cluster, size.
+    data[place + 13:place + 32] = data[source + 13:source + 32]
+    with open(image, "wb") as f:
+        f.write(data)
+
+
+def stamp(image, names, like=None):
+    """Gives the entries of names (in the song folder) the times and dates of the entry of like, a
+    name there, as a file written in the same moment (FAT's clock counts two seconds); without like,
+    2020-01-01 12:00, as files of a write of another moment than the song files' last one."""
+    with open(image, "rb") as f:
+        data = bytearray(f.read())
+    entries, _ = song_entries(data)
+    for name in names:
+        at = entries[name].sector * fat_image.SECTOR + entries[name].offset
+        if like is None:
+            struct.pack_into("<HH", data, at + 22, 12 << 11, (2020 - 1980) << 9 | 1 << 5 | 1)
+        else:
+            source = entries[like].sector * fat_image.SECTOR + entries[like].offset
+            # Made, read and written: all but the first cluster's high half, which lies between.
+            data[at + 13:at + 20] = data[source + 13:source + 20]
+            data[at + 22:at + 26] = data[source + 22:source + 26]
+    with open(image, "wb") as f:
+        f.write(data)

@@ -84,7 +84,7 @@ class Geometry:
 
 
 class Entry:
-    def __init__(self, name, attributes, start, size, sector, offset, long_name=""):
+    def __init__(self, name, attributes, start, size, sector, offset, long_name="", slot=None, long_slots=0):
         self.name = name
         self.long_name = long_name
         self.attributes = attributes
@@ -92,9 +92,15 @@ class Entry:
         self.size = size
         self.sector = sector
         self.offset = offset
+        self.slot = slot              # the short entry's place among the folder's 32-byte slots
+        self.long_slots = long_slots  # the long-name slots right in front of it
 
     def is_folder(self):
         return bool(self.attributes & 0x10)
+
+    def slots(self):
+        """The places of every slot the name takes: its long-name slots, then its short entry."""
+        return list(range(self.slot - self.long_slots, self.slot + 1))
 
 
 def entries_in(image, geometry, sectors):
@@ -103,7 +109,7 @@ def entries_in(image, geometry, sectors):
     and the volume label skipped."""
     found = []
     parts = []
-    for s in sectors:
+    for number, s in enumerate(sectors):
         block = image[s * SECTOR:(s + 1) * SECTOR]
         for at in range(0, SECTOR, DIRENT):
             first = block[at]
@@ -118,7 +124,7 @@ def entries_in(image, geometry, sectors):
                 raw = block[at + 1:at + 11] + block[at + 14:at + 26] + block[at + 28:at + 32]
                 parts.insert(0, raw.decode("utf-16-le", "replace").split("\0")[0])
                 continue
-            long_name, parts = "".join(parts), []
+            long_name, long_slots, parts = "".join(parts), len(parts), []
             if block[at + 11] & 0x08:
                 continue
             base = block[at:at + 8].decode("latin-1").rstrip()
@@ -128,8 +134,17 @@ def entries_in(image, geometry, sectors):
             if geometry.bits == 32:
                 start |= struct.unpack_from("<H", block, at + 20)[0] << 16
             size = struct.unpack_from("<I", block, at + 28)[0]
-            found.append(Entry(name, block[at + 11], start, size, s, at, long_name))
+            found.append(Entry(name, block[at + 11], start, size, s, at, long_name,
+                               number * (SECTOR // DIRENT) + at // DIRENT, long_slots))
     return found
+
+
+def straddles(slots, geometry):
+    """Whether a name's slots (places among its folder's slots) lie in two directory sectors of
+    one cluster: the kernel may put the one sector on the card without the other, and a card check
+    does not join them."""
+    per_sector, per_cluster = SECTOR // DIRENT, geometry.cluster_bytes // DIRENT
+    return slots[0] // per_sector != slots[-1] // per_sector and slots[0] // per_cluster == slots[-1] // per_cluster
 
 
 def slots_used(image, sectors):

@@ -17,8 +17,11 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    last cluster filled to its end (so that any new entry grows the folder), a large file copied
    into the root after the song (so that the folder's next cluster lies in another FAT sector),
    the card filled to a given number of free clusters, or files copied into the song folder before
-   the song's own and deleted afterwards (free entries in front of the song files'); a case may
-   set one of the song's tones aside under the name the tone clean-up gives a tone on its way out.
+   the song's own and deleted afterwards (free entries in front of the song files'), or files of
+   one entry copied into the song folder until the first hidden name the write makes lies across
+   two directory sectors of one cluster (its long name last in one, its short entry first in the
+   next); a case may set one of the song's tones aside under the name the tone clean-up gives a
+   tone on its way out (on that last layout across two sectors too).
 2. Boots user-mode Linux once (uml_run.py --batch), mounts each card through dm-log-writes with
    its case's mount options (the desktop's, sync, dirsync, as the card's user, or the desktop's
    with the kernel's flusher writing back every 10 ms while the write runs), and runs its write
@@ -30,7 +33,8 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    sector in the order the log gives (a write of n sectors gives n cuts), and reads each state
    independently of the library: the files by their 8.3 names with mtools, and fsck.fat -n. Each
    song file must be the old file or the new one, whole; every other visible file unchanged (our
-   hidden .qx- files aside); no two files sharing clusters, no chain running into a free cluster;
+   hidden .qx- files aside, and a short name the kernel gives them, standing without its long name
+   in the song folder: ALIAS, judged by the next write); no two files sharing clusters, no chain running into a free cluster;
    every song tone that a kit of the DRUMKIT.QX0 on the card plays has its tone file; a tone set
    aside before the write is at its name or still aside, whole. A state that needs a card check
    (fsck.fat -n finds two files, hidden ones included, on the same clusters, or a chain, a file's
@@ -40,7 +44,7 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    new too. On a card mounted sync or dirsync a new file may stand empty at its name while its
    hidden copy holds it whole (as the README says). A file the write rewrites in place may be torn (as the
    README says), never damaged. At the "returned" mark every song file must be the new one, and
-   no hidden file the write made may be left. New is the card after the clean unmount that ends
+   no hidden file the write made may be left, nor a short name of ours. New is the card after the clean unmount that ends
    the run.
 4. Boots once more with the distinct states (as mtools and fsck see them) of every case mounted
    and makes a pattern write into another slot on each. A write that says the card is damaged
@@ -52,13 +56,19 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    fsck.fat finding may come of it that the state did not have (a hidden copy left on the
    clusters it freed is one: a later write takes them). On a state that needs a card check, the
    card it leaves, once fsck.fat -a has mended a copy, must have every song file old, new or as
-   this write wrote it, and every other file as the state had it. How many states fit the budget
-   (--next-write-budget, cut to what is left of the first half of --deadline, the test's timeout)
-   follows from how long the first boot took; the state at the "returned" mark and the damaged
-   ones go first, then those needing a check (a spread of them where there are many), the torn
-   ones, and a spread of the rest.
+   this write wrote it, and every other file as the state had it. On a state holding a short name
+   of ours without its long name, the write may also say the card is damaged (changing nothing);
+   one that lands must take the name away. How many states fit the budget (--next-write-budget,
+   cut to what is left of the first half of --deadline, the test's timeout) follows from how long
+   the first boot took; the state at the "returned" mark, the damaged ones and those with a short
+   name of ours go first, then those needing a check (a spread of them where there are many), the
+   torn ones, and a spread of the rest.
+   In the same boot, each chosen state that needs a card check or holds a short name of ours is
+   checked (fsck.fat -a on a copy) and written on the same way: that write must land, and leave a
+   card fsck.fat finds nothing in and no visible file the musician did not make.
    In the same boot, on a spread of at most CHAINED states where two files share clusters (at least
-   the first, more as the budget allows), later writes are chained (CHAINS), each under a mount of
+   the first, more as the budget allows; every one where the layout puts a hidden name across two
+   directory sectors), later writes are chained (CHAINS), each under a mount of
    its own: the write into the song that frees the clusters of the song file among them (a pattern
    write, or a kit write with its tone clean-up and its tidying of tones set aside), the musician
    copying a 64 KB file into the card's root, and a pattern write into the card's other song. A
@@ -67,8 +77,9 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    old, new, as the state had it or as a chained write wrote it, the musician's file whole, and
    every other file as the state had it.
 5. Checks what the case is there for: the song folder grew (and, where the layout puts it so, into
-   another FAT sector), a tone was rewritten in place and grew, a tone set aside got its name back.
-   A case that no longer reaches its situation fails.
+   another FAT sector), a tone was rewritten in place and grew, a tone set aside got its name back,
+   the first hidden name the write put on the card (and a tone set aside before it) lies across two
+   directory sectors of one cluster. A case that no longer reaches its situation fails.
 6. Prints each case's verdict; exit status 0 when nothing was violated, 1 otherwise, 77 when a
    tool is missing and QX_TESTS_MUST_RUN is not set.
 """
@@ -109,6 +120,9 @@ ASIDE = re.compile(r"^\.qx-gone-(\d{3})-[A-Za-z0-9]{6}$")
 FAMILY = b"VELT QX0 Format "
 # The files fsck.fat -a makes of the chains it reclaims.
 RECLAIMED = re.compile(r"^FSCK\d{4}\.REC$")
+# The short names the kernel's FAT driver gives our hidden names (.qx-copy-..., .qx-gone-...): seen
+# without a long name, a pull between the two directory sectors of such a name left its short entry.
+ALIAS = re.compile(r"^(QX-COP~[1-9]|QX-GON~[1-9]|QX[0-9A-F]{4}~[1-8])$")
 
 # What qx_card_write adds where the editor would say the card is damaged and to check it.
 DAMAGED = "the editor says the card is damaged"
@@ -172,7 +186,8 @@ class Layout:
     """A card: its FAT type and size, sectors per cluster (None: as mkfs.vfat chooses), and what
     makes the write under test meet the situation the layout is there for."""
 
-    def __init__(self, bits, size, per_cluster=None, full=False, spacer=0, free=None, apart=False, holes=0):
+    def __init__(self, bits, size, per_cluster=None, full=False, spacer=0, free=None, apart=False, holes=0,
+                 straddle=False):
         self.bits = bits
         self.size = size
         self.per_cluster = per_cluster
@@ -181,6 +196,10 @@ class Layout:
         self.free = free        # the card filled to this many free clusters
         self.apart = apart      # the folder's next cluster lies in another FAT sector
         self.holes = holes      # free entries in the song folder in front of the song's own
+        # The song folder taken up to where the first hidden name the write makes has its long-name
+        # slot last in one directory sector and its short entry first in the next, inside one
+        # cluster; a tone set aside before the write has its entries so too.
+        self.straddle = straddle
 
 
 LAYOUTS = {
@@ -201,6 +220,11 @@ LAYOUTS = {
     # Files deleted from the front of the song folder: a new entry finds more free ones there, in
     # front of the song file's, than a name of ours takes many times over.
     "holes": Layout(16, 32 * MIB, holes=40),
+    # FAT16, 2 KB clusters: a hidden name across two directory sectors. The kernel may put either
+    # sector on the card first, so a pull between them leaves the name's short entry without its
+    # long name (a visible file of ours, on a song file's clusters where a rename was under way),
+    # or the long name without its short entry.
+    "straddle": Layout(16, 32 * MIB, straddle=True),
 }
 
 # Waves: (frames, phase step). A: 12,084 bytes as a tone file; the larger ones other tones.
@@ -213,13 +237,17 @@ class Write:
     """The qx_card_write command of a write (waves named by WAVES), and what it sets up: a song
     tone set aside before the write."""
 
-    def __init__(self, command, waves=(), set_aside=None, in_place=None, into_one_more_cluster=False):
+    def __init__(self, command, waves=(), set_aside=None, in_place=None, into_one_more_cluster=False,
+                 first_hidden_at=0):
         self.command = command
         self.waves = waves
         self.set_aside = set_aside
         self.in_place = in_place  # the tone file the write must rewrite in place, growing it
         # It grows by less than a cluster, into one cluster more than it had.
         self.into_one_more_cluster = into_one_more_cluster
+        # Where the first hidden name the write under test makes begins: how many slots past the
+        # last one the song folder's entries take on the card as made.
+        self.first_hidden_at = first_hidden_at
 
 
 WRITES = {
@@ -229,7 +257,9 @@ WRITES = {
     # A new tone file, SOUND010.QX0.
     "tone": Write("tone", ("a",)),
     # A tone loaded, then another loaded over it: the second replaces the first one's file.
-    "tone-replaced": Write("tone-reload", ("a", "b")),
+    # The first load's copy, renamed, leaves its name's entry at the folder's end and the two slots
+    # behind it free: the second load's copy takes those.
+    "tone-replaced": Write("tone-reload", ("a", "b"), first_hidden_at=1),
     # The same with a tone eight times the size, on a card without room for its copy.
     "tone-grown": Write("tone-reload", ("a", "large"), in_place="SOUND010.QX0"),
     # The same with a tone a few hundred bytes longer, whose last bytes take one cluster more: the
@@ -255,6 +285,12 @@ class Case:
 
     def kit_write(self):
         return self.write.command == "kit"
+
+    def chains_every_shared_state(self):
+        """Whether every state with files on the same clusters gets the chained writes, not a
+        spread of them: where a hidden name lies across two directory sectors, each such state may
+        hold a short name of ours without its long name beside the song file."""
+        return self.layout.straddle
 
 
 def case_table():
@@ -297,6 +333,11 @@ def case_table():
     add("tone-grown-little", "tighter", "desktop", "tone-grown-little")
     add("given-back", "fat16", "desktop", "given-back")
     add("user-given-back", "fat16", "user", "given-back")
+    # A hidden name across two directory sectors, on the desktop's mount, with the flusher hurried
+    # and without.
+    for mount in ("desktop", "writeback"):
+        for write in ("pattern", "kit", "tone-replaced", "given-back"):
+            add(("" if mount == "desktop" else mount + "-") + "straddle-" + write, "straddle", mount, write)
     return cases
 
 
@@ -320,6 +361,10 @@ GROUPS = {
     "tone_replaced": ["tone-replaced"],
     "tone_grown": ["tone-grown", "sync-tone-grown", "tone-grown-little"],
     "given_back": ["given-back", "user-given-back"],
+    "straddle": ["straddle-pattern", "straddle-kit"],
+    "straddle_tones": ["straddle-tone-replaced", "straddle-given-back"],
+    "writeback_straddle": ["writeback-straddle-pattern", "writeback-straddle-kit"],
+    "writeback_straddle_tones": ["writeback-straddle-tone-replaced", "writeback-straddle-given-back"],
 }
 
 
@@ -356,9 +401,11 @@ def mcopy(image, sources, target):
     run(["mcopy", "-i", image] + sources + [target], env=MTOOLS_ENV)
 
 
-def make_card(work, layout, set_aside):
-    """The card image of a layout, and the folder it was made from; with set_aside, that song
-    tone is on the card under a name the tone clean-up gives a tone on its way out."""
+def make_card(work, layout, write):
+    """The card image of a layout for a write, and the folder it was made from; where the write
+    sets a tone aside, that song tone is on the card under a name the tone clean-up gives a tone on
+    its way out."""
+    set_aside = write.set_aside
     folder = os.path.join(work, "rich")
     if not os.path.isdir(folder):
         run([sys.executable, os.path.join(TOOLS, "make_device_folder.py"), folder, "--rich"])
@@ -391,16 +438,21 @@ def make_card(work, layout, set_aside):
             f.write("hole %d\n" % i)
     # Folders and files in name order, the song files first: their entries lie in the folder's
     # first directory sector, and a new copy's entry past the fillers. The holes' files go in
-    # first and are deleted once the song's are in.
+    # first and are deleted once the song's are in. Where the layout places a name across two
+    # directory sectors, the tone set aside goes in last (straddle_song_folder).
     for root, dirs, files in os.walk(staged):
         dirs.sort()
         relative = os.path.relpath(root, staged)
         target = "::/" if relative == "." else "::/" + relative + "/"
         for name in dirs:
             run(["mmd", "-i", image, target + name], env=MTOOLS_ENV)
-        ordered = sorted(files, key=lambda n: (n.startswith("NOTE"), n))
+        ordered = sorted((n for n in files if not (layout.straddle and n == aside_name)),
+                         key=lambda n: (n.startswith("NOTE"), n))
         if ordered:
             mcopy(image, (holes if relative == SONG else []) + [os.path.join(root, n) for n in ordered], target)
+    if layout.straddle:
+        straddle_song_folder(image, extra, aside_name and os.path.join(staged, SONG, aside_name),
+                             write.first_hidden_at)
     if holes:
         run(["mdel", "-i", image] + ["::/%s/%s" % (SONG, os.path.basename(h)) for h in holes], env=MTOOLS_ENV)
         with open(image, "rb") as f:
@@ -451,6 +503,52 @@ def make_card(work, layout, set_aside):
         raise RuntimeError("the card was to have %d free clusters, not %d" % (layout.free, fat_image.free_clusters(
             data, geometry)))
     return data, staged
+
+
+def song_folder_slots(image):
+    """The song folder's entries on the card image: how many of its slots are taken, the slots
+    its clusters hold, its names, and the card's geometry."""
+    with open(image, "rb") as f:
+        data = f.read()
+    geometry = fat_image.Geometry(data)
+    sectors = geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG))
+    used, room = fat_image.slots_used(data, sectors)
+    return used, room, fat_image.entries_in(data, geometry, sectors), geometry
+
+
+def straddle_song_folder(image, extra, aside, first_hidden_at):
+    """Takes the song folder's slots with files of one entry each so that a name whose first slot
+    comes first_hidden_at slots past the last one taken, a copy's of two (one long-name slot and
+    its short entry), has its short entry first in a directory sector and the slot before it last
+    in the one before, both in one cluster. aside: a tone set aside, copied in so first, its
+    name's entries (two long-name slots and the short one) across two sectors the same way."""
+    pads = []
+
+    def pad_until(place_fits):
+        used, room, _, geometry = song_folder_slots(image)
+        count = next(n for n in range(room + 64) if place_fits(used + n, geometry))
+        names = []
+        for _ in range(count):
+            pads.append(os.path.join(extra, "PAD%03d.TXT" % len(pads)))
+            names.append(pads[-1])
+            with open(names[-1], "w") as f:
+                f.write("pad %d\n" % len(pads))
+        if names:
+            mcopy(image, names, "::/" + SONG + "/")
+
+    def short_entry_leads_sector(first, slots, geometry):
+        last = first + slots - 1
+        return last % (SECTOR // fat_image.DIRENT) == 0 and fat_image.straddles([first, last], geometry)
+
+    if aside:
+        pad_until(lambda first, geometry: short_entry_leads_sector(first, 3, geometry))
+        mcopy(image, [aside], "::/" + SONG + "/")
+        _, _, entries, geometry = song_folder_slots(image)
+        placed = [e for e in entries if e.long_name == os.path.basename(aside)]
+        if not placed or len(placed[0].slots()) != 3 or not fat_image.straddles(placed[0].slots(), geometry):
+            raise RuntimeError("the tone set aside was to lie across two directory sectors: %s" % (
+                "slots %s" % placed[0].slots() if placed else "not found"))
+    pad_until(lambda first, geometry: short_entry_leads_sector(first + first_hidden_at, 2, geometry))
 
 
 def write_sparse(path, data):
@@ -597,7 +695,8 @@ class View:
         faults = []
         into_free = {path for path, message in self.findings() if "Contains a free cluster" in message}
         for path, message in self.findings():
-            hidden = os.path.basename(path).startswith(".qx-")
+            # A short name of ours without its long name is judged by the next write, as a hidden one.
+            hidden = os.path.basename(path).startswith(".qx-") or is_stray(self, path.lstrip("/"))
             if checked and (" and /" in path or message.endswith("cluster chain length is 0 bytes.")
                             or (path in into_free and ("Contains a free cluster" in message
                                                        or "File size is" in message))):
@@ -701,6 +800,19 @@ def visible(view):
     return {p: b for p, b in view.files.items() if not view.names.get(p, "").startswith(".qx-")}
 
 
+def is_stray(view, path):
+    """Whether the file is one of our hidden names' short entries without its long name, in a song
+    folder: visible to the musician and the device. A pull may leave one; the next write into the
+    folder must take it away, or refuse as on a damaged card where it may stand on a song file's
+    clusters."""
+    return os.path.dirname(path) in (SONG, SONG2) and bool(ALIAS.match(os.path.basename(path))) \
+        and not view.names.get(path)
+
+
+def strays(view):
+    return sorted(p for p in view.files if is_stray(view, p))
+
+
 def set_aside(view):
     """The tone files set aside on the card, by slot: [bytes, ...]."""
     found = {}
@@ -769,7 +881,7 @@ def torn(view, old, new, in_place=None, checked=False, empty_names=False):
             long_name = view.names.get(path, "")
             if is_ is not None and long_name and long_name != os.path.basename(path):
                 problems.append("%s has the long name %s: the device reads the 8.3 name" % (path, long_name))
-        elif is_ != w:
+        elif is_ != w and not (w is None and is_stray(view, path)):
             problems.append("%s changed, %s: %s" % (path, describe_file(is_), against(is_, w, "old")))
     for slot, tones in sorted(aside_before.items()):
         if not held_aside(view, slot, tones):
@@ -883,7 +995,9 @@ def losses(view, allowed, before, song_file):
                 problems.append("%s is %s, none of the versions it may have (%s)%s" % (
                     path, describe_file(now.get(path)), ", ".join(describe_file(v) for v in versions),
                     ": " + against(now.get(path), versions[0], "first") if versions[0] is not None else ""))
-        elif now.get(path) != was.get(path):
+        elif now.get(path) != was.get(path) and not (path in was and is_stray(before, path)):
+            # A short name of ours without its long name may go, or a check empty it: the musician
+            # never made it.
             problems.append("%s is %s: %s" % (path, describe_file(now.get(path)), against(now.get(path), was.get(path),
                                                                                           "earlier")))
     return problems
@@ -1052,7 +1166,7 @@ def prepare(case_run, tool):
     os.makedirs(work, exist_ok=True)
     # The card's user reads the waves and the song's folder here.
     os.chmod(work, 0o755)
-    case_run.pristine, case_run.folder = make_card(work, case.layout, case.write.set_aside)
+    case_run.pristine, case_run.folder = make_card(work, case.layout, case.write)
     case_run.image = os.path.join(work, "card.img")
     case_run.log = os.path.join(work, "log.img")
     waves = []
@@ -1158,7 +1272,7 @@ def analyze(case_run, result, tool):
         return
     case_run.old, case_run.new, case_run.changed = old, new, changed
     print("[%s] song files the write changes: %s" % (case.name, ", ".join(sorted(p.split("/")[-1] for p in changed))))
-    situation(case_run, base, final, old, new)
+    situation(case_run, base, final, old, new, entries)
 
     # Every cut, in order. The state is built up sector by sector in a file; a cut that wrote only
     # a sector no reader looks at (the data of a cluster no FAT and no directory entry holds
@@ -1240,9 +1354,12 @@ def analyze(case_run, result, tool):
                 problems = torn(view, old, new, in_place, empty_names=case.mount.empty_names)
             distinct[key] = {"where": where, "cut": len(case_run.cut_sectors), "view": view, "problems": problems,
                              "damage": damage, "needs": needs, "shared": view.shared() if not damage else [],
-                             "repair": repair, "returned": False,
+                             "repair": repair, "returned": False, "strays": strays(view),
                              "new_pattern": visible(new).get(SONG + "/PATTERN.QX0")}
             order.append(key)
+            if distinct[key]["strays"]:
+                print("[%s] %s: a short name of ours without its long name: %s" % (case.name, where, ", ".join(
+                    "%s (%s)" % (os.path.basename(p), describe_file(view.files[p])) for p in distinct[key]["strays"])))
             if needs:
                 print("[%s] %s: %s (fsck.fat -n: %s); fsck.fat -a: %s" % (
                     case.name, where, "the song folder is damaged" if damage else "the card needs a check",
@@ -1257,9 +1374,10 @@ def analyze(case_run, result, tool):
     damaged = [s for s in case_run.states if s["damage"]]
     needing = [s for s in case_run.states if s["needs"]]
     print("[%s] cut points: %d, from %d log entries; read again: %d, with one file's bytes changed: %d; distinct "
-          "states: %d (%d needing a card check, %d of them with the song folder damaged)" % (
+          "states: %d (%d needing a card check, %d of them with the song folder damaged; %d with a short name of "
+          "ours without its long name)" % (
               case.name, len(case_run.cut_sectors), len(entries), reads, derived, len(distinct), len(needing),
-              len(damaged)))
+              len(damaged), len([s for s in case_run.states if s["strays"]])))
     if case_run.torn_in_place:
         case_run.notes.append("%s torn in place, as a write in place may leave it, at cuts %s" % (
             case.write.in_place, compress(case_run.torn_in_place)))
@@ -1269,10 +1387,12 @@ def analyze(case_run, result, tool):
             print("  %2d %s%s" % (e.index, e.describe(), " [%s]" % role(e.sector)[:160] if e.nr_sectors else ""))
 
 
-def situation(case_run, base, final, old, new):
+def situation(case_run, base, final, old, new, entries):
     """Whether the write met what the case is there for; a case that stops meeting it fails."""
     case = case_run.case
     geometry = fat_image.Geometry(base)
+    if case.layout.straddle:
+        straddled(case_run, base, entries, geometry)
     before = fat_image.folder_chain(base, geometry, SONG) or []
     after = fat_image.folder_chain(final, geometry, SONG) or []
     grown = after[len(before):] if after[:len(before)] == before else []
@@ -1313,6 +1433,54 @@ def situation(case_run, base, final, old, new):
                 len(set_aside(new).get(slot, []))))
 
 
+def song_folder_entries(image, geometry):
+    return fat_image.entries_in(image, geometry, geometry.sectors_of(fat_image.folder_chain(image, geometry, SONG) or []))
+
+
+def first_hidden_name(base, entries, geometry):
+    """The first hidden name (.qx-) in the song folder, long name and short entry, that the log's
+    writes put on the card after base, which did not hold it there: its entry; None when none
+    reaches the card whole. Of two that come in one write, the one in front."""
+    had = {(e.long_name, e.slot) for e in song_folder_entries(base, geometry) if e.long_name.startswith(".qx-")}
+    card = bytearray(base)
+    for entry in entries:
+        if not is_write(entry):
+            continue
+        apply(card, entry)
+        made = [e for e in song_folder_entries(card, geometry)
+                if e.long_name.startswith(".qx-") and (e.long_name, e.slot) not in had]
+        if made:
+            return min(made, key=lambda e: e.slot)
+    return None
+
+
+def straddled(case_run, base, entries, geometry):
+    """The case is there for a hidden name across two directory sectors of one cluster: the first
+    one the write makes, and a tone set aside before it."""
+    case = case_run.case
+    names = []
+    made = first_hidden_name(base, entries, geometry)
+    if made is None:
+        case_run.fail("the write put no hidden name of its own in the song folder on the card: the case no longer "
+                      "tests one across two directory sectors")
+    else:
+        names.append(("the first hidden name the write makes", made))
+    if case.write.set_aside is not None:
+        aside = [e for e in song_folder_entries(base, geometry) if ASIDE.match(e.long_name)]
+        if aside:
+            names.append(("the tone set aside", aside[0]))
+        else:
+            case_run.fail("the card holds no tone set aside for slot %d" % case.write.set_aside)
+    per_sector = SECTOR // fat_image.DIRENT
+    for what, entry in names:
+        text = "%s, %s (%s), takes the song folder's slots %s, in its directory sectors %s" % (
+            what, entry.long_name, entry.name, compress(entry.slots()),
+            compress(sorted({slot // per_sector for slot in entry.slots()})))
+        print("[%s] %s" % (case.name, text))
+        if not fat_image.straddles(entry.slots(), geometry):
+            case_run.fail("%s: the case no longer tests a hidden name across two directory sectors of one cluster" % text)
+
+
 def describe_entry(entry):
     return "absent" if entry is None else "%d bytes from cluster %d" % (entry.size, entry.start)
 
@@ -1328,7 +1496,7 @@ def check_returned(case_run, view, new, entries, returned_at, role):
     # A write that has returned leaves none of its hidden files on the card: one there would stay
     # after a pull at that instant until a later write took it away.
     hidden = lambda v: {v.names.get(p, "") for p in v.files if v.names.get(p, "").startswith(".qx-")}
-    left = sorted(hidden(view) - hidden(new))
+    left = sorted(hidden(view) - hidden(new)) + ["%s (no long name)" % p for p in strays(view)]
     if left:
         case_run.fail("at the returned mark, the card still holds hidden files that the card as left has not: %s"
                       % ", ".join(left))
@@ -1380,9 +1548,10 @@ NEEDING_AT_LEAST = 6
 
 def choose(states, fit):
     """At most fit states, never fewer than those that must be written on: the one at the returned
-    mark and the damaged ones; then those needing a card check (a spread of them where they are
-    many), the torn ones, and a spread of the rest, in cut order."""
-    first = [s for s in states if s["returned"] or s["damage"]]
+    mark, the damaged ones and those with a short name of ours without its long name; then those
+    needing a card check (a spread of them where they are many), the torn ones, and a spread of the
+    rest, in cut order."""
+    first = [s for s in states if s["returned"] or s["damage"] or s["strays"]]
     needing = [s for s in states if s["needs"] and s not in first]
     first += spread(needing, max(NEEDING_AT_LEAST, fit - len(first)))
     first += [s for s in states if s["problems"] and s not in first][:max(0, fit - len(first))]
@@ -1449,7 +1618,8 @@ def judge_next_writes(case_run, chosen, result, tool):
     check may also land; then no file may stand on clusters it did not before the write (another
     file's, or free ones: a later write or check would lose one), and the card as a check leaves
     it has every song file old, new or as this write wrote it, every other file as the state had
-    it. On a damaged song folder it must refuse."""
+    it. On a damaged song folder it must refuse. Where the state holds a short name of ours without
+    its long name, the write may refuse too (changing nothing), and one that lands takes it away."""
     case, work = case_run.case, case_run.work
     if result["status"] is None:
         unmounted = [s["where"] for s, c in zip(chosen, result["cards"]) if not c["mounted"]]
@@ -1488,7 +1658,7 @@ def judge_next_writes(case_run, chosen, result, tool):
         if state["problems"]:
             # A torn state has no old or new to keep: only what the kernel made of it is judged.
             continue
-        if refused and state["needs"]:
+        if refused and (state["needs"] or state["strays"]):
             continue
         # What the same write makes of the state's files on an ordinary file system.
         host = os.path.join(work, "host-song")
@@ -1503,8 +1673,12 @@ def judge_next_writes(case_run, chosen, result, tool):
                 "succeeded" if host_landed else "failed", host_said))
         now, before = visible(after), visible(state["view"])
         for path in sorted(set(now) | set(before) | set(expected)):
-            want = expected.get(path) if SONG_FILE.match(path) and succeeded else before.get(path)
-            if now.get(path) != want:
+            want = expected.get(path) if SONG_FILE.match(path) and succeeded else \
+                None if succeeded and path in state["strays"] else before.get(path)
+            if now.get(path) != want and is_stray(after, path) and succeeded:
+                case_run.fail("%s: the write landed (%s) and left %s (%s), a short name of ours without its long "
+                              "name" % (where, output, path, describe_file(now.get(path))))
+            elif now.get(path) != want:
                 case_run.fail("%s: %s is %s: %s" % (where, path, describe_file(now.get(path)),
                                                      against(now.get(path), want, "expected")))
         # What the state needed a check for may stay as it was; nothing may come of it.
@@ -1537,6 +1711,54 @@ def judge_next_writes(case_run, chosen, result, tool):
         print("[%s] read-only: %s" % (case.name, line))
 
 
+def checked_write_job(case_run, chosen, tool):
+    """Of the chosen states, those that need a card check or hold a short name of ours without its
+    long name (where the next write may refuse), each checked (fsck.fat -a on a copy) and then
+    written on as the next write does, all mounted at once: (the states, the job), or ([], None)."""
+    case, work = case_run.case, case_run.work
+    states = [s for s in chosen if s["needs"] or s["strays"]]
+    if not states:
+        return [], None
+    for number, state in enumerate(states):
+        state["checked_image"] = os.path.join(work, "checked-state%d.img" % number)
+        state_image(case_run, state["cut"], state["checked_image"])
+        run(["fsck.fat", "-a", state["checked_image"]], check=False)
+    command = 'tool=$0; %sfor m in $QX_CARDS; do echo "$m/%s"; done | exec "$tool" %spattern - %d' % (
+        user_prelude() if case.user else "", SONG, " ".join(as_user(case)) + " " if case.user else "", NEXT_SLOT)
+    return states, dict(mount_job(case), cards=[s["checked_image"] for s in states],
+                        command=["sh", "-c", command, tool])
+
+
+def judge_checked_writes(case_run, states, result):
+    """On a state that needed a card check, or held a short name of ours without its long name,
+    once checked: the write lands, and leaves a sound card with no visible file the musician did not
+    make (the check's own files of reclaimed chains aside)."""
+    work = case_run.work
+    if result["status"] is None:
+        case_run.fail("the writes after a card check did not run: %s" % (result["stdout"] + result["stderr"])[-2000:])
+        return
+    outputs = outputs_by_card(result["stdout"], len(states))
+    landed = 0
+    for state, card, output in zip(states, result["cards"], outputs):
+        where = "the write after a card check on the state of %s" % state["where"]
+        if not output.endswith(": done"):
+            case_run.fail("%s: it did not land: %s%s" % (where, output or "nothing said: " + result["stderr"][-300:],
+                                                         " (the kernel set the volume read-only)"
+                                                         if card["read_only"] else ""))
+            continue
+        landed += 1
+        after = read_view(state["checked_image"], os.path.join(work, "scratch"))
+        was = visible(case_run.old)
+        for path in sorted(visible(after)):
+            if not SONG_FILE.match(path) and path not in was and not RECLAIMED.match(path):
+                case_run.fail("%s: it left %s (%s%s), a file the musician did not make" % (
+                    where, path, describe_file(after.files[path]),
+                    ", no long name" if is_stray(after, path) else ""))
+        for line in after.cluster_faults() + after.check_findings():
+            case_run.fail("%s: fsck: %s" % (where, line))
+    print("[%s] writes after a card check: %d of %d landed" % (case_run.case.name, landed, len(states)))
+
+
 def freeing_write(state):
     """The write into the song that frees the clusters a song file of the state shares: a pattern
     write for the pattern file, else a kit write (which rewrites the kit file, and whose clean-up
@@ -1548,11 +1770,12 @@ def freeing_write(state):
 
 def chain_jobs(case_run, tool, most=CHAINED):
     """The chained writes (CHAINS) on a spread of the case's states with files on the same
-    clusters (the first of them, and at most most in all): each chain on a card of its own made of
-    the state; a job for each step, on the cards of every chain that has that step, mounted
-    together; each card saved after each of its steps but its last, as the step left it."""
+    clusters (the first of them, and at most most in all; None: every one): each chain on a card of
+    its own made of the state; a job for each step, on the cards of every chain that has that step,
+    mounted together; each card saved after each of its steps but its last, as the step left it."""
     case, work = case_run.case, case_run.work
-    states = spread([s for s in case_run.states if s["shared"] and not s["problems"]], most)
+    sharing = [s for s in case_run.states if s["shared"] and not s["problems"]]
+    states = spread(sharing, len(sharing) if most is None else most)
     case_run.chains = []
     for name, steps in CHAINS.items():
         for number, state in enumerate(states):
@@ -1697,8 +1920,9 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
     # next write costs the kernel about a third of a recorded write's share of its boot, and so
     # does each step of a chain on a state. Each case chains on at least one state where files
     # share clusters, on more where the budget has room, and writes next on at least 4 states
-    # besides those it must write on. With a deadline, a machine so busy that the recording and
-    # the cuts took much of it leaves the next boot what is left of its first half.
+    # besides those it must write on (a case whose states may hold a short name of ours without
+    # its long name chains on every such state). With a deadline, a machine so busy that the
+    # recording and the cuts took much of it leaves the next boot what is left of its first half.
     if deadline:
         budget = max(0.0, min(budget, deadline / 2 - (time.monotonic() - started)))
     live = [r for r in runs if r.states]
@@ -1706,27 +1930,34 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
     room = max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))
     steps = sum(len(chain) for chain in CHAINS.values())
     chains = max(1, min(CHAINED, int((room - 4) // steps)))
-    chosen, chained = {}, []
+    # Each case's jobs in the next boot: its next writes, its writes after a card check, its chains.
+    chosen, checked, jobs = {}, {}, {}
     for r in live:
-        chained.append(chain_jobs(r, tool, chains))
+        its_chains = chain_jobs(r, tool, None if r.case.chains_every_shared_state() else chains)
         chosen[r.case.name] = choose(r.states, max(4, int(room - steps * len(r.chains) // len(CHAINS))))
-    jobs = [next_write_job(r, chosen[r.case.name], tool) for r in live]
-    if jobs:
+        checked[r.case.name], checked_job = checked_write_job(r, chosen[r.case.name], tool)
+        jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool)] + ([checked_job] if checked_job else []) \
+            + its_chains
+    if live:
         # The boot may take what is left of the test's time but for the judging after it: on a
         # machine so loaded that even the least work runs long, a boot cut short fails every case.
         timeout = max(600, budget * 3)
         if deadline:
             timeout = max(timeout, deadline - (time.monotonic() - started) - 150)
-        results, seconds, failure = boot(jobs + [j for c in chained for j in c], work, "next", timeout)
-        print("the next writes%s in one boot: %.0f s" % (" and the chained ones" if any(chained) else "", seconds))
-        at = len(live)
-        for r, result, its_chains in zip(live, results or [None] * len(live), chained):
+        results, seconds, failure = boot([j for r in live for j in jobs[r.case.name]], work, "next", timeout)
+        print("the next writes, those after a card check%s in one boot: %.0f s" % (
+            " and the chained ones" if any(r.chains for r in live) else "", seconds))
+        at = 0
+        for r in live:
+            its = results[at:at + len(jobs[r.case.name])] if not failure else []
+            at += len(jobs[r.case.name])
             if failure:
                 r.fail("the next writes' " + failure)
-            else:
-                judge_next_writes(r, chosen[r.case.name], result, tool)
-                judge_chains(r, results[at:at + len(its_chains)], tool)
-            at += len(its_chains)
+                continue
+            judge_next_writes(r, chosen[r.case.name], its[0], tool)
+            if checked[r.case.name]:
+                judge_checked_writes(r, checked[r.case.name], its[1])
+            judge_chains(r, its[1 + bool(checked[r.case.name]):], tool)
     for r in live:
         check_files(r, tool)
     used = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -1746,8 +1977,8 @@ def report(runs, work):
             continue
         failed += 1
         cuts_hit = sorted({int(m.group(1)) for v in r.violations
-                           for m in [re.match(r"(?:the next write on the state of |the writes chained on the state of )?"
-                                              r"cut (\d+)", v)] if m})
+                           for m in [re.match(r"(?:the next write on the state of |the writes chained on the state of |"
+                                              r"the write after a card check on the state of )?cut (\d+)", v)] if m})
         print("FAIL %s: %d violations%s%s; the first, then the first of each other kind:" % (
             r.case.name, len(r.violations), " at cuts %s" % compress(cuts_hit) if cuts_hit else "", notes))
         # A kind of violation: its text without the cut's place and without numbers.

@@ -31,8 +31,7 @@ import sys
 import tempfile
 import wave
 
-import fat_image
-from card_test_common import MAKE_DEVICE_FOLDER, SONG, check_needs, make_rich_card, run
+from card_test_common import MAKE_DEVICE_FOLDER, SONG, check_needs, make_rich_card, run, share_entry
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DESKTOP = "shortname=mixed,utf8=1,showexec,flush"
@@ -49,27 +48,6 @@ def make_wave(path):
         w.setsampwidth(2)
         w.setframerate(44100)
         w.writeframes(b"".join(struct.pack("<h", int(9000 * math.sin(i * 0.07))) for i in range(6000)))
-
-
-def share_entry(image, hidden, target):
-    """Gives the hidden file's entry the target's first cluster, size and times, and frees the
-    clusters of its own in every FAT: what a rename cut between its two entries leaves."""
-    with open(image, "rb") as f:
-        data = bytearray(f.read())
-    geometry = fat_image.Geometry(data)
-    sectors = geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG))
-    entries = {e.long_name or e.name: e for e in fat_image.entries_in(data, geometry, sectors)}
-    mine, theirs = entries[hidden], entries[target]
-    for number in range(geometry.fats):
-        for cluster in geometry.chain(data, mine.start, number):
-            at = (geometry.reserved + number * geometry.fat_size) * fat_image.SECTOR + 2 * cluster
-            data[at:at + 2] = b"\0\0"
-    source = theirs.sector * fat_image.SECTOR + theirs.offset
-    place = mine.sector * fat_image.SECTOR + mine.offset
-    # Everything after the name and the attributes: times, dates, first cluster, size.
-    data[place + 13:place + 32] = data[source + 13:source + 32]
-    with open(image, "wb") as f:
-        f.write(data)
 
 
 def files_on(image, work):
