@@ -4,23 +4,26 @@ clusters: the kernel's FAT driver wrote its directory entry, not yet its allocat
 writeback may write them in either order). Reading or deleting such a file is a file-system error
 to that driver, which then sets the whole card read-only; and the next file written onto the card
 takes those free clusters, for a card check to give to whichever of the two it meets first. So the
-next write into the song folder reads such a copy before it writes anything: the kernel finds the
-chain broken, and the write fails as the editor tells a card to be checked (EUCLEAN, which it
+next write into the song folder reads such a copy whole before it writes anything: the kernel finds
+the chain broken, and the write fails as the editor tells a card to be checked (EUCLEAN, which it
 tells as a damaged card), changing nothing. So does a tone load, whose new file is written beside
 its name as a song file's image is. Once the card has been checked the next writes land: the copies
 the check mended stay, since no write can know them as made under its mount (a tone load's sweep
 of the copies that begin as its tone does included), and an empty one goes.
 
-The card: a FAT16 image made by mkfs.vfat, the rich song folder copied on with mcopy, and four
-copies left from a write of another moment, each beginning with its file's bytes as a cut copy
-does: three beside the pattern file, one whose whole chain is free, one whose chain breaks after
-its first cluster, and an empty one; and one of the tone the tone load makes, whose chain breaks
-after its first cluster. The writes are the library's pattern write and a tone load
-(qx_card_write) on the card mounted by user-mode Linux's vfat as a desktop mounts it
-(uml_run.py), each once on the card as the pull left it, and both after fsck.fat -a, read back
-there; the card is judged on the host by mtools and fsck.fat: nothing changed by the first ones,
-and after the others a sound card whose song folder holds what the same writes make of a copy of
-it on the host, and nothing else changed.
+The cards: FAT16 images made by mkfs.vfat, the rich song folder copied on with mcopy, and copies
+left from a write of another moment, each beginning with its file's bytes as a cut copy does.
+"broken near the head": three beside the pattern file, one whose whole chain is free, one whose
+chain breaks after its first cluster, and an empty one; and one of the tone the tone load makes,
+whose chain breaks after its first cluster. "broken far past the head": one copy of the pattern
+file (42 KB) whose chain breaks at 24 KB, past what the kernel reads ahead of a read of the first
+few KB: a check that read only a leftover's head would let the writes through. The writes are the
+library's pattern write and a tone load (qx_card_write) on each card mounted by user-mode Linux's
+vfat as a desktop mounts it (uml_run.py): each on a copy of the card as the pull left it (one boot
+for them all), and both on the card after fsck.fat -a, read back there (one more); the cards are
+judged on the host by mtools and fsck.fat: nothing changed by the first ones, and after the others
+a sound card whose song folder holds what the same writes make of a copy of it on the host, and
+nothing else changed.
 
 Usage: broken_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
@@ -28,6 +31,7 @@ QX_TESTS_MUST_RUN is set).
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -37,14 +41,18 @@ import sys
 import tempfile
 
 import fat_image
-from card_test_common import SONG, check_needs, make_rich_card, run
+from card_test_common import SONG, check_needs, make_rich_card, run, stamp
 from pulled_card import make_wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LEFTOVERS = {"free": ".qx-copy-AllFre", "broken": ".qx-copy-Broken", "empty": ".qx-copy-Empty0",
-             "tone": ".qx-copy-Tone00"}
+# Each card's copies: name -> (what it holds, where its chain breaks: None nowhere, else the bytes
+# its chain keeps, 0 for a chain all free).
+CARDS = {
+    "broken near the head": {".qx-copy-AllFre": ("pattern", 0), ".qx-copy-Broken": ("pattern", 2048),
+                             ".qx-copy-Empty0": ("empty", None), ".qx-copy-Tone00": ("tone", 2048)},
+    "broken far past the head": {".qx-copy-FarBrk": ("pattern", 24 * 1024)},
+}
 SLOT = 5
-EXIT_READ_ONLY = 91
 
 
 def clusters_of(image, path):
@@ -70,21 +78,6 @@ def free_clusters(image, clusters):
                 card.write(b"\0\0")
 
 
-def stamp_earlier(image, names):
-    """Dates the files' directory entries 2020-01-01 12:00, as copies of a write of another moment
-    than the song files' last one."""
-    with open(image, "rb") as f:
-        data = bytearray(f.read())
-    geometry = fat_image.Geometry(data)
-    sectors = geometry.sectors_of(fat_image.folder_chain(data, geometry, SONG))
-    for entry in fat_image.entries_in(data, geometry, sectors):
-        if entry.long_name in names:
-            at = entry.sector * fat_image.SECTOR + entry.offset
-            struct.pack_into("<HH", data, at + 22, 12 << 11, (2020 - 1980) << 9 | 1 << 5 | 1)
-    with open(image, "wb") as f:
-        f.write(data)
-
-
 def written_on_host(song, work, card_write, commands):
     """The song folder as the commands (qx_card_write's arguments, the folder first) leave a copy
     of it on the host's file system: its path, and the names of the files they made."""
@@ -97,25 +90,33 @@ def written_on_host(song, work, card_write, commands):
     return copy, sorted(set(os.listdir(copy)) - set(os.listdir(song)))
 
 
-def make_card(work, card_write, writes):
-    """The card image, the song folder it was made of, and that folder as the writes leave a copy of
-    it on the host."""
+def make_card(work, card_write, writes, copies):
+    """The card image with the copies, the song folder it was made of, and that folder as the writes
+    leave a copy of it on the host."""
     empty = os.path.join(work, "empty")
     open(empty, "wb").close()
     # The song's pattern file, as the rich device folder is made; the tone file the tone load makes.
     pattern = os.path.join(work, "device", SONG, "PATTERN.QX0")
     tone = os.path.join(work, "tone.QX0")
-    image, song = make_rich_card(work, [(name, empty if kind == "empty" else pattern)
-                                        for kind, name in LEFTOVERS.items() if kind != "tone"])
+    image, song = make_rich_card(work, [(name, empty if holds == "empty" else pattern)
+                                        for name, (holds, _) in copies.items() if holds != "tone"])
     written, made = written_on_host(song, work, card_write, writes)
     if len(made) != 1:
         raise RuntimeError("on the host, the writes made %s, not one tone file" % made)
     shutil.copyfile(os.path.join(written, made[0]), tone)
-    run(["mcopy", "-i", image, tone, "::/%s/%s" % (SONG, LEFTOVERS["tone"])], check=True)
-    chains = {kind: clusters_of(image, "%s/%s" % (SONG, name)) for kind, name in LEFTOVERS.items() if kind != "empty"}
-    assert all(len(chain) > 1 for chain in chains.values()), "the copies span several clusters"
-    free_clusters(image, chains["free"] + chains["broken"][1:] + chains["tone"][1:])
-    stamp_earlier(image, list(LEFTOVERS.values()))
+    for name, (holds, _) in copies.items():
+        if holds == "tone":
+            run(["mcopy", "-i", image, tone, "::/%s/%s" % (SONG, name)], check=True)
+    with open(image, "rb") as f:
+        cluster = fat_image.Geometry(f.read(512)).cluster_bytes
+    freed = []
+    for name, (_, keeps) in copies.items():
+        if keeps is not None:
+            chain = clusters_of(image, "%s/%s" % (SONG, name))
+            assert len(chain) > keeps // cluster + 1, "%s spans clusters past its break" % name
+            freed += chain[keeps // cluster:]
+    free_clusters(image, freed)
+    stamp(image, list(copies))
     return image, song, written
 
 
@@ -154,6 +155,68 @@ def listing(image):
     return run(["mdir", "-a", "-b", "-i", image, "::/" + SONG], check=True).stdout.split()
 
 
+def boot(uml_run, jobs, work, name):
+    """Runs the jobs in one boot of the kernel: their results, one a job."""
+    batch, results = os.path.join(work, name + ".json"), os.path.join(work, name + "-results.json")
+    with open(batch, "w") as f:
+        json.dump({"jobs": jobs}, f)
+    booted = subprocess.run([sys.executable, uml_run, "--batch", batch, "--results", results],
+                            capture_output=True, text=True)
+    if booted.returncode != 0:
+        raise RuntimeError("the kernel did not run the writes (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
+    with open(results) as f:
+        return json.load(f)
+
+
+def judge_checked(card, copies, result, written, card_write, work):
+    """What the writes on the checked card broke, as text lines."""
+    failures = []
+    if result["read_only"]:
+        failures.append("the kernel set the checked card read-only")
+    elif result["status"] != 0:
+        failures.append("on the checked card the writes or their reading back failed (status %s)" % result["status"])
+    names = listing(card)
+    for name, (holds, keeps) in copies.items():
+        # The check leaves a copy whose whole chain was free empty: it goes, as an empty one does.
+        goes = holds == "empty" or keeps == 0
+        there = any(n.endswith("/" + name) for n in names)
+        if goes and there:
+            failures.append("the empty copy %s stayed" % name)
+        elif not goes and not there:
+            failures.append("the copy %s whose chain the check mended was taken" % name)
+    if any("/.qx-" in n and not any(n.endswith("/" + c) for c in copies) for n in names):
+        failures.append("the writes left a copy of their own")
+
+    # Then the song holds the writes and nothing else of it changed.
+    after, report_after = fsck_complaints(card)
+    if after:
+        failures.append("the card is not sound after its check:\n" + report_after)
+    read = os.path.join(work, "read")
+    shutil.rmtree(read, ignore_errors=True)
+    os.makedirs(read)
+    run(["mcopy", "-s", "-n", "-i", card, "::/" + SONG, read], check=True)
+    read = os.path.join(read, os.path.basename(SONG))
+    for name in sorted(set(os.listdir(written)) | set(os.listdir(read))):
+        if name.startswith(".qx-"):
+            continue
+        now = os.path.join(read, name)
+        if not os.path.exists(now):
+            failures.append(name + " is missing")
+            continue
+        with open(now, "rb") as f:
+            bytes_now = f.read()
+        if not os.path.exists(os.path.join(written, name)):
+            failures.append(name + " was made, which the writes do not make on the host")
+            continue
+        with open(os.path.join(written, name), "rb") as f:
+            if bytes_now != f.read():
+                failures.append(name + " is not as the writes leave it on the host")
+    check = subprocess.run([card_write, "check", read, str(SLOT)], capture_output=True, text=True)
+    if check.returncode != 0:
+        failures.append("the pattern file on the card lacks the write:\n" + check.stdout + check.stderr)
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--card-write", required=True)
@@ -168,85 +231,54 @@ def main():
         wave = os.path.join(work, "tone.wav")
         make_wave(wave)
         pattern_write, tone_load = ["pattern", str(SLOT)], ["tone", wave]
-        image, song, written = make_card(work, args.card_write, [pattern_write, tone_load])
-        complaints, report = fsck_complaints(image)
-        if complaints != {LEFTOVERS["free"], LEFTOVERS["broken"], LEFTOVERS["tone"]}:
-            print("the card as made is not as meant (fsck.fat -n):\n" + report)
-            return 1
-
+        writes = {"pattern write": pattern_write, "tone load": tone_load}
         folder = '"$QX_CARD/%s"' % SONG
 
         def command(write):
             return " ".join([args.card_write, write[0], folder] + write[1:])
 
-        def write_on(card, commands):
-            return subprocess.run([sys.executable, args.uml_run, "--card", card, "--", "sh", "-c", " && ".join(commands)],
-                                  capture_output=True, text=True)
-
-        # As the pull left it: each write reads the broken copies first, and stops on them.
-        as_pulled = files_on(image, work)
-        for write in [pattern_write, tone_load]:
-            refused = write_on(image, [command(write)])
+        cards, refused_jobs, refused_on = {}, [], []
+        for number, (name, copies) in enumerate(CARDS.items()):
+            card_work = os.path.join(work, "card%d" % number)
+            os.makedirs(card_work)
+            image, song, written = make_card(card_work, args.card_write, [pattern_write, tone_load], copies)
+            complaints, report = fsck_complaints(image)
+            if complaints != {n for n, (_, keeps) in copies.items() if keeps is not None}:
+                print("the card %s as made is not as meant (fsck.fat -n):\n%s" % (name, report))
+                return 1
+            cards[name] = (image, written, files_on(image, card_work), card_work)
+            # As the pull left it: each write, on a copy of its own, reads the broken copies first
+            # and stops on them.
+            for what, write in writes.items():
+                copy = os.path.join(card_work, "%s.img" % write[0])
+                shutil.copyfile(image, copy)
+                refused_jobs.append({"card": copy, "command": ["sh", "-c", command(write)]})
+                refused_on.append((name, what, copy))
+        for (name, what, copy), result in zip(refused_on, boot(args.uml_run, refused_jobs, work, "as-pulled")):
+            image, _, as_pulled, card_work = cards[name]
             said = []
-            if "the editor says the card is damaged" not in refused.stdout or "EUCLEAN" not in refused.stdout:
-                said.append("on the card as the pull left it, the %s did not stop as on a card to be checked, which the "
-                            "editor tells as a damaged card (status %d): %s" % (
-                                "pattern write" if write is pattern_write else "tone load", refused.returncode,
-                                refused.stdout.strip()))
-            if files_on(image, work) != as_pulled:
-                said.append("the %s refused on the card as the pull left it changed the song folder" % write[0])
+            if "the editor says the card is damaged" not in result["stdout"] or "EUCLEAN" not in result["stdout"]:
+                said.append("on the card %s as the pull left it, the %s did not stop as on a card to be checked, which "
+                            "the editor tells as a damaged card (status %s): %s" % (
+                                name, what, result["status"], result["stdout"].strip()))
+            if files_on(copy, card_work) != as_pulled:
+                said.append("on the card %s as the pull left it, the %s changed the song folder" % (name, what))
             if said:
-                print("the refused %s's run:\n%s%s" % (write[0], refused.stdout, refused.stderr))
+                print("the refused %s's run on the card %s:\n%s%s" % (what, name, result["stdout"], result["stderr"]))
             failures += said
 
-        # Checked, the card takes the writes.
-        run(["fsck.fat", "-a", image])
-        write = write_on(image, [command(pattern_write), "%s check %s %d" % (args.card_write, folder, SLOT),
-                                 command(tone_load)])
-        if write.returncode == EXIT_READ_ONLY:
-            failures.append("the kernel set the checked card read-only")
-        elif write.returncode != 0:
-            failures.append("on the checked card the writes or their reading back failed (status %d)" % write.returncode)
-
-        names = listing(image)
-        for kind in ["broken", "tone"]:
-            if not any(name.endswith("/" + LEFTOVERS[kind]) for name in names):
-                failures.append("the copy %s whose chain the check mended was taken" % LEFTOVERS[kind])
-        # The check left the copy whose whole chain was free empty: it goes, as the empty one does.
-        for kind in ["free", "empty"]:
-            if any(name.endswith("/" + LEFTOVERS[kind]) for name in names):
-                failures.append("the empty copy %s stayed" % LEFTOVERS[kind])
-        if any("/.qx-" in name and not any(name.endswith("/" + n) for n in LEFTOVERS.values()) for name in names):
-            failures.append("the writes left a copy of their own")
-
-        # Then the song holds the writes and nothing else of it changed.
-        after, report_after = fsck_complaints(image)
-        if after:
-            failures.append("the card is not sound after its check:\n" + report_after)
-        read = os.path.join(work, "read")
-        os.makedirs(read)
-        run(["mcopy", "-s", "-n", "-i", image, "::/" + SONG, read], check=True)
-        read = os.path.join(read, os.path.basename(SONG))
-        for name in sorted(set(os.listdir(written)) | set(os.listdir(read))):
-            if name.startswith(".qx-"):
-                continue
-            now = os.path.join(read, name)
-            if not os.path.exists(now):
-                failures.append(name + " is missing")
-                continue
-            with open(now, "rb") as f:
-                bytes_now = f.read()
-            if not os.path.exists(os.path.join(written, name)):
-                failures.append(name + " was made, which the writes do not make on the host")
-                continue
-            with open(os.path.join(written, name), "rb") as f:
-                if bytes_now != f.read():
-                    failures.append(name + " is not as the writes leave it on the host")
-        check = subprocess.run([args.card_write, "check", read, str(SLOT)], capture_output=True, text=True)
-        if check.returncode != 0:
-            failures.append("the pattern file on the card lacks the write:\n" + check.stdout + check.stderr)
-        if failures:
-            print("the checked card's writes' run:\n" + write.stdout + write.stderr)
+        # Checked, the cards take the writes.
+        checked_jobs = []
+        for name, (image, _, _, _) in cards.items():
+            run(["fsck.fat", "-a", image])
+            checked_jobs.append({"card": image, "command": ["sh", "-c", " && ".join(
+                [command(pattern_write), "%s check %s %d" % (args.card_write, folder, SLOT), command(tone_load)])]})
+        for (name, (image, written, _, card_work)), result in zip(cards.items(),
+                                                                 boot(args.uml_run, checked_jobs, work, "checked")):
+            found = judge_checked(image, CARDS[name], result, written, args.card_write, card_work)
+            failures += ["on the card %s: %s" % (name, line) for line in found]
+            if found:
+                print("the checked card %s's writes' run:\n%s%s" % (name, result["stdout"], result["stderr"]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
