@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""A write on the kernel's FAT driver is on the card only once the folder's sector holding the new
+name's entry is: where the kernel's flusher came first, the file's own flush returns with that
+sector still held, and only a flush of the whole volume (syncfs) writes it. The pulled-card tests
+cannot see a write that leaves it out, since the flusher wins that race there; so this test reads
+what the write asks of the kernel. Each write (qx_card_write: a pattern, a tone load that makes a
+new tone file, a kit with its tone clean-up) runs under strace -f inside user-mode Linux on a card
+mounted as a desktop mounts it; after the write's last rename onto a song file, its flushes (the
+file's and the folder's) and then a syncfs must come before the library's call returns (the
+QX_AT_RETURN hook's sh) and before any other change to the card.
+
+Usage: write_trace_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
+QX_TESTS_MUST_RUN is set).
+"""
+
+import argparse
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+from card_test_common import SONG, check_needs, make_rich_card
+from pulled_card import SONG_FILE, make_wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# Each write: the tool's arguments after the song folder ({wave}: a tone to load).
+WRITES = {"pattern": ["pattern", "5"], "tone load": ["tone", "{wave}"], "kit": ["kit"]}
+RETURNED = "qx-returned"
+FLUSHES = {"fsync", "fdatasync", "syncfs", "sync_file_range"}
+# Calls that change what the card holds, besides the flushes.
+CHANGES = re.compile(r"^(rename|renameat2?|unlink|unlinkat|rmdir|mkdir|mkdirat|link|linkat|symlink|symlinkat|truncate)$")
+CALL = re.compile(r"^(?P<pid>\d+) +(?P<name>\w+)\((?P<args>.*)\) += (?P<result>-?\d+|\?)")
+
+
+def calls_of(trace):
+    """The trace's finished calls in order: (pid, name, arguments, result). A call strace shows cut
+    in two by another process's (unfinished ... resumed) is put back together."""
+    found, pending = [], {}
+    for line in trace.splitlines():
+        unfinished = re.match(r"^(\d+) +(.*) <unfinished \.\.\.>$", line)
+        if unfinished:
+            pending[unfinished.group(1)] = unfinished.group(2)
+            continue
+        resumed = re.match(r"^(\d+) +<\.\.\. \w+ resumed>(.*)$", line)
+        if resumed and resumed.group(1) in pending:
+            line = "%s %s%s" % (resumed.group(1), pending.pop(resumed.group(1)), resumed.group(2))
+        match = CALL.match(line)
+        if match:
+            found.append((match.group("pid"), match.group("name"), match.group("args"), match.group("result")))
+    return found
+
+
+def renamed_onto(call):
+    """The song file a rename call gives a name to (its new name's last part), or None."""
+    pid, name, args, result = call
+    if not name.startswith("rename") or result != "0":
+        return None
+    names = re.findall(r'"((?:[^"\\]|\\.)*)"', args)
+    target = names[1] if len(names) > 1 else ""
+    basename = target.rsplit("/", 1)[-1]
+    return basename if SONG_FILE.match(SONG + "/" + basename) else None
+
+
+def judge(what, trace):
+    """What the write's trace breaks, as text lines; and the calls after its last rename onto a
+    song file, for the report."""
+    calls = calls_of(trace)
+    if not calls:
+        return ["the %s: strace recorded no calls" % what], []
+    writer = calls[0][0]
+    returned = next((i for i, c in enumerate(calls) if c[1] == "execve" and RETURNED in c[2]), None)
+    if returned is None:
+        return ["the %s: the trace does not show the library's call returning (the %s hook)" % (what, RETURNED)], []
+    ours = [(i, c) for i, c in enumerate(calls[:returned]) if c[0] == writer]
+    renames = [(i, c) for i, c in ours if renamed_onto(c)]
+    if not renames:
+        return ["the %s: no rename onto a song file before it returned" % what], []
+    at, rename = renames[-1]
+    folder = rename[2].split(",")[0].strip()
+    after = [c for i, c in ours if i > at and (c[1] in FLUSHES or CHANGES.match(c[1])
+                                                or (c[1] == "openat" and "O_CREAT" in c[2]))]
+    shown = ["%s(%s) = %s" % (c[1], c[2], c[3]) for c in [rename] + after[:8]]
+    # The flushes up to the next change to the card, or to the return.
+    flushes = []
+    for call in after:
+        if call[1] not in FLUSHES:
+            break
+        flushes.append(call)
+    failures = []
+    names = [c[1] for c in flushes]
+    if "syncfs" not in names:
+        failures.append("the %s: after its last rename onto %s, no syncfs before %s" % (
+            what, renamed_onto(rename), "the next change to the card" if len(flushes) < len(after) else "it returned"))
+    else:
+        last_sync = len(names) - 1 - names[::-1].index("syncfs")
+        before_sync = flushes[:last_sync]
+        if not any(c[1] == "fsync" and c[2].strip() == folder for c in before_sync):
+            failures.append("the %s: after its last rename onto %s, no flush of the folder (fd %s) before its syncfs" % (
+                what, renamed_onto(rename), folder))
+        if not any(c[1] == "fsync" and c[2].strip() != folder for c in before_sync):
+            failures.append("the %s: after its last rename onto %s, no flush of the file before its syncfs" % (
+                what, renamed_onto(rename)))
+        if any(c[3] != "0" for c in flushes):
+            failures.append("the %s: a flush after its last rename failed" % what)
+    return failures, shown
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--card-write", required=True)
+    parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
+    args = parser.parse_args()
+    check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "strace"])
+    tool = os.path.abspath(args.card_write)
+
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="qx-write-trace-") as work:
+        image, _ = make_rich_card(work)
+        wave = os.path.join(work, "tone.wav")
+        make_wave(wave)
+        traces = {what: os.path.join(work, "trace-%d" % number) for number, what in enumerate(WRITES)}
+        lines = []
+        for what, arguments in WRITES.items():
+            command = [tool, arguments[0], "$QX_CARD/" + SONG] + [a.format(wave=wave) for a in arguments[1:]]
+            lines.append("strace -f -qq -o %s -e trace=%%file,%s,execve %s; echo \"%s: $?\"" % (
+                shlex.quote(traces[what]), ",".join(sorted(FLUSHES)),
+                " ".join('"%s"' % c if c.startswith("$") else shlex.quote(c) for c in command), what))
+        batch, results_path = os.path.join(work, "jobs.json"), os.path.join(work, "results.json")
+        with open(batch, "w") as f:
+            json.dump({"jobs": [{"card": image, "command": ["sh", "-c", "\n".join(lines)],
+                                 "env": {"QX_AT_RETURN": ": " + RETURNED}}]}, f)
+        booted = subprocess.run([sys.executable, args.uml_run, "--batch", batch, "--results", results_path],
+                                capture_output=True, text=True)
+        if booted.returncode != 0:
+            print("the kernel did not run the writes (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
+            return 1
+        with open(results_path) as f:
+            result = json.load(f)[0]
+        print(result["stdout"].strip())
+        for what in WRITES:
+            if "%s: 0" % what not in result["stdout"].splitlines():
+                failures.append("the %s did not land: %s" % (what, (result["stdout"] + result["stderr"])[-1000:]))
+                continue
+            try:
+                with open(traces[what]) as f:
+                    trace = f.read()
+            except OSError:
+                failures.append("the %s left no trace" % what)
+                continue
+            found, shown = judge(what, trace)
+            print("the %s, from its last rename onto a song file: %s" % (what, "; ".join(shown)))
+            failures += found
+    for failure in failures:
+        print("FAILED: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
