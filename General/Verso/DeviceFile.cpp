@@ -1,8 +1,13 @@
 #include "General/Verso/DeviceFile.h"
 
+#include "General/Com/Arrange.h"
+#include "General/Com/DrumKit.h"
+#include "General/Com/Pattern.h"
 #include "General/Verso/DeviceVolume.h"
 #include "General/Verso/FileImage.h"
 #include "General/Verso/QxFile.h"
+#include "General/Verso/ToneFile.h"
+#include "General/Verso/ToneSlotsOnCard.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 #include "Library/GT/Com/Report.h"
 
@@ -41,6 +46,7 @@ SWriteFault& Fault()
 thread_local bool sMayHaveLanded = false;
 // What the last card check of this thread found.
 thread_local std::vector<std::string> sCardCheckItems;
+
 
 // Another copy of the editor holds a song file's lock for one write of it: a pattern file of
 // 42 KB written, flushed and read back. This is many times that even on a slow card.
@@ -992,9 +998,15 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
 
 bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
 {
-    const std::vector<std::string> sharing = GT::LeftoversSharingClustersAt(folder, kHiddenPrefix, kind);
+    const GT::SLeftovers found = GT::LeftoversAt(folder, kHiddenPrefix, kind, MayShareClusters);
+    const std::vector<std::string>& sharing = found.mSharing;
     sCardCheckItems = sharing;
     if (sharing.empty()) {
+        // What a pull left of a hidden file's name, read whole and on no song file's clusters: a
+        // visible file the musician never made, which nothing else would ever take away.
+        for (const std::string& stray : found.mStrays) {
+            ::unlinkat(folder, stray.c_str(), 0);
+        }
         return false;
     }
     std::string names;
@@ -1005,6 +1017,21 @@ bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
                " rename leaves them: nothing is written into the folder until the card has been checked");
     errno = EUCLEAN;
     return true;
+}
+
+bool UDeviceFile::MayShareClusters(const std::string& hidden, const std::string& other)
+{
+    const long tone = CToneFile::SlotOfFileName(other);
+    const long aside = CToneSlotsOnCard::SlotOfAside(hidden);
+    if (aside >= 0) {
+        return tone == aside;
+    }
+    // An alias without its long name that was a tone set aside: of which slot, the alias does not
+    // say. One of the hashed form may have been any hidden name.
+    if (GT::IsShortAliasOf(hidden, CToneSlotsOnCard::kAsidePrefix, false)) {
+        return tone >= 0;
+    }
+    return tone >= 0 || other == CPatterns::FileName() || other == CArranges::FileName() || other == CDrumKits::FileName();
 }
 
 const std::vector<std::string>& UDeviceFile::LastCardCheckItems()

@@ -112,6 +112,15 @@ public:
     // as a damaged card. Rewrite and ReplaceWithImage ask it themselves. kind: the folder's
     // volume, as the write asked it.
     static bool NeedsCardCheck(int folder, GT::EVolumeKind kind);
+    // Whether a hidden item of a song folder (hidden, as the folder lists it) may stand on the
+    // clusters of the file other beside it, as a pull inside a rename that only the file layer and
+    // the tone clean-up make leaves them: a copy takes the name of the song file it replaces or
+    // makes, and a tone set aside leaves the name of its own slot's file. Nothing else of the folder
+    // is ever renamed to or from a hidden name. Where the card tells no blocks, only such a pair is
+    // compared: another file that happens to hold the same bytes at the same time (two tone slots
+    // of one sound, copied onto the card in one go) would stop every write into the song for good,
+    // since a card check finds nothing to mend there.
+    static bool MayShareClusters(const std::string& hidden, const std::string& other);
     // The items the last NeedsCardCheck of this thread that answered true found (names as the
     // folder lists them), for the editor to name to the musician; empty after one that answered
     // false.

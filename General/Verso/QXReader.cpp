@@ -62,17 +62,9 @@ std::vector<bool> PresentToneSlots(const std::string& folderPath)
         present.assign(present.size(), true);
         return present;
     }
-    const std::string& extension = AQxFile::GetExtensionName();
     for (const std::string& file : files) {
-        const std::string name = GT::CPathSplitter(file, '/').GetElementName();
-        // Exactly "SOUND" + three digits + the extension, so a leftover copy never counts.
-        if (name.size() != 8 + extension.size() || name.compare(0, 5, "SOUND") != 0
-            || name.compare(8, extension.size(), extension) != 0
-            || !std::all_of(name.begin() + 5, name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; })) {
-            continue;
-        }
-        const long slot = std::stol(name.substr(5, 3));
-        if (slot < CTones::kSongToneCount) {
+        const long slot = CToneFile::SlotOfFileName(GT::CPathSplitter(file, '/').GetElementName());
+        if (slot >= 0) {
             present[static_cast<std::size_t>(slot)] = true;
         }
     }

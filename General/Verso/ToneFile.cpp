@@ -14,6 +14,19 @@ std::string CToneFile::ToBaseName(long slot)
     return GT::FormatString("SOUND%03ld", slot);
 }
 
+long CToneFile::SlotOfFileName(const std::string& name)
+{
+    const std::string& extension = GetExtensionName();
+    // Exactly "SOUND" + three digits + the extension.
+    if (name.size() != 8 + extension.size() || name.compare(0, 5, "SOUND") != 0
+        || name.compare(8, extension.size(), extension) != 0
+        || !std::all_of(name.begin() + 5, name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; })) {
+        return -1;
+    }
+    const long slot = std::stol(name.substr(5, 3));
+    return slot < CTones::kSongToneCount ? slot : -1;
+}
+
 const GT::CPairTable<long, SL::CLoopMode::EId>& CToneFile::LoopTypeTable()
 {
     using EId = SL::CLoopMode::EId;

@@ -24,6 +24,9 @@ public:
     std::string GetProductName() const override { return "QX-410          "; }
 
     static std::string ToBaseName(long slot);
+    // The song tone slot a file's name is the file of ("SOUND005.QX0": 5); -1 for any other name,
+    // a leftover copy's among them.
+    static long SlotOfFileName(const std::string& name);
     // File loop code to loop mode; the default pair (-1, -1) answers the rest.
     static const GT::CPairTable<long, SL::CLoopMode::EId>& LoopTypeTable();
 

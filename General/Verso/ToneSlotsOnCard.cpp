@@ -26,40 +26,18 @@
 
 namespace {
 
-// A tone file on its way out is named so between its check and its deletion, with the slot it
-// came from: ".qx-gone-005-Ab3xYz". Not the hidden copies' naming: a file left so (a kill in
-// between, or a name taken meanwhile) is a tone that may still be played, so the next tidying
-// gives it its name back where a kit plays its slot, rather than sweep it away as a copy.
-constexpr char kAsidePrefix[] = ".qx-gone-";
-constexpr std::size_t kAsideNameLength = sizeof kAsidePrefix - 1 + 3 + 1 + 6;
+constexpr std::size_t kAsideNameLength = sizeof CToneSlotsOnCard::kAsidePrefix - 1 + 3 + 1 + 6;
 
 std::string AsideName(long slot)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    std::string name = kAsidePrefix + GT::FormatString("%03ld-", slot);
+    std::string name = CToneSlotsOnCard::kAsidePrefix + GT::FormatString("%03ld-", slot);
     for (int i = 0; i < 6; ++i) {
         name += letters[pick(random)];
     }
     return name;
-}
-
-// The slot a name of that naming carries; -1 for any other name.
-long SlotOfAside(const std::string& name)
-{
-    const std::size_t digits = sizeof kAsidePrefix - 1;
-    if (name.size() != kAsideNameLength || name.compare(0, digits, kAsidePrefix) != 0 || name[digits + 3] != '-') {
-        return -1;
-    }
-    long slot = 0;
-    for (std::size_t i = digits; i < digits + 3; ++i) {
-        if (name[i] < '0' || name[i] > '9') {
-            return -1;
-        }
-        slot = slot * 10 + (name[i] - '0');
-    }
-    return slot < CTones::kSongToneCount ? slot : -1;
 }
 
 // The regular file name in the folder, open and held under its lock, taken without waiting;
@@ -90,6 +68,22 @@ private:
 };
 
 } // namespace
+
+long CToneSlotsOnCard::SlotOfAside(const std::string& name)
+{
+    const std::size_t digits = sizeof kAsidePrefix - 1;
+    if (name.size() != kAsideNameLength || name.compare(0, digits, kAsidePrefix) != 0 || name[digits + 3] != '-') {
+        return -1;
+    }
+    long slot = 0;
+    for (std::size_t i = digits; i < digits + 3; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return -1;
+        }
+        slot = slot * 10 + (name[i] - '0');
+    }
+    return slot < CTones::kSongToneCount ? slot : -1;
+}
 
 CToneSlotsOnCard::CToneSlotsOnCard(const std::string& folderPath, bool readKits, std::optional<GT::EVolumeKind> kind)
     : mKind(kind)

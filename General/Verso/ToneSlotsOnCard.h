@@ -15,6 +15,14 @@
 
 class CToneSlotsOnCard {
 public:
+    // A tone file on its way out is named so between its check and its deletion, with the slot it
+    // came from: ".qx-gone-005-Ab3xYz". Not the hidden copies' naming: a file left so (a kill in
+    // between, or a name taken meanwhile) is a tone that may still be played, so the next tidying
+    // gives it its name back where a kit plays its slot, rather than sweep it away as a copy.
+    static constexpr char kAsidePrefix[] = ".qx-gone-";
+    // The slot a name of that naming carries; -1 for any other name.
+    static long SlotOfAside(const std::string& name);
+
     // The folder is held open so that no link placed for it, or for a device folder above it,
     // leads off the card. With readKits its kit file is read once, here; else the kits are
     // unknown until SetKits. kind: the folder's volume as the write this is a step of asked it;

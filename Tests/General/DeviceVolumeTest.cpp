@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -78,6 +80,80 @@ const char* NameOf(GT::EVolumeKind kind)
 }
 
 } // namespace
+
+// Without the raw device (a desktop's mount, as the card's user) the file layer tells a hidden item
+// on a song file's clusters by what the two entries show; only the song file it can have been renamed
+// onto or from counts. Else two tone slots of one sound, copied onto the card in one go, would
+// stop every write into the song for good: a card check finds nothing to mend there.
+TEST(DeviceVolume, ACardCheckIsAskedForOnlyWhereAHiddenItemCanShareTheFileItLooksLike)
+{
+    struct Case {
+        const char* hidden;
+        const char* alike; // the file of the same bytes and time beside it
+        bool check;
+    };
+    const Case cases[] = {
+        {".qx-gone-028-Ab3xYz", "SOUND027.QX0", false},
+        {".qx-gone-027-Ab3xYz", "SOUND027.QX0", true},
+        {".qx-copy-Ab3x", "PATTERN.QX0", true},
+        {".qx-copy-Ab3x", "DRUMKIT.QX0", true},
+        {".qx-copy-Ab3x", "SOUND027.QX0", true},
+        {".qx-copy-Ab3x", "NOTES.TXT", false},
+    };
+    QxTest::CTempFolder temp;
+    // A tmpfs tells no blocks, as the kernel's FAT driver does not to the card's user.
+    const QxTest::StTmpfs card(temp.Path() / "card", "size=1m");
+    if (card.Error() != 0) {
+        QX_NEED_MISSING("mounting a tmpfs was refused (" << std::strerror(card.Error()) << ")");
+    }
+    const fs::path song = card.Path();
+    const std::string bytes(3000, 't');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hidden) + " beside " + c.alike);
+        for (const char* name : {c.hidden, c.alike}) {
+            std::ofstream(song / name, std::ios::binary) << bytes;
+            const struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (song / name).c_str(), times, 0), 0);
+        }
+        const int folder = ::open(song.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        errno = 0;
+        EXPECT_EQ(UDeviceFile::NeedsCardCheck(folder, GT::EVolumeKind::eKernelFat), c.check);
+        EXPECT_EQ(UDeviceFile::LastCardCheckItems(), c.check ? std::vector<std::string>{c.hidden} : std::vector<std::string>());
+        if (c.check) {
+            EXPECT_EQ(errno, EUCLEAN);
+        }
+        ::close(folder);
+        fs::remove(song / c.hidden);
+        fs::remove(song / c.alike);
+    }
+}
+
+// The kernel's FAT driver shows an item whose long name a pull took off the card by the short name
+// it made up: only the card tells those (the card tests); what each may share is told here.
+TEST(DeviceVolume, AnAliasLeftOfAHiddenNameMaySharePerhapsAnySongFileOfItsKind)
+{
+    struct Case {
+        const char* hidden;
+        const char* other;
+        bool may;
+    };
+    const Case cases[] = {
+        // A tone set aside, of a slot the alias no longer says.
+        {"QX-GON~1", "SOUND027.QX0", true},
+        {"QX-GON~1", "ARRANGE2.QX0", false},
+        {"QX-GON~1", "NOTES.TXT", false},
+        // A copy, or a hidden name of the hashed form: any song file.
+        {"QX-COP~1", "ARRANGE2.QX0", true},
+        {"QXF0D1~8", "DRUMKIT.QX0", true},
+        {"QX-COP~1", "SOUND199.QX0", true},
+        {"QX-COP~1", "SOUND200.QX0", false},
+        {"QX-COP~1", "NOTES.TXT", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UDeviceFile::MayShareClusters(c.hidden, c.other), c.may) << c.hidden << " and " << c.other;
+    }
+}
 
 TEST(DeviceVolume, AFolderOffTheCardIsNoFatCard)
 {

@@ -4,6 +4,7 @@
 // trailing separator except "/". Failures are reported by the results, never thrown.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,21 +129,46 @@ std::vector<std::string> ListFolderAt(int folderFd);
 // (closing it drops the lock), or -1 with errno set; its name in name. kind: the folder's volume,
 // as the caller asked it.
 int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, EVolumeKind kind);
-// The hidden items of the folder held open (names beginning with hiddenPrefix: the hidden copies,
-// and whatever else a writer sets aside beside the files under that naming) that may stand on the
-// clusters of another file in the folder. On the kernel's FAT driver a card pulled inside a rename
-// can leave two entries on one chain; deleting either frees the other's bytes, and replacing the
-// other leaves the hidden one on freed clusters, which the next file written takes, so that a card
-// check then empties one of the two. Each item is read whole first: one whose chain a pull cut
-// short, running into clusters the table calls free, is an error to that driver (which then sets
-// the card read-only, or answers EIO where mounted errors=continue), and counts, before a write
-// could give those clusters to a file of its own. Sharing is told by the first device block where
-// the driver answers (FIBMAP, which it answers to a process that may read the raw device), else by
-// what the entries show of one inode written twice: the same modification time, and the item's
-// bytes the other file's first bytes. A hidden copy made under the mount still there (as this
-// user's records of this boot tell) was cut by no pull and never counts, nor does an empty item.
-// Empty on a volume of another kind.
-std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind);
+// Whether name is a short name that the kernel's FAT driver makes up for a long name beginning
+// with prefix, of which it keeps a few letters: the long name's base (its leading dots dropped,
+// upper-cased) cut to six characters and given a tail "~1" to "~9", or cut to two and given four
+// hexadecimal digits and a tail "~1" to "~8"; no extension. Letter case is ignored. The second
+// form keeps two letters of any long name: without orHashed only the first counts, which tells
+// the prefix as far as its first six letters do.
+bool IsShortAliasOf(const std::string& name, const std::string& prefix, bool orHashed = true);
+// The items of the folder held open that the kernel's FAT driver shows by such a short alias of a
+// name beginning with hiddenPrefix alone, with no long name: the card lost the long-name entries
+// and kept the short one (the two can lie in different sectors, which reach the card apart when
+// a pull cuts a write), so that the item shows as a visible file that nobody made. Asked with the
+// driver's own listing of both names (VFAT_IOCTL_READDIR_BOTH); empty on a volume of another kind.
+std::vector<std::string> HiddenAliasesAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind);
+// Whether a hidden item (hidden, as the folder lists it) may stand on the clusters of another file
+// of the folder (other), as a pull inside the rename of one onto the other leaves them.
+using FMayShare = std::function<bool(const std::string& hidden, const std::string& other)>;
+// What the folder held open holds that a pull may have left beside its files: the hidden items
+// (names beginning with hiddenPrefix, and their aliases of HiddenAliasesAt: copies, and whatever
+// else a writer sets aside beside the files under that naming).
+struct SLeftovers {
+    // Those that may stand on the clusters of another file in the folder. On the kernel's FAT
+    // driver a card pulled inside a rename can leave two entries on one chain; deleting either frees
+    // the other's bytes, and replacing the other leaves the hidden one on freed clusters, which the
+    // next file written takes, so that a card check then empties one of the two. Each item is read
+    // whole first: one whose chain a pull cut short, running into clusters the table calls free, is
+    // an error to that driver (which then sets the card read-only, or answers EIO where mounted
+    // errors=continue), and counts, before a write could give those clusters to a file of its own.
+    // Sharing is told by the first device block where the driver answers (FIBMAP, which it answers
+    // to a process that may read the raw device), else by what the entries show of one inode written
+    // twice, and only with the files mayShare names (all, where it is empty): the same modification
+    // time, and the item's bytes the other file's first bytes. A hidden copy made under the mount
+    // still there (as this user's records of this boot tell) was cut by no pull and never counts, nor
+    // does an empty item.
+    std::vector<std::string> mSharing;
+    // The aliases that share nothing (read whole, or empty): files nobody made, which a writer may
+    // delete.
+    std::vector<std::string> mStrays;
+};
+// Empty on a volume of another kind than the kernel's FAT driver's.
+SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind, const FMayShare& mayShare = nullptr);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
 

@@ -5,6 +5,7 @@
 #include "Platform/Files/Folders.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <linux/msdos_fs.h>
 #include <new>
 #include <random>
 #include <sys/file.h>
@@ -625,25 +627,73 @@ constexpr off_t kMostHiddenBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
-std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind)
+bool IsShortAliasOf(const std::string& name, const std::string& prefix, bool orHashed)
 {
-    std::vector<std::string> sharing;
+    const std::size_t from = prefix.find_first_not_of(". ");
+    std::string base = from == std::string::npos ? std::string() : prefix.substr(from);
+    for (char& c : base)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (base.size() < 2 || name.size() != 8 || name[6] != '~' || name.find('.') != std::string::npos)
+        return false;
+    const auto same = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (std::toupper(static_cast<unsigned char>(name[i])) != base[i])
+                return false;
+        }
+        return true;
+    };
+    // The letters of the base as far as the prefix gives them; those after are the name's own.
+    const bool numbered = same(0, std::min<std::size_t>(base.size(), 6)) && name[7] >= '1' && name[7] <= '9';
+    const bool hashed = orHashed && same(0, 2) && std::all_of(name.begin() + 2, name.begin() + 6, [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    }) && name[7] >= '1' && name[7] <= '8';
+    return numbered || hashed;
+}
+
+std::vector<std::string> HiddenAliasesAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind)
+{
+    std::vector<std::string> aliases;
     if (kind == EVolumeKind::eOther || hiddenPrefix.empty())
-        return sharing;
+        return aliases;
+    // A descriptor of its own: the listing moves its position.
+    const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return aliases;
+    // Each call gives one item: its short name, and its long name where it has one (else an empty
+    // second record). Another volume refuses the call.
+    struct __fat_dirent names[2] {};
+    while (::ioctl(listed, VFAT_IOCTL_READDIR_BOTH, names) > 0) {
+        names[0].d_name[sizeof names[0].d_name - 1] = '\0';
+        if (names[1].d_reclen == 0 && IsShortAliasOf(names[0].d_name, hiddenPrefix))
+            aliases.emplace_back(names[0].d_name);
+    }
+    ::close(listed);
+    return aliases;
+}
+
+SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind, const FMayShare& mayShare)
+{
+    SLeftovers found;
+    if (kind == EVolumeKind::eOther || hiddenPrefix.empty())
+        return found;
+    const std::vector<std::string> aliases = HiddenAliasesAt(folderFd, hiddenPrefix, kind);
+    const auto isAlias = [&](const std::string& name) { return std::find(aliases.begin(), aliases.end(), name) != aliases.end(); };
     std::vector<SFolderItem> hidden;
     std::vector<SFolderItem> others;
     for (const std::string& name : ListFolderAt(folderFd)) {
         SFolderItem item{name, {}};
         if (::fstatat(folderFd, name.c_str(), &item.mStatus, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(item.mStatus.st_mode))
             continue;
-        const bool isHidden = name.compare(0, hiddenPrefix.size(), hiddenPrefix) == 0;
-        if (!isHidden)
+        const bool alias = isAlias(name);
+        if (name.compare(0, hiddenPrefix.size(), hiddenPrefix) != 0 && !alias)
             others.push_back(std::move(item));
         else if (item.mStatus.st_size > 0 && item.mStatus.st_size <= kMostHiddenBytes)
             hidden.push_back(std::move(item));
+        else if (alias && item.mStatus.st_size == 0)
+            found.mStrays.push_back(name);
     }
     if (hidden.empty())
-        return sharing;
+        return found;
     Implement::CHiddenCopyRecords made;
     const bool recordsRead = IsKernelFat(kind) && made.Read(folderFd);
     const auto openItem = [&](const std::string& name) {
@@ -677,18 +727,25 @@ std::vector<std::string> LeftoversSharingClustersAt(int folderFd, const std::str
             const int otherFirst = first != 0 ? FirstBlockOf(otherFd) : 0;
             // Else what one inode written to two entries shows: the same time, and the item's
             // bytes the other's first (its entry may have been written before its last bytes).
+            // Told so, only a file the item can have been renamed onto or from counts: another
+            // file that happens to hold the same bytes at the same time (two tone slots of one
+            // sound, copied onto the card in one go) would stop every write for good, since a
+            // card check finds nothing to mend.
             std::string front;
             const bool alike = otherFirst != 0
                 ? otherFirst == first
-                : held.st_mtim.tv_sec == o.st_mtim.tv_sec && held.st_mtim.tv_nsec == o.st_mtim.tv_nsec
-                      && held.st_size <= o.st_size && ReadFront(otherFd, size, front) && front == bytes;
+                : (!mayShare || mayShare(item.mName, other.mName)) && held.st_mtim.tv_sec == o.st_mtim.tv_sec
+                      && held.st_mtim.tv_nsec == o.st_mtim.tv_nsec && held.st_size <= o.st_size
+                      && ReadFront(otherFd, size, front) && front == bytes;
             ::close(otherFd);
             return alike;
         });
         if (shares)
-            sharing.push_back(item.mName);
+            found.mSharing.push_back(item.mName);
+        else if (isAlias(item.mName))
+            found.mStrays.push_back(item.mName);
     }
-    return sharing;
+    return found;
 }
 
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll)

@@ -53,9 +53,9 @@ protected:
         const struct timespec times[2] = {{1700000000 + second, 0}, {1700000000 + second, 0}};
         ASSERT_EQ(::utimensat(mFolder, name.c_str(), times, 0), 0);
     }
-    std::vector<std::string> Sharing(GT::EVolumeKind volume = GT::EVolumeKind::eUnknown)
+    std::vector<std::string> Sharing(GT::EVolumeKind volume = GT::EVolumeKind::eUnknown, const GT::FMayShare& mayShare = nullptr)
     {
-        return GT::LeftoversSharingClustersAt(mFolder, ".qx-", volume);
+        return GT::LeftoversAt(mFolder, ".qx-", volume, mayShare).mSharing;
     }
 
     fs::path mRoot;
@@ -109,4 +109,58 @@ TEST_F(LeftoverSharingTest, EveryHiddenNamingCountsAndOnlyAgainstTheFilesBesideI
     // A folder of the same time and size is no file.
     fs::create_directory(mRoot / "FOLDER");
     EXPECT_EQ(Sharing(), std::vector<std::string>{".qx-gone-035-Pulled"});
+}
+
+TEST_F(LeftoverSharingTest, ToldByTheEntriesAnItemCountsOnlyAgainstTheFilesItCanHaveBeenRenamedOntoOrFrom)
+{
+    // Two tone slots that held one sound, copied onto the card in one go: the same bytes and time.
+    const std::string tone(3000, 't');
+    Put("SOUND027.QX0", tone, 0);
+    Put("SOUND028.QX0", tone, 0);
+    Put(".qx-gone-028-Ab3xYz", tone, 0);
+    const auto ownSlot = [](const std::string& hidden, const std::string& other) {
+        return other == "SOUND" + hidden.substr(9, 3) + ".QX0";
+    };
+    EXPECT_EQ(Sharing(GT::EVolumeKind::eKernelFat, ownSlot), std::vector<std::string>{".qx-gone-028-Ab3xYz"});
+    // Set aside from slot 28, whose file is gone: no other file is its business.
+    fs::remove(mRoot / "SOUND028.QX0");
+    EXPECT_TRUE(Sharing(GT::EVolumeKind::eKernelFat, ownSlot).empty());
+    EXPECT_EQ(Sharing(GT::EVolumeKind::eKernelFat), std::vector<std::string>{".qx-gone-028-Ab3xYz"}) << "without pairing";
+}
+
+TEST(ShortAlias, TheKernelsShortNamesOfAHiddenNameAreKnownAndNoOthers)
+{
+    struct Case {
+        const char* name;
+        const char* prefix;
+        bool alias;
+        bool numbered = alias; // of the first form, which keeps six letters of the prefix
+    };
+    const Case cases[] = {
+        {"QX-COP~1", ".qx-copy-", true},
+        {"QX-COP~9", ".qx-", true},
+        {"qx-cop~7", ".qx-copy-", true},
+        {"QX-GON~1", ".qx-gone-", true},
+        {"QX-GON~1", ".qx-", true},
+        {"QX-GON~1", ".qx-copy-", false},
+        {"QX-COP~1", ".qx-gone-", false},
+        // The hashed form, once the first nine are taken: two letters, four hexadecimal digits.
+        {"QXF0D1~8", ".qx-", true, false},
+        {"QX1B14~1", ".qx-copy-", true, false},
+        {"QX1B14~1", ".qx-gone-", true, false},
+        {"QX1B14~9", ".qx-", false},
+        {"QXG0D1~1", ".qx-", false},
+        {"QX-COP~0", ".qx-", false},
+        {"QX-COP~1.TXT", ".qx-", false},
+        {"QX-COPY1", ".qx-", false},
+        {"PATTERN.QX0", ".qx-", false},
+        {"SOUND005.QX0", ".qx-", false},
+        {"QX-COP~", ".qx-", false},
+        {"", ".qx-", false},
+        {"QX-COP~1", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GT::IsShortAliasOf(c.name, c.prefix), c.alias) << c.name << " of " << c.prefix;
+        EXPECT_EQ(GT::IsShortAliasOf(c.name, c.prefix, false), c.numbered) << c.name << " of " << c.prefix;
+    }
 }
