@@ -30,8 +30,6 @@ Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure in
 QX_TESTS_MUST_RUN is set).
 """
 
-import argparse
-import json
 import os
 import re
 import shutil
@@ -41,10 +39,9 @@ import sys
 import tempfile
 
 import fat_image
-from card_test_common import SONG, check_needs, make_rich_card, run, stamp
+from card_test_common import SONG, boot, card_test_arguments, make_rich_card, run, stamp
 from pulled_card import make_wave
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 # Each card's copies: name -> (what it holds, where its chain breaks: None nowhere, else the bytes
 # its chain keeps, 0 for a chain all free).
 CARDS = {
@@ -155,19 +152,6 @@ def listing(image):
     return run(["mdir", "-a", "-b", "-i", image, "::/" + SONG], check=True).stdout.split()
 
 
-def boot(uml_run, jobs, work, name):
-    """Runs the jobs in one boot of the kernel: their results, one a job."""
-    batch, results = os.path.join(work, name + ".json"), os.path.join(work, name + "-results.json")
-    with open(batch, "w") as f:
-        json.dump({"jobs": jobs}, f)
-    booted = subprocess.run([sys.executable, uml_run, "--batch", batch, "--results", results],
-                            capture_output=True, text=True)
-    if booted.returncode != 0:
-        raise RuntimeError("the kernel did not run the writes (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
-    with open(results) as f:
-        return json.load(f)
-
-
 def judge_checked(card, copies, result, written, card_write, work):
     """What the writes on the checked card broke, as text lines."""
     failures = []
@@ -218,12 +202,7 @@ def judge_checked(card, copies, result, written, card_write, work):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--card-write", required=True)
-    parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
-    args = parser.parse_args()
-
-    check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "mshowfat", "mdir", "fsck.fat"])
+    args = card_test_arguments(["mkfs.vfat", "mcopy", "mshowfat", "mdir", "fsck.fat"])
 
     failures = []
     work = tempfile.mkdtemp(prefix="qx-broken-leftover-")

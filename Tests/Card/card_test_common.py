@@ -1,6 +1,8 @@
 """What the card tests that boot user-mode Linux on the rich card share: the skip or failure for a
 missing need, mtools run quietly, and the card image made of the rich device folder."""
 
+import argparse
+import json
 import os
 import shutil
 import struct
@@ -10,6 +12,7 @@ import sys
 import fat_image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+UML_RUN = os.path.join(HERE, "uml_run.py")
 MAKE_DEVICE_FOLDER = os.path.join(HERE, "..", "General", "Tools", "make_device_folder.py")
 SONG = "CORVAN/QX0/SONG0001.QX0"
 
@@ -39,6 +42,32 @@ def check_needs(uml_run, tools):
         sys.exit(1)
     if check.returncode != 0:
         need_missing("the kernel's FAT driver under user-mode Linux: " + check.stderr.strip())
+
+
+def card_test_arguments(tools):
+    """The arguments every such test takes (--card-write QX_CARD_WRITE, --uml-run UML_RUN.PY), once
+    the tools and the kernel are known to be here (else skips, or fails: check_needs)."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--card-write", required=True)
+    parser.add_argument("--uml-run", default=UML_RUN)
+    args = parser.parse_args()
+    check_needs(args.uml_run, tools)
+    return args
+
+
+def boot(uml_run, jobs, work, name):
+    """Runs the jobs (uml_run.py --batch) in one boot of the kernel: their results, one a job. A
+    kernel that does not run them ends the test as failed, saying why."""
+    batch, results = os.path.join(work, name + ".json"), os.path.join(work, name + "-results.json")
+    with open(batch, "w") as f:
+        json.dump({"jobs": jobs}, f)
+    booted = subprocess.run([sys.executable, uml_run, "--batch", batch, "--results", results],
+                            capture_output=True, text=True)
+    if booted.returncode != 0:
+        print("the kernel did not run the jobs (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
+        sys.exit(1)
+    with open(results) as f:
+        return json.load(f)
 
 
 def make_rich_card(work, extra=()):

@@ -33,20 +33,16 @@ Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure in
 QX_TESTS_MUST_RUN is set).
 """
 
-import argparse
-import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
-from card_test_common import SONG, check_needs, make_rich_card, run, share_entry, stamp
+from card_test_common import SONG, boot, card_test_arguments, make_rich_card, run, share_entry, stamp
 from pulled_card import (ALIAS, CARD_USER, DESKTOP, against, changes, describe_file, read_view, song_folder_out,
                          user_prelude, visible)
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 MOUNT = DESKTOP + ",flush,uid=1000,gid=1000"
 ALIKE = [".qx-copy-Head", ".qx-copy-Whol"]
 
@@ -198,11 +194,7 @@ def judge_step(name, number, step, output, result, before, after, host, before_f
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--card-write", required=True)
-    parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
-    args = parser.parse_args()
-    check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "mdir", "fsck.fat", "setpriv"])
+    args = card_test_arguments(["mkfs.vfat", "mcopy", "mdir", "fsck.fat", "setpriv"])
     tool = os.path.abspath(args.card_write)
 
     failures, said = [], []
@@ -228,25 +220,15 @@ def main():
             if cards[-1]["fsck"] and name != "shared-alias":
                 print("the %s card is not sound as made:\n%s" % (name, "\n".join(sorted(cards[-1]["fsck"]))))
                 return 1
-        for boot in range(max(p for c in cards for p in c["placed"] if p is not None) + 1):
+        for number_of_boot in range(max(p for c in cards for p in c["placed"] if p is not None) + 1):
             jobs, where = [], []
             for card in cards:
                 for number, (step, placed) in enumerate(zip(card["steps"], card["placed"])):
-                    if placed == boot:
+                    if placed == number_of_boot:
                         save = os.path.join(card["folder"], "step%d.img" % number)
                         jobs.append(step_job(card, step, tool, card["image"], save))
                         where.append((card, number, save))
-            batch, results_path = os.path.join(work, "boot%d.json" % boot), os.path.join(work, "results%d.json" % boot)
-            with open(batch, "w") as f:
-                json.dump({"jobs": jobs}, f)
-            booted = subprocess.run([sys.executable, args.uml_run, "--batch", batch, "--results", results_path],
-                                    capture_output=True, text=True)
-            if booted.returncode != 0:
-                print("the kernel did not run the steps (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
-                return 1
-            with open(results_path) as f:
-                results = json.load(f)
-            for (card, number, save), result in zip(where, results):
+            for (card, number, save), result in zip(where, boot(args.uml_run, jobs, work, "boot%d" % number_of_boot)):
                 step = card["steps"][number]
                 output = (result["stdout"].strip().splitlines() or [""])[-1]
                 said.append("%s, step %d: %s" % (card["name"], number + 1, output or result["stderr"].strip()[-300:]))

@@ -19,9 +19,7 @@ Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure in
 QX_TESTS_MUST_RUN is set).
 """
 
-import argparse
 import hashlib
-import json
 import math
 import os
 import shutil
@@ -31,9 +29,8 @@ import sys
 import tempfile
 import wave
 
-from card_test_common import MAKE_DEVICE_FOLDER, SONG, check_needs, make_rich_card, run, share_entry
+from card_test_common import MAKE_DEVICE_FOLDER, SONG, boot, card_test_arguments, make_rich_card, run, share_entry
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 DESKTOP = "shortname=mixed,utf8=1,showexec,flush"
 # Where the write runs: (mount options, the user it runs as).
 MOUNTS = {"root": (DESKTOP, None), "user": (DESKTOP + ",uid=1000,gid=1000", "1000:1000")}
@@ -65,11 +62,7 @@ def files_on(image, work):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--card-write", required=True)
-    parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
-    args = parser.parse_args()
-    check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "mdir", "fsck.fat"])
+    args = card_test_arguments(["mkfs.vfat", "mcopy", "mdir", "fsck.fat"])
 
     failures = []
     work = tempfile.mkdtemp(prefix="qx-shared-leftover-")
@@ -106,17 +99,7 @@ def main():
                 SONG, "--as %s " % user if user else "", write, ' "$1"' if write == "tone" else "") for write in WRITES)
             jobs.append({"cards": copies, "mount_options": options,
                          "command": ["sh", "-c", prelude + writes + "true", args.card_write, wave_path]})
-        batch = os.path.join(work, "jobs.json")
-        results_path = os.path.join(work, "results.json")
-        with open(batch, "w") as f:
-            json.dump({"jobs": jobs}, f)
-        booted = subprocess.run([sys.executable, args.uml_run, "--batch", batch, "--results", results_path],
-                                capture_output=True, text=True)
-        if booted.returncode != 0:
-            print("the kernel did not run the writes (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
-            return 1
-        with open(results_path) as f:
-            results = json.load(f)
+        results = boot(args.uml_run, jobs, work, "writes")
         for (mount, _), job, result in zip(MOUNTS.items(), jobs, results):
             lines = result["stdout"].splitlines()
             for number, (state, card) in enumerate(zip(STATES, job["cards"])):

@@ -14,19 +14,15 @@ Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure in
 QX_TESTS_MUST_RUN is set).
 """
 
-import argparse
-import json
 import os
 import re
 import shlex
-import subprocess
 import sys
 import tempfile
 
-from card_test_common import SONG, check_needs, make_rich_card
+from card_test_common import SONG, boot, card_test_arguments, make_rich_card
 from pulled_card import SONG_FILE, make_wave
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 # Each write: the tool's arguments after the song folder ({wave}: a tone to load).
 WRITES = {"pattern": ["pattern", "5"], "tone load": ["tone", "{wave}"], "kit": ["kit"]}
 RETURNED = "qx-returned"
@@ -110,11 +106,7 @@ def judge(what, trace):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--card-write", required=True)
-    parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
-    args = parser.parse_args()
-    check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "strace"])
+    args = card_test_arguments(["mkfs.vfat", "mcopy", "strace"])
     tool = os.path.abspath(args.card_write)
 
     failures = []
@@ -129,17 +121,8 @@ def main():
             lines.append("strace -f -qq -o %s -e trace=%%file,%s,execve %s; echo \"%s: $?\"" % (
                 shlex.quote(traces[what]), ",".join(sorted(FLUSHES)),
                 " ".join('"%s"' % c if c.startswith("$") else shlex.quote(c) for c in command), what))
-        batch, results_path = os.path.join(work, "jobs.json"), os.path.join(work, "results.json")
-        with open(batch, "w") as f:
-            json.dump({"jobs": [{"card": image, "command": ["sh", "-c", "\n".join(lines)],
-                                 "env": {"QX_AT_RETURN": ": " + RETURNED}}]}, f)
-        booted = subprocess.run([sys.executable, args.uml_run, "--batch", batch, "--results", results_path],
-                                capture_output=True, text=True)
-        if booted.returncode != 0:
-            print("the kernel did not run the writes (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
-            return 1
-        with open(results_path) as f:
-            result = json.load(f)[0]
+        result, = boot(args.uml_run, [{"card": image, "command": ["sh", "-c", "\n".join(lines)],
+                                       "env": {"QX_AT_RETURN": ": " + RETURNED}}], work, "writes")
         print(result["stdout"].strip())
         for what in WRITES:
             if "%s: 0" % what not in result["stdout"].splitlines():
