@@ -157,8 +157,8 @@ def host_step(folder, step, tool):
 def judge_step(name, number, step, output, result, before, after, host, before_fsck, after_fsck):
     """What the step broke, as text lines; a step that was to land and did not is judged by that
     alone."""
-    where = "%s, step %d (%s)" % (name, number + 1, " ".join(str(step.get(k, "")) for k in ("step", "kind", "argument",
-                                                                                          "names") if step.get(k)))
+    where = "%s, step %d (%s)" % (name, number + 1, " ".join(
+        str(step[k]) for k in ("step", "kind", "argument", "names") if step.get(k)))
     failures = []
     if result["read_only"]:
         failures.append("%s: the kernel set the card read-only: %s" % (where, " / ".join(result["fat_messages"])[-400:]))
@@ -170,11 +170,13 @@ def judge_step(name, number, step, output, result, before, after, host, before_f
             failures.append("%s: it refused naming %s, not %s" % (where, found.group(1) if found else "nothing",
                                                                   ", ".join(step["refuses"])))
         for line in changes(before, after):
-            failures.append("%s: it %s %s" % (where, "refused, yet changed" if "EUCLEAN" in output else "changed", line))
+            failures.append("%s: it %s %s" % (where, "refused, yet changed" if "EUCLEAN" in output else "changed",
+                                              line))
     else:
         meant = "deleted" if step["step"] == "delete" else ": done"
         if not output.endswith(meant):
-            return failures + ["%s: it did not land: %s" % (where, output or "nothing said: " + result["stderr"][-300:])]
+            return failures + ["%s: it did not land: %s" % (
+                where, output or "nothing said: " + result["stderr"][-300:])]
         expected = {n: b for n, b in host.items() if not ALIAS.match(n)}
         now = song_folder(after)
         for item in sorted(set(now) | set(expected)):
@@ -270,11 +272,12 @@ def song_folder_for_host(folder):
 
 def checked(card):
     """fsck.fat -a on the card between two boots: afterwards fsck.fat -n finds nothing, and only
-    short names of ours and the check's own files of reclaimed chains differ."""
+    short names of ours differ."""
     image = card["image"]
     run(["fsck.fat", "-a", image])
     after = read_view(image, os.path.join(card["folder"], "scratch"))
-    failures = ["%s, the card check: fsck.fat -n still finds %s" % (card["name"], line) for line in sorted(fsck_lines(image))]
+    failures = ["%s, the card check: fsck.fat -n still finds %s" % (card["name"], line)
+                for line in sorted(fsck_lines(image))]
     for line in changes(card["view"], after):
         if not ALIAS.match(os.path.basename(line.split(" (")[0])):
             failures.append("%s, the card check changed %s" % (card["name"], line))

@@ -34,9 +34,9 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    independently of the library: the files by their 8.3 names with mtools, and fsck.fat -n. Each
    song file must be the old file or the new one, whole; every other visible file unchanged (our
    hidden .qx- files aside, and a short name the kernel gives them, standing without its long name
-   in the song folder: ALIAS, judged by the next write); no two files sharing clusters, no chain running into a free cluster;
-   every song tone that a kit of the DRUMKIT.QX0 on the card plays has its tone file; a tone set
-   aside before the write is at its name or still aside, whole. A state that needs a card check
+   in the song folder: ALIAS, judged by the next write); no two files sharing clusters, no chain
+   running into a free cluster; every song tone that a kit of the DRUMKIT.QX0 on the card plays
+   has its tone file; a tone set aside before the write is at its name or still aside, whole. A state that needs a card check
    (fsck.fat -n finds two files, hidden ones included, on the same clusters, or a chain, a file's
    or a folder's, running into a free cluster) holds only if fsck.fat -a on a copy of it leaves
    every song file old or new and nothing else lost, and, unless the kernel refuses the song
@@ -44,8 +44,8 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    new too. On a card mounted sync or dirsync a new file may stand empty at its name while its
    hidden copy holds it whole (as the README says). A file the write rewrites in place may be torn (as the
    README says), never damaged. At the "returned" mark every song file must be the new one, and
-   no hidden file the write made may be left, nor a short name of ours. New is the card after the clean unmount that ends
-   the run.
+   no hidden file the write made may be left, nor a short name of ours. New is the card after the
+   clean unmount that ends the run.
 4. Boots once more with the distinct states (as mtools and fsck see them) of every case mounted
    and makes a pattern write into another slot on each. A write that says the card is damaged
    (qx_card_write says when the editor would; one that names EUCLEAN counts the same) must leave
