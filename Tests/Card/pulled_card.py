@@ -1934,7 +1934,12 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
     chosen, checked, jobs = {}, {}, {}
     for r in live:
         its_chains = chain_jobs(r, tool, None if r.case.chains_every_shared_state() else chains)
-        chosen[r.case.name] = choose(r.states, max(4, int(room - steps * len(r.chains) // len(CHAINS))))
+        fit = max(4, int(room - steps * len(r.chains) // len(CHAINS)))
+        chosen[r.case.name] = choose(r.states, fit)
+        # A state checked and written on again costs as much as another next write.
+        again = len([s for s in chosen[r.case.name] if s["needs"] or s["strays"]])
+        if again and len(chosen[r.case.name]) + again > fit:
+            chosen[r.case.name] = choose(r.states, max(4, fit - again))
         checked[r.case.name], checked_job = checked_write_job(r, chosen[r.case.name], tool)
         jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool)] + ([checked_job] if checked_job else []) \
             + its_chains
