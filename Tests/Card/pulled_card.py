@@ -1560,10 +1560,11 @@ def choose(states, fit):
     return [s for s in states if s in chosen]
 
 
-def next_write_job(case_run, chosen, tool):
-    """The next write, a pattern into another slot, on each chosen state: all mounted at once, the
-    tool started once for them all. On a damaged state the song is read as the editor held it
-    before the card went bad (the folder cannot be read there), and written onto the card."""
+def next_write_job(case_run, chosen, tool, checked=()):
+    """The next write, a pattern into another slot, on each chosen state, and then on each checked
+    one (checked_states) as a card check left it: all mounted at once, the tool started once for
+    them all. On a damaged state the song is read as the editor held it before the card went bad
+    (the folder cannot be read there), and written onto the card."""
     case, work = case_run.case, case_run.work
     for number, state in enumerate(chosen):
         state["image"] = os.path.join(work, "state%d.img" % number)
@@ -1575,7 +1576,8 @@ def next_write_job(case_run, chosen, tool):
                '*) echo "$m/%s";; esac; i=$((i+1)); done | exec "$tool" %spattern - %d' % (
                    user_prelude() if case.user else "", damaged, SONG, shlex_quote(held), SONG,
                    " ".join(as_user(case)) + " " if case.user else "", NEXT_SLOT))
-    return dict(mount_job(case), cards=[s["image"] for s in chosen], command=["sh", "-c", command, tool])
+    return dict(mount_job(case), cards=[s["image"] for s in chosen] + [s["checked_image"] for s in checked],
+                command=["sh", "-c", command, tool])
 
 
 def shlex_quote(text):
@@ -1711,35 +1713,29 @@ def judge_next_writes(case_run, chosen, result, tool):
         print("[%s] read-only: %s" % (case.name, line))
 
 
-def checked_write_job(case_run, chosen, tool):
+def checked_states(case_run, chosen):
     """Of the chosen states, those that need a card check or hold a short name of ours without its
-    long name (where the next write may refuse), each checked (fsck.fat -a on a copy) and then
-    written on as the next write does, all mounted at once: (the states, the job), or ([], None)."""
-    case, work = case_run.case, case_run.work
+    long name (where the next write may refuse), each checked: fsck.fat -a on a copy of it, to be
+    written on after the next writes."""
     states = [s for s in chosen if s["needs"] or s["strays"]]
-    if not states:
-        return [], None
     for number, state in enumerate(states):
-        state["checked_image"] = os.path.join(work, "checked-state%d.img" % number)
+        state["checked_image"] = os.path.join(case_run.work, "checked-state%d.img" % number)
         state_image(case_run, state["cut"], state["checked_image"])
         run(["fsck.fat", "-a", state["checked_image"]], check=False)
-    command = 'tool=$0; %sfor m in $QX_CARDS; do echo "$m/%s"; done | exec "$tool" %spattern - %d' % (
-        user_prelude() if case.user else "", SONG, " ".join(as_user(case)) + " " if case.user else "", NEXT_SLOT)
-    return states, dict(mount_job(case), cards=[s["checked_image"] for s in states],
-                        command=["sh", "-c", command, tool])
+    return states
 
 
-def judge_checked_writes(case_run, states, result):
+def judge_checked_writes(case_run, states, result, first):
     """On a state that needed a card check, or held a short name of ours without its long name,
     once checked: the write lands, and leaves a sound card with no visible file the musician did not
-    make (the check's own files of reclaimed chains aside)."""
+    make (the check's own files of reclaimed chains aside). first: the place of the first of them
+    among the job's cards."""
     work = case_run.work
     if result["status"] is None:
-        case_run.fail("the writes after a card check did not run: %s" % (result["stdout"] + result["stderr"])[-2000:])
         return
-    outputs = outputs_by_card(result["stdout"], len(states))
+    outputs = outputs_by_card(result["stdout"], first + len(states))[first:]
     landed = 0
-    for state, card, output in zip(states, result["cards"], outputs):
+    for state, card, output in zip(states, result["cards"][first:], outputs):
         where = "the write after a card check on the state of %s" % state["where"]
         if not output.endswith(": done"):
             case_run.fail("%s: it did not land: %s%s" % (where, output or "nothing said: " + result["stderr"][-300:],
@@ -1930,7 +1926,7 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
     room = max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))
     steps = sum(len(chain) for chain in CHAINS.values())
     chains = max(1, min(CHAINED, int((room - 4) // steps)))
-    # Each case's jobs in the next boot: its next writes, its writes after a card check, its chains.
+    # Each case's jobs in the next boot: its next writes (and those after a card check), its chains.
     chosen, checked, jobs = {}, {}, {}
     for r in live:
         its_chains = chain_jobs(r, tool, None if r.case.chains_every_shared_state() else chains)
@@ -1940,9 +1936,8 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
         again = len([s for s in chosen[r.case.name] if s["needs"] or s["strays"]])
         if again and len(chosen[r.case.name]) + again > fit:
             chosen[r.case.name] = choose(r.states, max(4, fit - again))
-        checked[r.case.name], checked_job = checked_write_job(r, chosen[r.case.name], tool)
-        jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool)] + ([checked_job] if checked_job else []) \
-            + its_chains
+        checked[r.case.name] = checked_states(r, chosen[r.case.name])
+        jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool, checked[r.case.name])] + its_chains
     if live:
         # The boot may take what is left of the test's time but for the judging after it: on a
         # machine so loaded that even the least work runs long, a boot cut short fails every case.
@@ -1960,9 +1955,8 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
                 r.fail("the next writes' " + failure)
                 continue
             judge_next_writes(r, chosen[r.case.name], its[0], tool)
-            if checked[r.case.name]:
-                judge_checked_writes(r, checked[r.case.name], its[1])
-            judge_chains(r, its[1 + bool(checked[r.case.name]):], tool)
+            judge_checked_writes(r, checked[r.case.name], its[0], len(chosen[r.case.name]))
+            judge_chains(r, its[1:], tool)
     for r in live:
         check_files(r, tool)
     used = resource.getrusage(resource.RUSAGE_CHILDREN)
