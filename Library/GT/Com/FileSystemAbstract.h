@@ -203,14 +203,28 @@ bool GetDriveCapacity(const std::string& name, long long& totalSize, long long& 
 // finds the card damaged.
 enum class EVolumeWrites { eTaken, eMountedReadOnly, eTurnedReadOnly };
 EVolumeWrites GetVolumeWrites(const std::string& name);
-// Whether a write into the folder that failed with error failed on a damaged card, which only a
-// card check mends: the volume took writes as the write began (atStart, GetVolumeWrites of the
-// folder then), and the write was refused as read-only, the card answered with an I/O error
-// (EIO; a card mounted errors=continue stays writable after it) or the file layer found a state
-// that must be checked before anything is written there (EUCLEAN), or the file system has set
-// itself read-only since. A folder the kernel refuses to read (a damaged one answers EIO, and
-// the kernel sets the card read-only as it finds the damage) is asked through the nearest folder
-// above it that it answers for.
+// How a write into a folder that failed met a damaged card, which only a card check mends; the
+// musician is told differently in each case, since only in the first has the system stopped
+// writing to the card.
+enum class EDamagedWrite {
+    eNone,           // no damaged card: refused for another reason, or on a volume mounted read-only
+    eTurnedReadOnly, // the file system set itself read-only under the write or since, as the
+                     // kernel's FAT driver does when it finds the card damaged
+    eIoError,        // the card answered with an I/O error (EIO) and still takes writes, as one
+                     // mounted errors=continue does
+    eCheckFirst      // the file layer found a state that must be checked before anything is
+                     // written there and wrote nothing (EUCLEAN)
+};
+// Which of those a write into the folder that failed with error met: none where the volume was
+// mounted read-only as the write began (atStart, GetVolumeWrites of the folder then). A write
+// refused as read-only (EROFS) on a volume that took writes at the start, and one into a volume
+// whose file system is read-only now, met a card turned read-only, whatever else it met: the
+// kernel sets the card so as it finds damage, also while the file layer's own check reads a file
+// whose chain a pulled card broke. A folder the kernel refuses to read (a damaged one answers
+// EIO) is asked through the nearest folder above it that it answers for.
+EDamagedWrite FailedWriteOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error);
+// Whether a write into the folder that failed with error failed on a damaged card in any of those
+// ways.
 bool FailedOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error);
 // The same for a read of the item at path (a song folder, or a file in one) that failed, leaving
 // error (0 where it is not known): a volume mounted read-only (a card's write-protect switch) is

@@ -146,13 +146,24 @@ int ErrorReadingAgain(const std::string& path)
 
 } // namespace
 
-bool FailedOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error)
+EDamagedWrite FailedWriteOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error)
 {
     if (atStart == EVolumeWrites::eMountedReadOnly)
-        return false;
-    if (error == EROFS || IsDamageError(error))
-        return true;
-    return GetVolumeWrites(NearestAnswering(folder)) == EVolumeWrites::eTurnedReadOnly;
+        return EDamagedWrite::eNone;
+    // Asked whatever the error: an I/O error or a refusal may be what the kernel met as it set
+    // the card read-only, and then no write lands until the card is checked.
+    if (error == EROFS || GetVolumeWrites(NearestAnswering(folder)) == EVolumeWrites::eTurnedReadOnly)
+        return EDamagedWrite::eTurnedReadOnly;
+    if (error == EIO)
+        return EDamagedWrite::eIoError;
+    if (error == EUCLEAN)
+        return EDamagedWrite::eCheckFirst;
+    return EDamagedWrite::eNone;
+}
+
+bool FailedOnDamagedVolume(const std::string& folder, EVolumeWrites atStart, int error)
+{
+    return FailedWriteOnDamagedVolume(folder, atStart, error) != EDamagedWrite::eNone;
 }
 
 bool ReadFailedOnDamagedVolume(const std::string& path, int error)

@@ -10,9 +10,14 @@
 #include "General/Verso/QXReader.h"
 #include "GE/QXE_Editor/Executable/Com/DomainControls.h"
 #include "GE/QXE_Editor/Executable/Com/SelectControls.h"
+#include "GE/QXE_Editor/Executable/Com/WriteStart.h"
 #include "Tests/GeneralControls/KeywordFactory.h"
 #include "Tests/Support/FifoGuard.h"
 
+#include <algorithm>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 using namespace EditorTest;
@@ -648,7 +653,7 @@ TEST_F(SongOperations, AKitWriteThatLeavesAToneWaitingForRoomSaysSo)
         const CAnsweringOut::SAlert& alert = f.mAnswers->mAlerts[0];
         EXPECT_EQ(alert.mText, TextCodeTable()->ToText(c.mPage, 44) + "\n" + tone) << c.mWhat;
         EXPECT_EQ(alert.mType, CZulTextOut::DialogTypeOk) << c.mWhat;
-        EXPECT_EQ(alert.mIcon, CZulTextOut::DialogIconNote) << c.mWhat;
+        EXPECT_EQ(alert.mIcon, CZulTextOut::DialogIconCaution) << c.mWhat;
         EXPECT_FALSE(fs::exists(mSong + tone)) << c.mWhat;
         EXPECT_EQ(ReadBytes(aside), bytes) << "the tone waits aside, whole; " << c.mWhat;
     }
@@ -657,11 +662,12 @@ TEST_F(SongOperations, AKitWriteThatLeavesAToneWaitingForRoomSaysSo)
 
 // A card whose file system the system sets read-only as it finds it damaged (the kernel's FAT
 // driver does so by default): the write that meets it and every later one say that the card is
-// damaged and must be checked, not that it may be protected or full; so does a write the card
-// answers with an I/O error, as one the kernel mounted errors=continue does while it stays
-// writable (here the write fails part-way through its file, through the file layer's fault
-// seam). A card mounted read-only from the start, as one with its write-protect switch on is,
-// keeps that message. Here a second mount of the card's tmpfs turns its file system read-only
+// damaged and the computer has stopped writing to it, not that it may be protected or full. A
+// write the card answers with an I/O error, as one the kernel mounted errors=continue does while
+// it stays writable (here the write fails part-way through its file, through the file layer's
+// fault seam), says instead that the card reported an error and may be damaged. A card mounted
+// read-only from the start, as one with its write-protect switch on is, keeps the message that
+// names the switch. Here a second mount of the card's tmpfs turns its file system read-only
 // while the card's own mount stays read-write, as the kernel's error handling leaves it.
 TEST_F(SongOperations, AWriteOnADamagedCardSaysTheCardIsDamaged)
 {
@@ -724,7 +730,7 @@ TEST_F(SongOperations, AWriteOnADamagedCardSaysTheCardIsDamaged)
         UDeviceFile::InjectWriteFault(1, 100, UDeviceFile::EFault::eFail);
         c.mWrite();
         UDeviceFile::ClearWriteFault();
-        EXPECT_EQ(f.TakeError(), f.Text(41)) << "I/O error, " << c.mWhat;
+        EXPECT_EQ(f.TakeError(), f.Text(45)) << "I/O error, " << c.mWhat;
         EXPECT_EQ(Snapshot(mSong), before) << "I/O error, " << c.mWhat;
     }
 
@@ -733,4 +739,103 @@ TEST_F(SongOperations, AWriteOnADamagedCardSaysTheCardIsDamaged)
     Model().WritePattern(5);
     EXPECT_EQ(f.TakeError(), f.Text(23));
     EXPECT_EQ(Snapshot(mSong), before);
+}
+
+// What a failed write says, by what the card did while the write ran: turned read-only (whatever
+// error the write met as it turned), an I/O error on a card that stays writable, or a refusal of
+// the file layer's, which names the hidden files it refused over, one a line, so that the musician
+// can delete one that a card check leaves; a card mounted read-only from the start, or a write
+// refused for room, keeps the message that names the switch and the room. The refusal here comes
+// from the file layer's own look at the song folder, asked as on a card it cannot tell from a FAT
+// card: hidden files with the time and the first bytes of the song file beside them, as a card
+// pulled inside a rename leaves them.
+TEST_F(SongOperations, AFailedWriteSaysWhatTheCardDidAndNamesWhatItRefusedOver)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect(true));
+    if (!f.mMountRefusal.empty()) {
+        QX_NEED_MISSING(f.mMountRefusal);
+    }
+    CSecondMount second(mRoot);
+    ASSERT_TRUE(second.IsMounted()) << second.Why();
+    const std::vector<char> pattern = ReadBytes(mSong + "PATTERN.QX0");
+    const std::vector<char> tone = ReadBytes(mSong + "SOUND005.QX0");
+    ASSERT_GT(pattern.size(), 100u);
+    ASSERT_FALSE(tone.empty());
+    // A hidden file of bytes the named file begins with, at that file's time.
+    const auto leaveBeside = [&](const std::string& hidden, const std::string& file, const std::vector<char>& bytes) {
+        std::ofstream(mSong + hidden, std::ios::binary).write(bytes.data(), 100);
+        struct stat status {};
+        ASSERT_EQ(::stat((mSong + file).c_str(), &status), 0);
+        const struct timespec times[2] = {status.st_mtim, status.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (mSong + hidden).c_str(), times, 0), 0) << std::strerror(errno);
+    };
+    ASSERT_NO_FATAL_FAILURE(leaveBeside(".qx-copy-AbCd", "PATTERN.QX0", pattern));
+    ASSERT_NO_FATAL_FAILURE(leaveBeside(".qx-gone-005-Ab3xYz", "SOUND005.QX0", tone));
+    const int folder = ::open(mSong.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+
+    enum class EVolume { eWritable, eTurnedReadOnly, eMountedReadOnly };
+    struct Case {
+        const char* mWhat;
+        EVolume mVolume; // as the write fails; eMountedReadOnly from its start
+        int mError;
+        GT::CTextCodeTable::EPage mPage;
+        QXE::ECode mCode;
+        std::vector<std::string> mNamed;
+    };
+    const auto english = GT::CTextCodeTable::PageEnglish;
+    const auto japanese = GT::CTextCodeTable::PageJapanese;
+    const std::vector<std::string> both = {".qx-copy-AbCd", ".qx-gone-005-Ab3xYz"};
+    const Case cases[] = {
+        {"refused as read-only", EVolume::eWritable, EROFS, english, 41, {}},
+        {"no room as the card turned", EVolume::eTurnedReadOnly, ENOSPC, english, 41, {}},
+        {"an I/O error", EVolume::eWritable, EIO, english, 45, {}},
+        {"an I/O error as the card turned", EVolume::eTurnedReadOnly, EIO, english, 41, {}},
+        {"refused over the hidden files", EVolume::eWritable, EUCLEAN, english, 46, both},
+        {"refused over the hidden files, in Japanese", EVolume::eWritable, EUCLEAN, japanese, 46, both},
+        {"refused as the card turned", EVolume::eTurnedReadOnly, EUCLEAN, english, 41, {}},
+        {"no room", EVolume::eWritable, ENOSPC, english, 23, {}},
+        {"an I/O error on a card mounted read-only", EVolume::eMountedReadOnly, EIO, english, 23, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        TextCodeTable()->SetPage(c.mPage);
+        const bool mounted = c.mVolume == EVolume::eMountedReadOnly;
+        ASSERT_EQ(::mount(nullptr, mRoot.c_str(), nullptr, MS_REMOUNT | MS_BIND | (mounted ? MS_RDONLY : 0), nullptr), 0)
+            << std::strerror(errno);
+        const CWriteStart write(mSong);
+        ASSERT_TRUE(second.SetFileSystemReadOnly(c.mVolume == EVolume::eTurnedReadOnly)) << std::strerror(errno);
+        if (c.mError == EUCLEAN) {
+            ASSERT_TRUE(UDeviceFile::NeedsCardCheck(folder, GT::EVolumeKind::eUnknown));
+        }
+        const std::string text = write.Failure(c.mError, 23);
+        ASSERT_TRUE(second.SetFileSystemReadOnly(false)) << std::strerror(errno);
+
+        const std::string head = TextCodeTable()->ToText(c.mPage, c.mCode);
+        ASSERT_FALSE(head.empty());
+        ASSERT_EQ(text.substr(0, head.size()), head);
+        // The names, one a line, in the order the folder lists them.
+        std::vector<std::string> named;
+        std::istringstream lines(text.substr(head.size()));
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "") << "the names begin on a line of their own";
+        while (std::getline(lines, line)) {
+            named.push_back(line);
+        }
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, c.mNamed);
+    }
+    ::close(folder);
+    ASSERT_EQ(::mount(nullptr, mRoot.c_str(), nullptr, MS_REMOUNT | MS_BIND, nullptr), 0) << std::strerror(errno);
+    TextCodeTable()->SetPage(english);
+
+    // Once the hidden files are gone, as the musician deletes them, the look finds nothing to refuse over.
+    fs::remove(mSong + ".qx-copy-AbCd");
+    fs::remove(mSong + ".qx-gone-005-Ab3xYz");
+    const int checked = ::open(mSong.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(checked, 0);
+    EXPECT_FALSE(UDeviceFile::NeedsCardCheck(checked, GT::EVolumeKind::eUnknown));
+    ::close(checked);
+    EXPECT_TRUE(UDeviceFile::LastCardCheckItems().empty());
 }

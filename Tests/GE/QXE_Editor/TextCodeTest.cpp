@@ -2,14 +2,16 @@
 
 #include "EditorTestSupport.h"
 
+#include <iconv.h>
+
 using namespace EditorTest;
 
 TEST(TextCode, TableFillsBothPages)
 {
-    ASSERT_EQ(QXE::GetTextCodeCount(), 36);
-    EXPECT_EQ(QXE::TextCode(36), nullptr);
+    ASSERT_EQ(QXE::GetTextCodeCount(), 38);
+    EXPECT_EQ(QXE::TextCode(38), nullptr);
     EXPECT_EQ(QXE::TextCode(-1), nullptr);
-    EXPECT_EQ(QXE::TextCode(35)->mCode, 9); // the smallest code sits last
+    EXPECT_EQ(QXE::TextCode(37)->mCode, 9); // the smallest code sits last
     Domain().InitializeTextCodeTable();
     GT::CTextCodeTable& table = *TextCodeTable();
     struct Case {
@@ -33,6 +35,66 @@ TEST(TextCode, TableFillsBothPages)
     }
     for (long i = 0; i < QXE::GetTextCodeCount(); ++i) {
         EXPECT_FALSE(table.ToText(GT::CTextCodeTable::PageJapanese, QXE::TextCode(i)->mCode).empty()) << i;
+    }
+}
+
+namespace {
+
+// The Shift_JIS bytes as UTF-8, read as the program's converter reads them (code page 932); empty
+// where a byte starts no character, as a mistyped escape does.
+std::string Decoded(const std::string& sjis)
+{
+    const iconv_t converter = ::iconv_open("UTF-8", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no CP932 converter";
+        return {};
+    }
+    std::string in = sjis;
+    std::string out(sjis.size() * 3 + 1, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const bool whole = ::iconv(converter, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    ::iconv_close(converter);
+    return whole ? out.substr(0, out.size() - outLeft) : std::string();
+}
+
+} // namespace
+
+// Every Japanese text is whole Shift_JIS, and the messages of a damaged card say in Japanese what
+// their English texts say.
+TEST(TextCode, JapaneseTextsDecode)
+{
+    for (long i = 0; i < QXE::GetTextCodeCount(); ++i) {
+        EXPECT_FALSE(Decoded(QXE::TextCode(i)->mJapanese).empty()) << QXE::TextCode(i)->mCode;
+    }
+    Domain().InitializeTextCodeTable();
+    struct Case {
+        int mCode;
+        const char* mEnglish;
+        const char* mJapanese; // UTF-8
+    };
+    const Case cases[] = {
+        {45,
+         "The file could not be saved.\nThe media reported an error while the file was being written, and its file "
+         "system may be damaged. Eject the media and check it (with fsck.fat -a, for example), then save again.",
+         "ファイルを保存できませんでした。\nファイルの書き込み中に、メディアでエラーが発生しました。メディアのファイル・"
+         "システムが壊れている可能性があります。メディアを取り出し、ディスクの検査（fsck.fat -a など）をしてから、"
+         "もう一度保存してください。"},
+        {46,
+         "The file could not be saved, and nothing in the song was changed.\nThe song's folder holds a file that may "
+         "have been left on the same space as a song file when the media was removed during an earlier save. Eject "
+         "the media and check it (with fsck.fat -a, for example), then save again. If the editor names the same file "
+         "again after the check, delete that file from the song's folder, then save again.",
+         "ファイルを保存できませんでした。ソングの内容は何も変更されていません。\nソングのフォルダーに、以前の保存中に"
+         "メディアが取り外されたことで、ソングのファイルと同じ領域に残された可能性のあるファイルがあります。メディアを"
+         "取り出し、ディスクの検査（fsck.fat -a など）をしてから、もう一度保存してください。検査の後もエディターが同じ"
+         "ファイルを表示する場合は、そのファイルをソングのフォルダーから削除してから、もう一度保存してください。"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextCodeTable()->ToText(GT::CTextCodeTable::PageEnglish, c.mCode), c.mEnglish) << c.mCode;
+        EXPECT_EQ(Decoded(TextCodeTable()->ToText(GT::CTextCodeTable::PageJapanese, c.mCode)), c.mJapanese) << c.mCode;
     }
 }
 

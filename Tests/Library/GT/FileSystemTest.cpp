@@ -481,9 +481,11 @@ TEST_F(FileSystemTest, AVolumeTurnedReadOnlyUnderItsMountIsToldFromOneMountedSo)
 // card's volume: read-only by the card's own mount (its write-protect switch) is never damage;
 // otherwise an I/O error (EIO), a state the file layer must have checked first (EUCLEAN), or a
 // file system that has set itself read-only is, and so, for a read, is an item that meets one
-// of those errors when it is read once more. As above, a second mount of one tmpfs turns the file
-// system read-only under the first; /proc/self/mem is a regular file whose first bytes every read
-// refuses with EIO.
+// of those errors when it is read once more. A write is told which of the three it met, since the
+// musician is told each differently: a file system read-only now wins over the error, as the
+// kernel turns a card read-only while it answers the write that met the damage. As above, a
+// second mount of one tmpfs turns the file system read-only under the first; /proc/self/mem is a
+// regular file whose first bytes every read refuses with EIO.
 TEST_F(FileSystemTest, AFailureOnADamagedCardIsToldByItsErrorAndTheVolume)
 {
     ASSERT_NO_FATAL_FAILURE(MountCardTwice());
@@ -498,31 +500,35 @@ TEST_F(FileSystemTest, AFailureOnADamagedCardIsToldByItsErrorAndTheVolume)
     const std::string missing = song + "GONE/ARRANGE2.QX0";
 
     using EWrites = GT::EVolumeWrites;
+    using EDamage = GT::EDamagedWrite;
     enum class EState { eTaken, eTurnedReadOnly, eMountedReadOnly };
     struct Case {
         EState mState;
         const char* mWhat;
         std::string mPath;
         int mError;
-        bool mWriteDamaged; // FailedOnDamagedVolume, the volume as it was at the write's start
-        bool mReadDamaged;  // ReadFailedOnDamagedVolume
+        EDamage mWriteDamage; // FailedWriteOnDamagedVolume, the volume as it was at the write's start
+        bool mReadDamaged;    // ReadFailedOnDamagedVolume
     };
     const Case cases[] = {
-        {EState::eTaken, "refused as read-only", song, EROFS, true, false},
-        {EState::eTaken, "an I/O error", song, EIO, true, true},
-        {EState::eTaken, "a state to check first", song, EUCLEAN, true, true},
-        {EState::eTaken, "no room", song, ENOSPC, false, false},
-        {EState::eTaken, "not allowed", file, EACCES, false, false},
-        {EState::eTaken, "a file that reads, error not known", file, 0, false, false},
-        {EState::eTaken, "a folder that lists", song, 0, false, false},
-        {EState::eTaken, "a file gone", missing, ENOENT, false, false},
-        {EState::eTaken, "a file that answers EIO when read again", "/proc/self/mem", 0, false, true},
-        {EState::eTurnedReadOnly, "no room", song, ENOSPC, true, true},
-        {EState::eTurnedReadOnly, "a file that reads", file, 0, true, true},
-        {EState::eTurnedReadOnly, "asked through the folder above", missing, ENOENT, true, true},
-        {EState::eMountedReadOnly, "refused as read-only", song, EROFS, false, false},
-        {EState::eMountedReadOnly, "an I/O error", file, EIO, false, false},
-        {EState::eMountedReadOnly, "a state to check first", missing, EUCLEAN, false, false},
+        {EState::eTaken, "refused as read-only", song, EROFS, EDamage::eTurnedReadOnly, false},
+        {EState::eTaken, "an I/O error", song, EIO, EDamage::eIoError, true},
+        {EState::eTaken, "a state to check first", song, EUCLEAN, EDamage::eCheckFirst, true},
+        {EState::eTaken, "no room", song, ENOSPC, EDamage::eNone, false},
+        {EState::eTaken, "not allowed", file, EACCES, EDamage::eNone, false},
+        {EState::eTaken, "a file that reads, error not known", file, 0, EDamage::eNone, false},
+        {EState::eTaken, "a folder that lists", song, 0, EDamage::eNone, false},
+        {EState::eTaken, "a file gone", missing, ENOENT, EDamage::eNone, false},
+        {EState::eTaken, "a file that answers EIO when read again", "/proc/self/mem", 0, EDamage::eNone, true},
+        {EState::eTurnedReadOnly, "no room", song, ENOSPC, EDamage::eTurnedReadOnly, true},
+        {EState::eTurnedReadOnly, "a file that reads", file, 0, EDamage::eTurnedReadOnly, true},
+        {EState::eTurnedReadOnly, "asked through the folder above", missing, ENOENT, EDamage::eTurnedReadOnly, true},
+        {EState::eTurnedReadOnly, "an I/O error as the card turned", song, EIO, EDamage::eTurnedReadOnly, true},
+        {EState::eTurnedReadOnly, "a state to check first, read as the card turned", missing, EUCLEAN,
+         EDamage::eTurnedReadOnly, true},
+        {EState::eMountedReadOnly, "refused as read-only", song, EROFS, EDamage::eNone, false},
+        {EState::eMountedReadOnly, "an I/O error", file, EIO, EDamage::eNone, false},
+        {EState::eMountedReadOnly, "a state to check first", missing, EUCLEAN, EDamage::eNone, false},
     };
     const auto setState = [&](EState state) {
         // Through the second mount the file system both share; through the card's the mount alone.
@@ -537,7 +543,8 @@ TEST_F(FileSystemTest, AFailureOnADamagedCardIsToldByItsErrorAndTheVolume)
         SCOPED_TRACE(std::string(c.mWhat) + " at " + c.mPath + ", state " + std::to_string(static_cast<int>(c.mState)));
         ASSERT_NO_FATAL_FAILURE(setState(c.mState));
         const EWrites atStart = c.mState == EState::eMountedReadOnly ? EWrites::eMountedReadOnly : EWrites::eTaken;
-        EXPECT_EQ(GT::FailedOnDamagedVolume(c.mPath, atStart, c.mError), c.mWriteDamaged);
+        EXPECT_EQ(GT::FailedWriteOnDamagedVolume(c.mPath, atStart, c.mError), c.mWriteDamage);
+        EXPECT_EQ(GT::FailedOnDamagedVolume(c.mPath, atStart, c.mError), c.mWriteDamage != EDamage::eNone);
         EXPECT_EQ(GT::ReadFailedOnDamagedVolume(c.mPath, c.mError), c.mReadDamaged);
     }
 }

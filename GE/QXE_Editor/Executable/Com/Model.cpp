@@ -3,6 +3,7 @@
 #include "GE/QXE_Editor/Executable/Com/BufferAccessor.h"
 #include "GE/QXE_Editor/Executable/Com/Domain.h"
 #include "GE/QXE_Editor/Executable/Com/SelectControls.h"
+#include "GE/QXE_Editor/Executable/Com/WriteStart.h"
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulTimeCounter.h"
 #include "GE/Zul/FrameWork/ZulValue.h"
@@ -871,28 +872,6 @@ bool CheckName(const std::string& name)
     return true;
 }
 
-// Whether the song folder's volume took writes as a write into it began.
-class CWriteStart {
-public:
-    explicit CWriteStart(const std::string& folder) : mFolder(folder), mAtStart(GT::GetVolumeWrites(folder)) { errno = 0; }
-    // The message for the write that failed, given the errno it left. A volume that turned
-    // read-only under the write, or whose file system has set itself so since it was mounted
-    // (also where it then refused the song folder itself, as a folder whose chain a pulled card
-    // cut short is), is a damaged card the system stopped writing to: every later write would
-    // fail the same way, and only a card check mends it. So is a card that answered with an I/O
-    // error, which one mounted errors=continue does while it stays writable, and one the file
-    // layer found in a state a pulled card left that must be checked first (EUCLEAN). A card
-    // mounted read-only from the start keeps the message that names the write-protect switch.
-    QXE::ECode Failure(int error, QXE::ECode otherwise) const
-    {
-        return GT::FailedOnDamagedVolume(mFolder, mAtStart, error) ? 41 : otherwise;
-    }
-
-private:
-    std::string mFolder;
-    GT::EVolumeWrites mAtStart;
-};
-
 } // namespace
 
 bool CModel::CheckSongAtWritePattern(bool isAsk)
@@ -1032,11 +1011,7 @@ void CModel::WriteDrumKit(long slot)
     // The kit is on the card, but a tone a kit there plays is not at its name and will not be
     // until the card has room: without a word the musician would only hear the hole on the device.
     if (!waiting.empty()) {
-        std::string text = QXE::CodeToText(44);
-        for (const std::string& name : waiting) {
-            text += "\n" + name;
-        }
-        QXE::TextDialog(CZulTextOut::DialogTypeOk, text, CZulTextOut::DialogIconNote);
+        QXE::TextDialog(CZulTextOut::DialogTypeOk, QXE::CodeToText(44, waiting), CZulTextOut::DialogIconCaution);
     }
 }
 

@@ -48,6 +48,8 @@ long PopupMenu(const std::vector<std::pair<ECode, bool>>& items);
 
 // The text of a code on the catalogue's current page; empty for a code it lacks.
 std::string CodeToText(ECode code);
+// The same followed by each of lines on a line of its own: the files a message is about.
+std::string CodeToText(ECode code, const std::vector<std::string>& lines);
 
 // Tells the editor whether the host already shows an alert; null (the default) means never.
 using AlertOnScreenQuery = bool (*)();
