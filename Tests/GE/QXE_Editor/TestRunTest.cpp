@@ -7,6 +7,8 @@
 
 #include "EditorTestSupport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -17,7 +19,7 @@ using namespace EditorTest;
 
 namespace {
 
-// The tests ctest runs: this one, made to hang by QX_HANG_REPORT, and the one after it.
+// The tests ctest runs: this one, made to hang by QX_HANG_ON_CARD, and the one after it.
 constexpr char kHangs[] = "TestRun.ATestKilledAtItsTimeoutLeavesNoCardForTheTestsAfterIt";
 constexpr char kFollows[] = "Startup.ARealUnmountDisconnectsAndKeepsTheEditedPattern";
 
@@ -49,15 +51,13 @@ std::string Bracketed(const std::string& text)
 
 TEST(TestRun, ATestKilledAtItsTimeoutLeavesNoCardForTheTestsAfterIt)
 {
-    if (const char* report = std::getenv("QX_HANG_REPORT")) {
-        // The test that hangs: a device folder on a card of its own, whose place it reports once
-        // the card holds it, and then no end.
-        CTmpfs card;
-        ASSERT_TRUE(card.IsMounted()) << card.Why();
+    if (const char* card = std::getenv("QX_HANG_ON_CARD")) {
+        // The test that hangs: a device folder on a card mounted at the folder given, and once the
+        // card holds it, a file beside the folder to say so; then no end.
+        ASSERT_EQ(::mount("tmpfs", card, "tmpfs", 0, "size=8m"), 0) << std::strerror(errno);
         std::string output;
-        ASSERT_EQ(RunTool("make_device_folder.py", "'" + card.Path() + "'", &output), 0) << output;
-        std::ofstream(std::string(report) + ".part") << card.Path();
-        ASSERT_EQ(::rename((std::string(report) + ".part").c_str(), report), 0);
+        ASSERT_EQ(RunTool("make_device_folder.py", "'" + std::string(card) + "'", &output), 0) << output;
+        std::ofstream(std::string(card) + ".held");
         for (;;) {
             ::pause();
         }
@@ -70,33 +70,31 @@ TEST(TestRun, ATestKilledAtItsTimeoutLeavesNoCardForTheTestsAfterIt)
     }
     CTempFolder run;
     const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path report = run.Path() / "card";
+    const fs::path card = run.Path() / "card";
+    fs::create_directory(card);
     // Both tests must run: a want of mount rights or of a tool would otherwise pass as a skip, where
     // this program could mount.
     const std::string environment = "QX_TESTS_MUST_RUN=1";
     // A test started slowly on a busy machine may be killed before it mounts: it is given longer.
     std::string said;
-    for (int timeout = 3; !fs::exists(report); timeout *= 3) {
-        ASSERT_LE(timeout, 81) << "the hanging test never mounted its card:\n" << said;
+    for (int timeout = 3; !fs::exists(card.string() + ".held"); timeout *= 3) {
+        ASSERT_LE(timeout, 81) << "the hanging test never had its card:\n" << said;
         std::ofstream(run.Path() / "CTestTestfile.cmake")
             << "add_test(hangs " << Bracketed(self) << " --gtest_filter=" << kHangs << ")\n"
             << "set_tests_properties(hangs PROPERTIES TIMEOUT " << timeout << " WORKING_DIRECTORY "
             << Bracketed(self.parent_path()) << " ENVIRONMENT "
-            << Bracketed(environment + ";QX_HANG_REPORT=" + report.string()) << ")\n"
+            << Bracketed(environment + ";QX_HANG_ON_CARD=" + card.string()) << ")\n"
             << "add_test(follows " << Bracketed(self) << " --gtest_filter=" << kFollows << ")\n"
             << "set_tests_properties(follows PROPERTIES WORKING_DIRECTORY " << Bracketed(self.parent_path())
             << " ENVIRONMENT " << Bracketed(environment) << ")\n";
         said.clear();
         EditorTest::Run("'" QX_CTEST_COMMAND "' --test-dir '" + run.Path().string() + "' -V 2>&1", &said);
     }
-    const std::string card = ReadText(report);
-    // Taken away in this namespace too, should it have reached it, so that the folders can go.
-    const bool left = IsMountPoint(card);
-    if (left) {
-        ::umount2(card.c_str(), MNT_DETACH);
+    // Taken away in this namespace too, should it have reached it, so that the folder can go.
+    bool left = false;
+    while (IsMountPoint(card.string()) && ::umount2(card.c_str(), MNT_DETACH) == 0) {
+        left = true;
     }
-    std::error_code error;
-    fs::remove(card, error);
 
     EXPECT_FALSE(left) << "the killed test's card " << card << " is still mounted where the tests run";
     EXPECT_TRUE(std::regex_search(said, std::regex("Test #1: hangs \\.+\\*\\*\\*Timeout")))
