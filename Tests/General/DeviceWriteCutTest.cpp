@@ -374,8 +374,8 @@ TEST_P(DeviceWriteCutShare, AWriteKilledBeforeAnyOfItsCallsLeavesEachSongFileOld
     SCOPED_TRACE(write.what);
     const std::vector<std::string> card = {std::string("LD_PRELOAD=") + QX_REFUSING_VOLUME_SHIM,
                                            "ASAN_OPTIONS=verify_asan_link_order=0", "QX_REFUSE=long-write",
-                                           "QX_CARD=" + mCardPath.string(), "QX_CUT_WRITE=" + std::to_string(share.write),
-                                           "QX_CUT_SONG=" + song.string()};
+                                           "QX_CARD=" + mCardPath.string(),
+                                           "QX_CUT_WRITE=" + std::to_string(share.write), "QX_CUT_SONG=" + song.string()};
     const auto cutAt = [&](long call) {
         std::vector<std::string> variables = card;
         variables.push_back(call > 0 ? "QX_KILL_AT=" + std::to_string(call) : "QX_CHANGES_TELL=1");
