@@ -10,9 +10,11 @@
 # the machine's load spoiled, and the swapped-card checks on a kernel that gives a freed mount id
 # again (before 6.8), still skip, saying so; ctest lists them as not run.
 #
-# The tests mount small tmpfs volumes. They run in a mount namespace of their own, so that no
-# mount of theirs reaches the rest of the machine; as a user other than root the namespace
-# comes with a user namespace in which the user stands for root, which is what lets them mount.
+# The tests mount small tmpfs volumes. Each test program enters a mount namespace of its own as
+# it starts (Tests/Support/OwnMountNamespace.cpp), so that a test's mounts go with it however it
+# ends and no other test sees them. The run as a whole is in one more, for what else it starts; as
+# a user other than root that one comes with a user namespace in which the user stands for root,
+# which is what lets the tests make theirs and mount.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${QX_TEST_BUILD_DIR:-$root/build-tests}

@@ -63,7 +63,9 @@ endfunction()
 
 # qx_test(<name> [DEPS <targets>...])
 # One GoogleTest program of the .cpp files below the current folder, except Bench*.cpp.
-# Each test case is registered with ctest. Tests find their fixtures through QX_SOURCE_DIR.
+# Each test case is registered with ctest, which runs it as a process of its own; every program
+# enters a mount namespace of its own as it starts (Tests/Support/OwnMountNamespace.cpp), so the
+# volumes a test mounts go with its process. Tests find their fixtures through QX_SOURCE_DIR.
 # RESOURCE_LOCK names a shared thing (the sound server, say) whose tests must not run together.
 # FULL_LEAK_STACKS: the program writes PDF files, whose leak reports need whole stacks (see
 # cmake/lsan-suppressions.txt).
@@ -91,6 +93,7 @@ function(qx_test name)
     add_dependencies(${name} ${in_kernel})
   endif()
   foreach(program IN LISTS programs)
+    target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/Tests/Support/OwnMountNamespace.cpp)
     target_compile_definitions(${program} PRIVATE
       QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       QX_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -5,6 +5,7 @@
 // the program), the main window's controls clicked where the script places them.
 
 #include "Tests/App/ProgramRun.h"
+#include "Tests/General/RunCommand.h"
 #include "Tests/Support/TestNeeds.h"
 
 #include <gtest/gtest.h>
@@ -103,11 +104,7 @@ constexpr int kPanelRowHeight = 18;
 inline constexpr SPoint kPanelCancel{280, 345};
 inline constexpr SPoint kPanelOk{376, 345};
 
-inline std::string Python()
-{
-    // The distribution's interpreter has the distribution's modules (mido).
-    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+using QxTest::Python;
 
 inline std::string Tool(const std::string& name)
 {

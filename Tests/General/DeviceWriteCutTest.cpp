@@ -45,14 +45,20 @@ constexpr const char* kSongName = "RICH ONE";
 
 // One write into a slot of the song as read from its folder; true when it reports success.
 struct SSlotWrite {
+    // Its test's name.
+    const char* name;
     const char* what;
     bool (*write)(CSong& song);
     // The tone file the write's clean-up deletes, or null.
     const char* goneTone;
+    // How many tests share its cuts, so that each stays well inside its timeout on a loaded
+    // machine: the pattern write copies a file of some 40 KB, one sector a call, about 90 calls;
+    // the others make about 10.
+    long tests;
 };
 
 const SSlotWrite kWrites[] = {
-    {"a pattern written into slot 5",
+    {"Pattern", "a pattern written into slot 5",
      [](CSong& song) {
          // Longer than the slot's pattern was: the notes of every later slot move along.
          CPattern pattern = song.GetPatterns()[10];
@@ -65,15 +71,15 @@ const SSlotWrite kWrites[] = {
          }
          return song.WritePattern(4, pattern);
      },
-     nullptr},
-    {"an arrangement written into slot 3",
+     nullptr, 3},
+    {"Arrange", "an arrangement written into slot 3",
      [](CSong& song) {
          CArrange arrange = song.GetArranges()[4];
          arrange.SetName("CUT OFF ");
          return song.WriteArrange(2, arrange);
      },
-     nullptr},
-    {"a kit written into slot 1 that no longer plays tone 35, which its clean-up deletes",
+     nullptr, 1},
+    {"Kit", "a kit written into slot 1 that no longer plays tone 35, which its clean-up deletes",
      [](CSong& song) {
          // Note 35 is the only note of any kit that plays song tone 35. Note 88's record lies in
          // another sector of the file than note 35's.
@@ -81,7 +87,7 @@ const SSlotWrite kWrites[] = {
          kit.GetKitNote(88)->mPan = 3;
          return kit.ToneToNoAssign(35) && song.WriteDrumKit(0, kit);
      },
-     "SOUND035.QX0"},
+     "SOUND035.QX0", 1},
 };
 
 // Reads the song in folder and runs the write on it.
@@ -314,69 +320,109 @@ protected:
     fs::path mPristine;
 };
 
+// One test's share of the cuts of a write (its entry of kWrites): the write killed before its call
+// share, share + shares, share + 2 * shares, ... (counted from 1), so that the shares of a write
+// together cut it before every call.
+struct SCutShare {
+    std::size_t write;
+    long share;
+    long shares;
+};
+
+void PrintTo(const SCutShare& share, std::ostream* out)
+{
+    if (share.shares == 1) {
+        *out << "every call";
+    } else {
+        *out << "calls " << share.share << ", " << share.share + share.shares << ", " << share.share + 2 * share.shares
+             << ", ...";
+    }
+}
+
+std::vector<SCutShare> CutShares()
+{
+    std::vector<SCutShare> shares;
+    for (std::size_t write = 0; write < std::size(kWrites); ++write) {
+        for (long share = 1; share <= kWrites[write].tests; ++share) {
+            shares.push_back({write, share, kWrites[write].tests});
+        }
+    }
+    return shares;
+}
+
+std::string ShareName(const ::testing::TestParamInfo<SCutShare>& info)
+{
+    const SCutShare& share = info.param;
+    const std::string name = kWrites[share.write].name;
+    return share.shares == 1 ? name : name + std::to_string(share.share) + "of" + std::to_string(share.shares);
+}
+
+class DeviceWriteCutShare : public DeviceWriteCut, public ::testing::WithParamInterface<SCutShare> {};
+
 } // namespace
 
-TEST_F(DeviceWriteCut, AWriteKilledBeforeAnyOfItsCallsLeavesEachSongFileOldOrNew)
+INSTANTIATE_TEST_SUITE_P(EachWrite, DeviceWriteCutShare, ::testing::ValuesIn(CutShares()), ShareName);
+
+TEST_P(DeviceWriteCutShare, AWriteKilledBeforeAnyOfItsCallsLeavesEachSongFileOldOrNew)
 {
 #ifndef QX_REFUSING_VOLUME_SHIM
     QX_NEED_MISSING("needs the refusing volume shim");
 #else
     const fs::path song = mCardPath / kSong;
-    for (std::size_t w = 0; w < std::size(kWrites); ++w) {
-        const SSlotWrite& write = kWrites[w];
-        SCOPED_TRACE(write.what);
-        const std::vector<std::string> card = {std::string("LD_PRELOAD=") + QX_REFUSING_VOLUME_SHIM,
-                                               "ASAN_OPTIONS=verify_asan_link_order=0", "QX_REFUSE=long-write",
-                                               "QX_CARD=" + mCardPath.string(), "QX_CUT_WRITE=" + std::to_string(w),
-                                               "QX_CUT_SONG=" + song.string()};
-        const auto cutAt = [&](long call) {
-            std::vector<std::string> variables = card;
-            variables.push_back(call > 0 ? "QX_KILL_AT=" + std::to_string(call) : "QX_CHANGES_TELL=1");
-            return RunThisTestAgain(variables);
-        };
+    const SCutShare& share = GetParam();
+    const SSlotWrite& write = kWrites[share.write];
+    SCOPED_TRACE(write.what);
+    const std::vector<std::string> card = {std::string("LD_PRELOAD=") + QX_REFUSING_VOLUME_SHIM,
+                                           "ASAN_OPTIONS=verify_asan_link_order=0", "QX_REFUSE=long-write",
+                                           "QX_CARD=" + mCardPath.string(),
+                                           "QX_CUT_WRITE=" + std::to_string(share.write), "QX_CUT_SONG=" + song.string()};
+    const auto cutAt = [&](long call) {
+        std::vector<std::string> variables = card;
+        variables.push_back(call > 0 ? "QX_KILL_AT=" + std::to_string(call) : "QX_CHANGES_TELL=1");
+        return RunThisTestAgain(variables);
+    };
 
-        // The new state is what the write makes uncut; it tells each call it makes.
+    // The new state is what the write makes uncut; it tells each call it makes.
+    PutBack(mCardPath, mPristine);
+    const CFiles old = VisibleFiles(mCardPath);
+    const SRun whole = cutAt(0);
+    ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << "the write uncut: " << whole.output;
+    const CFiles written = VisibleFiles(mCardPath);
+    ASSERT_TRUE(written != old) << "the write changed the card";
+    if (write.goneTone != nullptr) {
+        ASSERT_EQ(Find(written, std::string(kSong) + "/" + write.goneTone), nullptr) << "the clean-up deleted " << write.goneTone;
+    }
+    const std::map<long, std::string> calls = QxTest::ShimChanges(whole.output);
+    ASSERT_FALSE(calls.empty()) << "the shim saw the write's calls: " << whole.output;
+    ASSERT_EQ(calls.rbegin()->first, static_cast<long>(calls.size())) << "every call told: " << whole.output;
+
+    for (long call = share.share;; call += share.shares) {
         PutBack(mCardPath, mPristine);
-        const CFiles old = VisibleFiles(mCardPath);
-        const SRun whole = cutAt(0);
-        ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << "the write uncut: " << whole.output;
-        const CFiles written = VisibleFiles(mCardPath);
-        ASSERT_TRUE(written != old) << "the write changed the card";
-        if (write.goneTone != nullptr) {
-            ASSERT_EQ(Find(written, std::string(kSong) + "/" + write.goneTone), nullptr) << "the clean-up deleted " << write.goneTone;
+        const SRun cut = cutAt(call);
+        if (!WasKilled(cut.status)) {
+            EXPECT_TRUE(WIFEXITED(cut.status) && WEXITSTATUS(cut.status) == 0) << cut.output;
+            EXPECT_GT(call, static_cast<long>(calls.size())) << "the write made as many calls as uncut";
+            break;
         }
-        const std::map<long, std::string> calls = QxTest::ShimChanges(whole.output);
-        ASSERT_FALSE(calls.empty()) << "the shim saw the write's calls: " << whole.output;
-        ASSERT_EQ(calls.rbegin()->first, static_cast<long>(calls.size())) << "every call told: " << whole.output;
-
-        for (long call = 1;; ++call) {
-            PutBack(mCardPath, mPristine);
-            const SRun cut = cutAt(call);
-            if (!WasKilled(cut.status)) {
-                EXPECT_TRUE(WIFEXITED(cut.status) && WEXITSTATUS(cut.status) == 0) << cut.output;
-                EXPECT_EQ(call, static_cast<long>(calls.size()) + 1) << "the write made as many calls as uncut";
-                break;
-            }
-            if (call > static_cast<long>(calls.size())) {
-                ADD_FAILURE() << "killed at call " << call << " of a write that made " << calls.size() << " uncut";
-                break;
-            }
-            const std::string before = "cut before change " + std::to_string(call) + " of " + std::to_string(calls.size())
-                                     + " (uncut: " + calls.at(call) + ")";
-            const std::string torn = Torn(VisibleFiles(mCardPath), old, written);
-            if (!torn.empty()) {
-                // A torn card is not written on: what a write builds on it tells nothing more.
-                ADD_FAILURE() << before << ":\n" << torn;
-                continue;
-            }
-
-            // The next write into the folder takes away what the cut left and lands.
-            EXPECT_TRUE(ReadAndWrite(write, song)) << "the write after the " << before;
-            EXPECT_EQ(HiddenCopies(mCardPath), std::vector<std::string>()) << "left behind after the " << before;
-            const std::string landed = NotLanded(VisibleFiles(mCardPath), written);
-            EXPECT_TRUE(landed.empty()) << "the write after the " << before << " did not land:\n" << landed;
-            EXPECT_EQ(Check(), "") << "after the write that followed the " << before;
+        if (call > static_cast<long>(calls.size())) {
+            ADD_FAILURE() << "killed at call " << call << " of a write that made " << calls.size() << " uncut";
+            break;
         }
+        const std::string before = "cut before change " + std::to_string(call) + " of " + std::to_string(calls.size())
+                                 + " (uncut: " + calls.at(call) + ")";
+        const std::string torn = Torn(VisibleFiles(mCardPath), old, written);
+        if (!torn.empty()) {
+            // A torn card is not written on: what a write builds on it tells nothing more.
+            ADD_FAILURE() << before << ":\n" << torn;
+            continue;
+        }
+
+        // The next write into the folder takes away what the cut left and lands.
+        EXPECT_TRUE(ReadAndWrite(write, song)) << "the write after the " << before;
+        EXPECT_EQ(HiddenCopies(mCardPath), std::vector<std::string>()) << "left behind after the " << before;
+        const std::string landed = NotLanded(VisibleFiles(mCardPath), written);
+        EXPECT_TRUE(landed.empty()) << "the write after the " << before << " did not land:\n" << landed;
+        EXPECT_EQ(Check(), "") << "after the write that followed the " << before;
     }
 #endif
 }

@@ -46,7 +46,7 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned ch
 
 int RunTool(const std::string& tool, const std::string& arguments, std::string* output)
 {
-    return RunCommand("python3 '" QX_SOURCE_DIR "/Tests/General/Tools/" + tool + "' " + arguments, output);
+    return RunCommand(Python() + " '" QX_SOURCE_DIR "/Tests/General/Tools/" + tool + "' " + arguments, output);
 }
 
 void Put16(std::vector<unsigned char>& bytes, std::uint32_t value)

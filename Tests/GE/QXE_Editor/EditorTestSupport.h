@@ -181,7 +181,7 @@ inline int Run(const std::string& command, std::string* output = nullptr)
 // A Python tool of Tests/General/Tools.
 inline int RunTool(const std::string& tool, const std::string& arguments, std::string* output = nullptr)
 {
-    return Run("python3 '" QX_SOURCE_DIR "/Tests/General/Tools/" + tool + "' " + arguments, output);
+    return Run(QxTest::Python() + " '" QX_SOURCE_DIR "/Tests/General/Tools/" + tool + "' " + arguments, output);
 }
 
 // The error output: every alert asked is recorded; the answer comes from the table by message
