@@ -39,8 +39,8 @@ struct SDragSource {
     FILE* pipe = nullptr;
 };
 
-// A press on the source, moves in steps to the point, and a release there.
-std::string DragTo(const GT::CPointT<long>& to)
+// A press on the source and moves in steps to the point, the button held.
+std::string DragOnto(const GT::CPointT<long>& to)
 {
     std::string steps = "mousemove 740 640 sleep 0.3 mousedown 1";
     for (int i = 1; i <= 10; ++i) {
@@ -48,8 +48,18 @@ std::string DragTo(const GT::CPointT<long>& to)
         const long y = 640 + (to.y - 640) * i / 10;
         steps += " mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05";
     }
-    return "xdotool " + steps + " sleep 0.3 mouseup 1";
+    return "xdotool " + steps;
 }
+
+// The same, and a release there.
+std::string DragTo(const GT::CPointT<long>& to)
+{
+    return DragOnto(to) + " sleep 0.3 mouseup 1";
+}
+
+// A move of one pixel, so that the source hears the window's answer to the drag again, and then
+// the release.
+constexpr char kMoveAndRelease[] = "xdotool mousemove_relative 1 0 sleep 0.3 mouseup 1";
 
 class Drops : public ::testing::Test {
 protected:
@@ -82,10 +92,13 @@ TEST_F(Drops, TwoFilesArriveJoinedAndTheFirstIsOfferedWhileDragging)
     const std::string doubled = "file://" + mFolder.string() + "//take.wav";
     ASSERT_TRUE(source.Start(700, 600, {"file://" + mFolder.string() + "/a%20song.mid", doubled}));
     Records().Clear();
-    ASSERT_EQ(RunBeside(DragTo(mF.Screen("main", 60, 50))), 0);
+    ASSERT_EQ(RunBeside(DragOnto(mF.Screen("main", 60, 50))), 0);
+    // Released only once the window has been offered the drag: on a busy machine a release that
+    // comes before the window's answer reaches the source ends the drag with no drop.
+    EXPECT_TRUE(WaitFor([&] { return Records().Has("recorder: drop 1 file:" + mFirst); })) << Records().Text();
+    ASSERT_EQ(RunBeside(kMoveAndRelease), 0);
     const std::string dropped = "recorder: drop 0 file:" + mFirst + "////" + mSecond;
     EXPECT_TRUE(WaitFor([&] { return Records().Has(dropped); })) << Records().Text();
-    EXPECT_TRUE(Records().Has("recorder: drop 1 file:" + mFirst)) << Records().Text();
 }
 
 TEST_F(Drops, ADragWithAnythingButLocalFilesIsRefused)
