@@ -67,11 +67,16 @@ TEST_F(ProgramTest, TheSplashStaysThreeSecondsMainOpensAndCtrlQQuitsSavingPositi
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
         const pid_t pid = Start();
-        ASSERT_FALSE(WaitForWindow(kSplashTitle).empty()) << "the splash shows";
-        const auto seen = std::chrono::steady_clock::now();
+        // Timed from the start of the look that first found the splash: it may have come up while
+        // that look ran, which on a loaded machine takes a while.
+        auto seen = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([&seen] {
+            seen = std::chrono::steady_clock::now();
+            return !FindWindow(kSplashTitle).empty();
+        })) << "the splash shows";
         ASSERT_TRUE(WaitUntil([] { return FindWindow(kSplashTitle).empty(); })) << "the splash goes";
         const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - seen).count();
-        EXPECT_GE(shown, 2.9) << "from the moment it was first seen";
+        EXPECT_GE(shown, 2.9) << "from the look that first found it";
         const std::string main = WaitForWindow(kMainTitle);
         ASSERT_FALSE(main.empty()) << "main opens";
         Keys(main, "ctrl+q");
