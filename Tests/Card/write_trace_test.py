@@ -6,8 +6,10 @@ cannot see a write that leaves it out, since the flusher wins that race there; s
 what the write asks of the kernel. Each write (qx_card_write: a pattern, a tone load that makes a
 new tone file, a kit with its tone clean-up) runs under strace -f inside user-mode Linux on a card
 mounted as a desktop mounts it; after the write's last rename onto a song file, its flushes (the
-file's and the folder's) and then a syncfs must come before the library's call returns (the
-QX_AT_RETURN hook's sh) and before any other change to the card.
+file's and the folder's), then a syncfs, then a file's flush again (syncfs writes the sectors but
+never asks the device to put what it holds in its cache on the card; a file's flush on this driver
+always does) must come before the library's call returns (the QX_AT_RETURN hook's sh) and before
+any other change to the card.
 
 Usage: write_trace_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
@@ -100,6 +102,9 @@ def judge(what, trace):
         if not any(c[1] == "fsync" and c[2].strip() != folder for c in before_sync):
             failures.append("the %s: after its last rename onto %s, no flush of the file before its syncfs" % (
                 what, renamed_onto(rename)))
+        if not any(c[1] == "fsync" for c in flushes[last_sync + 1:]):
+            failures.append("the %s: after its last rename onto %s, no flush of a file after its syncfs, which "
+                            "leaves what it wrote in the device's cache" % (what, renamed_onto(rename)))
         if any(c[3] != "0" for c in flushes):
             failures.append("the %s: a flush after its last rename failed" % what)
     return failures, shown
