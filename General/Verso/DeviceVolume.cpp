@@ -29,9 +29,9 @@ bool FlushBytesThenFolder(int file, int folder)
 // marked changed; where its flusher got there first, it only marked the folder's sector for writing,
 // and the file's flush then returns with the entry still held. Only a flush of the whole volume
 // writes that sector, so a write is known to be on the card once that has come too. That flush
-// asks the device for no more than the write, which a card reader may still hold in its cache
-// when the card is pulled; a file's flush on this driver always ends by asking the device to put
-// what it holds on the card, so one more follows.
+// of the volume only sends the sector, which a card reader may still hold in its cache when the
+// card is pulled; a file's flush on this driver always ends by asking the device to empty its
+// cache, so one more follows.
 bool FlushHeldSectors(int file)
 {
     return ::syncfs(file) == 0 && ::fsync(file) == 0;

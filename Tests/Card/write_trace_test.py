@@ -2,14 +2,14 @@
 """A write on the kernel's FAT driver is on the card only once the folder's sector holding the new
 name's entry is: where the kernel's flusher came first, the file's own flush returns with that
 sector still held, and only a flush of the whole volume (syncfs) writes it. The pulled-card tests
-cannot see a write that leaves it out, since the flusher wins that race there; so this test reads
-what the write asks of the kernel. Each write (qx_card_write: a pattern, a tone load that makes a
-new tone file, a kit with its tone clean-up) runs under strace -f inside user-mode Linux on a card
-mounted as a desktop mounts it; after the write's last rename onto a song file, its flushes (the
-file's and the folder's), then a syncfs, then a file's flush again (syncfs writes the sectors but
-never asks the device to put what it holds in its cache on the card; a file's flush on this driver
-always does) must come before the library's call returns (the QX_AT_RETURN hook's sh) and before
-any other change to the card.
+see a write that leaves it out only where the flusher comes in between at the wrong moment; so this
+test reads what the write asks of the kernel. Each write (qx_card_write: a pattern, a tone load that
+makes a new tone file, a kit with its tone clean-up) runs under strace -f inside user-mode Linux on
+a card mounted as a desktop mounts it; after the write's last rename onto a song file, its flushes
+(the file's and the folder's), then a syncfs, then a file's flush again (syncfs writes the sectors
+but never asks the device to put what it holds in its cache on the card; a file's flush on this
+driver always does) must come before the library's call returns (the QX_AT_RETURN hook's sh) and
+before any other change to the card.
 
 Usage: write_trace_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
