@@ -62,6 +62,11 @@ inline void ReleaseInputLeftDown()
     std::system(command.c_str());
 }
 
+// The delay to give `xdotool type` for kana: xdotool types one by binding it to a spare key for
+// the length of the delay, and a window reads the key's meaning only when it handles the key; on a
+// loaded machine a shorter delay lets the binding go before that, and the kana arrive as nothing.
+inline constexpr char kKanaTypeDelay[] = "--delay 400";
+
 // Whether the display of $DISPLAY answers programs started beside the test (asked through
 // xdotool, which those tests drive it with). Asked again for a little while: a busy X server may
 // refuse one connection among many; where a run promised the display it is given longer still.

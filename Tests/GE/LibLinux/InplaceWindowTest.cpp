@@ -3,6 +3,7 @@
 #include "GE/LibLinux/HIToolbox/InplaceEditField.h"
 #include "Platform/Ui/WidgetClass.h"
 #include "Platform/Ui/WidgetTheme.h"
+#include "Tests/Support/TestNeeds.h"
 #include "TestTable.h"
 #include "WidgetTestSupport.h"
 
@@ -87,10 +88,7 @@ TEST(InplaceWindow, TakesAsciiAndJapaneseAndCommitsOnReturn) {
     SEditWindow w("Edit Commit Test");
     w.Start(6);
     // Two kana (four bytes) and two letters fill the six bytes; the last letter is refused.
-    // xdotool types a kana by binding it to a spare key for the length of the delay, and the
-    // window reads the key's meaning only when it handles the key: on a loaded machine a short
-    // delay lets the binding go before that, and the kana arrive as nothing.
-    w.Run("type --delay 400 'ab\xE3\x81\x82\xE3\x81\x84z'");
+    w.Run("type " + std::string(QxTest::kKanaTypeDelay) + " 'ab\xE3\x81\x82\xE3\x81\x84z'");
     ASSERT_TRUE(WidgetTest::WaitFor([&] { return w.beeps >= 1; }));
     EXPECT_EQ(w.field->GetEditText(), "ab\x82\xA0\x82\xA2");
     w.Run("key Return");

@@ -7,6 +7,7 @@
 #include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/LineEditor.h"
 #include "Platform/Ui/MenuBar.h"
+#include "Tests/Support/TestNeeds.h"
 
 namespace {
 
@@ -61,11 +62,6 @@ protected:
     CModalPopupEdit mEdit;
 };
 
-// xdotool types a kana by binding it to a spare key for the length of the delay, and the box reads
-// the key's meaning only when it handles the key: on a loaded machine a short delay lets the
-// binding go before that, and the kana arrive as nothing.
-constexpr char kKanaDelay[] = "--delay 400";
-
 TEST_F(Editor, ReturnGivesTheTypedTextInShiftJis)
 {
     QX_NEED_TOOLS("xdotool");
@@ -73,9 +69,9 @@ TEST_F(Editor, ReturnGivesTheTypedTextInShiftJis)
     EXPECT_TRUE(Edit(text, "old", Xdo({"type abc12", "key Return"})));
     EXPECT_EQ(text, "abc12") << Records().Text();
     // Japanese comes back as Shift_JIS; keypad Enter accepts too.
-    EXPECT_TRUE(Edit(text, "", Xdo({"type " + std::string(kKanaDelay) + " \xE3\x83\x86",
-                                      "type " + std::string(kKanaDelay) + " \xE3\x82\xB9",
-                                      "type " + std::string(kKanaDelay) + " \xE3\x83\x88", "key KP_Enter"})));
+    EXPECT_TRUE(Edit(text, "", Xdo({"type " + std::string(QxTest::kKanaTypeDelay) + " \xE3\x83\x86",
+                                      "type " + std::string(QxTest::kKanaTypeDelay) + " \xE3\x82\xB9",
+                                      "type " + std::string(QxTest::kKanaTypeDelay) + " \xE3\x83\x88", "key KP_Enter"})));
     EXPECT_EQ(text, "\x83\x65\x83\x58\x83\x67");
     // The initial text stays when nothing is typed.
     EXPECT_TRUE(Edit(text, "\x83\x65", Xdo({"key Return"})));
@@ -149,7 +145,7 @@ TEST_F(Editor, TheLimitCountsShiftJisBytesAndRefusesWhatShiftJisLacks)
         // Two double-byte characters fill it; the third, a letter and an emoji are refused.
         beside = std::async(std::launch::async, [] {
             for (const char* character : {"\xE3\x83\x86", "\xE3\x82\xB9", "\xE3\x83\x88", "a"})
-                std::system((std::string("xdotool type ") + kKanaDelay + " " + character).c_str());
+                std::system((std::string("xdotool type ") + QxTest::kKanaTypeDelay + " " + character).c_str());
             std::system("xdotool key Return");
         });
         return false;
