@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
 #include <map>
@@ -44,8 +45,8 @@ SWriteFault& Fault()
 
 // Whether the last write of this thread that failed may have landed nonetheless.
 thread_local bool sMayHaveLanded = false;
-// What the last card check of this thread found.
-thread_local std::vector<std::string> sCardCheckItems;
+// Where this thread's card checks leave the items they refuse over: the write's own, begun last.
+thread_local UDeviceFile::StCardCheckItems* sCardCheckItems = nullptr;
 
 
 // Another copy of the editor holds a song file's lock for one write of it: a pattern file of
@@ -813,7 +814,7 @@ bool UDeviceFile::Rewrite(const std::string& path, std::int64_t maxSize, const F
         return false;
     }
     // Copies of this file that earlier writes cut off begin as it does.
-    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original), volume.Kind());
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(original), volume.Kind(), OwnHiddenNamings());
     if (Fault().mStopBeforeWrite) {
         Fault().mStopBeforeWrite = false;
         ::raise(SIGSTOP);
@@ -977,7 +978,7 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
         errno = EEXIST;
         return false;
     }
-    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.Kind());
+    GT::RemoveLeftoverCopiesAt(folder.Get(), HeadOf(image), volume.Kind(), OwnHiddenNamings());
     // Another name of the file shows the write only where the file itself is written.
     if (existed && (status.st_nlink > 1 || !volume.HasRoomForCopy(folder.Get(), image.size(), 0))) {
         return ReplaceInPlace(folder.Get(), volume, destination, image, modified);
@@ -996,18 +997,27 @@ bool UDeviceFile::ReplaceWithImage(const std::string& destination, const std::ve
     return existed && ReplaceInPlace(folder.Get(), volume, destination, image, modified);
 }
 
+const std::vector<std::string>& UDeviceFile::OwnHiddenNamings()
+{
+    static const std::vector<std::string> sNamings{GT::kHiddenCopyPrefix, CToneSlotsOnCard::kAsidePrefix};
+    return sNamings;
+}
+
 bool UDeviceFile::NeedsCardCheck(int folder, GT::EVolumeKind kind)
 {
-    const GT::SLeftovers found = GT::LeftoversAt(folder, kHiddenPrefix, kind, MayShareClusters);
+    const GT::SLeftovers found = GT::LeftoversAt(folder, kHiddenPrefix, OwnHiddenNamings(), kind, MayShareClusters);
+    if (found.mError != 0) {
+        GT::Report(std::string("the song folder could not be listed whole to look for leftovers of a pulled card: ")
+                   + std::strerror(found.mError));
+        errno = found.mError;
+        return true;
+    }
     const std::vector<std::string>& sharing = found.mSharing;
-    sCardCheckItems = sharing;
     if (sharing.empty()) {
-        // What a pull left of a hidden file's name, read whole and on no song file's clusters: a
-        // visible file the musician never made, which nothing else would ever take away.
-        for (const std::string& stray : found.mStrays) {
-            ::unlinkat(folder, stray.c_str(), 0);
-        }
         return false;
+    }
+    if (sCardCheckItems != nullptr) {
+        sCardCheckItems->mItems = sharing;
     }
     std::string names;
     for (const std::string& name : sharing) {
@@ -1026,20 +1036,25 @@ bool UDeviceFile::MayShareClusters(const std::string& hidden, const std::string&
     if (aside >= 0) {
         return tone == aside;
     }
-    // An alias without its long name that was a tone set aside: of which slot, the alias does not
-    // say. One of the hashed form may have been any hidden name.
+    // A short name without its long name that was a tone set aside: of which slot, it does not say.
+    // One of the hashed form may have been any hidden name.
     if (GT::IsShortAliasOf(hidden, CToneSlotsOnCard::kAsidePrefix, false)) {
         return tone >= 0;
     }
     return tone >= 0 || other == CPatterns::FileName() || other == CArranges::FileName() || other == CDrumKits::FileName();
 }
 
-const std::vector<std::string>& UDeviceFile::LastCardCheckItems()
+UDeviceFile::StCardCheckItems::StCardCheckItems() : mOuter(sCardCheckItems)
 {
-    return sCardCheckItems;
+    sCardCheckItems = this;
+}
+
+UDeviceFile::StCardCheckItems::~StCardCheckItems()
+{
+    sCardCheckItems = mOuter;
 }
 
 void UDeviceFile::RemoveLeftoverCopies(int folder, GT::EVolumeKind kind)
 {
-    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0(), kind);
+    GT::RemoveLeftoverCopiesAt(folder, AQxFile::GetKeyword0(), kind, OwnHiddenNamings());
 }

@@ -103,32 +103,52 @@ public:
     // (hidden copies, tone files set aside) is named so.
     static constexpr char kHiddenPrefix[] = ".qx-";
 
-    // Whether the song folder held open holds a state that a card pulled in a rename leaves and
-    // only a card check parts: an item of kHiddenPrefix that may stand on the clusters of a file
-    // beside it (see GT::LeftoversSharingClustersAt). Deleting or replacing either would leave the
-    // other on freed clusters, for the next file written to take and a card check to empty. Then
-    // nothing may be written, moved or deleted in the folder until the card has been checked:
-    // true, with errno EUCLEAN, which every writer into the folder asks first and the editor tells
-    // as a damaged card. Rewrite and ReplaceWithImage ask it themselves. kind: the folder's
-    // volume, as the write asked it.
+    // The hidden names whose short forms the kernel's FAT driver gives are the file layer's own
+    // where they stand without their long names (see GT::HiddenAliasesAt): its copies' and the tone
+    // clean-up's.
+    static const std::vector<std::string>& OwnHiddenNamings();
+
+    // Whether nothing may be written, moved or deleted in the song folder held open until the card
+    // has been checked: it holds a state that a card pulled in a rename leaves and only a card check
+    // parts, an item of kHiddenPrefix, or a short name of OwnHiddenNamings, that may stand on the
+    // clusters of a file beside it (see GT::LeftoversAt). Deleting or replacing either would leave
+    // the other on freed clusters, for the next file written to take and a card check to empty.
+    // Then true, with errno EUCLEAN, which every writer into the folder asks first and the editor
+    // tells as a damaged card, naming the items (StCardCheckItems); true too, with its error, where
+    // the folder could not be listed whole. Nothing is changed either way. Rewrite and
+    // ReplaceWithImage ask it themselves. kind: the folder's volume, as the write asked it.
     static bool NeedsCardCheck(int folder, GT::EVolumeKind kind);
     // Whether a hidden item of a song folder (hidden, as the folder lists it) may stand on the
     // clusters of the file other beside it, as a pull inside a rename that only the file layer and
     // the tone clean-up make leaves them: a copy takes the name of the song file it replaces or
     // makes, and a tone set aside leaves the name of its own slot's file. Nothing else of the folder
     // is ever renamed to or from a hidden name. Where the card tells no blocks, only such a pair is
-    // compared: another file that happens to hold the same bytes at the same time (two tone slots
-    // of one sound, copied onto the card in one go) would stop every write into the song for good,
-    // since a card check finds nothing to mend there.
+    // compared: another file that happens to hold the same bytes (two tone slots of one sound)
+    // would stop every write into the song for good, since a card check finds nothing to mend there.
     static bool MayShareClusters(const std::string& hidden, const std::string& other);
-    // The items the last NeedsCardCheck of this thread that answered true found (names as the
-    // folder lists them), for the editor to name to the musician; empty after one that answered
-    // false.
-    static const std::vector<std::string>& LastCardCheckItems();
+    // The items that the checks of one write refused over (names as the folder lists them), for the
+    // editor to name to the musician with the failure: while one lives, each NeedsCardCheck of its
+    // thread that answers true leaves its items in the one begun last. Nothing before it, or on
+    // another thread, shows in it.
+    class StCardCheckItems {
+    public:
+        StCardCheckItems();
+        ~StCardCheckItems();
+        StCardCheckItems(const StCardCheckItems&) = delete;
+        StCardCheckItems& operator=(const StCardCheckItems&) = delete;
+        // Empty where no check refused.
+        const std::vector<std::string>& Items() const { return mItems; }
+
+    private:
+        friend class UDeviceFile;
+        StCardCheckItems* mOuter;
+        std::vector<std::string> mItems;
+    };
 
     // Removes from the song folder held open the hidden copies that writes of its files cut off
     // by a kill, a crash or a pulled card left behind: those that begin with the family text
-    // every song file begins with. Anything else of that naming stays, and so does a copy still
+    // every song file begins with, and the empty short names of OwnHiddenNamings (see
+    // GT::RemoveLeftoverCopiesAt). Anything else of that naming stays, and so does a copy still
     // held by the writer making it. kind: the folder's volume, as the write asked it.
     static void RemoveLeftoverCopies(int folder, GT::EVolumeKind kind);
 

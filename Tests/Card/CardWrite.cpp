@@ -202,8 +202,10 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
         return kReadFailed;
     }
     song.MoveTo(folder);
-    // As the editor asks it as a write begins, to tell a damaged card from a failed write.
+    // As the editor asks it as a write begins, to tell a damaged card from a failed write, and
+    // takes the items a card check of this write refuses over.
     const GT::EVolumeWrites atStart = GT::GetVolumeWrites(folder);
+    const UDeviceFile::StCardCheckItems checked;
 
     bool done = false;
     std::string description;
@@ -316,7 +318,7 @@ int WriteOne(const CPreset& preset, const std::string& songName, const std::stri
     }
     std::string found;
     if (error == EUCLEAN) {
-        for (const std::string& item : UDeviceFile::LastCardCheckItems()) {
+        for (const std::string& item : checked.Items()) {
             found += (found.empty() ? "; the card check found: " : ", ") + item;
         }
     }

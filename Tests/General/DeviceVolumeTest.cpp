@@ -82,9 +82,8 @@ const char* NameOf(GT::EVolumeKind kind)
 } // namespace
 
 // Without the raw device (a desktop's mount, as the card's user) the file layer tells a hidden item
-// on a song file's clusters by what the two entries show; only the song file it can have been renamed
-// onto or from counts. Else two tone slots of one sound, copied onto the card in one go, would
-// stop every write into the song for good: a card check finds nothing to mend there.
+// on a song file's clusters by its bytes; only the song file it can have been renamed onto or from
+// counts (UDeviceFile::MayShareClusters says why).
 TEST(DeviceVolume, ACardCheckIsAskedForOnlyWhereAHiddenItemCanShareTheFileItLooksLike)
 {
     struct Case {
@@ -118,8 +117,9 @@ TEST(DeviceVolume, ACardCheckIsAskedForOnlyWhereAHiddenItemCanShareTheFileItLook
         const int folder = ::open(song.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(folder, 0);
         errno = 0;
+        const UDeviceFile::StCardCheckItems checked;
         EXPECT_EQ(UDeviceFile::NeedsCardCheck(folder, GT::EVolumeKind::eKernelFat), c.check);
-        EXPECT_EQ(UDeviceFile::LastCardCheckItems(), c.check ? std::vector<std::string>{c.hidden} : std::vector<std::string>());
+        EXPECT_EQ(checked.Items(), c.check ? std::vector<std::string>{c.hidden} : std::vector<std::string>());
         if (c.check) {
             EXPECT_EQ(errno, EUCLEAN);
         }
@@ -143,6 +143,8 @@ TEST(DeviceVolume, AnAliasLeftOfAHiddenNameMaySharePerhapsAnySongFileOfItsKind)
         {"QX-GON~1", "SOUND027.QX0", true},
         {"QX-GON~1", "ARRANGE2.QX0", false},
         {"QX-GON~1", "NOTES.TXT", false},
+        {"QX-GONE-", "SOUND027.QX0", true},
+        {"QX-GONE-", "PATTERN.QX0", false},
         // A copy, or a hidden name of the hashed form: any song file.
         {"QX-COP~1", "ARRANGE2.QX0", true},
         {"QXF0D1~8", "DRUMKIT.QX0", true},

@@ -78,6 +78,9 @@ bool CopyFileX(const std::string& srcFileName, const std::string& copyFileName, 
 // link stays. The file keeps its mode; a new one is the owner's alone, as settings files hold
 // the user's folder paths.
 bool ReplaceFileContents(const std::string& path, const std::string& bytes);
+// Hidden copies in the making are named so: a copy cut off by a kill or a pulled card leaves one
+// behind, which a later copy into the folder may take away (see RemoveLeftoverCopies).
+constexpr char kHiddenCopyPrefix[] = ".qx-copy-";
 // Removes the hidden copies that copies into the folder cut off by a kill or a pulled card
 // left behind: files of the copies' naming that begin with head, the first bytes (at most 48)
 // that every copy of their kind is made with, that are empty (cut off before their head was
@@ -116,11 +119,15 @@ struct SVolumeAnswer {
 };
 SVolumeAnswer AskVolumeAt(int folderFd);
 // The same in a folder held open, all relative to its descriptor (no link is followed); kind: the
-// folder's volume, as the caller asked it.
-void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, EVolumeKind kind);
+// folder's volume, as the caller asked it. On the kernel's FAT driver the short names it gives
+// the hidden names beginning with one of aliasesOf, where they stand without their long name
+// (HiddenAliasesAt), go too where they are empty; one that holds bytes stays, whatever it holds.
+// A removal that fails is reported.
+void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, EVolumeKind kind,
+                            const std::vector<std::string>& aliasesOf = {});
 // The names of the items in the folder held open, "." and ".." aside; empty when it cannot be
-// listed.
-std::vector<std::string> ListFolderAt(int folderFd);
+// listed. error, where given: 0, or the error of a listing that failed, part of the way or at once.
+std::vector<std::string> ListFolderAt(int folderFd, int* error = nullptr);
 // A new hidden copy in the folder held open, created with the mode (less the umask), held
 // locked, so that no removal of leftovers takes it while it is made and renamed into place,
 // and beginning with head at once, so that a leftover of it is known as ours (on the kernel's FAT
@@ -130,45 +137,49 @@ std::vector<std::string> ListFolderAt(int folderFd);
 // as the caller asked it.
 int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const std::string& head, EVolumeKind kind);
 // Whether name is a short name that the kernel's FAT driver makes up for a long name beginning
-// with prefix, of which it keeps a few letters: the long name's base (its leading dots dropped,
-// upper-cased) cut to six characters and given a tail "~1" to "~9", or cut to two and given four
-// hexadecimal digits and a tail "~1" to "~8"; no extension. Letter case is ignored. The second
-// form keeps two letters of any long name: without orHashed only the first counts, which tells
-// the prefix as far as its first six letters do.
+// with prefix, of which it keeps a few letters. Of the long name's base (its leading dots and
+// spaces dropped, upper-cased) it keeps six letters and gives them a tail "~1" to "~9"; on a card
+// mounted nonumtail the first such name keeps eight with no tail; once those are taken it keeps two
+// and adds four hexadecimal digits and a tail "~1" to "~8". None has an extension; letter case is
+// ignored. The prefix must give eight letters, so that the first two forms tell it apart from any
+// other; the third keeps two letters of any long name, and counts only with orHashed.
 bool IsShortAliasOf(const std::string& name, const std::string& prefix, bool orHashed = true);
-// The items of the folder held open that the kernel's FAT driver shows by such a short alias of a
-// name beginning with hiddenPrefix alone, with no long name: the card lost the long-name entries
-// and kept the short one (the two can lie in different sectors, which reach the card apart when
-// a pull cuts a write), so that the item shows as a visible file that nobody made. Asked with the
-// driver's own listing of both names (VFAT_IOCTL_READDIR_BOTH); empty on a volume of another kind.
-std::vector<std::string> HiddenAliasesAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind);
+// The items of the folder held open that the kernel's FAT driver lists by such a short name of a
+// name beginning with one of prefixes alone, with no long name: the card lost the long-name
+// entries and kept the short one (the two can lie in different sectors, which reach the card apart
+// when a pull cuts a write). Asked with the driver's own listing of both names
+// (VFAT_IOCTL_READDIR_BOTH), into aliases; none on a volume of another kind. 0, or the error of a
+// listing that failed part of the way: the names found until then are no answer.
+int HiddenAliasesAt(int folderFd, const std::vector<std::string>& prefixes, EVolumeKind kind,
+                    std::vector<std::string>& aliases);
 // Whether a hidden item (hidden, as the folder lists it) may stand on the clusters of another file
 // of the folder (other), as a pull inside the rename of one onto the other leaves them.
 using FMayShare = std::function<bool(const std::string& hidden, const std::string& other)>;
-// What the folder held open holds that a pull may have left beside its files: the hidden items
-// (names beginning with hiddenPrefix, and their aliases of HiddenAliasesAt: copies, and whatever
-// else a writer sets aside beside the files under that naming).
+// What the folder held open holds that a pull may have left beside its files and that stops every
+// write there until the card has been checked: the hidden items (names beginning with hiddenPrefix,
+// and the short names HiddenAliasesAt finds of names beginning with one of aliasesOf) that may
+// stand on the clusters of another file in the folder. On the kernel's FAT driver a card pulled
+// inside a rename can leave two entries on one chain; deleting either frees the other's bytes, and
+// replacing the other leaves the hidden one on freed clusters, which the next file written takes,
+// so that a card check then empties one of the two.
 struct SLeftovers {
-    // Those that may stand on the clusters of another file in the folder. On the kernel's FAT
-    // driver a card pulled inside a rename can leave two entries on one chain; deleting either frees
-    // the other's bytes, and replacing the other leaves the hidden one on freed clusters, which the
-    // next file written takes, so that a card check then empties one of the two. Each item is read
-    // whole first: one whose chain a pull cut short, running into clusters the table calls free, is
-    // an error to that driver (which then sets the card read-only, or answers EIO where mounted
-    // errors=continue), and counts, before a write could give those clusters to a file of its own.
-    // Sharing is told by the first device block where the driver answers (FIBMAP, which it answers
-    // to a process that may read the raw device), else by what the entries show of one inode written
-    // twice, and only with the files mayShare names (all, where it is empty): the same modification
-    // time, and the item's bytes the other file's first bytes. A hidden copy made under the mount
-    // still there (as this user's records of this boot tell) was cut by no pull and never counts, nor
-    // does an empty item.
+    // Each item is read whole first: one whose chain a pull cut short, running into clusters the
+    // table calls free, is an error to that driver (which then sets the card read-only, or answers
+    // EIO where mounted errors=continue), and counts, before a write could give those clusters to a
+    // file of its own. Sharing is told by the first device block where the driver answers (FIBMAP,
+    // which it answers to a process that may read the raw device). Else, only with the files
+    // mayShare names (all, where it is empty), by the bytes: an item whose bytes are the other
+    // file's first bytes counts, whatever its time, since a file rewritten in place since (by the
+    // device, or another program) keeps its chain and takes a new time. An item that holds no
+    // cluster (empty), and a hidden copy made under the mount still there (as this user's records
+    // of this boot tell), which no pull cut, never count.
     std::vector<std::string> mSharing;
-    // The aliases that share nothing (read whole, or empty): files nobody made, which a writer may
-    // delete.
-    std::vector<std::string> mStrays;
+    // 0, or the error of a listing of the folder that failed: then nothing is known of it.
+    int mError = 0;
 };
-// Empty on a volume of another kind than the kernel's FAT driver's.
-SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind, const FMayShare& mayShare = nullptr);
+// Nothing on a volume of another kind than the kernel's FAT driver's.
+SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, const std::vector<std::string>& aliasesOf,
+                       EVolumeKind kind, const FMayShare& mayShare = nullptr);
 // Copies a folder tree to the path, replacing an item there, in the same way.
 bool CopyDirectory(const std::string& sourceName, const std::string& copyName, bool allowAccessAll);
 

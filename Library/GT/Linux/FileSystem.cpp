@@ -2,6 +2,7 @@
 #include "Library/GT/Linux/HiddenCopyRecords.h"
 
 #include "Library/GT/Com/PathSplitter.h"
+#include "Library/GT/Com/Report.h"
 #include "Platform/Files/Folders.h"
 
 #include <algorithm>
@@ -119,18 +120,16 @@ std::string ParentFolder(const std::string& path)
     return parent.empty() ? std::string(".") : parent.string();
 }
 
-// Hidden copies in the making are named so; a copy cut off by a kill or a pulled card
-// leaves one behind, which a later copy into the folder removes. The name alone does not make
-// a file ours: a leftover must also begin with the head its kind of copy is made with.
-constexpr char kCopyPrefix[] = ".qx-copy-";
+// A hidden copy's name (kHiddenCopyPrefix) alone does not make a file ours: a leftover must also
+// begin with the head its kind of copy is made with.
 // Thirteen characters in all: on a FAT card a name of up to 13 takes one long-name entry beside its
 // short one, so a copy takes two of the folder's entries where a longer name takes three, and a
 // write needs a new cluster for the folder less often (the moment at which a pulled card can leave
 // the folder's chain running into a free cluster). Four random letters are plenty: a name is made
 // only where none is, and one taken means another try.
-constexpr std::size_t kCopyNameLength = sizeof kCopyPrefix - 1 + 4;
+constexpr std::size_t kCopyNameLength = sizeof kHiddenCopyPrefix - 1 + 4;
 // Earlier versions gave their copies six random letters; what they left behind is ours too.
-constexpr std::size_t kEarlierCopyNameLength = sizeof kCopyPrefix - 1 + 6;
+constexpr std::size_t kEarlierCopyNameLength = sizeof kHiddenCopyPrefix - 1 + 6;
 // A plain copy's head: the first bytes of the file it copies.
 constexpr std::size_t kCopyHeadSize = 48;
 
@@ -204,7 +203,7 @@ bool IsCopyName(const char* name)
 {
     const std::size_t length = std::strlen(name);
     return (length == kCopyNameLength || length == kEarlierCopyNameLength)
-        && std::strncmp(name, kCopyPrefix, sizeof kCopyPrefix - 1) == 0;
+        && std::strncmp(name, kHiddenCopyPrefix, sizeof kHiddenCopyPrefix - 1) == 0;
 }
 
 // Whether the kernel writes every change of the folder held open as it makes it: the folder's own
@@ -449,53 +448,104 @@ void RemoveLeftoverCopies(const std::string& folderPath, const std::string& head
     ::close(folder);
 }
 
-// Removes the hidden copies of ours that nothing is making any more: regular files of our
-// naming that begin with the head their kind of copy is made with and that no living copy
-// holds locked. Nothing else in the folder is touched, a file of our naming that begins
-// otherwise (the user's own) among them.
+namespace {
+
+// What the writers here count as a leftover of their own that nothing a pull cut can stand in,
+// for the sweep to take away and the look for a card check to pass over: the one rule of both.
 //
-// What the folder's volume lets the sweep do with a leftover's bytes:
-//   eOther: read and remove any leftover.
+// The leftovers are the hidden copies by their long names and, on the kernel's FAT driver, the
+// short names it gives the hidden names, where a pull left one without its long name. Such a short
+// name tells only its form, which a file the musician made may have too, and the records below know
+// a copy by its long name alone: nothing speaks for one but its emptiness.
+//
+// What the folder's volume lets a writer do with a leftover's bytes:
+//   eOther: read and remove any copy.
 //   The kernel's FAT driver, however mounted: it writes a new file's directory entry before its
 //     allocation table, so a card pulled between the two keeps a file whose cluster chain runs into
 //     free clusters. Reading such a file past its first cluster (read-ahead does) or removing it (the
 //     chain is walked to free it) is a file-system error to that driver, which then sets the whole
-//     volume read-only by default: every later write fails. Nothing short of the raw device tells
-//     such a leftover from the sound one a kill leaves, except that a copy made under the mount
-//     that is still there cannot have been cut by a pull (CHiddenCopyRecords): only those, and empty
-//     leftovers, which have no chain, are taken; a card check mends the others.
+//     volume read-only by default: every later write fails. A pull inside a rename leaves the
+//     leftover on the clusters of the file it was renamed onto, which removing it frees under that
+//     file. Nothing short of the raw device tells such a leftover from the sound one a kill leaves,
+//     except that a copy made under the mount that is still there cannot have been cut by a pull
+//     (CHiddenCopyRecords): only those, and empty leftovers, which hold no cluster, are sound; a card
+//     check mends the others, and the musician deletes what it leaves.
 //   eUnknown: the volume's kind cannot be had; taken for such a card, with no copy known as made.
-void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, EVolumeKind kind)
+class CLeftoverRule {
+public:
+    CLeftoverRule(int folderFd, EVolumeKind kind) : mFolder(folderFd), mKind(kind) {}
+
+    // Whether the item under name, held open as held, is sound so; alias: it is a short name with no
+    // long name.
+    bool IsSound(const std::string& name, const struct stat& held, bool alias)
+    {
+        if (held.st_size == 0)
+            return true;
+        if (alias || !IsCopyName(name.c_str()))
+            return false;
+        if (mKind == EVolumeKind::eOther)
+            return true;
+        if (!IsKernelFat(mKind))
+            return false;
+        if (!mAsked) {
+            mRecordsRead = mMade.Read(mFolder);
+            mAsked = true;
+        }
+        return mRecordsRead && mMade.Made(name, held);
+    }
+    // Drops the records of copies no longer in the folder, where they were read.
+    void DropGone()
+    {
+        if (mAsked)
+            mMade.DropGone(mFolder);
+    }
+
+private:
+    int mFolder;
+    EVolumeKind mKind;
+    Implement::CHiddenCopyRecords mMade;
+    bool mAsked = false;
+    bool mRecordsRead = false;
+};
+
+bool Holds(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+// Removes the hidden copies of ours that nothing is making any more: sound leftovers
+// (CLeftoverRule) of our naming that no living copy holds locked and that begin with the head
+// their kind of copy is made with, or are empty. Nothing else in the folder is touched, a file of
+// our naming that begins otherwise (the user's own) among them.
+void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, EVolumeKind kind, const std::vector<std::string>& aliasesOf)
 {
     const std::string wanted = head.substr(0, kCopyHeadSize);
     if (wanted.empty())
         return;
+    // A listing that failed names no alias to take.
+    std::vector<std::string> aliases;
+    if (HiddenAliasesAt(folderFd, aliasesOf, kind, aliases) != 0)
+        aliases.clear();
     std::vector<std::string> names = ListFolderAt(folderFd);
-    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& name) { return !IsCopyName(name.c_str()); }),
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) { return !IsCopyName(name.c_str()) && !Holds(aliases, name); }),
                 names.end());
-    // On the kernel's FAT driver, read only where a leftover with bytes asks for them.
-    Implement::CHiddenCopyRecords made;
-    bool madeRead = false;
-    const auto recorded = [&](const std::string& name, const struct stat& held) {
-        if (!madeRead) {
-            (void)made.Read(folderFd);
-            madeRead = true;
-        }
-        return made.Made(name, held);
-    };
+    CLeftoverRule rule(folderFd, kind);
     for (const std::string& name : names) {
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat held {};
         struct stat named {};
-        // One we made: it begins with the head, or is empty, as a copy cut off before its head
-        // was written is. An empty file is never read, nor one whose chain may be broken.
+        // One we made: sound, and beginning with the head, or empty, as a copy cut off before its
+        // head was written is. Only a sound one is read.
         const auto ours = [&] {
+            if (!rule.IsSound(name, held, Holds(aliases, name)))
+                return false;
             if (held.st_size == 0)
                 return true;
-            if (kind != EVolumeKind::eOther && (!IsKernelFat(kind) || !recorded(name, held)))
-                return false;
             // A copy cut off once its room was taken and before its first bytes were written
             // begins with the zeros the room holds.
             const std::string begins = HeadOf(fd);
@@ -506,35 +556,48 @@ void RemoveLeftoverCopiesAt(int folderFd, const std::string& head, EVolumeKind k
         // Still the same regular file under that name once we hold its lock, and one we made.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
             && ::fstat(fd, &held) == 0 && ours() && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlinkat(folderFd, name.c_str(), 0);
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlinkat(folderFd, name.c_str(), 0) != 0
+            && errno != ENOENT)
+            Report("the leftover " + name + " could not be removed from its folder: " + std::strerror(errno));
         ::close(fd);
     }
-    if (madeRead)
-        made.DropGone(folderFd);
+    rule.DropGone();
 }
 
-std::vector<std::string> ListFolderAt(int folderFd)
+std::vector<std::string> ListFolderAt(int folderFd, int* error)
 {
     std::vector<std::string> names;
     const int listed = ::dup(folderFd);
     DIR* folder = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!folder) {
+        const int failed = errno;
         if (listed >= 0)
             ::close(listed);
+        if (error)
+            *error = failed;
         return names;
     }
+    int failed = 0;
     // The listing's descriptor shares its position with the caller's: from the start.
     ::rewinddir(folder);
     try {
-        while (const dirent* entry = ::readdir(folder)) {
+        while (true) {
+            errno = 0;
+            const dirent* entry = ::readdir(folder);
+            if (!entry) {
+                failed = errno;
+                break;
+            }
             if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
                 names.emplace_back(entry->d_name);
         }
     } catch (const std::bad_alloc&) {
         names.clear();
+        failed = ENOMEM;
     }
     ::closedir(folder);
+    if (error)
+        *error = failed;
     return names;
 }
 
@@ -544,7 +607,7 @@ int CreateHiddenCopyAt(int folderFd, std::string& name, unsigned int mode, const
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = kCopyPrefix;
+        name = kHiddenCopyPrefix;
         while (name.size() < kCopyNameLength)
             name += letters[pick(random)];
         const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -629,73 +692,88 @@ constexpr off_t kMostHiddenBytes = 256LL * 1024 * 1024;
 
 bool IsShortAliasOf(const std::string& name, const std::string& prefix, bool orHashed)
 {
-    const std::size_t from = prefix.find_first_not_of(". ");
-    std::string base = from == std::string::npos ? std::string() : prefix.substr(from);
-    for (char& c : base)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (base.size() < 2 || name.size() != 8 || name[6] != '~' || name.find('.') != std::string::npos)
-        return false;
-    const auto same = [&](std::size_t from, std::size_t count) {
-        for (std::size_t i = from; i < from + count; ++i) {
-            if (std::toupper(static_cast<unsigned char>(name[i])) != base[i])
-                return false;
-        }
-        return true;
+    const auto upper = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
     };
-    // The letters of the base as far as the prefix gives them; those after are the name's own.
-    const bool numbered = same(0, std::min<std::size_t>(base.size(), 6)) && name[7] >= '1' && name[7] <= '9';
-    const bool hashed = orHashed && same(0, 2) && std::all_of(name.begin() + 2, name.begin() + 6, [](char c) {
-        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-    }) && name[7] >= '1' && name[7] <= '8';
-    return numbered || hashed;
+    // The letters the driver keeps of the long name: those after its leading dots and spaces.
+    const std::size_t start = prefix.find_first_not_of(". ");
+    const std::string kept = upper(start == std::string::npos ? std::string() : prefix.substr(start));
+    const std::string shown = upper(name);
+    if (kept.size() < 8 || shown.size() != 8 || shown.find('.') != std::string::npos)
+        return false;
+    const char tail = shown[7];
+    const bool numbered = shown.compare(0, 6, kept, 0, 6) == 0 && shown[6] == '~' && tail >= '1' && tail <= '9';
+    const bool untailed = shown.compare(0, 8, kept, 0, 8) == 0;
+    const bool hashed = orHashed && shown.compare(0, 2, kept, 0, 2) == 0
+        && std::all_of(shown.begin() + 2, shown.begin() + 6, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })
+        && shown[6] == '~' && tail >= '1' && tail <= '8';
+    return numbered || untailed || hashed;
 }
 
-std::vector<std::string> HiddenAliasesAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind)
+int HiddenAliasesAt(int folderFd, const std::vector<std::string>& prefixes, EVolumeKind kind, std::vector<std::string>& aliases)
 {
-    std::vector<std::string> aliases;
-    if (kind == EVolumeKind::eOther || hiddenPrefix.empty())
-        return aliases;
+    aliases.clear();
+    if (kind == EVolumeKind::eOther || prefixes.empty())
+        return 0;
     // A descriptor of its own: the listing moves its position.
     const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
-        return aliases;
+        return errno;
     // Each call gives one item: its short name, and its long name where it has one (else an empty
-    // second record). Another volume refuses the call.
+    // second record); 0 at the end.
     struct __fat_dirent names[2] {};
-    while (::ioctl(listed, VFAT_IOCTL_READDIR_BOTH, names) > 0) {
+    int error = 0;
+    for (bool first = true;; first = false) {
+        const int got = ::ioctl(listed, VFAT_IOCTL_READDIR_BOTH, names);
+        if (got < 0) {
+            // A volume that has no such listing at all (its kind not told) has no such names either.
+            error = first && errno == ENOTTY ? 0 : errno;
+            break;
+        }
+        if (got == 0)
+            break;
         names[0].d_name[sizeof names[0].d_name - 1] = '\0';
-        if (names[1].d_reclen == 0 && IsShortAliasOf(names[0].d_name, hiddenPrefix))
-            aliases.emplace_back(names[0].d_name);
+        const std::string shortName = names[0].d_name;
+        if (names[1].d_reclen == 0 && std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
+                return IsShortAliasOf(shortName, prefix);
+            }))
+            aliases.push_back(shortName);
     }
     ::close(listed);
-    return aliases;
+    if (error != 0)
+        aliases.clear();
+    return error;
 }
 
-SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, EVolumeKind kind, const FMayShare& mayShare)
+SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, const std::vector<std::string>& aliasesOf,
+                       EVolumeKind kind, const FMayShare& mayShare)
 {
     SLeftovers found;
     if (kind == EVolumeKind::eOther || hiddenPrefix.empty())
         return found;
-    const std::vector<std::string> aliases = HiddenAliasesAt(folderFd, hiddenPrefix, kind);
-    const auto isAlias = [&](const std::string& name) { return std::find(aliases.begin(), aliases.end(), name) != aliases.end(); };
+    std::vector<std::string> aliases;
+    found.mError = HiddenAliasesAt(folderFd, aliasesOf, kind, aliases);
+    if (found.mError != 0)
+        return found;
+    const std::vector<std::string> names = ListFolderAt(folderFd, &found.mError);
+    if (found.mError != 0)
+        return found;
     std::vector<SFolderItem> hidden;
     std::vector<SFolderItem> others;
-    for (const std::string& name : ListFolderAt(folderFd)) {
+    for (const std::string& name : names) {
         SFolderItem item{name, {}};
         if (::fstatat(folderFd, name.c_str(), &item.mStatus, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(item.mStatus.st_mode))
             continue;
-        const bool alias = isAlias(name);
-        if (name.compare(0, hiddenPrefix.size(), hiddenPrefix) != 0 && !alias)
+        if (name.compare(0, hiddenPrefix.size(), hiddenPrefix) != 0 && !Holds(aliases, name))
             others.push_back(std::move(item));
         else if (item.mStatus.st_size > 0 && item.mStatus.st_size <= kMostHiddenBytes)
             hidden.push_back(std::move(item));
-        else if (alias && item.mStatus.st_size == 0)
-            found.mStrays.push_back(name);
     }
     if (hidden.empty())
         return found;
-    Implement::CHiddenCopyRecords made;
-    const bool recordsRead = IsKernelFat(kind) && made.Read(folderFd);
+    CLeftoverRule rule(folderFd, kind);
     const auto openItem = [&](const std::string& name) {
         return ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     };
@@ -707,7 +785,7 @@ SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, EVolumeKin
                 ::close(fd);
             continue;
         }
-        if (recordsRead && IsCopyName(item.mName.c_str()) && made.Made(item.mName, held)) {
+        if (rule.IsSound(item.mName, held, Holds(aliases, item.mName))) {
             ::close(fd);
             continue;
         }
@@ -720,30 +798,25 @@ SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, EVolumeKin
         const int first = read ? FirstBlockOf(fd) : 0;
         ::close(fd);
         const bool shares = !read || std::any_of(others.begin(), others.end(), [&](const SFolderItem& other) {
-            const struct stat& o = other.mStatus;
             const int otherFd = openItem(other.mName);
             if (otherFd < 0)
                 return false;
             const int otherFirst = first != 0 ? FirstBlockOf(otherFd) : 0;
-            // Else what one inode written to two entries shows: the same time, and the item's
-            // bytes the other's first (its entry may have been written before its last bytes).
-            // Told so, only a file the item can have been renamed onto or from counts: another
-            // file that happens to hold the same bytes at the same time (two tone slots of one
-            // sound, copied onto the card in one go) would stop every write for good, since a
-            // card check finds nothing to mend.
+            // Else what one chain under two entries shows: the item's bytes are the other's first
+            // bytes (its entry may have been written before its last bytes, and the other may have
+            // grown in place since). Their times tell nothing: the other takes a new one when it is
+            // rewritten in place on its chain. Only a file the item can have been renamed onto or
+            // from counts (mayShare).
             std::string front;
             const bool alike = otherFirst != 0
                 ? otherFirst == first
-                : (!mayShare || mayShare(item.mName, other.mName)) && held.st_mtim.tv_sec == o.st_mtim.tv_sec
-                      && held.st_mtim.tv_nsec == o.st_mtim.tv_nsec && held.st_size <= o.st_size
+                : (!mayShare || mayShare(item.mName, other.mName)) && held.st_size <= other.mStatus.st_size
                       && ReadFront(otherFd, size, front) && front == bytes;
             ::close(otherFd);
             return alike;
         });
         if (shares)
             found.mSharing.push_back(item.mName);
-        else if (isAlias(item.mName))
-            found.mStrays.push_back(item.mName);
     }
     return found;
 }

@@ -782,6 +782,7 @@ TEST_F(SongOperations, AFailedWriteSaysWhatTheCardDidAndNamesWhatItRefusedOver)
         GT::CTextCodeTable::EPage mPage;
         QXE::ECode mCode;
         std::vector<std::string> mNamed;
+        bool mLooked = true; // the write's own look at the folder refused over the hidden files
     };
     const auto english = GT::CTextCodeTable::PageEnglish;
     const auto japanese = GT::CTextCodeTable::PageJapanese;
@@ -794,6 +795,8 @@ TEST_F(SongOperations, AFailedWriteSaysWhatTheCardDidAndNamesWhatItRefusedOver)
         {"refused over the hidden files", EVolume::eWritable, EUCLEAN, english, 46, both},
         {"refused over the hidden files, in Japanese", EVolume::eWritable, EUCLEAN, japanese, 46, both},
         {"refused as the card turned", EVolume::eTurnedReadOnly, EUCLEAN, english, 41, {}},
+        // The names go with the refusal that found them: another write's are not this one's.
+        {"refused by the card, after another write's refusal", EVolume::eWritable, EUCLEAN, english, 46, {}, false},
         {"no room", EVolume::eWritable, ENOSPC, english, 23, {}},
         {"an I/O error on a card mounted read-only", EVolume::eMountedReadOnly, EIO, english, 23, {}},
     };
@@ -805,7 +808,7 @@ TEST_F(SongOperations, AFailedWriteSaysWhatTheCardDidAndNamesWhatItRefusedOver)
             << std::strerror(errno);
         const CWriteStart write(mSong);
         ASSERT_TRUE(second.SetFileSystemReadOnly(c.mVolume == EVolume::eTurnedReadOnly)) << std::strerror(errno);
-        if (c.mError == EUCLEAN) {
+        if (c.mError == EUCLEAN && c.mLooked) {
             ASSERT_TRUE(UDeviceFile::NeedsCardCheck(folder, GT::EVolumeKind::eUnknown));
         }
         const std::string text = write.Failure(c.mError, 23);
@@ -837,5 +840,4 @@ TEST_F(SongOperations, AFailedWriteSaysWhatTheCardDidAndNamesWhatItRefusedOver)
     ASSERT_GE(checked, 0);
     EXPECT_FALSE(UDeviceFile::NeedsCardCheck(checked, GT::EVolumeKind::eUnknown));
     ::close(checked);
-    EXPECT_TRUE(UDeviceFile::LastCardCheckItems().empty());
 }

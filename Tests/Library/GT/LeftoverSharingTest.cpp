@@ -55,7 +55,7 @@ protected:
     }
     std::vector<std::string> Sharing(GT::EVolumeKind volume = GT::EVolumeKind::eUnknown, const GT::FMayShare& mayShare = nullptr)
     {
-        return GT::LeftoversAt(mFolder, ".qx-", volume, mayShare).mSharing;
+        return GT::LeftoversAt(mFolder, ".qx-", {GT::kHiddenCopyPrefix, ".qx-gone-"}, volume, mayShare).mSharing;
     }
 
     fs::path mRoot;
@@ -65,7 +65,11 @@ protected:
 
 } // namespace
 
-TEST_F(LeftoverSharingTest, AHiddenItemCountsWhereItsEntryShowsTheFileBesideIt)
+// Where the volume tells no blocks, a hidden item whose bytes are the song file's first bytes may
+// stand on its chain, whatever the two entries' times: the song file takes a new time when it is
+// rewritten in place on that chain (by the device, or another program), and the item keeps its
+// old one.
+TEST_F(LeftoverSharingTest, AHiddenItemCountsWhereItsBytesAreTheFileBesideItsFirstWhateverItsTime)
 {
     const std::string song = "VELT QX0 Format PATTERN" + std::string(6000, 'p');
     struct Case {
@@ -76,13 +80,14 @@ TEST_F(LeftoverSharingTest, AHiddenItemCountsWhereItsEntryShowsTheFileBesideIt)
     };
     const Case cases[] = {
         {"the same size, time and bytes: one inode written to both entries", song, 0, true},
+        {"the same size and bytes, ten minutes older: the file rewritten in place since", song, -600, true},
+        {"the same size and bytes, newer", song, 2, true},
+        {"an entry written before its last bytes: shorter, its bytes the file's first", song.substr(0, 48), 0, true},
+        {"the same at another time", song.substr(0, 48), 4, true},
+        {"shorter, past a cluster, its bytes the file's first", song.substr(0, 5000), 0, true},
         {"the same size and time, other bytes past the first cluster", song.substr(0, 4096) + std::string(song.size() - 4096, 'x'), 0, false},
         {"the same size and time, other bytes", std::string(song.size(), 'x'), 0, false},
-        {"the same size and bytes at another time", song, 2, false},
-        {"an entry written before its last bytes: shorter, its bytes the file's first", song.substr(0, 48), 0, true},
-        {"shorter, past a cluster, its bytes the file's first", song.substr(0, 5000), 0, true},
         {"shorter, of other bytes", std::string(48, 'x'), 0, false},
-        {"shorter, the file's first bytes at another time", song.substr(0, 48), 4, false},
         {"longer than the file", song + "more", 0, false},
         {"empty: it holds no clusters", std::string(), 0, false},
     };
@@ -128,39 +133,51 @@ TEST_F(LeftoverSharingTest, ToldByTheEntriesAnItemCountsOnlyAgainstTheFilesItCan
     EXPECT_EQ(Sharing(GT::EVolumeKind::eKernelFat), std::vector<std::string>{".qx-gone-028-Ab3xYz"}) << "without pairing";
 }
 
+// The forms seen of the test kernel's FAT driver, for names of the hidden copies' and the tone
+// clean-up's naming: six letters and "~1" to "~9"; the first name of a card mounted nonumtail eight
+// letters and no tail; then two letters, four hexadecimal digits and "~1" to "~8". A name a
+// musician gave a file of their own that only begins alike is none of them.
 TEST(ShortAlias, TheKernelsShortNamesOfAHiddenNameAreKnownAndNoOthers)
 {
     struct Case {
         const char* name;
         const char* prefix;
         bool alias;
-        bool numbered = alias; // of the first form, which keeps six letters of the prefix
+        bool withoutHashed = alias; // of the forms that keep six or eight letters of the prefix
     };
     const Case cases[] = {
         {"QX-COP~1", ".qx-copy-", true},
-        {"QX-COP~9", ".qx-", true},
+        {"QX-COP~9", ".qx-copy-", true},
         {"qx-cop~7", ".qx-copy-", true},
+        {"QX-COPY-", ".qx-copy-", true},
         {"QX-GON~1", ".qx-gone-", true},
-        {"QX-GON~1", ".qx-", true},
+        {"QX-GONE-", ".qx-gone-", true},
         {"QX-GON~1", ".qx-copy-", false},
         {"QX-COP~1", ".qx-gone-", false},
-        // The hashed form, once the first nine are taken: two letters, four hexadecimal digits.
-        {"QXF0D1~8", ".qx-", true, false},
-        {"QX1B14~1", ".qx-copy-", true, false},
+        {"QX-GONE-", ".qx-copy-", false},
+        // The hashed form, once the first nine are taken: it keeps two letters of any long name.
+        {"QX8CAB~8", ".qx-copy-", true, false},
         {"QX1B14~1", ".qx-gone-", true, false},
-        {"QX1B14~9", ".qx-", false},
-        {"QXG0D1~1", ".qx-", false},
-        {"QX-COP~0", ".qx-", false},
-        {"QX-COP~1.TXT", ".qx-", false},
-        {"QX-COPY1", ".qx-", false},
-        {"PATTERN.QX0", ".qx-", false},
-        {"SOUND005.QX0", ".qx-", false},
-        {"QX-COP~", ".qx-", false},
-        {"", ".qx-", false},
+        {"QX2024~1", ".qx-copy-", true, false},
+        {"QX1B14~9", ".qx-copy-", false},
+        {"QXG0D1~1", ".qx-copy-", false},
+        // Names a musician gives files: none is a form of the naming.
+        {"QX-MIX~1", ".qx-copy-", false},
+        {"QX-COL~1", ".qx-copy-", false},
+        {"QX-CO~12", ".qx-copy-", false},
+        {"QX-COP~0", ".qx-copy-", false},
+        {"QX-COPY1", ".qx-copy-", false},
+        {"QX-COP~1.TXT", ".qx-copy-", false},
+        {"QX-COP~", ".qx-copy-", false},
+        {"PATTERN.QX0", ".qx-copy-", false},
+        {"", ".qx-copy-", false},
+        // A prefix of fewer than eight letters tells too little: a musician's QX-MIX~1 would fit it.
+        {"QX-COP~1", ".qx-", false},
+        {"QX-MIX~1", ".qx-", false},
         {"QX-COP~1", "", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GT::IsShortAliasOf(c.name, c.prefix), c.alias) << c.name << " of " << c.prefix;
-        EXPECT_EQ(GT::IsShortAliasOf(c.name, c.prefix, false), c.numbered) << c.name << " of " << c.prefix;
+        EXPECT_EQ(GT::IsShortAliasOf(c.name, c.prefix, false), c.withoutHashed) << c.name << " of " << c.prefix;
     }
 }

@@ -1,7 +1,5 @@
 #include "GE/QXE_Editor/Executable/Com/WriteStart.h"
 
-#include "General/Verso/DeviceFile.h"
-
 #include <cerrno>
 
 CWriteStart::CWriteStart(const std::string& folder) : mFolder(folder), mAtStart(GT::GetVolumeWrites(folder))
@@ -17,8 +15,9 @@ std::string CWriteStart::Failure(int error, QXE::ECode otherwise) const
     case GT::EDamagedWrite::eIoError:
         return QXE::CodeToText(45);
     case GT::EDamagedWrite::eCheckFirst:
-        // The refusal came from this thread's last look for such items, which found these.
-        return QXE::CodeToText(46, UDeviceFile::LastCardCheckItems());
+        // Where the refusal came from a check of this write, the items it found; none where the
+        // error came from elsewhere.
+        return QXE::CodeToText(46, mCardCheck.Items());
     case GT::EDamagedWrite::eNone:
         break;
     }

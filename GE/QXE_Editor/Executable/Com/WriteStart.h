@@ -5,13 +5,16 @@
 // write-protect switch the ordinary message names.
 
 #include "GE/QXE_Editor/Executable/Com/TextCode.h"
+#include "General/Verso/DeviceFile.h"
 #include "Library/GT/Com/FileSystemAbstract.h"
 
 #include <string>
 
 class CWriteStart {
 public:
-    // Asks the folder's volume, and clears errno so that the error a failed write leaves is its own.
+    // Asks the folder's volume, and clears errno so that the error a failed write leaves is its own;
+    // the items a check of the card refuses over while it lives are this write's (see
+    // UDeviceFile::StCardCheckItems).
     explicit CWriteStart(const std::string& folder);
 
     // The text for the write that failed, given the errno it left. On a damaged card it says how
@@ -27,4 +30,5 @@ public:
 private:
     std::string mFolder;
     GT::EVolumeWrites mAtStart;
+    UDeviceFile::StCardCheckItems mCardCheck;
 };
