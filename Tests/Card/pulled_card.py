@@ -120,9 +120,13 @@ ASIDE = re.compile(r"^\.qx-gone-(\d{3})-[A-Za-z0-9]{6}$")
 FAMILY = b"VELT QX0 Format "
 # The files fsck.fat -a makes of the chains it reclaims.
 RECLAIMED = re.compile(r"^FSCK\d{4}\.REC$")
-# The short names the kernel's FAT driver gives our hidden names (.qx-copy-..., .qx-gone-...): seen
-# without a long name, a pull between the two directory sectors of such a name left its short entry.
-ALIAS = re.compile(r"^(QX-COP~[1-9]|QX-GON~[1-9]|QX[0-9A-F]{4}~[1-8])$")
+# The short names the kernel's FAT driver gives our hidden names (.qx-copy-..., .qx-gone-...; the
+# untailed ones on a card mounted nonumtail): seen without a long name, a pull between the two
+# directory sectors of such a name left its short entry.
+ALIAS = re.compile(r"^(QX-COP~[1-9]|QX-GON~[1-9]|QX-COPY-|QX-GONE-|QX[0-9A-F]{4}~[1-8])$")
+# Those of a tone set aside, which say no slot.
+ASIDE_ALIAS = re.compile(r"^(QX-GON~[1-9]|QX-GONE-)$")
+TONE_FILE = re.compile(r"^SOUND(\d{3})\.QX0$")
 
 # What qx_card_write adds where the editor would say the card is damaged and to check it.
 DAMAGED = "the editor says the card is damaged"
@@ -329,6 +333,8 @@ def case_table():
     add("tone-replaced", "fat16", "desktop", "tone-replaced")
     add("tone-grown", "tight", "desktop", "tone-grown")
     add("sync-tone-grown", "tight", "sync", "tone-grown")
+    # Mounted dirsync, the kernel still writes the table only at a flush, as on the desktop's mount.
+    add("dirsync-tone-grown", "tight", "dirsync", "tone-grown")
     add("writeback-tone-grown", "tight", "writeback", "tone-grown")
     add("tone-grown-little", "tighter", "desktop", "tone-grown-little")
     add("given-back", "fat16", "desktop", "given-back")
@@ -360,6 +366,7 @@ GROUPS = {
     "user_tones": ["user-tone", "user-tone-replaced"],
     "tone_replaced": ["tone-replaced"],
     "tone_grown": ["tone-grown", "sync-tone-grown", "tone-grown-little"],
+    "dirsync_tone_grown": ["dirsync-tone-grown"],
     "given_back": ["given-back", "user-given-back"],
     "straddle": ["straddle-pattern", "straddle-kit"],
     "straddle_tones": ["straddle-tone-replaced", "straddle-given-back"],
@@ -813,6 +820,44 @@ def strays(view):
     return sorted(p for p in view.files if is_stray(view, p))
 
 
+def may_pair(hidden, song):
+    """Whether a hidden item of the song folder (hidden: its name as the folder lists it) may stand
+    on the clusters of the song file song, as a pull inside the one rename that can join them
+    leaves them: a tone set aside only with its own slot's tone file (its short name, which says no
+    slot, with any), a copy or any other short name of ours with any song file."""
+    tone = TONE_FILE.match(song)
+    aside = ASIDE.match(hidden)
+    if aside:
+        return bool(tone) and tone.group(1) == aside.group(1)
+    if ASIDE_ALIAS.match(hidden):
+        return bool(tone)
+    return bool(tone) or song in ("PATTERN.QX0", "ARRANGE2.QX0", "DRUMKIT.QX0")
+
+
+def lookalikes(case, view):
+    """Where the writes run as the card's user, whom the kernel tells no file's clusters: the hidden
+    items of the song folder (a .qx- name, or a short name of ours without its long name) that hold
+    bytes a song file they may pair with begins with, whatever the two files' times. Nothing but the
+    clusters tells such an item from one a pull left on that file's chain, so every write refuses
+    over it, naming it, until the card is checked and the musician deletes what the check left."""
+    if not case.user:
+        return []
+    songs = {os.path.basename(p): b for p, b in view.files.items() if SONG_FILE.match(p)}
+    found = []
+    for path, data in sorted(view.files.items()):
+        hidden = view.names.get(path) or os.path.basename(path)
+        if os.path.dirname(path) != SONG or not data or not (hidden.startswith(".qx-") or is_stray(view, path)):
+            continue
+        if any(may_pair(hidden, song) and song_data.startswith(data) for song, song_data in songs.items()):
+            found.append(path)
+    return found
+
+
+def listed_name(view, path):
+    """A file's name as its folder lists it: its long name, or its 8.3 name where it has none."""
+    return view.names.get(path) or os.path.basename(path)
+
+
 def set_aside(view):
     """The tone files set aside on the card, by slot: [bytes, ...]."""
     found = {}
@@ -995,12 +1040,25 @@ def losses(view, allowed, before, song_file):
                 problems.append("%s is %s, none of the versions it may have (%s)%s" % (
                     path, describe_file(now.get(path)), ", ".join(describe_file(v) for v in versions),
                     ": " + against(now.get(path), versions[0], "first") if versions[0] is not None else ""))
-        elif now.get(path) != was.get(path) and not (path in was and is_stray(before, path)):
-            # A short name of ours without its long name may go, or a check empty it: the musician
-            # never made it.
+        elif now.get(path) != was.get(path) and not (path in was and is_stray(before, path)
+                                                     and stray_as_left(was.get(path), now.get(path))):
             problems.append("%s is %s: %s" % (path, describe_file(now.get(path)), against(now.get(path), was.get(path),
                                                                                           "earlier")))
     return problems
+
+
+def stray_as_left(was, now):
+    """Whether a short name of ours without its long name is as a write may leave it: whole, or as
+    a card check left it (emptied or cut short where it shared clusters or its chain ran into a free
+    one); gone only where it was empty, holding no cluster. One holding bytes may be the musician's
+    only copy of a tone: no write takes it away."""
+    return now == was or (now is not None and was.startswith(now)) or (was == b"" and now is None)
+
+
+def refused_names(output):
+    """The items a write that refused over them named (qx_card_write: "the card check found: A, B")."""
+    found = re.search(r"the card check found: (.*)$", output)
+    return sorted(found.group(1).split(", ")) if found else []
 
 
 def changes(before, after):
@@ -1355,6 +1413,7 @@ def analyze(case_run, result, tool):
             distinct[key] = {"where": where, "cut": len(case_run.cut_sectors), "view": view, "problems": problems,
                              "damage": damage, "needs": needs, "shared": view.shared() if not damage else [],
                              "repair": repair, "returned": False, "strays": strays(view),
+                             "lookalikes": lookalikes(case, view),
                              "new_pattern": visible(new).get(SONG + "/PATTERN.QX0")}
             order.append(key)
             if distinct[key]["strays"]:
@@ -1548,10 +1607,11 @@ NEEDING_AT_LEAST = 6
 
 def choose(states, fit):
     """At most fit states, never fewer than those that must be written on: the one at the returned
-    mark, the damaged ones and those with a short name of ours without its long name; then those
+    mark, the damaged ones, those with a short name of ours without its long name and those with a
+    hidden item the card's user cannot tell from one on a song file's clusters; then those
     needing a card check (a spread of them where they are many), the torn ones, and a spread of the
     rest, in cut order."""
-    first = [s for s in states if s["returned"] or s["damage"] or s["strays"]]
+    first = [s for s in states if s["returned"] or s["damage"] or s["strays"] or s["lookalikes"]]
     needing = [s for s in states if s["needs"] and s not in first]
     first += spread(needing, max(NEEDING_AT_LEAST, fit - len(first)))
     first += [s for s in states if s["problems"] and s not in first][:max(0, fit - len(first))]
@@ -1560,11 +1620,10 @@ def choose(states, fit):
     return [s for s in states if s in chosen]
 
 
-def next_write_job(case_run, chosen, tool, checked=()):
-    """The next write, a pattern into another slot, on each chosen state, and then on each checked
-    one (checked_states) as a card check left it: all mounted at once, the tool started once for
-    them all. On a damaged state the song is read as the editor held it before the card went bad
-    (the folder cannot be read there), and written onto the card."""
+def next_write_job(case_run, chosen, tool):
+    """The next write, a pattern into another slot, on each chosen state: all mounted at once, the
+    tool started once for them all. On a damaged state the song is read as the editor held it
+    before the card went bad (the folder cannot be read there), and written onto the card."""
     case, work = case_run.case, case_run.work
     for number, state in enumerate(chosen):
         state["image"] = os.path.join(work, "state%d.img" % number)
@@ -1576,8 +1635,26 @@ def next_write_job(case_run, chosen, tool, checked=()):
                '*) echo "$m/%s";; esac; i=$((i+1)); done | exec "$tool" %spattern - %d' % (
                    user_prelude() if case.user else "", damaged, SONG, shlex_quote(held), SONG,
                    " ".join(as_user(case)) + " " if case.user else "", NEXT_SLOT))
-    return dict(mount_job(case), cards=[s["image"] for s in chosen] + [s["checked_image"] for s in checked],
-                command=["sh", "-c", command, tool])
+    return dict(mount_job(case), cards=[s["image"] for s in chosen], command=["sh", "-c", command, tool])
+
+
+def checked_write_job(case_run, states, tool):
+    """The same write on each checked state (checked_states), as a card check left it: all mounted
+    at once. As the card's user, a write that refuses naming what the check left is followed, as the
+    editor's message asks, by the musician deleting those files and the write again. Each card's
+    lines: the write's, and after a refusal "deleted NAMES" and the second write's."""
+    case = case_run.case
+    write = '"$tool" %spattern - %d' % (" ".join(as_user(case)) + " " if case.user else "", NEXT_SLOT)
+    retry = ""
+    if case.user:
+        uid, gid = case.user.split(":")
+        retry = ('case "$out" in *"the card check found: "*) names=${out##*the card check found: }; '
+                 'for n in $(printf "%%s" "$names" | tr "," " "); do '
+                 'setpriv --reuid=%s --regid=%s --clear-groups rm -- "$m/%s/$n"; done; echo "$m/%s: deleted $names"; '
+                 'echo "$m/%s" | %s;; esac; ' % (uid, gid, SONG, SONG, SONG, write))
+    command = 'tool=$0; %sfor m in $QX_CARDS; do out=$(echo "$m/%s" | %s); echo "$out"; %sdone' % (
+        user_prelude() if case.user else "", SONG, write, retry)
+    return dict(mount_job(case), cards=[s["checked_image"] for s in states], command=["sh", "-c", command, tool])
 
 
 def shlex_quote(text):
@@ -1621,7 +1698,9 @@ def judge_next_writes(case_run, chosen, result, tool):
     file's, or free ones: a later write or check would lose one), and the card as a check leaves
     it has every song file old, new or as this write wrote it, every other file as the state had
     it. On a damaged song folder it must refuse. Where the state holds a short name of ours without
-    its long name, the write may refuse too (changing nothing), and one that lands takes it away."""
+    its long name, a write that lands takes it away only where it is empty, and keeps one that holds
+    bytes as it is. As the card's user, the write must refuse (changing nothing) over every hidden
+    item it cannot tell from one on a song file's clusters (lookalikes), and name it."""
     case, work = case_run.case, case_run.work
     if result["status"] is None:
         unmounted = [s["where"] for s, c in zip(chosen, result["cards"]) if not c["mounted"]]
@@ -1660,7 +1739,16 @@ def judge_next_writes(case_run, chosen, result, tool):
         if state["problems"]:
             # A torn state has no old or new to keep: only what the kernel made of it is judged.
             continue
-        if refused and (state["needs"] or state["strays"]):
+        if state["lookalikes"]:
+            # Told by its bytes alone, such an item stops the write, which names it for the musician.
+            want = sorted(listed_name(state["view"], p) for p in state["lookalikes"])
+            if not refused:
+                case_run.fail("%s: the write did not refuse (%s) over %s, which the card's user cannot tell from a file "
+                              "on a song file's clusters" % (where, output, ", ".join(want)))
+            elif any(n not in refused_names(output) for n in want):
+                case_run.fail("%s: the write refused naming %s, not %s" % (
+                    where, ", ".join(refused_names(output)) or "nothing", ", ".join(want)))
+        if refused and (state["needs"] or state["lookalikes"]):
             continue
         # What the same write makes of the state's files on an ordinary file system.
         host = os.path.join(work, "host-song")
@@ -1675,12 +1763,12 @@ def judge_next_writes(case_run, chosen, result, tool):
                 "succeeded" if host_landed else "failed", host_said))
         now, before = visible(after), visible(state["view"])
         for path in sorted(set(now) | set(before) | set(expected)):
-            want = expected.get(path) if SONG_FILE.match(path) and succeeded else \
-                None if succeeded and path in state["strays"] else before.get(path)
-            if now.get(path) != want and is_stray(after, path) and succeeded:
-                case_run.fail("%s: the write landed (%s) and left %s (%s), a short name of ours without its long "
-                              "name" % (where, output, path, describe_file(now.get(path))))
-            elif now.get(path) != want:
+            want = expected.get(path) if SONG_FILE.match(path) and succeeded else before.get(path)
+            if succeeded and path in state["strays"] and before.get(path) == b"" and path not in now:
+                # An empty short name of ours holds no cluster: the write may take it away. One that
+                # holds bytes stays as it is, whatever it holds.
+                continue
+            if now.get(path) != want:
                 case_run.fail("%s: %s is %s: %s" % (where, path, describe_file(now.get(path)),
                                                      against(now.get(path), want, "expected")))
         # What the state needed a check for may stay as it was; nothing may come of it.
@@ -1714,29 +1802,53 @@ def judge_next_writes(case_run, chosen, result, tool):
 
 
 def checked_states(case_run, chosen):
-    """Of the chosen states, those that need a card check or hold a short name of ours without its
-    long name (where the next write may refuse), each checked: fsck.fat -a on a copy of it, to be
-    written on after the next writes."""
-    states = [s for s in chosen if s["needs"] or s["strays"]]
+    """Of the chosen states, those that need a card check, hold a short name of ours without its
+    long name, or a hidden item the card's user cannot tell from one on a song file's clusters (where
+    the next write may refuse), each checked: fsck.fat -a on a copy of it, to be written on after the
+    next writes."""
+    states = [s for s in chosen if s["needs"] or s["strays"] or s["lookalikes"]]
     for number, state in enumerate(states):
         state["checked_image"] = os.path.join(case_run.work, "checked-state%d.img" % number)
         state_image(case_run, state["cut"], state["checked_image"])
         run(["fsck.fat", "-a", state["checked_image"]], check=False)
+        state["checked_view"] = read_view(state["checked_image"], os.path.join(case_run.work, "scratch"))
     return states
 
 
-def judge_checked_writes(case_run, states, result, first):
-    """On a state that needed a card check, or held a short name of ours without its long name,
-    once checked: the write lands, and leaves a sound card with no visible file the musician did not
-    make (the check's own files of reclaimed chains aside). first: the place of the first of them
-    among the job's cards."""
+def lines_by_card(text, count):
+    """The tool's or the commands' lines by the card they name (".../mntN/..."): [[line, ...]]."""
+    found = [[] for _ in range(count)]
+    for line in text.splitlines():
+        match = re.search(r"/mnt(\d+)/\S*: (.*)$", line)
+        if match and int(match.group(1)) < count:
+            found[int(match.group(1))].append(match.group(2))
+    return found
+
+
+def judge_checked_writes(case_run, states, result):
+    """On a state that needed a card check, held a short name of ours without its long name, or a
+    hidden item the card's user cannot tell from one on a song file's clusters, once checked: the
+    write lands, where it runs as root at once; as the card's user it may first refuse, naming
+    only such items of the checked card, and lands once the musician has deleted them. It leaves a
+    sound card with no visible file the musician did not make (the check's own files of reclaimed
+    chains aside) but the short names of ours that hold bytes, as the check left them."""
     work = case_run.work
     if result["status"] is None:
+        case_run.fail("the writes after a card check did not run: %s" % (result["stdout"] + result["stderr"])[-2000:])
         return
-    outputs = outputs_by_card(result["stdout"], first + len(states))[first:]
-    landed = 0
-    for state, card, output in zip(states, result["cards"][first:], outputs):
+    landed = deleted = 0
+    for state, card, lines in zip(states, result["cards"], lines_by_card(result["stdout"], len(states))):
         where = "the write after a card check on the state of %s" % state["where"]
+        output = lines[-1] if lines else ""
+        gone = [line[len("deleted "):].split(", ") for line in lines if line.startswith("deleted ")]
+        before = state["checked_view"]
+        if gone:
+            deleted += 1
+            named = sorted(gone[0])
+            may = sorted(listed_name(before, p) for p in lookalikes(case_run.case, before))
+            if any(n not in may for n in named):
+                case_run.fail("%s: it refused naming %s, of which only %s cannot be told by the card's user from a "
+                              "file on a song file's clusters" % (where, ", ".join(named), ", ".join(may) or "none"))
         if not output.endswith(": done"):
             case_run.fail("%s: it did not land: %s%s" % (where, output or "nothing said: " + result["stderr"][-300:],
                                                          " (the kernel set the volume read-only)"
@@ -1746,13 +1858,17 @@ def judge_checked_writes(case_run, states, result, first):
         after = read_view(state["checked_image"], os.path.join(work, "scratch"))
         was = visible(case_run.old)
         for path in sorted(visible(after)):
-            if not SONG_FILE.match(path) and path not in was and not RECLAIMED.match(path):
-                case_run.fail("%s: it left %s (%s%s), a file the musician did not make" % (
-                    where, path, describe_file(after.files[path]),
-                    ", no long name" if is_stray(after, path) else ""))
+            if SONG_FILE.match(path) or path in was or RECLAIMED.match(path):
+                continue
+            if is_stray(after, path) and after.files[path] and after.files[path] == before.files.get(path):
+                continue
+            case_run.fail("%s: it left %s (%s%s), a file the musician did not make" % (
+                where, path, describe_file(after.files[path]), ", no long name" if is_stray(after, path) else ""))
         for line in after.cluster_faults() + after.check_findings():
             case_run.fail("%s: fsck: %s" % (where, line))
-    print("[%s] writes after a card check: %d of %d landed" % (case_run.case.name, landed, len(states)))
+    print("[%s] writes after a card check: %d of %d landed%s" % (
+        case_run.case.name, landed, len(states),
+        ", %d of them once the musician deleted what the refusal named" % deleted if deleted else ""))
 
 
 def freeing_write(state):
@@ -1933,11 +2049,12 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
         fit = max(4, int(room - steps * len(r.chains) // len(CHAINS)))
         chosen[r.case.name] = choose(r.states, fit)
         # A state checked and written on again costs as much as another next write.
-        again = len([s for s in chosen[r.case.name] if s["needs"] or s["strays"]])
+        again = len([s for s in chosen[r.case.name] if s["needs"] or s["strays"] or s["lookalikes"]])
         if again and len(chosen[r.case.name]) + again > fit:
             chosen[r.case.name] = choose(r.states, max(4, fit - again))
         checked[r.case.name] = checked_states(r, chosen[r.case.name])
-        jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool, checked[r.case.name])] + its_chains
+        jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool)] + (
+            [checked_write_job(r, checked[r.case.name], tool)] if checked[r.case.name] else []) + its_chains
     if live:
         # The boot may take what is left of the test's time but for the judging after it: on a
         # machine so loaded that even the least work runs long, a boot cut short fails every case.
@@ -1955,8 +2072,11 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
                 r.fail("the next writes' " + failure)
                 continue
             judge_next_writes(r, chosen[r.case.name], its[0], tool)
-            judge_checked_writes(r, checked[r.case.name], its[0], len(chosen[r.case.name]))
-            judge_chains(r, its[1:], tool)
+            after = 1
+            if checked[r.case.name]:
+                judge_checked_writes(r, checked[r.case.name], its[1])
+                after = 2
+            judge_chains(r, its[after:], tool)
     for r in live:
         check_files(r, tool)
     used = resource.getrusage(resource.RUSAGE_CHILDREN)

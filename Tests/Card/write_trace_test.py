@@ -11,6 +11,14 @@ but never asks the device to put what it holds in its cache on the card; a file'
 driver always does) must come before the library's call returns (the QX_AT_RETURN hook's sh) and
 before any other change to the card.
 
+The kernel's FAT driver also takes a file's clusters without putting the allocation table on the
+card, on the desktop's mount and on one mounted dirsync alike (only a mount `sync` writes it as it
+takes them): so where a write reserves a hidden copy's clusters (fallocate), the folder's flush,
+which writes the table, must come before any of the copy's bytes are written, or the kernel's
+flusher may put the copy's entry on the card long before the table that gives it its clusters. A
+tone load, whose copy is large, runs so traced (strace -y, which names each descriptor's file) on
+a card mounted each way.
+
 Usage: write_trace_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
@@ -19,6 +27,7 @@ QX_TESTS_MUST_RUN is set).
 import os
 import re
 import shlex
+import shutil
 import sys
 import tempfile
 
@@ -27,6 +36,12 @@ from pulled_card import SONG_FILE, make_wave
 
 # Each write: the tool's arguments after the song folder ({wave}: a tone to load).
 WRITES = {"pattern": ["pattern", "5"], "tone load": ["tone", "{wave}"], "kit": ["kit"]}
+DESKTOP = "shortname=mixed,utf8=1,showexec"
+# The mounts on which the kernel writes the table only at a flush, where the reservation is traced.
+TABLE_LATER = {"the desktop's mount": DESKTOP + ",flush", "a mount dirsync": DESKTOP + ",flush,dirsync"}
+RESERVING = ["fallocate", "fsync", "write", "pwrite64", "sync_file_range"]
+# A call on a descriptor strace -y names: "fallocate(5</path/.qx-copy-AbCd>, 0, 0, 12084) = 0".
+NAMED = re.compile(r"^(?P<pid>\d+) +(?P<name>\w+)\(\d+<(?P<path>[^>]*)>(?P<rest>.*)\) += (?P<result>-?\d+)")
 RETURNED = "qx-returned"
 FLUSHES = {"fsync", "fdatasync", "syncfs", "sync_file_range"}
 # Calls that change what the card holds, besides the flushes.
@@ -110,6 +125,32 @@ def judge(what, trace):
     return failures, shown
 
 
+def judge_reserving(where, trace):
+    """What a traced write on a mount whose table the kernel writes later breaks: after a hidden
+    copy's clusters are reserved (fallocate of mode 0), a flush of a folder before the copy's next
+    byte is written. The number of reservations seen, and the failures as text lines."""
+    failures, reserved, waiting = [], 0, {}
+    for line in trace.splitlines():
+        call = NAMED.match(line)
+        if not call or call.group("result").startswith("-"):
+            continue
+        name, path = call.group("name"), call.group("path")
+        copy = os.path.basename(path).startswith(".qx-copy-")
+        if name == "fallocate" and copy and call.group("rest").startswith(", 0,"):
+            reserved += 1
+            waiting[path] = True
+        elif name == "fsync" and not os.path.basename(path).startswith(".qx-") and path.endswith(SONG):
+            waiting.clear()
+        elif name in ("write", "pwrite64") and waiting.pop(path, False):
+            failures.append("the tone load on %s: %s was written after its clusters were reserved with no flush of its "
+                            "folder in between, which puts the allocation table on the card" % (where,
+                                                                                                 os.path.basename(path)))
+    if not reserved:
+        failures.append("the tone load on %s reserved no hidden copy's clusters: the check no longer sees what it is "
+                        "there for" % where)
+    return failures
+
+
 def main():
     args = card_test_arguments(["mkfs.vfat", "mcopy", "strace"])
     tool = os.path.abspath(args.card_write)
@@ -126,9 +167,23 @@ def main():
             lines.append("strace -f -qq -o %s -e trace=%%file,%s,execve %s; echo \"%s: $?\"" % (
                 shlex.quote(traces[what]), ",".join(sorted(FLUSHES)),
                 " ".join('"%s"' % c if c.startswith("$") else shlex.quote(c) for c in command), what))
-        result, = boot(args.uml_run, [{"card": image, "command": ["sh", "-c", "\n".join(lines)],
-                                       "env": {"QX_AT_RETURN": ": " + RETURNED}}], work, "writes")
+        jobs = [{"card": image, "command": ["sh", "-c", "\n".join(lines)], "env": {"QX_AT_RETURN": ": " + RETURNED}}]
+        reserving = {}
+        for number, (where, options) in enumerate(TABLE_LATER.items()):
+            card = os.path.join(work, "reserving-%d.img" % number)
+            shutil.copyfile(image, card)
+            reserving[where] = os.path.join(work, "reserving-trace-%d" % number)
+            jobs.append({"card": card, "mount_options": options, "command": [
+                "sh", "-c", 'strace -f -qq -y -o "$1" -e trace=%s "$0" tone "$QX_CARD/%s" "$2"; echo "tone load: $?"' % (
+                    ",".join(RESERVING), SONG), tool, reserving[where], wave]})
+        result, *reserved = boot(args.uml_run, jobs, work, "writes")
         print(result["stdout"].strip())
+        for (where, trace), done in zip(reserving.items(), reserved):
+            if "tone load: 0" not in done["stdout"].splitlines():
+                failures.append("the tone load on %s did not land: %s" % (where, (done["stdout"] + done["stderr"])[-1000:]))
+                continue
+            with open(trace) as f:
+                failures += judge_reserving(where, f.read())
         for what in WRITES:
             if "%s: 0" % what not in result["stdout"].splitlines():
                 failures.append("the %s did not land: %s" % (what, (result["stdout"] + result["stderr"])[-1000:]))
