@@ -16,6 +16,31 @@
 # a user other than root that one comes with a user namespace in which the user stands for root,
 # which is what lets the tests make theirs and mount.
 set -euo pipefail
+for argument in "$@"; do
+  case $argument in
+    -h|--help)
+      cat <<'EOF'
+Usage: ./run-tests.sh [cmake arguments...]
+
+Installs the Debian packages the build and the tests need where they are missing (with sudo
+unless run as root), builds the tests in build-tests/ (build type Check) and runs every test
+through ctest, under a virtual display (Xvfb) and a PulseAudio daemon with a null sink, which it
+starts and stops. It tells the tests that every need is there (QX_TESTS_MUST_RUN=1): a test that
+finds a display, a tool, the sound server or the right to mount missing fails, saying what.
+
+Arguments go to cmake as it configures the build, e.g.
+  ./run-tests.sh -DQX_SANITIZE=ON
+
+Environment:
+  QX_TEST_BUILD_DIR           the build folder (default: build-tests/ beside this script)
+  CMAKE_BUILD_PARALLEL_LEVEL  jobs the build runs at once (default: one a processor)
+  CTEST_PARALLEL_LEVEL        tests run at once (default: one a processor)
+  DISPLAY                     a display to run the tests on instead of a virtual one
+EOF
+      exit 0
+      ;;
+  esac
+done
 root=$(cd "$(dirname "$0")" && pwd)
 build=${QX_TEST_BUILD_DIR:-$root/build-tests}
 "$root/scripts/install-deps.sh" --tests
