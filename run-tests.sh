@@ -12,9 +12,9 @@
 #
 # The tests mount small tmpfs volumes. Each test program enters a mount namespace of its own as
 # it starts (Tests/Support/OwnMountNamespace.cpp), so that a test's mounts go with it however it
-# ends and no other test sees them. The run as a whole is in one more, for what else it starts; as
-# a user other than root that one comes with a user namespace in which the user stands for root,
-# which is what lets the tests make theirs and mount.
+# ends and no other test sees them; here, one that cannot fails. The run as a whole is in one
+# more, for what else it starts; as a user other than root that one comes with a user namespace in
+# which the user stands for root, which is what lets the tests make theirs and mount.
 set -euo pipefail
 for argument in "$@"; do
   case $argument in
@@ -52,7 +52,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 if ! "${namespace[@]}" true 2>/dev/null; then
   echo "note: the tests get no mount namespace of their own here (${namespace[*]} is refused)," \
-       "so those that mount a volume will fail: run as root, or allow unprivileged user namespaces" >&2
+       "so every test program will fail: run as root, or allow unprivileged user namespaces" >&2
   namespace=()
 fi
 
