@@ -56,6 +56,11 @@ if ! "${namespace[@]}" true 2>/dev/null; then
   namespace=()
 fi
 
-export QX_TESTS_MUST_RUN=1
-exec "$root/scripts/with-test-services.sh" "${namespace[@]}" \
+# The tests' temporary folder, which each test program covers with a tmpfs of its own: what a test
+# leaves there, a test killed at its timeout included, goes with it. Not TMPDIR itself, nor /tmp,
+# where the display and the sound server started here keep files the tests must see.
+QX_TEST_TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/qx-tests.XXXXXX")
+trap 'rm -rf "$QX_TEST_TMPDIR"' EXIT
+export QX_TEST_TMPDIR QX_TESTS_MUST_RUN=1
+"$root/scripts/with-test-services.sh" "${namespace[@]}" \
   ctest --test-dir "$build" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 600

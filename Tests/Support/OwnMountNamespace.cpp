@@ -14,6 +14,13 @@
 // started again by a test (as another user, or inside the card tests' kernel) is inside that
 // test's namespace already, which QX_TEST_MOUNT_NAMESPACE tells it: it makes one of its own where
 // it may, and goes on in its test's where it may not.
+//
+// QX_TEST_TMPDIR names a folder of the tests' own (run-tests.sh makes one). The program covers it
+// in its namespace with a tmpfs of its own and takes it for its TMPDIR, so that what its tests
+// leave there (a card image, a copy of the editor) goes with the namespace too, a kill at ctest's
+// timeout included. Only that folder, and only while it is empty: a tmpfs over /tmp or
+// XDG_RUNTIME_DIR would hide the sockets of the display and the sound server, which run outside
+// the test. This program started again by a test leaves the folder as its test covered it.
 
 #include "Tests/Support/TestNeeds.h"
 
@@ -22,6 +29,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <string>
@@ -32,6 +40,7 @@
 namespace {
 
 constexpr char kTestNamespace[] = "QX_TEST_MOUNT_NAMESPACE";
+constexpr char kTestsFolder[] = "QX_TEST_TMPDIR";
 
 std::string Refused(const std::string& what)
 {
@@ -57,6 +66,35 @@ std::string EnterMountNamespaceOfItsOwn()
     }
     ::close(given);
     return why;
+}
+
+bool IsEmptyFolder(const char* path)
+{
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr) {
+        return false;
+    }
+    int entries = 0;
+    while (::readdir(folder) != nullptr) {
+        ++entries;
+    }
+    ::closedir(folder);
+    return entries == 2; // "." and ".."
+}
+
+// Empty when the tests' folder is covered and is the program's TMPDIR, else why not.
+std::string CoverTheTestsFolder(const char* folder)
+{
+    const std::string named = std::string(kTestsFolder) + "=" + folder;
+    if (!IsEmptyFolder(folder)) {
+        return named + " is no empty folder, which a tmpfs would hide";
+    }
+    // Open to all, as /tmp is: a test may start a program as another user.
+    if (::mount("tmpfs", folder, "tmpfs", 0, "mode=1777") != 0) {
+        return Refused("mounting a tmpfs on " + named);
+    }
+    ::setenv("TMPDIR", folder, 1);
+    return "";
 }
 
 class CNotWhereATestRuns : public ::testing::Environment {
@@ -91,6 +129,10 @@ bool StartWhereATestRuns()
         char name[64] = {};
         (void)::readlink("/proc/self/ns/mnt", name, sizeof name - 1);
         ::setenv(kTestNamespace, name, 1);
+        const char* folder = std::getenv(kTestsFolder);
+        if (folder != nullptr && *folder != '\0') {
+            why = CoverTheTestsFolder(folder);
+        }
     }
     if (!why.empty() && QxTest::MustRun()) {
         ::testing::AddGlobalTestEnvironment(new CNotWhereATestRuns(why));
