@@ -1,6 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the editor.
 set -euo pipefail
+for argument in "$@"; do
+  case $argument in
+    -h|--help)
+      cat <<'EOF'
+Usage: ./run-editor.sh [arguments...]
+
+Installs the Debian packages the editor needs where they are missing (with sudo unless run as
+root), builds it in build/ (build type Release) and starts it. Arguments go to the editor.
+
+Environment:
+  QX_BUILD_DIR                the build folder (default: build/ beside this script)
+  CMAKE_BUILD_PARALLEL_LEVEL  jobs the build runs at once (default: one a processor)
+  LANGUAGE                    ja for the editor in Japanese, en in English (default: the desktop's)
+EOF
+      exit 0
+      ;;
+  esac
+done
 root=$(cd "$(dirname "$0")" && pwd)
 build=${QX_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"

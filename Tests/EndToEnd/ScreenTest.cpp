@@ -73,9 +73,14 @@ protected:
         const fs::path diff = mProgram->Root() / (name + "-diff.png");
         const long changed = DifferingPixels(reference, shot, kFuzz, diff);
         EXPECT_GE(changed, 0);
-        EXPECT_LE(changed, kMostChangedPixels) << "the layout changed; the differences are marked in " << diff;
-        if (::testing::Test::HasFailure())
-            fs::copy_file(diff, fs::temp_directory_path() / (name + "-diff.png"), fs::copy_options::overwrite_existing);
+        // Kept beside ctest's records of the run: the program's folder goes with the test, and
+        // under run-tests.sh so does everything in the test's temporary folder.
+        const fs::path kept = fs::path(QX_BINARY_DIR) / "Testing" / "Temporary" / (name + "-diff.png");
+        EXPECT_LE(changed, kMostChangedPixels) << "the layout changed; the differences are marked in " << kept;
+        if (::testing::Test::HasFailure()) {
+            fs::create_directories(kept.parent_path());
+            fs::copy_file(diff, kept, fs::copy_options::overwrite_existing);
+        }
     }
 };
 

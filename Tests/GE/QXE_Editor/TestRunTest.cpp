@@ -4,6 +4,9 @@
 // only where its card is the one device volume the program finds. Had the first card stayed
 // mounted where the tests run, as it did when a whole run shared one mount namespace, the second
 // would find two, and so would every test of the run after it that needs one card on the machine.
+// The first also takes with it the temporary folder it filled, where run-tests.sh gives the tests
+// a folder of their own for it (QX_TEST_TMPDIR); a folder left by every test so killed would stay
+// on the machine after the run.
 
 #include "EditorTestSupport.h"
 
@@ -57,6 +60,10 @@ TEST(TestRun, ATestKilledAtItsTimeoutLeavesNoCardForTheTestsAfterIt)
         ASSERT_EQ(::mount("tmpfs", card, "tmpfs", 0, "size=8m"), 0) << std::strerror(errno);
         std::string output;
         ASSERT_EQ(RunTool("make_device_folder.py", "'" + std::string(card) + "'", &output), 0) << output;
+        // A temporary folder of its own, holding a device folder as the tests' folders do.
+        CTempFolder own;
+        ASSERT_EQ(RunTool("make_device_folder.py", "'" + own.Path().string() + "'", &output), 0) << output;
+        std::ofstream(std::string(card) + ".folder") << own.Path().string();
         std::ofstream(std::string(card) + ".held");
         for (;;) {
             ::pause();
@@ -72,9 +79,11 @@ TEST(TestRun, ATestKilledAtItsTimeoutLeavesNoCardForTheTestsAfterIt)
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path card = run.Path() / "card";
     fs::create_directory(card);
+    const fs::path temporary = run.Path() / "tmp";
+    fs::create_directory(temporary);
     // Both tests must run: a want of mount rights or of a tool would otherwise pass as a skip, where
-    // this program could mount.
-    const std::string environment = "QX_TESTS_MUST_RUN=1";
+    // this program could mount. Their temporary folder is given as run-tests.sh gives it.
+    const std::string environment = "QX_TESTS_MUST_RUN=1;QX_TEST_TMPDIR=" + temporary.string();
     // A test started slowly on a busy machine may be killed before it mounts: it is given longer.
     std::string said;
     for (int timeout = 3; !fs::exists(card.string() + ".held"); timeout *= 3) {
@@ -88,7 +97,11 @@ TEST(TestRun, ATestKilledAtItsTimeoutLeavesNoCardForTheTestsAfterIt)
             << "set_tests_properties(follows PROPERTIES WORKING_DIRECTORY " << Bracketed(self.parent_path())
             << " ENVIRONMENT " << Bracketed(environment) << ")\n";
         said.clear();
-        EditorTest::Run("'" QX_CTEST_COMMAND "' --test-dir '" + run.Path().string() + "' -V 2>&1", &said);
+        // ctest started as run-tests.sh starts it: its tests are tests of their own, not programs
+        // this test started.
+        EditorTest::Run("env -u QX_TEST_MOUNT_NAMESPACE '" QX_CTEST_COMMAND "' --test-dir '" + run.Path().string()
+                            + "' -V 2>&1",
+                        &said);
     }
     // Taken away in this namespace too, should it have reached it, so that the folder can go.
     bool left = false;
@@ -97,6 +110,11 @@ TEST(TestRun, ATestKilledAtItsTimeoutLeavesNoCardForTheTestsAfterIt)
     }
 
     EXPECT_FALSE(left) << "the killed test's card " << card << " is still mounted where the tests run";
+    const std::string folder = ReadText(card.string() + ".folder");
+    ASSERT_FALSE(folder.empty()) << "the hanging test named no temporary folder";
+    EXPECT_FALSE(fs::exists(folder)) << "the killed test's temporary folder " << folder << " is still there";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
     EXPECT_TRUE(std::regex_search(said, std::regex("Test #1: hangs \\.+\\*\\*\\*Timeout")))
         << "ctest killed the hanging test at its timeout:\n" << said;
     // The second test ran its one case, which passed.
