@@ -2,6 +2,7 @@
 missing need, mtools run quietly, and the card image made of the rich device folder."""
 
 import argparse
+import datetime
 import json
 import os
 import shutil
@@ -111,10 +112,22 @@ def share_entry(image, hidden, target):
         f.write(data)
 
 
-def stamp(image, names, like=None):
+def fat_moment(time, date):
+    """The moment a FAT entry's time and date fields give (FAT's clock counts two seconds)."""
+    return datetime.datetime(1980 + (date >> 9), date >> 5 & 15, date & 31, time >> 11, time >> 5 & 63, (time & 31) * 2)
+
+
+def fat_fields(moment):
+    """A moment as a FAT entry's time and date fields."""
+    return (moment.hour << 11 | moment.minute << 5 | moment.second // 2,
+            (moment.year - 1980) << 9 | moment.month << 5 | moment.day)
+
+
+def stamp(image, names, like=None, minutes=0):
     """Gives the entries of names (in the song folder) the times and dates of the entry of like, a
-    name there, as a file written in the same moment (FAT's clock counts two seconds); without like,
-    2020-01-01 12:00, as files of a write of another moment than the song files' last one."""
+    name there, as a file written in the same moment (FAT's clock counts two seconds), or, with
+    minutes, that many minutes later (earlier where negative); without like, 2020-01-01 12:00, as
+    files of a write of another moment than the song files' last one."""
     with open(image, "rb") as f:
         data = bytearray(f.read())
     entries, _ = song_entries(data)
@@ -127,5 +140,9 @@ def stamp(image, names, like=None):
             # Made, read and written: all but the first cluster's high half, which lies between.
             data[at + 13:at + 20] = data[source + 13:source + 20]
             data[at + 22:at + 26] = data[source + 22:source + 26]
+            # Made (after its hundredths of a second) and written.
+            for field in (14, 22) if minutes else ():
+                moment = fat_moment(*struct.unpack_from("<HH", data, at + field)) + datetime.timedelta(minutes=minutes)
+                struct.pack_into("<HH", data, at + field, *fat_fields(moment))
     with open(image, "wb") as f:
         f.write(data)

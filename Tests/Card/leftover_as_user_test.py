@@ -2,11 +2,14 @@
 """Hidden files and short names of ours beside the song files, written on as the card's user: a
 desktop's mount that gives the files to that user (uid=, gid=), the writes run as that user. There
 the library cannot ask the kernel for a file's first cluster (FIBMAP needs the raw device), so it
-tells a leftover that may stand on a song file's clusters by its time and its bytes: a set-aside
-tone (.qx-gone-NNN-...) only against SOUNDNNN.QX0, a copy (.qx-copy-...) and a short name of ours
-with its long name gone (QX-COP~n, QX-GON~n, QX and four hex digits) against the files it could
-have shared a rename with. A card check cannot change what the library goes by, so a refusal on a
-leftover that only looks like a shared one would stand until the musician deletes it.
+tells a leftover that may stand on a song file's clusters by its bytes alone, whatever its time (a
+song file rewritten in place on its chain takes a new one): a set-aside tone (.qx-gone-NNN-...)
+only against SOUNDNNN.QX0, a copy (.qx-copy-...) and a short name of ours with its long name gone
+(QX-COP~n, QX-GON~n, QX and four hex digits) against the files it could have shared a rename with.
+Such a short name tells only its form, which a file the musician made may have too: a write takes
+one away only where it is empty, and leaves one holding bytes as it is. A card check cannot change
+what the library goes by, so a refusal on a leftover that only looks like a shared one would stand
+until the musician deletes it.
 
 The cards, each a FAT16 image of the rich song folder made by mkfs.vfat and mtools:
   twin-tones: .qx-gone-028-Twin00 with the bytes and the times of SOUND027.QX0 (two slots that held
@@ -21,12 +24,24 @@ The cards, each a FAT16 image of the rich song folder made by mkfs.vfat and mtoo
     first cluster, size and times), as a pull inside a rename leaves it: a write refuses and names
     it; fsck.fat -a empties it (its entry comes after the pattern file's), and then a write lands
     and takes it away.
+  shared-alias-older: the same, its entry's times then put 10 minutes before the pattern file's, as
+    where the pattern file was rewritten in place on its chain since the pull: a write refuses and
+    names it; after fsck.fat -a a write lands and leaves a card on which fsck.fat -n finds nothing
+    and no short name of ours is left.
   lone-aliases: QX-COP~2 with the pattern file's bytes and an earlier time, and QX1B14~1, empty,
-    put there by mtools under those 8.3 names: the next write lands and takes both away.
-Each write runs in user-mode Linux (uml_run.py), one mount a step, the card saved after each. On
-the host, by mtools and fsck.fat: a write that refuses changes nothing on the card; one that lands
-leaves the song folder as the same writes leave a copy of it on the host (the short names of ours
-gone), every other file as it was; fsck.fat finds nothing it did not find before.
+    put there by mtools under those 8.3 names: a write refuses, naming QX-COP~2, and leaves the
+    empty QX1B14~1 too; so it does after fsck.fat -a; once the musician deletes QX-COP~2, a write
+    lands and takes QX1B14~1 away.
+  shared-and-strays: QX-COP~1 on PATTERN.QX0's entry as in shared-alias, beside the empty QX-GON~3
+    and QX1B14~1 and QX-GON~4, whose bytes no song file begins with: a write refuses naming
+    QX-COP~1 and changes nothing, the empty ones included; after fsck.fat -a a write lands, takes
+    the empty ones away and leaves QX-GON~4 whole.
+Each card is written on under three mounts as the card's user: the desktop's (flush), the same with
+dirsync, and sync. Each write runs in user-mode Linux (uml_run.py), one mount a step, the card saved
+after each, every card and mount sharing the boots. On the host, by mtools and fsck.fat: a write
+that refuses changes nothing on the card; one that lands leaves the song folder as the same writes
+leave a copy of it on the host, less the empty short names of ours, every other file as it was;
+fsck.fat finds nothing it did not find before.
 
 Usage: leftover_as_user_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
@@ -35,22 +50,28 @@ QX_TESTS_MUST_RUN is set).
 
 import os
 import re
+import shlex
 import shutil
 import sys
 import tempfile
 
 from card_test_common import SONG, boot, card_test_arguments, make_rich_card, run, share_entry, stamp
-from pulled_card import (ALIAS, CARD_USER, DESKTOP, against, changes, describe_file, read_view, song_folder_out,
-                         user_prelude, visible)
+from pulled_card import (ALIAS, CARD_USER, DESKTOP, against, changes, describe_file, make_wave, read_view,
+                         song_folder_out, user_prelude, visible)
 
-MOUNT = DESKTOP + ",flush,uid=1000,gid=1000"
+USER = ",uid=1000,gid=1000"
+# Where the writes run: a name, the mount options, the user the writes run as (None: root).
+MOUNTS = [("flush", DESKTOP + ",flush" + USER, CARD_USER), ("dirsync", DESKTOP + ",flush,dirsync" + USER, CARD_USER),
+          ("sync", DESKTOP + ",sync" + USER, CARD_USER)]
 ALIKE = [".qx-copy-Head", ".qx-copy-Whol"]
+# The musician's bytes, which no song file begins with.
+OWN_BYTES = b"a musician's own notes, kept beside the song "
 
 
 def write(kind, argument, refuses=()):
-    """A write as the card's user (qx_card_write KIND SONG ARGUMENT): it lands, or it refuses as on a
-    card to check and names the items refuses lists."""
-    return {"step": "write", "kind": kind, "argument": argument, "refuses": sorted(refuses)}
+    """A write (qx_card_write KIND SONG ARGUMENT; {wave}: a tone to load): it lands, or it refuses as
+    on a card to check and names the items refuses lists."""
+    return {"step": "write", "kind": kind, "argument": str(argument), "refuses": sorted(refuses)}
 
 
 CHECK = {"step": "check"}
@@ -59,6 +80,14 @@ CHECK = {"step": "check"}
 def delete(names):
     """The musician deletes the items of the song folder named."""
     return {"step": "delete", "names": names}
+
+
+def put(image, work, name, data):
+    """Puts a file of the bytes into the song folder under name, by mtools."""
+    path = os.path.join(work, "put")
+    with open(path, "wb") as f:
+        f.write(data)
+    run(["mcopy", "-i", image, path, "::/%s/%s" % (SONG, name)], check=True)
 
 
 def make_twin_tones(image, source, work):
@@ -70,10 +99,7 @@ def make_twin_tones(image, source, work):
 def make_alike_copies(image, source, work):
     with open(os.path.join(source, "PATTERN.QX0"), "rb") as f:
         pattern = f.read()
-    head = os.path.join(work, "head")
-    with open(head, "wb") as f:
-        f.write(pattern[:16 * 1024])
-    run(["mcopy", "-i", image, head, "::/%s/%s" % (SONG, ALIKE[0])], check=True)
+    put(image, work, ALIKE[0], pattern[:16 * 1024])
     run(["mcopy", "-i", image, os.path.join(source, "PATTERN.QX0"), "::/%s/%s" % (SONG, ALIKE[1])], check=True)
     stamp(image, ALIKE, like="PATTERN.QX0")
 
@@ -83,23 +109,40 @@ def make_shared_alias(image, source, work):
     share_entry(image, "QX-COP~1", "PATTERN.QX0")
 
 
+def make_shared_alias_older(image, source, work):
+    make_shared_alias(image, source, work)
+    stamp(image, ["QX-COP~1"], like="PATTERN.QX0", minutes=-10)
+
+
 def make_lone_aliases(image, source, work):
-    empty = os.path.join(work, "empty")
-    open(empty, "wb").close()
     run(["mcopy", "-i", image, os.path.join(source, "PATTERN.QX0"), "::/%s/QX-COP~2" % SONG], check=True)
-    run(["mcopy", "-i", image, empty, "::/%s/QX1B14~1" % SONG], check=True)
+    put(image, work, "QX1B14~1", b"")
     stamp(image, ["QX-COP~2"])
 
 
-# Each card: how it is made, and its steps in order. A card check (fsck.fat -a on the host) after a
-# write takes the steps after it into the next boot.
+def make_shared_and_strays(image, source, work):
+    make_shared_alias(image, source, work)
+    put(image, work, "QX-GON~3", b"")
+    put(image, work, "QX1B14~1", b"")
+    put(image, work, "QX-GON~4", OWN_BYTES * 20)
+
+
+# Each card: its name, how it is made, whether it is made with two files on one chain, and its
+# steps in order. A card check (fsck.fat -a on the host) after a write takes the steps after it
+# into the next boot.
 CARDS = [
-    ("twin-tones", make_twin_tones, [write("pattern", 5), write("kit-pan", 20)]),
-    ("twin-tones-checked", make_twin_tones, [CHECK, write("pattern", 5), write("kit-pan", 20)]),
-    ("alike-copies", make_alike_copies, [write("pattern", 5, ALIKE), CHECK, write("pattern", 5, ALIKE), delete(ALIKE),
-                                         write("pattern", 5), write("kit-pan", 20)]),
-    ("shared-alias", make_shared_alias, [write("pattern", 5, ["QX-COP~1"]), CHECK, write("pattern", 5)]),
-    ("lone-aliases", make_lone_aliases, [write("pattern", 5)]),
+    ("twin-tones", make_twin_tones, False, [write("pattern", 5), write("kit-pan", 20)]),
+    ("twin-tones-checked", make_twin_tones, False, [CHECK, write("pattern", 5), write("kit-pan", 20)]),
+    ("alike-copies", make_alike_copies, False, [write("pattern", 5, ALIKE), CHECK, write("pattern", 5, ALIKE),
+                                                delete(ALIKE), write("pattern", 5), write("kit-pan", 20)]),
+    ("shared-alias", make_shared_alias, True, [write("pattern", 5, ["QX-COP~1"]), CHECK, write("pattern", 5)]),
+    ("shared-alias-older", make_shared_alias_older, True, [write("pattern", 5, ["QX-COP~1"]), CHECK,
+                                                           write("pattern", 5)]),
+    ("lone-aliases", make_lone_aliases, False, [write("pattern", 5, ["QX-COP~2"]), CHECK,
+                                                write("pattern", 5, ["QX-COP~2"]), delete(["QX-COP~2"]),
+                                                write("pattern", 5)]),
+    ("shared-and-strays", make_shared_and_strays, True, [write("pattern", 5, ["QX-COP~1"]), CHECK,
+                                                         write("pattern", 5)]),
 ]
 
 
@@ -130,27 +173,35 @@ def boots_of(steps):
     return placed
 
 
-def step_job(card, step, tool, image, save):
+def step_job(card, step, tool, save, wave):
     song = '"$QX_CARD/%s"' % SONG
+    user = card["user"]
     if step["step"] == "delete":
         # As the musician: their files on their card.
-        command = "setpriv --reuid=%s --regid=%s --clear-groups rm -- %s && echo deleted" % (
-            CARD_USER.split(":")[0], CARD_USER.split(":")[1], " ".join("%s/'%s'" % (song, n) for n in step["names"]))
+        names = " ".join("%s/%s" % (song, shlex.quote(n)) for n in step["names"])
+        command = "%srm -- %s && echo deleted" % (
+            "setpriv --reuid=%s --regid=%s --clear-groups " % tuple(user.split(":")) if user else "", names)
     else:
-        command = '"$0" --as %s %s %s %d' % (CARD_USER, step["kind"], song, step["argument"])
-    return {"card": image, "save": [save], "mount_options": MOUNT, "runtime_owner": CARD_USER,
-            "command": ["sh", "-c", user_prelude() + command, tool]}
+        command = '"$0" %s%s %s %s' % ("--as %s " % user if user else "", step["kind"], song,
+                                        shlex.quote(step["argument"].format(wave=wave)))
+    job = {"card": card["image"], "save": [save], "mount_options": card["options"],
+           "command": ["sh", "-c", (user_prelude() if user else "") + command, tool]}
+    if user:
+        job["runtime_owner"] = user
+    return job
 
 
-def host_step(folder, step, tool):
+def host_step(folder, step, tool, wave):
     """The step on the host's copy of the song folder; a failure to do so as text, else None."""
     if step["step"] == "delete":
         for name in step["names"]:
-            os.remove(os.path.join(folder, name))
+            # A write that was to refuse and landed instead may have taken it: the card's step says so.
+            if os.path.lexists(os.path.join(folder, name)):
+                os.remove(os.path.join(folder, name))
         return None
     if step["refuses"]:
         return None
-    done = run([tool, step["kind"], folder, str(step["argument"])])
+    done = run([tool, step["kind"], folder, step["argument"].format(wave=wave)])
     return None if done.returncode == 0 else "on the host, it failed: " + done.stdout + done.stderr
 
 
@@ -177,13 +228,16 @@ def judge_step(name, number, step, output, result, before, after, host, before_f
         if not output.endswith(meant):
             return failures + ["%s: it did not land: %s" % (
                 where, output or "nothing said: " + result["stderr"][-300:])]
-        expected = {n: b for n, b in host.items() if not ALIAS.match(n)}
+        # A write takes the empty short names of ours away; on the host such names are plain files,
+        # which the library leaves alone.
+        expected = {n: b for n, b in host.items() if not (step["step"] == "write" and ALIAS.match(n) and not b)}
         now = song_folder(after)
         for item in sorted(set(now) | set(expected)):
             if now.get(item) != expected.get(item):
                 failures.append("%s: %s in the song folder is %s%s: %s" % (
                     where, item, describe_file(now.get(item)),
-                    " (a short name of ours, which the write takes away)" if ALIAS.match(item) else "",
+                    (" (a short name of ours, which the write takes away where it is empty and leaves as it is "
+                     "where it holds bytes)") if ALIAS.match(item) else "",
                     against(now.get(item), expected.get(item), "host's")))
         was, is_ = visible(before), visible(after)
         for path in sorted(p for p in set(was) | set(is_) if os.path.dirname(p) != SONG):
@@ -195,40 +249,51 @@ def judge_step(name, number, step, output, result, before, after, host, before_f
     return failures
 
 
-def main():
-    args = card_test_arguments(["mkfs.vfat", "mcopy", "mdir", "fsck.fat", "setpriv"])
+def run_cards(args, cards, mounts, prefix, judge_more=None):
+    """Makes each card (name, make, shares, steps: see CARDS) and runs its steps on a copy of it under
+    each mount (name, options, user), every card and mount sharing the boots. judge_more(card, step,
+    image), where given, adds what a step left on the card image saved after it broke. Returns what
+    each step said and the failures, as lines; ends the test where a card is not as meant."""
     tool = os.path.abspath(args.card_write)
-
     failures, said = [], []
-    work = tempfile.mkdtemp(prefix="qx-leftover-as-user-")
-    # The card's user reaches the cards here.
+    work = tempfile.mkdtemp(prefix=prefix)
+    # The card's user reaches the cards and the wave here.
     os.chmod(work, 0o755)
     try:
-        cards = []
-        for name, make, steps in CARDS:
-            folder = os.path.join(work, name)
-            os.makedirs(folder)
-            image, source = make_rich_card(folder)
-            make(image, source, folder)
-            os.chmod(image, 0o666)
-            placed = boots_of(steps)
-            if steps[0]["step"] == "check":
-                run(["fsck.fat", "-a", image])
-            views = [read_view(image, os.path.join(folder, "scratch"))]
-            host = os.path.join(folder, "host")
-            shutil.copytree(song_folder_out(image, os.path.join(folder, "out")), host)
-            cards.append({"name": name, "image": image, "folder": folder, "steps": steps, "placed": placed,
-                          "host": host, "view": views[0], "fsck": fsck_lines(image)})
-            if cards[-1]["fsck"] and name != "shared-alias":
-                print("the %s card is not sound as made:\n%s" % (name, "\n".join(sorted(cards[-1]["fsck"]))))
-                return 1
-        for number_of_boot in range(max(p for c in cards for p in c["placed"] if p is not None) + 1):
+        wave = os.path.join(work, "tone.wav")
+        make_wave(wave)
+        os.chmod(wave, 0o644)
+        runs = []
+        for name, make, shares, steps in cards:
+            made = os.path.join(work, name)
+            os.makedirs(made)
+            image, source = make_rich_card(made)
+            make(image, source, made)
+            found = fsck_lines(image)
+            if shares != any("share clusters" in line for line in found) or (found and not shares):
+                print("the %s card is not as meant: %s\n%s" % (
+                    name, "two files on one chain" if shares else "sound", "\n".join(sorted(found))))
+                sys.exit(1)
+            for mount, options, user in mounts:
+                folder = os.path.join(made, mount)
+                os.makedirs(folder)
+                copy = os.path.join(folder, "card.img")
+                shutil.copyfile(image, copy)
+                os.chmod(copy, 0o666)
+                if steps[0]["step"] == "check":
+                    run(["fsck.fat", "-a", copy])
+                host = os.path.join(folder, "host")
+                shutil.copytree(song_folder_out(copy, os.path.join(folder, "out")), host)
+                runs.append({"name": "%s (%s)" % (name, mount), "image": copy, "folder": folder, "steps": steps,
+                             "placed": boots_of(steps), "options": options, "user": user, "host": host,
+                             "view": read_view(copy, os.path.join(folder, "scratch")), "fsck": fsck_lines(copy)})
+        for number_of_boot in range(max(p for r in runs for p in r["placed"] if p is not None) + 1):
             jobs, where = [], []
-            for card in cards:
+            for card in runs:
                 for number, (step, placed) in enumerate(zip(card["steps"], card["placed"])):
                     if placed == number_of_boot:
                         save = os.path.join(card["folder"], "step%d.img" % number)
-                        jobs.append(step_job(card, step, tool, card["image"], save))
+                        jobs.append(step_job(card, step, tool, save, wave))
                         where.append((card, number, save))
             for (card, number, save), result in zip(where, boot(args.uml_run, jobs, work, "boot%d" % number_of_boot)):
                 step = card["steps"][number]
@@ -236,11 +301,13 @@ def main():
                 said.append("%s, step %d: %s" % (card["name"], number + 1, output or result["stderr"].strip()[-300:]))
                 after = read_view(save, os.path.join(card["folder"], "scratch"))
                 after_fsck = fsck_lines(save)
-                trouble = host_step(card["host"], step, tool)
+                trouble = host_step(card["host"], step, tool, wave)
                 if trouble:
                     failures.append("%s, step %d: %s" % (card["name"], number + 1, trouble))
                 found = judge_step(card["name"], number, step, output, result, card["view"], after,
                                    song_folder_for_host(card["host"]), card["fsck"], after_fsck)
+                if judge_more:
+                    found += judge_more(card, step, save)
                 if found:
                     # The steps after are judged from the card as this one left it.
                     shutil.rmtree(card["host"])
@@ -253,13 +320,7 @@ def main():
                     failures += checked(card)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("\n".join(said))
-    for failure in failures:
-        print("FAILED: " + failure)
-    if not failures:
-        print("every write that was to land landed, leaving the song folder as on the host and no short name of ours; "
-              "every one that was to refuse refused naming what it found and changed nothing")
-    return 1 if failures else 0
+    return said, failures
 
 
 def song_folder_for_host(folder):
@@ -285,6 +346,18 @@ def checked(card):
     shutil.copytree(song_folder_out(image, os.path.join(card["folder"], "out")), card["host"])
     card["view"], card["fsck"] = after, fsck_lines(image)
     return failures
+
+
+def main():
+    args = card_test_arguments(["mkfs.vfat", "mcopy", "mdir", "fsck.fat", "setpriv"])
+    said, failures = run_cards(args, CARDS, MOUNTS, "qx-leftover-as-user-")
+    print("\n".join(said))
+    for failure in failures:
+        print("FAILED: " + failure)
+    if not failures:
+        print("every write that was to land landed, leaving the song folder as on the host less the empty short "
+              "names of ours; every one that was to refuse refused naming what it found and changed nothing")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
