@@ -6,9 +6,9 @@
 #
 # Everything the tests need is installed and started here, so QX_TESTS_MUST_RUN=1 tells them a
 # missing display, tool, sound server or mount is a fault: such a test fails with its reason
-# instead of skipping (run by hand, without the variable, it skips). Only a timing check that
-# the machine's load spoiled, and the swapped-card checks on a kernel that gives a freed mount id
-# again (before 6.8), still skip, saying so; ctest lists them as not run.
+# instead of skipping (run by hand, without the variable, it skips). Only a recording's check
+# that the machine's load spoiled, and the swapped-card checks on a kernel that gives a freed
+# mount id again (before 6.8), still skip, saying so; ctest lists them as not run.
 #
 # The tests mount small tmpfs volumes. Each test program enters a mount namespace of its own as
 # it starts (Tests/Support/OwnMountNamespace.cpp), so that a test's mounts go with it however it

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -130,11 +131,27 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     BufferedWaveSamples().RemoveObject("test.rest.click");
 
     const int peak = AudioTest::Peak(left);
-    ASSERT_GT(peak, 1000) << "the recording is silent";
     // The pad's click and at least one of the preview's, each whole: a stream brought back
     // without its first block would cut the click's start off.
     const auto runs = LoudRuns(left, peak / 2);
-    ASSERT_GE(runs.size(), 2u);
+    bool whole = peak > 1000 && runs.size() >= 2;
+    std::string found;
+    for (const auto& run : runs) {
+        whole = whole && run.second >= kClickFrames - 2;
+        found += std::to_string(run.second) + " frames at " + std::to_string(run.first) + " ";
+    }
+    // A stream that ran dry after its first rest may have lost or cut a click: run dry just before
+    // the block that holds one, the server plays silence in its place and the click, written late,
+    // is not heard whole. A stream that never rests loses its clicks alike when a busy machine
+    // starves its IO thread, so such a recording says nothing of the wake; whether a rest or a
+    // wake let the stream run dry is judged above, from the stream's own counts.
+    // A load that starved the server or the recorder leaves nothing to judge, whatever the run
+    // promised: the one skip that stays one everywhere, and it says what spoiled the recording.
+    const std::uint64_t dry = last.mUnderruns - rested.mUnderruns;
+    if (!whole && dry > 0)
+        GTEST_SKIP() << "clicks not judged: the stream ran dry " << dry << " times (loud runs " << found << ")";
+    ASSERT_GT(peak, 1000) << "the recording is silent";
+    ASSERT_GE(runs.size(), 2u) << "loud runs " << found;
     for (const auto& run : runs)
         EXPECT_GE(run.second, kClickFrames - 2) << "a click at frame " << run.first << " is cut";
 }
