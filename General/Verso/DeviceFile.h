@@ -129,7 +129,10 @@ public:
     // The items that the checks of one write refused over (names as the folder lists them), for the
     // editor to name to the musician with the failure: while one lives, each NeedsCardCheck of its
     // thread that answers true leaves its items in the one begun last. Nothing before it, or on
-    // another thread, shows in it.
+    // another thread, shows in it. The collectors of a thread must end in the reverse order of their
+    // beginning, as scope objects on its stack do: each, as it ends, hands the thread back to the one
+    // begun before it, so that one begun later that outlived it would, as it ends, hand the thread
+    // to a collector that is gone. Its destructor asserts that it is the one begun last.
     class StCardCheckItems {
     public:
         StCardCheckItems();
