@@ -12,6 +12,7 @@
 #include "Library/GT/Com/Report.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -1051,6 +1052,8 @@ UDeviceFile::StCardCheckItems::StCardCheckItems() : mOuter(sCardCheckItems)
 
 UDeviceFile::StCardCheckItems::~StCardCheckItems()
 {
+    // Ended out of turn, it would hand the thread back to a collector that may be gone already.
+    assert(sCardCheckItems == this);
     sCardCheckItems = mOuter;
 }
 

@@ -115,7 +115,12 @@ public:
     // the other on freed clusters, for the next file written to take and a card check to empty.
     // Then true, with errno EUCLEAN, which every writer into the folder asks first and the editor
     // tells as a damaged card, naming the items (StCardCheckItems); true too, with its error, where
-    // the folder could not be listed whole. Nothing is changed either way. Rewrite and
+    // the folder could not be listed whole. Nothing is changed either way. Where the card tells no
+    // clusters (to its user, on the kernel's FAT driver), a sound item that a kill, a crash or a
+    // power loss left beside a file whose first bytes it holds looks the same: a whole copy once
+    // the file holds its bytes (its write made again), a tone set aside beside the same tone given
+    // its name back. It stops every write until the musician deletes it; the card check that the
+    // refusal asks for first leaves it as it is, and after that check it shares nothing. Rewrite and
     // ReplaceWithImage ask it themselves. kind: the folder's volume, as the write asked it.
     static bool NeedsCardCheck(int folder, GT::EVolumeKind kind);
     // Whether a hidden item of a song folder (hidden, as the folder lists it) may stand on the
@@ -129,7 +134,10 @@ public:
     // The items that the checks of one write refused over (names as the folder lists them), for the
     // editor to name to the musician with the failure: while one lives, each NeedsCardCheck of its
     // thread that answers true leaves its items in the one begun last. Nothing before it, or on
-    // another thread, shows in it.
+    // another thread, shows in it. The collectors of a thread must end in the reverse order of their
+    // beginning, as scope objects on its stack do: each, as it ends, hands the thread back to the one
+    // begun before it, so that one begun later that outlived it would, as it ends, hand the thread
+    // to a collector that is gone. Its destructor asserts that it is the one begun last.
     class StCardCheckItems {
     public:
         StCardCheckItems();

@@ -309,8 +309,12 @@ CToneSlotsOnCard::EGive CToneSlotsOnCard::GiveName(const std::string& aside, con
         return error == ENOSPC || error == EDQUOT ? EGive::eNoRoom : EGive::eFailed;
     }
     // The deletion reaches the card before the write that made it says it is done. One that
-    // fails leaves a file aside for a slot whose tone stands at its name: the next write into
-    // the folder deletes it.
+    // fails, or a kill or a crash before it, leaves the file aside beside the tone at its name,
+    // byte for byte the same. The next write into the folder deletes the file aside (see Tidy),
+    // except as the card's user on the kernel's FAT driver: told no file's clusters, it cannot
+    // tell the two from one chain that a pull left under both names, and refuses, naming the file
+    // aside (see UDeviceFile::NeedsCardCheck), until the musician deletes it. A card check leaves
+    // the two as they are, and deleting the file aside after it loses nothing.
     if (::unlinkat(mFolder, aside.c_str(), 0) != 0) {
         return EGive::eGiven;
     }

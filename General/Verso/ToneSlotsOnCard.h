@@ -99,7 +99,7 @@ private:
     // What giving a file set aside the slot's name came to.
     enum class EGive {
         eGiven,     // the tone stands at the name, known to be on the card, and the file aside is gone (or
-                    // left for the next write, which finds the name taken by a tone)
+                    // left, as GiveName says)
         eTaken,     // something has the name: nothing changed
         eNoRoom,    // the card has no room for a second copy of the tone: nothing changed
         eUnflushed, // the tone may stand at the name, but that is not known to be on the card

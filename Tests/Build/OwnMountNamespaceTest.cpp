@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -78,4 +81,57 @@ TEST(OwnMountNamespace, AProgramRefusedOneFailsSayingWhyOnlyInARunThatPromisedEv
     EXPECT_EQ(RunRefusedANamespace("-u QX_TEST_MOUNT_NAMESPACE QX_TESTS_MUST_RUN=1", "--gtest_list_tests", &output), 0)
         << Shown(output);
     EXPECT_NE(output.find("FixedWidthFieldsHaveTheirSizes"), std::string::npos) << Shown(output);
+}
+
+// The tests' folder (QX_TEST_TMPDIR) is covered only where it is an empty folder; a program given
+// one it cannot cover fails in a run that promised every need, saying why: what the folder holds,
+// or the error that listing it met.
+TEST(OwnMountNamespace, AProgramThatCannotCoverTheTestsFolderFailsSayingWhy)
+{
+    std::string output;
+    if (QxTest::RunCommand("unshare --mount true", &output) != 0) {
+        QX_NEED_MISSING("this test needs the right to make a mount namespace: " << output);
+    }
+    namespace fs = std::filesystem;
+    std::string made = (fs::temp_directory_path() / "qx-tests-folder.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    const fs::path run = made;
+    fs::create_directory(run / "empty");
+    fs::create_directory(run / "holding");
+    std::ofstream(run / "holding" / "left") << "a test's leftover";
+    std::ofstream(run / "file") << "no folder";
+    struct Case {
+        const char* name;
+        fs::path folder;
+        const char* why; // empty where the program goes on
+    };
+    const Case cases[] = {
+        {"an empty folder", run / "empty", ""},
+        {"a folder that holds something", run / "holding", "it is no empty folder, which a tmpfs would hide"},
+        {"no such folder", run / "missing", "No such file or directory"},
+        {"a file", run / "file", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        output.clear();
+        // As ctest starts a test program under run-tests.sh.
+        const int status = QxTest::RunCommand("env -u QX_TEST_MOUNT_NAMESPACE QX_TESTS_MUST_RUN=1 QX_TEST_TMPDIR='"
+                                                  + c.folder.string() + "' /proc/" + std::to_string(::getpid())
+                                                  + "/exe --gtest_filter=Build.FixedWidthFieldsHaveTheirSizes",
+                                              &output);
+        if (*c.why == '\0') {
+            EXPECT_EQ(status, 0) << Shown(output);
+            EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << Shown(output);
+            continue;
+        }
+        EXPECT_NE(status, 0) << Shown(output);
+        const std::string said = "missing in a run that has every need of the tests (QX_TESTS_MUST_RUN): QX_TEST_TMPDIR="
+            + c.folder.string() + ": ";
+        const std::size_t at = output.find(said);
+        ASSERT_NE(at, std::string::npos) << Shown(output);
+        const std::string line = output.substr(at, output.find('\n', at) - at);
+        EXPECT_NE(line.find(c.why), std::string::npos) << line;
+    }
+    std::error_code ignored;
+    fs::remove_all(run, ignored);
 }

@@ -2,8 +2,8 @@
 """Hidden files and short names of ours beside the song files, written on as the card's user: a
 desktop's mount that gives the files to that user (uid=, gid=), the writes run as that user. There
 the library cannot ask the kernel for a file's first cluster (FIBMAP needs the raw device), so it
-tells a leftover that may stand on a song file's clusters by its bytes alone, whatever its time (a
-song file rewritten in place on its chain takes a new one): a set-aside tone (.qx-gone-NNN-...)
+tells a leftover that may stand on a song file's clusters by its bytes alone, whatever its time (why,
+see GT::SLeftovers in Library/GT/Com/FileSystemAbstract.h): a set-aside tone (.qx-gone-NNN-...)
 only against SOUNDNNN.QX0, a copy (.qx-copy-...) and a short name of ours with its long name gone
 (QX-COP~n, QX-GON~n, QX and four hex digits) against the files it could have shared a rename with.
 Such a short name tells only its form, which a file the musician made may have too: a write takes

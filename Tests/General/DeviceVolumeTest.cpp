@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -127,6 +128,21 @@ TEST(DeviceVolume, ACardCheckIsAskedForOnlyWhereAHiddenItemCanShareTheFileItLook
         fs::remove(song / c.hidden);
         fs::remove(song / c.alike);
     }
+}
+
+// The collectors of a thread hand it back to the one begun before them as they end: one ended
+// while a collector begun after it lives would leave the thread pointing at a collector that is
+// gone, and is stopped.
+TEST(DeviceVolume, ACardCheckCollectorEndedBeforeOneBegunAfterItStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto outer = std::make_unique<UDeviceFile::StCardCheckItems>();
+            const UDeviceFile::StCardCheckItems inner;
+            outer.reset();
+        },
+        "sCardCheckItems == this");
 }
 
 // The kernel's FAT driver shows an item whose long name a pull took off the card by the short name

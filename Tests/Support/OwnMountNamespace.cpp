@@ -68,26 +68,35 @@ std::string EnterMountNamespaceOfItsOwn()
     return why;
 }
 
-bool IsEmptyFolder(const char* path)
+// Empty when the folder is an empty one, else why not: what it holds, or why it could not be
+// listed (a folder missing or refused is no folder a tmpfs may cover either, but says so).
+std::string WhyNoEmptyFolder(const char* path)
 {
     DIR* folder = ::opendir(path);
     if (folder == nullptr) {
-        return false;
+        return Refused(std::string("opening ") + path);
     }
     int entries = 0;
+    errno = 0;
     while (::readdir(folder) != nullptr) {
         ++entries;
     }
+    const int listed = errno;
     ::closedir(folder);
-    return entries == 2; // "." and ".."
+    if (listed != 0) {
+        errno = listed;
+        return Refused(std::string("listing ") + path);
+    }
+    return entries == 2 ? "" : "it is no empty folder, which a tmpfs would hide"; // "." and ".."
 }
 
 // Empty when the tests' folder is covered and is the program's TMPDIR, else why not.
 std::string CoverTheTestsFolder(const char* folder)
 {
     const std::string named = std::string(kTestsFolder) + "=" + folder;
-    if (!IsEmptyFolder(folder)) {
-        return named + " is no empty folder, which a tmpfs would hide";
+    const std::string notEmpty = WhyNoEmptyFolder(folder);
+    if (!notEmpty.empty()) {
+        return named + ": " + notEmpty;
     }
     // Open to all, as /tmp is: a test may start a program as another user.
     if (::mount("tmpfs", folder, "tmpfs", 0, "mode=1777") != 0) {

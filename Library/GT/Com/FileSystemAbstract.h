@@ -169,10 +169,12 @@ struct SLeftovers {
     // file of its own. Sharing is told by the first device block where the driver answers (FIBMAP,
     // which it answers to a process that may read the raw device). Else, only with the files
     // mayShare names (all, where it is empty), by the bytes: an item whose bytes are the other
-    // file's first bytes counts, whatever its time, since a file rewritten in place since (by the
-    // device, or another program) keeps its chain and takes a new time. An item that holds no
-    // cluster (empty), and a hidden copy made under the mount still there (as this user's records
-    // of this boot tell), which no pull cut, never count.
+    // file's first bytes counts (its entry may have been written before its last bytes, and the
+    // other may have grown in place since). The two files' times tell nothing, and nothing here
+    // goes by them: a file rewritten in place (by the device, or another program) keeps its chain
+    // and takes a new time, so a pull's leftover on that chain may be any span older than the file.
+    // An item that holds no cluster (empty), and a hidden copy made under the mount still there (as
+    // this user's records of this boot tell), which no pull cut, never count.
     std::vector<std::string> mSharing;
     // 0, or the error of a listing of the folder that failed: then nothing is known of it.
     int mError = 0;

@@ -802,11 +802,8 @@ SLeftovers LeftoversAt(int folderFd, const std::string& hiddenPrefix, const std:
             if (otherFd < 0)
                 return false;
             const int otherFirst = first != 0 ? FirstBlockOf(otherFd) : 0;
-            // Else what one chain under two entries shows: the item's bytes are the other's first
-            // bytes (its entry may have been written before its last bytes, and the other may have
-            // grown in place since). Their times tell nothing: the other takes a new one when it is
-            // rewritten in place on its chain. Only a file the item can have been renamed onto or
-            // from counts (mayShare).
+            // Else what one chain under two entries shows, by the bytes alone, never the times (see
+            // SLeftovers). Only a file the item can have been renamed onto or from counts (mayShare).
             std::string front;
             const bool alike = otherFirst != 0
                 ? otherFirst == first

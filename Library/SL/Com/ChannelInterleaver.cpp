@@ -113,6 +113,13 @@ std::shared_ptr<CTypedChannelCollection<D>> Deinterleave(const CWaveFormat& form
     const std::size_t frames = (bytes.Size() / B) / static_cast<std::size_t>(channels);
     collection->Initialize(channels);
     if (frames == 0) {
+        // Bytes short of one frame hold no sample, whose peak is silence; only no bytes at all
+        // leave the channels' peak as a new channel has it.
+        if (bytes.Size() > 0) {
+            for (int c = 0; c < channels; ++c) {
+                (*collection)[static_cast<std::uint32_t>(c)].SetPeakLevel(0.0);
+            }
+        }
         return collection;
     }
     // Channels grow piece by piece as they are written: silence filled into a whole channel

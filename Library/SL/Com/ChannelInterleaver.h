@@ -45,7 +45,9 @@ public:
 
     // Bytes to channels. Destination before source. Empty when either format
     // is none of the ten; a collection without channels when channels < 1.
-    // Only whole frames are read.
+    // Only whole frames are read. Each channel's peak level is that of its
+    // samples, 0.0 where the bytes hold less than one frame; no bytes at all
+    // leave it at a new channel's 1.0.
     static std::shared_ptr<CChannelCollection> Convert(const CWaveFormat& format, const std::vector<unsigned char>& bytes,
                                                        CBitDepth destination, CBitDepth source,
                                                        GT::CEndianness::EEndian byteOrder, int channels);

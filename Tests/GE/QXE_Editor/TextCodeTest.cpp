@@ -83,14 +83,18 @@ TEST(TextCode, JapaneseTextsDecode)
          "システムが壊れている可能性があります。メディアを取り出し、ディスクの検査（fsck.fat -a など）をしてから、"
          "もう一度保存してください。"},
         {46,
-         "The file could not be saved, and nothing in the song was changed.\nThe song's folder holds a file that may "
-         "have been left on the same space as a song file when the media was removed during an earlier save. Eject "
-         "the media and check it (with fsck.fat -a, for example), then save again. If the editor names the same file "
-         "again after the check, delete that file from the song's folder, then save again.",
-         "ファイルを保存できませんでした。ソングの内容は何も変更されていません。\nソングのフォルダーに、以前の保存中に"
-         "メディアが取り外されたことで、ソングのファイルと同じ領域に残された可能性のあるファイルがあります。メディアを"
-         "取り出し、ディスクの検査（fsck.fat -a など）をしてから、もう一度保存してください。検査の後もエディターが同じ"
-         "ファイルを表示する場合は、そのファイルをソングのフォルダーから削除してから、もう一度保存してください。"},
+         "The file could not be saved, and nothing in the song was changed.\nThe song's folder holds a file "
+         "that an earlier save left when it was interrupted (the media was removed, the editor was stopped, "
+         "or the computer crashed or lost power), and that may be on the same space as a song file. Eject the "
+         "media and check it (with fsck.fat -a, for example), then save again. If the editor names the same "
+         "file again after the check, delete that file from the song's folder, then save again: after the "
+         "check, nothing is lost by deleting it.",
+         "ファイルを保存できませんでした。ソングの内容は何も変更されていません。\nソングのフォルダーに、"
+         "以前の保存が中断されたとき（メディアが取り外された、エディターが止まった、コンピューターがクラッシュした、"
+         "または電源が切れたとき）に残された、ソングのファイルと同じ領域にある可能性のあるファイルがあります。"
+         "メディアを取り出し、ディスクの検査（fsck.fat -a など）をしてから、もう一度保存してください。検査の後も"
+         "エディターが同じファイルを表示する場合は、そのファイルをソングのフォルダーから削除してから、もう一度保存"
+         "してください。検査の後であれば、削除しても何も失われません。"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TextCodeTable()->ToText(GT::CTextCodeTable::PageEnglish, c.mCode), c.mEnglish) << c.mCode;

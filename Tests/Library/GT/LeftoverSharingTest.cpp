@@ -66,9 +66,7 @@ protected:
 } // namespace
 
 // Where the volume tells no blocks, a hidden item whose bytes are the song file's first bytes may
-// stand on its chain, whatever the two entries' times: the song file takes a new time when it is
-// rewritten in place on that chain (by the device, or another program), and the item keeps its
-// old one.
+// stand on its chain, whatever the two entries' times (why, see GT::SLeftovers).
 TEST_F(LeftoverSharingTest, AHiddenItemCountsWhereItsBytesAreTheFileBesideItsFirstWhateverItsTime)
 {
     const std::string song = "VELT QX0 Format PATTERN" + std::string(6000, 'p');

@@ -100,6 +100,47 @@ TEST(ChannelInterleaver, BytesToChannels)
               nullptr);
 }
 
+// A channel's peak level is that of its samples: bytes short of one frame hold none, and their
+// channels' peak is silence; only no bytes at all leave a new channel's 1.0. Read from memory and
+// from a stream alike.
+TEST(ChannelInterleaver, PeakLevelOfBytesShorterThanAFrame)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        CBitDepth source;
+        int channels;
+        double peak;
+    };
+    const Case cases[] = {
+        {"no bytes, 16-bit mono", {}, CBitDepth::Integer16, 1, 1.0},
+        {"no bytes, 16-bit stereo", {}, CBitDepth::Integer16, 2, 1.0},
+        {"1 byte, 16-bit mono", {0x7F}, CBitDepth::Integer16, 1, 0.0},
+        {"3 bytes, 16-bit stereo", {0xFF, 0x7F, 0x01}, CBitDepth::Integer16, 2, 0.0},
+        {"1 byte, 8-bit stereo", {0xFF}, CBitDepth::Integer8, 2, 0.0},
+        {"5 bytes, 24-bit stereo", {0, 0, 0x80, 1, 2}, CBitDepth::Integer24, 2, 0.0},
+        {"3 bytes, 16-bit mono: one frame", {0x00, 0x40, 0x7F}, CBitDepth::Integer16, 1, 16384.0 / 32767.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream is(std::string(c.bytes.begin(), c.bytes.end()), std::ios::binary);
+        const std::shared_ptr<SL::CChannelCollection> read[] = {
+            SL::CChannelInterleaver::Convert(SL::CWaveFormat::Wave, c.bytes, CBitDepth::Float64, c.source, kLittle,
+                                             c.channels),
+            SL::CChannelInterleaver::Convert(SL::CWaveFormat::Wave, is, 0, static_cast<std::int64_t>(c.bytes.size()),
+                                             CBitDepth::Float64, c.source, kLittle, c.channels),
+        };
+        for (const auto& collection : read) {
+            ASSERT_NE(collection, nullptr);
+            ASSERT_EQ(collection->size(), static_cast<std::size_t>(c.channels));
+            SL::CTypedChannelCollection<F64> typed(collection);
+            for (int channel = 0; channel < c.channels; ++channel) {
+                EXPECT_DOUBLE_EQ(typed[static_cast<std::uint32_t>(channel)].GetPeakLevel(), c.peak) << "channel " << channel;
+            }
+        }
+    }
+}
+
 namespace {
 
 // Converts pseudo-random bytes of format S into channels of format D and checks every value, bit
