@@ -16,12 +16,11 @@
 # more, for what else it starts; as a user other than root that one comes with a user namespace in
 # which the user stands for root, which is what lets the tests make theirs and mount.
 set -euo pipefail
-# Help only as the first argument, as run-editor.sh takes it: later ones go to cmake as they are.
-case ${1-} in
-  -h|--help)
-    cat <<'EOF'
+for argument in "$@"; do
+  case $argument in
+    -h|--help)
+      cat <<'EOF'
 Usage: ./run-tests.sh [cmake arguments...]
-       ./run-tests.sh -h|--help
 
 Installs the Debian packages the build and the tests need where they are missing (with sudo
 unless run as root), builds the tests in build-tests/ (build type Check) and runs every test
@@ -38,9 +37,10 @@ Environment:
   CTEST_PARALLEL_LEVEL        tests run at once (default: one a processor)
   DISPLAY                     a display to run the tests on instead of a virtual one
 EOF
-    exit 0
-    ;;
-esac
+      exit 0
+      ;;
+  esac
+done
 root=$(cd "$(dirname "$0")" && pwd)
 build=${QX_TEST_BUILD_DIR:-$root/build-tests}
 "$root/scripts/install-deps.sh" --tests
