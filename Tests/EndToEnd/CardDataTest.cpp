@@ -82,12 +82,18 @@ protected:
     void ReadSong(const std::string& main, int row)
     {
         const std::string panel = ClickUntilShown(main, kReadSong, [&] {
-            if (const std::string question = WaitForAlert(5.0); !question.empty()) {
+            // Whichever shows first: the list, or the question before it.
+            std::string list;
+            std::string question;
+            WaitUntil([&] { return !(list = ProgramRun::FindWindow("^Read a song$")).empty() || !(question = WaitForAlert(0.0)).empty(); },
+                      20.0);
+            if (!question.empty()) {
                 const auto [width, height] = Size(question);
                 ClickPanel(question, {width / 4, height - 19});
                 WaitForGone(question);
+                list = mProgram->WaitForWindow("^Read a song$", 20.0);
             }
-            return mProgram->WaitForWindow("^Read a song$", 20.0);
+            return list;
         });
         ASSERT_FALSE(panel.empty()) << "the song list opens; windows: " << WindowList();
         ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + row * kPanelRowHeight});
