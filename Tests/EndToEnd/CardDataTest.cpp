@@ -390,8 +390,10 @@ TEST_F(CardDataTest, AToneCleanUpThatCannotReadTheKitFileKeepsEveryTone)
         StTrace trace(mPid, "openat", {"DRUMKIT.QX0"}, mProgram->Root() / "fault.strace", "openat:error=EIO:when=1");
         ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
         ReadSong(main, 0);
+        // The clean-up may come after the list has closed, on a loaded machine well after.
+        std::vector<std::string> opens;
+        WaitUntil([&] { return !(opens = trace.Calls("openat")).empty(); });
         trace.Detach();
-        const std::vector<std::string> opens = trace.Calls("openat");
         ASSERT_FALSE(opens.empty());
         EXPECT_NE(opens.front().find("(INJECTED)"), std::string::npos) << "the clean-up's open was failed: " << opens.front();
         EXPECT_NE(opens.front().find("O_RDWR"), std::string::npos) << "opened to be held, as a kit write holds it: " << opens.front();
