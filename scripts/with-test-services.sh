@@ -22,7 +22,10 @@ if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
        --load="module-null-sink sink_name=qx_null" \
        --load="module-native-protocol-unix" >/dev/null 2>&1; then
     started_pulse=1
-    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    # Until it answers; the deadline only ends a daemon that never does (on a loaded machine
+    # each pactl alone may take a while).
+    answer_by=$((SECONDS + 60))
+    until pactl info >/dev/null 2>&1 || [ "$SECONDS" -ge "$answer_by" ]; do sleep 0.1; done
     pactl set-default-sink qx_null >/dev/null 2>&1 || true
   else
     echo "note: PulseAudio could not be started; audio tests will skip (under run-tests.sh, fail)" >&2

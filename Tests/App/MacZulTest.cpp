@@ -127,13 +127,6 @@ struct SOtherProgram {
     int mPid = 0;
 };
 
-int RunBeside(const std::string& command)
-{
-    auto done = std::async(std::launch::async, [command] { return std::system(command.c_str()); });
-    LoopUntil([&done] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60.0);
-    return done.get();
-}
-
 TEST(MacZul, TheCurrentMidiSystemFollowsTheProgramToTheBackgroundAndBackAndIsReleasedAtQuit)
 {
     QX_REQUIRE_APP_DISPLAY();
@@ -160,7 +153,7 @@ TEST(MacZul, TheCurrentMidiSystemFollowsTheProgramToTheBackgroundAndBackAndIsRel
         // Another program takes the keyboard: the background.
         SOtherProgram other;
         ASSERT_TRUE(other.Start());
-        ASSERT_EQ(RunBeside("xdotool search --sync --name '^drag source$' windowfocus --sync"), 0);
+        ASSERT_EQ(QxTest::RunBeside("xdotool search --sync --name '^drag source$' windowfocus --sync"), 0);
         EXPECT_TRUE(LoopUntil([&] { return midi.mLog == Log{"resume", "suspend"}; })) << midi.mLog.size();
         EXPECT_FALSE(window.IsActive());
 

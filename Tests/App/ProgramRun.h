@@ -5,6 +5,7 @@
 // ImageMagick's import and compared with its compare. Every wait has a generous deadline.
 
 #include "Tests/Support/TestNeeds.h"
+#include "Tests/Support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +34,7 @@ namespace fs = std::filesystem;
 
 inline const char* const kSplashTitle = "^QX-410TR Rhythm Editor starting$";
 
-inline bool WaitUntil(const std::function<bool()>& condition, double seconds = 60.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using QxTest::WaitUntil;
 
 // The command's standard output; its errors are dropped unless the command redirects them.
 inline std::string Shell(const std::string& command)

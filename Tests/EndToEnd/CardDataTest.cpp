@@ -82,12 +82,18 @@ protected:
     void ReadSong(const std::string& main, int row)
     {
         const std::string panel = ClickUntilShown(main, kReadSong, [&] {
-            if (const std::string question = WaitForAlert(5.0); !question.empty()) {
+            // Whichever shows first: the list, or the question before it.
+            std::string list;
+            std::string question;
+            WaitUntil([&] { return !(list = ProgramRun::FindWindow("^Read a song$")).empty() || !(question = WaitForAlert(0.0)).empty(); },
+                      20.0);
+            if (!question.empty()) {
                 const auto [width, height] = Size(question);
                 ClickPanel(question, {width / 4, height - 19});
                 WaitForGone(question);
+                list = mProgram->WaitForWindow("^Read a song$", 20.0);
             }
-            return mProgram->WaitForWindow("^Read a song$", 20.0);
+            return list;
         });
         ASSERT_FALSE(panel.empty()) << "the song list opens; windows: " << WindowList();
         ClickPanel(panel, {kPanelFirstRow.x, kPanelFirstRow.y + row * kPanelRowHeight});
@@ -384,8 +390,10 @@ TEST_F(CardDataTest, AToneCleanUpThatCannotReadTheKitFileKeepsEveryTone)
         StTrace trace(mPid, "openat", {"DRUMKIT.QX0"}, mProgram->Root() / "fault.strace", "openat:error=EIO:when=1");
         ASSERT_TRUE(trace.IsAttached()) << "strace attached to the program";
         ReadSong(main, 0);
+        // The clean-up may come after the list has closed, on a loaded machine well after.
+        std::vector<std::string> opens;
+        WaitUntil([&] { return !(opens = trace.Calls("openat")).empty(); });
         trace.Detach();
-        const std::vector<std::string> opens = trace.Calls("openat");
         ASSERT_FALSE(opens.empty());
         EXPECT_NE(opens.front().find("(INJECTED)"), std::string::npos) << "the clean-up's open was failed: " << opens.front();
         EXPECT_NE(opens.front().find("O_RDWR"), std::string::npos) << "opened to be held, as a kit write holds it: " << opens.front();

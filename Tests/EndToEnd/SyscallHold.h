@@ -47,7 +47,8 @@ public:
             ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
-        mAttached = mTracer > 0 && ProgramRun::WaitUntil([&] { return TracerOf(mProgram) == mTracer; }, 30.0);
+        // Attached once every thread of the program is traced: strace takes them one by one.
+        mAttached = mTracer > 0 && ProgramRun::WaitUntil([&] { return TracedWhole(); }, 30.0);
     }
     ~StTrace() { Detach(); }
     StTrace(const StTrace&) = delete;
@@ -77,9 +78,20 @@ public:
     }
 
 private:
-    static pid_t TracerOf(pid_t pid)
+    bool TracedWhole() const
     {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::error_code error;
+        std::filesystem::directory_iterator tasks("/proc/" + std::to_string(mProgram) + "/task", error);
+        if (error)
+            return false;
+        for (const auto& task : tasks)
+            if (TracerOf(mProgram, task.path().filename().string()) != mTracer)
+                return false;
+        return TracerOf(mProgram, std::to_string(mProgram)) == mTracer;
+    }
+    static pid_t TracerOf(pid_t pid, const std::string& task)
+    {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + task + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("TracerPid:", 0) == 0)
                 return static_cast<pid_t>(std::atoi(line.c_str() + 10));

@@ -10,6 +10,7 @@
 #include "General/Com/Song.h"
 #include "General/Verso/DeviceFile.h"
 #include "Tests/Support/TestNeeds.h"
+#include "Tests/Support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +73,14 @@ public:
             ::execlp("fusefat", "fusefat", "-f", "-o", "rw+", image.c_str(), mountPoint.c_str(), nullptr);
             ::_exit(127);
         }
-        for (int tries = 0; tries < 300 && !IsMounted(mountPoint); ++tries) {
+        // The deadline only ends a driver that never mounts; a loaded machine may be slow to.
+        QxTest::WaitUntil([&] {
             if (::waitpid(mDriver, nullptr, WNOHANG) == mDriver) {
                 mDriver = -1;
-                break;
+                return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+            return IsMounted(mountPoint);
+        });
         if (!IsMounted(mountPoint)) {
             std::ifstream told(log);
             std::stringstream text;

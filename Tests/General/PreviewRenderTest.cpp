@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -275,7 +276,10 @@ TEST_F(Render, MainThreadEditsWhileTheOutputPulls)
         }
     });
 
-    for (int round = 0; round < 200; ++round) {
+    // The edits go on until the IO thread has pulled beside them, however late a loaded machine
+    // lets it run; the deadline only ends a pull that never comes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; round < 200 || (pulled.load() == 0 && std::chrono::steady_clock::now() < deadline); ++round) {
         pattern.GetNotes()[static_cast<std::size_t>(round % 32)].note = static_cast<std::uint8_t>(36 + round % 40);
         PatternPreviewer()->SetPattern(&pattern);
         kit.GetNotes()[static_cast<std::size_t>(round % 65)].mPan = static_cast<unsigned char>(round % 128);

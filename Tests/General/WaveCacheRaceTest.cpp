@@ -131,7 +131,11 @@ TEST_F(WaveCacheRace, ChangesOfTheCacheSilenceTheirWavesFirst)
                 }
             }
         });
-        for (int round = 0; round < 12; ++round) {
+        // Changed again until the IO thread has pulled a block beside the change with a voice on,
+        // however late a loaded machine lets it run; the deadline only ends a fault.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int round = 0;
+             round < 12 || (soundingBlocks.load() == 0 && std::chrono::steady_clock::now() < deadline); ++round) {
             c.change();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -52,12 +52,7 @@ TEST(BundleImageView, ANameIsSplitAtItsLastDotIntoResourceAndType) {
 // Runs xdotool in the background, so that our loop keeps dispatching while it runs, and waits
 // until it has finished: no button stays held for the tests that follow.
 bool XdotoolAndWait(const std::string& actions) {
-    const fs::path done = fs::path(QX_BINARY_DIR) / "bundle-panes-xdotool.done";
-    fs::remove(done);
-    std::system(("(xdotool " + actions + " >/dev/null 2>&1; touch '" + done.string() + "') &").c_str());
-    const bool finished = WidgetTest::WaitFor([&] { return fs::exists(done); });
-    fs::remove(done);
-    return finished;
+    return QxTest::RunBeside("xdotool " + actions + " >/dev/null 2>&1") == 0;
 }
 
 struct SCheckRecorder : CCheckBox {

@@ -2,6 +2,7 @@
 #include "Platform/Draw/Canvas.h"
 #include "Platform/Ui/Window.h"
 #include "Tests/GE/LibLinux/UtilityTestSupport.h"
+#include "Tests/Platform/Ui/LoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -130,13 +131,7 @@ struct SCountingListener : Platform::Ui::IWindowListener {
 
 bool WaitUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Platform::Ui::ProcessPending(100);
-    }
-    return true;
+    return QxTest::RunLoopUntil(done, 20.0);
 }
 
 TEST(DrawUtils, TheContentMarginIsTheFrameTheWindowManagerReports)

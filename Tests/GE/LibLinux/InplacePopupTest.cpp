@@ -141,11 +141,15 @@ TEST(InplacePopup, OnTheServerArrowsStepAndItsMenuOpensWithoutEnding) {
     UI::SyncWithServer();
     run("key Down");
     ASSERT_TRUE(WidgetTest::WaitFor([&] { return f.popup->GetValue() == 2; }));
-    // The menu runs its own loop inside the click; a timeout sees it open from within.
+    // The menu runs its own loop inside the click; a timeout sees it open from within, and only
+    // then sends the Escape, which must close the menu alone.
     bool sawMenu = false;
     int openTicks = 0;
     const UI::SourceId watch = UI::AddTimeout(20, [&] {
-        sawMenu = sawMenu || UI::IsPopupMenuOpen();
+        if (!sawMenu && UI::IsPopupMenuOpen()) {
+            sawMenu = true;
+            run("key Escape");
+        }
         // A menu the key never reached is closed after a generous while, so nothing hangs.
         openTicks = UI::IsPopupMenuOpen() ? openTicks + 1 : 0;
         if (openTicks > 750) {
@@ -154,7 +158,7 @@ TEST(InplacePopup, OnTheServerArrowsStepAndItsMenuOpensWithoutEnding) {
         }
         return true;
     });
-    run("mousemove --window %1 40 20 click 1 sleep 0.6 key Escape");  // Escape closes the menu only
+    run("mousemove --window %1 40 20 click 1");
     ASSERT_TRUE(WidgetTest::WaitFor([&] { return sawMenu && !UI::IsPopupMenuOpen(); }));
     WidgetTest::WaitFor([] { return false; }, 2);
     UI::RemoveSource(watch);

@@ -140,14 +140,14 @@ TEST(PaneWindow, DraggingTheScrollBarsScrollsTheTableAndTheHeaderFollowsSideways
     ASSERT_TRUE(WidgetTest::WaitFor([&] { return w.table->GetScrollPosition().v == 2 && UI::GetScrollBarValue(vertical) == 2; }))
         << w.table->GetScrollPosition().v;
     // The vertical thumb starts at the top: drag it down.
-    WidgetTest::Xdotool(w.title, "mousemove --window %1 212 20 mousedown 1 mousemove --window %1 212 40 sleep 0.2 "
-                                 "mousemove --window %1 212 60 sleep 0.2 mouseup 1");
+    // Waited to its release, so that the second drag cannot meet this one's button.
+    ASSERT_TRUE(WidgetTest::XdotoolToEnd(w.title, "mousemove --window %1 212 20 mousedown 1 mousemove --window %1 212 40 sleep 0.2 "
+                                                  "mousemove --window %1 212 60 sleep 0.2 mouseup 1"));
     ASSERT_TRUE(WidgetTest::WaitFor([&] { return w.table->GetScrollPosition().v > 0; }));
-    WidgetTest::WaitFor([&] { return UI::GetScrollBarValue(vertical) == w.table->GetScrollPosition().v && w.table->GetScrollPosition().v > 20; }, 5);
+    WidgetTest::WaitFor([&] { return UI::GetScrollBarValue(vertical) == w.table->GetScrollPosition().v && w.table->GetScrollPosition().v > 20; });
     EXPECT_LE(w.table->GetScrollPosition().v, 240 - 125);  // pinned to the image
     EXPECT_EQ(UI::GetScrollBarValue(vertical), w.table->GetScrollPosition().v);
     EXPECT_EQ(w.header->GetScrollPosition().v, 0);  // the header is one row high
-    WidgetTest::WaitFor([] { return false; }, 1);  // the first drag's release
     // The horizontal thumb: table and header move together.
     WidgetTest::Xdotool(w.title, "mousemove --window %1 20 152 mousedown 1 mousemove --window %1 40 152 sleep 0.2 "
                                  "mousemove --window %1 120 152 sleep 0.2 mouseup 1");
@@ -207,8 +207,9 @@ TEST(PaneWindow, AHeaderClickSelectsItsCellOnlyWhenReleasedOverIt) {
     SScrolledPanes w;
     ASSERT_TRUE(w.Ready());
     // Pressed on the third cell, let go over the first: nothing is selected.
-    WidgetTest::Xdotool(w.title, "mousemove --window %1 150 10 mousedown 1 mousemove --window %1 160 10 sleep 0.2 "
-                                 "mousemove --window %1 20 10 sleep 0.2 mouseup 1");
+    // Waited to its release, so that the click after it cannot land inside it.
+    ASSERT_TRUE(WidgetTest::XdotoolToEnd(w.title, "mousemove --window %1 150 10 mousedown 1 mousemove --window %1 160 10 sleep 0.2 "
+                                                  "mousemove --window %1 20 10 sleep 0.2 mouseup 1"));
     WidgetTest::WaitFor([] { return false; }, 2);
     EXPECT_EQ(w.header->GetValue(), 0);
     EXPECT_EQ(w.header->PressedCell(), STableCell{});

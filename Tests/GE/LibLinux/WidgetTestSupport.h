@@ -4,6 +4,7 @@
 
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/WidgetHandle.h"
+#include "Tests/Platform/Ui/LoopWait.h"
 #include "Tests/Support/TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -31,26 +32,29 @@ struct SWindow {
     Platform::Ui::WidgetRef Content() const { return Platform::Ui::ContentOf(window); }
 };
 
-// Runs the loop until `done` holds or the deadline passes; returns `done()`.
-inline bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Platform::Ui::ProcessPending(100);
-    }
-    return true;
+// Runs the loop until `done` holds or the deadline passes; false when it passed.
+inline bool WaitFor(const std::function<bool()>& done, double seconds = 20.0) {
+    return QxTest::RunLoopUntil(done, seconds);
 }
 
 inline bool HaveXdotool() {
     return std::system("command -v xdotool >/dev/null && command -v import >/dev/null") == 0;
 }
 
+inline std::string XdotoolCommand(const std::string& title, const std::string& actions) {
+    return "xdotool search --sync --onlyvisible --name '" + title + "' " + actions + " >/dev/null 2>&1";
+}
+
 // Runs an xdotool command against the window named `title`, in the background so that our
 // loop keeps dispatching while it runs.
 inline void Xdotool(const std::string& title, const std::string& actions) {
-    const std::string command = "xdotool search --sync --onlyvisible --name '" + title + "' " + actions +
-                                " >/dev/null 2>&1 &";
-    std::system(command.c_str());
+    std::system((XdotoolCommand(title, actions) + " &").c_str());
+}
+
+// The same, waiting (the loop running) until xdotool has sent the last of its input: what a
+// test does next cannot meet a button of this command still held.
+inline bool XdotoolToEnd(const std::string& title, const std::string& actions) {
+    return QxTest::RunBeside(XdotoolCommand(title, actions)) == 0;
 }
 
 // A screenshot of the window named `title` in the build folder.

@@ -8,6 +8,7 @@
 #include "General/Verso/QXReader.h"
 #include "Library/GT/Linux/DriveChangeNotifier.h"
 #include "Platform/Files/Mounts.h"
+#include "Tests/Platform/Files/ContextWait.h"
 #include "Tests/Support/KernelMountIds.h"
 
 #include <chrono>
@@ -348,13 +349,7 @@ TEST_F(Startup, ARealCardSwappedBeforeItsNoticeIsHandledIsTakenOutBeforeAWrite)
         return std::any_of(notifier.GetDrives().begin(), notifier.GetDrives().end(),
                            [&](const auto& drive) { return drive.mPath == volume.Path() && drive.mMountId == swapped; });
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!heard() && std::chrono::steady_clock::now() < end) {
-        if (!Platform::Files::IterateMainContext(false)) {
-            ::usleep(10000);
-        }
-    }
-    EXPECT_TRUE(heard());
+    EXPECT_TRUE(QxTest::IterateUntil(heard));
     EXPECT_FALSE(Domain().IsConnect());
     EXPECT_EQ(f.TakeError(), "");
     EXPECT_TRUE(f.mAnswers->mAlerts.empty());
@@ -418,13 +413,7 @@ TEST_F(Startup, ARealUnmountDisconnectsAndKeepsTheEditedPattern)
     const CPattern edited = Model().GetTemporaryPattern();
 
     ASSERT_TRUE(volume.Unmount());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Domain().IsConnect() && std::chrono::steady_clock::now() < end) {
-        if (!Platform::Files::IterateMainContext(false)) {
-            ::usleep(10000);
-        }
-    }
-    EXPECT_FALSE(Domain().IsConnect());
+    EXPECT_TRUE(QxTest::IterateUntil([] { return !Domain().IsConnect(); })) << "still connected";
     EXPECT_EQ(f.mHost.mTitles.back(), "QX-410TR Rhythm Editor");
     EXPECT_EQ(Model().GetTemporaryPattern(), edited);
     EXPECT_EQ(f.Integer("vs.patternEdit.isEdit"), 1);

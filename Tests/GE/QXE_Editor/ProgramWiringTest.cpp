@@ -3,6 +3,7 @@
 // connection and title, its alerts and its quit question reach the real windows.
 
 #include "Tests/GE/QXE_Editor/EditorTestSupport.h"
+#include "Tests/Support/Wait.h"
 
 #include <chrono>
 #include <csignal>
@@ -21,17 +22,7 @@ using namespace EditorTest;
 
 const std::string kProduct = "QX-410TR Rhythm Editor";
 
-bool WaitUntil(const std::function<bool()>& condition, double seconds = 60.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
+using QxTest::WaitUntil;
 
 std::string Shell(const std::string& command)
 {

@@ -5,6 +5,7 @@
 #include "Library/GT/Linux/Thread.h"
 #include "Library/GT/Linux/ThreadFactory.h"
 #include "Library/GT/Linux/Time.h"
+#include "Tests/Support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -86,16 +87,7 @@ private:
     std::function<void()> mBody;
 };
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using QxTest::WaitUntil;
 
 TEST(ThreadTest, RunsTheTargetOnceOnItsOwnThread)
 {
@@ -106,7 +98,7 @@ TEST(ThreadTest, RunsTheTargetOnceOnItsOwnThread)
     CRunner runner([&] {
         ranOn = std::this_thread::get_id();
         sawItself = thread->IsCurrentThread();
-        WaitFor([&] { return release.load(); });
+        WaitUntil([&] { return release.load(); });
     });
     thread = GT::CThreadFactory::Create(runner);
     auto& platformThread = static_cast<GT::CThread&>(*thread);
@@ -119,7 +111,7 @@ TEST(ThreadTest, RunsTheTargetOnceOnItsOwnThread)
     // A second start while running is refused.
     thread->Start();
     release = true;
-    ASSERT_TRUE(WaitFor([&] { return !thread->IsAlive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !thread->IsAlive(); }));
     // ... and after the body has finished.
     thread->Start();
     thread.reset();
@@ -155,7 +147,7 @@ TEST(ThreadTest, AThrowingBodyEndsQuietly)
     CRunner runner([] { throw std::runtime_error("body failed"); });
     auto thread = GT::CThreadFactory::Create(runner);
     thread->Start();
-    ASSERT_TRUE(WaitFor([&] { return !thread->IsAlive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !thread->IsAlive(); }));
     thread.reset();
     EXPECT_EQ(runner.mRuns, 1);
 
@@ -176,7 +168,7 @@ TEST(ThreadTest, PriorityIsKeptUntilStartAndAppliedWhileRunning)
         bool fixed = true;
         GT::CThread::GetPThreadPriority(pthread_t{}, &importance, &fixed);
         importanceAtStart = importance;
-        WaitFor([&] { return changed.load(); });
+        WaitUntil([&] { return changed.load(); });
         GT::CThread::GetPThreadPriority(pthread_t{}, &importance, &fixed);
         importanceAfterChange = importance;
         fixedAfterChange = fixed;
@@ -190,12 +182,12 @@ TEST(ThreadTest, PriorityIsKeptUntilStartAndAppliedWhileRunning)
     EXPECT_FALSE(thread.IsTimeConstraintsSet());
 
     thread.Start();
-    ASSERT_TRUE(WaitFor([&] { return importanceAtStart.load() != 1000; }));
+    ASSERT_TRUE(WaitUntil([&] { return importanceAtStart.load() != 1000; }));
     // Lowering a thread's priority needs no privilege, so it always applies.
     EXPECT_EQ(importanceAtStart, 25 - thread.GetBaseThreadPriority());
     thread.SetPriority(20);
     changed = true;
-    ASSERT_TRUE(WaitFor([&] { return !thread.IsAlive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !thread.IsAlive(); }));
     EXPECT_EQ(importanceAfterChange, 20 - thread.GetBaseThreadPriority());
     EXPECT_FALSE(fixedAfterChange);
 }
@@ -228,7 +220,7 @@ TEST(ThreadTest, PrioritiesAboveSixtyThreeAreFixed)
     GT::CThread thread(runner);
     thread.SetPriority(100);
     thread.Start();
-    ASSERT_TRUE(WaitFor([&] { return !thread.IsAlive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !thread.IsAlive(); }));
     if (RealTimeGranted()) {
         EXPECT_EQ(fixed, 1);
         EXPECT_EQ(importance, 100 - 63 - thread.GetBaseThreadPriority());
@@ -252,7 +244,7 @@ TEST(ThreadTest, TimeConstraintsAskForTheFifoPolicyAndFallBackQuietly)
     EXPECT_EQ(thread.GetComputation(), 2000000u);
     EXPECT_EQ(thread.GetConstraint(), 3000000u);
     thread.Start();
-    ASSERT_TRUE(WaitFor([&] { return !thread.IsAlive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !thread.IsAlive(); }));
 
     EXPECT_EQ(policyFixed, RealTimeGranted() ? 1 : 0);
     EXPECT_EQ(runner.mRuns, 1);

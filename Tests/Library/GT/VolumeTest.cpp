@@ -3,6 +3,7 @@
 #include "Library/GT/Linux/DriveChangeNotifier.h"
 #include "Library/GT/Linux/VolumeSource.h"
 #include "Platform/Files/Mounts.h"
+#include "Tests/Platform/Files/ContextWait.h"
 #include "Tests/Support/KernelMountIds.h"
 #include "Tests/Support/TestNeeds.h"
 
@@ -260,18 +261,7 @@ private:
     bool mMounted = false;
 };
 
-// Runs the main context, as the program's main loop would, until the condition holds.
-bool IterateUntil(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        if (!Platform::Files::IterateMainContext(false))
-            ::usleep(10000);
-    }
-    return true;
-}
+using QxTest::IterateUntil;
 
 TEST(SystemVolumeTest, TmpfsMountAndUnmountAreAnnouncedOnTheMainLoop)
 {

@@ -4,7 +4,10 @@
 #include "Platform/Ui/Loop.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <future>
+#include <string>
 #include <thread>
 
 namespace QxTest {
@@ -20,6 +23,15 @@ inline bool RunLoopUntil(const std::function<bool()>& condition, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Runs a shell command to its end while the loop keeps running (the windows it drives answer
+// meanwhile); its exit status. The deadline only ends a command that hangs.
+inline int RunBeside(const std::string& command, double seconds = 120.0)
+{
+    auto done = std::async(std::launch::async, [command] { return std::system(command.c_str()); });
+    RunLoopUntil([&done] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, seconds);
+    return done.get();
 }
 
 } // namespace QxTest

@@ -163,13 +163,7 @@ inline bool WaitFor(const std::function<bool()>& condition, double seconds = 20.
     return QxTest::RunLoopUntil(condition, seconds);
 }
 
-// Runs a shell command in the background while the loop keeps running; its exit status.
-inline int RunBeside(const std::string& command)
-{
-    auto done = std::async(std::launch::async, [command] { return std::system(command.c_str()); });
-    WaitFor([&done] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120.0);
-    return done.get();
-}
+using QxTest::RunBeside;
 
 inline std::string ReadHostFixture(const std::string& name)
 {

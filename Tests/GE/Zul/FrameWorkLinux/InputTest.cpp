@@ -77,21 +77,40 @@ TEST_F(Input, ADragGivesDragRecordsAndAHoldGivesTicksAndEscapeRecords)
                      "recorder: mouse 1 20,20 0"}))
         << Records().Text();
 
-    // One second held still: about 60 ticks of the tracking timer.
+    // Held still, the tracking timer ticks about 60 times a second beside the window's own 10.
+    // Held until about a second's ticks have come: a loaded machine may tick later, never more
+    // often, so the rate is bounded only from above, over at least the time the button was held.
     Records().Clear();
-    Xdo(At(30, 30) + " sleep 0.6 mousedown 1 sleep 1 mouseup 1");
+    std::chrono::steady_clock::time_point pressed;
+    int ticksAtPress = 0;
+    CRecorderControl::onPress = [&] {
+        pressed = std::chrono::steady_clock::now();
+        ticksAtPress = Records().ticks;
+    };
+    Xdo(At(30, 30) + " sleep 0.6 mousedown 1");
+    const bool ticked = WaitFor([&] { return Records().Has("recorder: mouse 0 30,30 0") && Records().ticks - ticksAtPress >= 60; }, 60.0);
+    Xdo("mouseup 1");
+    CRecorderControl::onPress = nullptr;
     ASSERT_TRUE(Got({"recorder: mouse 0 30,30 0", "recorder: mouse 1 30,30 0"}));
-    EXPECT_GE(Records().ticks, 25);
-    EXPECT_LE(Records().ticks, 90);
+    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    const int heldTicks = Records().ticks - ticksAtPress;
+    EXPECT_TRUE(ticked) << heldTicks;
+    EXPECT_LE(heldTicks, 90 * held) << "ticks in " << held << " s held";
 
+    // Escape held during a click is told again at every tick, until it is let go.
     Records().Clear();
-    Xdo(At(30, 30) + " sleep 0.6 mousedown 1 keydown Escape sleep 0.3 keyup Escape mouseup 1");
+    const auto escapes = [] {
+        int count = 0;
+        for (const auto& line : Records().lines)
+            count += line == "recorder: key 1 265 0";
+        return count;
+    };
+    Xdo(At(30, 30) + " sleep 0.6 mousedown 1 keydown Escape");
+    const bool repeated = WaitFor([&] { return escapes() >= 3; }, 60.0);
+    Xdo("keyup Escape mouseup 1");
     ASSERT_TRUE(Got({"recorder: mouse 0 30,30 0", "recorder: key 1 265 0", "recorder: mouse 1 30,30 0"}))
         << Records().Text();
-    int escapes = 0;
-    for (const auto& line : Records().lines)
-        escapes += line == "recorder: key 1 265 0";
-    EXPECT_GE(escapes, 3);
+    EXPECT_TRUE(repeated) << escapes();
 }
 
 TEST_F(Input, KeysGiveTheFrameworkCodesDownAndUp)
