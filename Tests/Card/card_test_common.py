@@ -9,6 +9,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 
 import fat_image
 
@@ -32,17 +33,26 @@ def run(args, **kwargs):
 
 
 def check_needs(uml_run, tools):
-    """Skips (or fails, where every need must be there) when a tool or the kernel is missing; a
-    kernel that is there but does not boot or mount is a failure, never a skip."""
+    """Skips (or fails, where every need must be there) when a tool or the kernel is missing. The
+    kernel is not booted for this: a kernel that is there but does not boot or mount fails the
+    test's first boot (boot, or booted), never skips it."""
     for tool in tools:
         if shutil.which(tool) is None:
             need_missing(tool + " (dosfstools, mtools)")
-    check = subprocess.run([sys.executable, uml_run, "--check"], capture_output=True, text=True)
-    if check.returncode not in (0, 77):
-        print("FAILED: " + check.stderr.strip())
+    needs = subprocess.run([sys.executable, uml_run, "--needs"], capture_output=True, text=True)
+    if needs.returncode != 0:
+        need_missing("the kernel's FAT driver under user-mode Linux: " + needs.stderr.strip())
+
+
+def booted(run):
+    """A run of uml_run.py --batch (a CompletedProcess, text) that did not run the jobs ends the
+    test: skipped (or failed, see need_missing) where a need of the kernel's is missing, such as
+    a ptrace shim that cannot be built or loaded, else failed, saying why."""
+    if run.returncode == 77:
+        need_missing("the kernel's FAT driver under user-mode Linux: " + run.stderr.strip())
+    if run.returncode != 0:
+        print("the kernel did not run the jobs (%d): %s" % (run.returncode, run.stderr[-3000:]))
         sys.exit(1)
-    if check.returncode != 0:
-        need_missing("the kernel's FAT driver under user-mode Linux: " + check.stderr.strip())
 
 
 def card_test_arguments(tools):
@@ -62,13 +72,15 @@ def boot(uml_run, jobs, work, name):
     batch, results = os.path.join(work, name + ".json"), os.path.join(work, name + "-results.json")
     with open(batch, "w") as f:
         json.dump({"jobs": jobs}, f)
-    booted = subprocess.run([sys.executable, uml_run, "--batch", batch, "--results", results],
-                            capture_output=True, text=True)
-    if booted.returncode != 0:
-        print("the kernel did not run the jobs (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
-        sys.exit(1)
+    started = time.monotonic()
+    booted(subprocess.run([sys.executable, uml_run, "--batch", batch, "--results", results],
+                          capture_output=True, text=True))
     with open(results) as f:
-        return json.load(f)
+        ran = json.load(f)
+    print("the %s boot: %.0f s; its jobs took %s s by the kernel's clock" % (
+        name, time.monotonic() - started,
+        ", ".join("%.1f" % r["seconds"] if r.get("seconds") is not None else "?" for r in ran)))
+    return ran
 
 
 def make_rich_card(work, extra=()):

@@ -70,6 +70,11 @@ started inside):
 Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for the whole
 boot (default 900), --verbose (the kernel's console on standard error).
 
+  uml_run.py --needs
+  Boots nothing: exit status 0 when every need above is here, 77 (what is missing printed) when
+  not. A kernel that is here but does not boot shows in the first run's status instead, so that a
+  test pays for no boot of its own to learn it.
+
   uml_run.py --check
   Boots the kernel once with no card (within two minutes), as every run boots it. Exit status 0
   when it booted through the ptrace shim, the shim took every xstate set, and the kernel has its
@@ -465,6 +470,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=900)
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--needs", action="store_true")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
@@ -472,6 +478,8 @@ def main():
     if missing:
         print("uml_run: missing: " + "; ".join(missing), file=sys.stderr)
         return EXIT_MISSING
+    if args.needs:
+        return 0
     if args.check:
         return check_boot(args)
 
