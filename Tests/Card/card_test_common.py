@@ -2,6 +2,7 @@
 missing need, mtools run quietly, and the card image made of the rich device folder."""
 
 import argparse
+import atexit
 import datetime
 import json
 import os
@@ -9,6 +10,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 import fat_image
@@ -32,6 +34,16 @@ def run(args, **kwargs):
                           **kwargs)
 
 
+def runtime_folder_of_its_own():
+    """Gives the programs the test runs on the host (a write on a host copy of a song folder) a
+    runtime folder of the test's own for their records of hidden copies, under its TMPDIR, which
+    goes with the test: not the session's, which every test shares and which outlives a test killed
+    part-way. Inside the kernel each boot gives them one of its own."""
+    folder = tempfile.mkdtemp(prefix="qx-runtime-")
+    os.environ["XDG_RUNTIME_DIR"] = folder
+    atexit.register(shutil.rmtree, folder, True)
+
+
 def check_needs(uml_run, tools):
     """Skips (or fails, where every need must be there) when a tool or the kernel is missing. The
     kernel is not booted for this: a kernel that is there but does not boot or mount fails the
@@ -42,6 +54,7 @@ def check_needs(uml_run, tools):
     needs = subprocess.run([sys.executable, uml_run, "--needs"], capture_output=True, text=True)
     if needs.returncode != 0:
         need_missing("the kernel's FAT driver under user-mode Linux: " + needs.stderr.strip())
+    runtime_folder_of_its_own()
 
 
 def booted(run):
@@ -81,6 +94,12 @@ def boot(uml_run, jobs, work, name):
         name, time.monotonic() - started,
         ", ".join("%.1f" % r["seconds"] if r.get("seconds") is not None else "?" for r in ran)))
     return ran
+
+
+def copy_card(image, copy):
+    """A copy of a card image that takes room only for what the card holds (most of it is free and
+    zero), as the test's folder is held in memory."""
+    subprocess.run(["cp", "--sparse=always", image, copy], check=True)
 
 
 def make_rich_card(work, extra=()):

@@ -27,7 +27,7 @@ import shutil
 import sys
 import tempfile
 
-from card_test_common import SONG, boot, card_test_arguments, make_rich_card
+from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card
 from leftover_as_user_test import fsck_lines, make_shared_and_strays
 from pulled_card import DESKTOP, changes, read_view
 
@@ -81,10 +81,10 @@ def main():
         image, source = make_rich_card(work)
         make_shared_and_strays(image, source, work)
         learned = os.path.join(work, "learned.img")
-        shutil.copyfile(image, learned)
+        copy_card(image, learned)
         cards = [os.path.join(work, "injected-%d.img" % i) for i in range(len(CASES))]
         for card in cards:
-            shutil.copyfile(image, card)
+            copy_card(image, card)
         before = read_view(image, os.path.join(work, "scratch"))
         learned_trace = os.path.join(work, "trace-learned")
         traces = [os.path.join(work, "trace-injected-%d" % i) for i in range(len(CASES))]

@@ -102,6 +102,7 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fat_image  # noqa: E402
+from card_test_common import runtime_folder_of_its_own  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 TOOLS = os.path.join(SOURCE, "Tests", "General", "Tools")
@@ -2173,6 +2174,7 @@ def main():
             return 1
         return SKIP
 
+    runtime_folder_of_its_own()
     work = args.keep or tempfile.mkdtemp(prefix="qx-pulled-card-")
     os.makedirs(work, exist_ok=True)
     # The card's user reaches the waves and the songs below.
