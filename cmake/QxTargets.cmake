@@ -1,5 +1,10 @@
 # Helpers that keep each folder's CMakeLists.txt to one or two lines.
 
+# The command in front of a test that is not a test program (a Python or shell test): it runs
+# the test in a mount namespace of its own with QX_TEST_TMPDIR covered by a tmpfs, as every test
+# program runs, so that what the test leaves in its temporary folder goes with it however it ends.
+set(QX_OWN_NAMESPACE python3 ${CMAKE_CURRENT_LIST_DIR}/../Tests/Support/own_namespace.py)
+
 # qx_library(<name> [DEPS <targets>...])
 # A static library of the .cpp files in the current folder (not its sub-folders).
 # A folder with headers only becomes an interface library.
@@ -206,7 +211,7 @@ function(qx_clang_fuzzer target)
     string(APPEND prepare " && rm -rf '${seeds}' && mkdir -p '${seeds}' && '${tool}' '${seeds}' >/dev/null")
   endif()
   add_test(NAME ${ARG_TEST}
-    COMMAND sh -c "${prepare} && exec '${fuzzer}' -runs=${ARG_RUNS} -max_total_time=200 -seed=1 -max_len=${ARG_MAX_LEN} -timeout=30 -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/${target}-' '${corpus}' '${seeds}'"
+    COMMAND ${QX_OWN_NAMESPACE} sh -c "${prepare} && exec '${fuzzer}' -runs=${ARG_RUNS} -max_total_time=200 -seed=1 -max_len=${ARG_MAX_LEN} -timeout=30 -artifact_prefix='${CMAKE_CURRENT_BINARY_DIR}/${target}-' '${corpus}' '${seeds}'"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${ARG_TEST} PROPERTIES LABELS "${ARG_LABEL};fuzz" TIMEOUT 300)
 endfunction()

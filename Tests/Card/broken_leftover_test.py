@@ -39,7 +39,7 @@ import sys
 import tempfile
 
 import fat_image
-from card_test_common import SONG, boot, card_test_arguments, make_rich_card, run, stamp
+from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card, run, stamp
 from pulled_card import make_wave
 
 # Each card's copies: name -> (what it holds, where its chain breaks: None nowhere, else the bytes
@@ -230,7 +230,7 @@ def main():
             # and stops on them.
             for what, write in writes.items():
                 copy = os.path.join(card_work, "%s.img" % write[0])
-                shutil.copyfile(image, copy)
+                copy_card(image, copy)
                 refused_jobs.append({"card": copy, "command": ["sh", "-c", command(write)]})
                 refused_on.append((name, what, copy))
         for (name, what, copy), result in zip(refused_on, boot(args.uml_run, refused_jobs, work, "as-pulled")):

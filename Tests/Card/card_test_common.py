@@ -2,6 +2,7 @@
 missing need, mtools run quietly, and the card image made of the rich device folder."""
 
 import argparse
+import atexit
 import datetime
 import json
 import os
@@ -9,6 +10,8 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
+import time
 
 import fat_image
 
@@ -31,18 +34,38 @@ def run(args, **kwargs):
                           **kwargs)
 
 
+def runtime_folder_of_its_own():
+    """Gives the programs the test runs on the host (a write on a host copy of a song folder) a
+    runtime folder of the test's own for their records of hidden copies, under its TMPDIR, which
+    goes with the test: not the session's, which every test shares and which outlives a test killed
+    part-way. Inside the kernel each boot gives them one of its own."""
+    folder = tempfile.mkdtemp(prefix="qx-runtime-")
+    os.environ["XDG_RUNTIME_DIR"] = folder
+    atexit.register(shutil.rmtree, folder, True)
+
+
 def check_needs(uml_run, tools):
-    """Skips (or fails, where every need must be there) when a tool or the kernel is missing; a
-    kernel that is there but does not boot or mount is a failure, never a skip."""
+    """Skips (or fails, where every need must be there) when a tool or the kernel is missing. The
+    kernel is not booted for this: a kernel that is there but does not boot or mount fails the
+    test's first boot (boot, or booted), never skips it."""
     for tool in tools:
         if shutil.which(tool) is None:
             need_missing(tool + " (dosfstools, mtools)")
-    check = subprocess.run([sys.executable, uml_run, "--check"], capture_output=True, text=True)
-    if check.returncode not in (0, 77):
-        print("FAILED: " + check.stderr.strip())
+    needs = subprocess.run([sys.executable, uml_run, "--needs"], capture_output=True, text=True)
+    if needs.returncode != 0:
+        need_missing("the kernel's FAT driver under user-mode Linux: " + needs.stderr.strip())
+    runtime_folder_of_its_own()
+
+
+def booted(run):
+    """A run of uml_run.py --batch (a CompletedProcess, text) that did not run the jobs ends the
+    test: skipped (or failed, see need_missing) where a need of the kernel's is missing, such as
+    a ptrace shim that cannot be built or loaded, else failed, saying why."""
+    if run.returncode == 77:
+        need_missing("the kernel's FAT driver under user-mode Linux: " + run.stderr.strip())
+    if run.returncode != 0:
+        print("the kernel did not run the jobs (%d): %s" % (run.returncode, run.stderr[-3000:]))
         sys.exit(1)
-    if check.returncode != 0:
-        need_missing("the kernel's FAT driver under user-mode Linux: " + check.stderr.strip())
 
 
 def card_test_arguments(tools):
@@ -62,13 +85,21 @@ def boot(uml_run, jobs, work, name):
     batch, results = os.path.join(work, name + ".json"), os.path.join(work, name + "-results.json")
     with open(batch, "w") as f:
         json.dump({"jobs": jobs}, f)
-    booted = subprocess.run([sys.executable, uml_run, "--batch", batch, "--results", results],
-                            capture_output=True, text=True)
-    if booted.returncode != 0:
-        print("the kernel did not run the jobs (%d): %s" % (booted.returncode, booted.stderr[-2000:]))
-        sys.exit(1)
+    started = time.monotonic()
+    booted(subprocess.run([sys.executable, uml_run, "--batch", batch, "--results", results],
+                          capture_output=True, text=True))
     with open(results) as f:
-        return json.load(f)
+        ran = json.load(f)
+    print("the %s boot: %.0f s; its jobs took %s s by the kernel's clock" % (
+        name, time.monotonic() - started,
+        ", ".join("%.1f" % r["seconds"] if r.get("seconds") is not None else "?" for r in ran)))
+    return ran
+
+
+def copy_card(image, copy):
+    """A copy of a card image that takes room only for what the card holds (most of it is free and
+    zero), as the test's folder is held in memory."""
+    subprocess.run(["cp", "--sparse=always", image, copy], check=True)
 
 
 def make_rich_card(work, extra=()):

@@ -7,13 +7,14 @@ is checked, so the write fails with that error and changes nothing.
 The card: a FAT16 image of the rich song folder made by mkfs.vfat and mtools, with QX-COP~1, a
 short entry without a long name, made the entry of PATTERN.QX0 (its first cluster, size and times)
 as a pull inside a rename leaves it, beside the empty QX-GON~3 and QX1B14~1 and QX-GON~4 holding
-bytes of the musician's (leftover_as_user_test.py's shared-and-strays card). Two copies of it are
+bytes of the musician's (leftover_as_user_test.py's shared-and-strays card). Copies of it are
 mounted in one job in user-mode Linux, as a desktop mounts a card; a pattern write (qx_card_write,
-as root) runs under strace -f on the first, to learn which of the writer's ioctl calls is its
-second VFAT_IOCTL_READDIR_BOTH (each gives one item of the folder, so the listing fails part of the
-way), then on the second under strace -e inject=ioctl:error=EIO:when=N (strace counts a process's
-calls of the set). The injected call must be that listing call; the write must fail naming EIO;
-and mtools and fsck.fat must find the second card as it was.
+as root) runs under strace -f on the first, to learn which of the writer's calls to fail, then on
+one copy a case under strace -e inject=CALL:error=EIO:when=N (strace counts a process's calls of
+the set). The listing fails part of the way two ways: at the second VFAT_IOCTL_READDIR_BOTH of the
+listing for short names (each gives one item of the folder), and at the second getdents64 of the
+listing by name that follows it (readdir's, after a first that gave names). The injected call must
+be that call; the write must fail naming EIO; and mtools and fsck.fat must find the card as it was.
 
 Usage: failing_listing_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
@@ -26,15 +27,48 @@ import shutil
 import sys
 import tempfile
 
-from card_test_common import SONG, boot, card_test_arguments, make_rich_card
+from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card
 from leftover_as_user_test import fsck_lines, make_shared_and_strays
 from pulled_card import DESKTOP, changes, read_view
 
 LISTING = "VFAT_IOCTL_READDIR_BOTH"
-# The number, among the writer's ioctl calls in a trace (strace -f: each line led by its process),
-# of its second listing call: the writer is the process of the first line, its execve.
-SECOND_LISTING = ("awk '$1 != w && w != \"\" { next } { w = $1 } $2 ~ /^ioctl\\(/ { n++ } "
-                  "$2 ~ /^ioctl\\(/ && /%s/ && ++l == 2 { print n; exit }'" % LISTING)
+# Awk programs over a trace of the write (strace -f: each line led by its process; the writer is
+# the process of the first line, its execve) that print the number, among the writer's calls of
+# one system call, of the call to fail.
+WRITER = "$1 != w && w != \"\" { next } { w = $1 } "
+# Its second listing call for short names: each gives one item of the folder.
+SECOND_LISTING = (WRITER + "$2 ~ /^ioctl\\(/ { n++ } $2 ~ /^ioctl\\(/ && /%s/ && ++l == 2 { print n; exit }"
+                  % LISTING)
+# The second getdents64 of the listing by name that follows the first whole listing for short
+# names (its last call gives nothing: "= 0"), on the same descriptor, after a first that gave names.
+SECOND_READ = (WRITER + "$2 ~ /^getdents64\\(/ { n++ } "
+               "$2 ~ /^ioctl\\(/ && /%s/ && / = 0$/ && !fd { armed = 1; next } "
+               "armed && $2 ~ /^getdents64\\(/ { split($2, a, /[(,]/); "
+               "if (!fd) { if ($NF + 0 <= 0) exit; fd = a[2]; next } if (a[2] == fd) { print n; exit } }"
+               % LISTING)
+
+# Each case: its name, the system call failed, the program that finds which of the writer's calls
+# of it, and what must be true of the failed call in the trace of the write under the injection.
+CASES = [
+    ("the second listing call for short names", "ioctl", SECOND_LISTING,
+     lambda trace, tampered: [line for line in trace if LISTING in line][1:2] == [tampered]),
+    ("the second read of the listing by name, after one that gave names", "getdents64", SECOND_READ,
+     lambda trace, tampered: read_before(trace, tampered) is not None and read_before(trace, tampered) > 0),
+]
+
+
+def read_before(trace, tampered):
+    """What the getdents64 call before the failed one, on its descriptor, returned (bytes)."""
+    descriptor = tampered.split("(", 1)[1].split(",", 1)[0]
+    before = None
+    for line in trace:
+        if line == tampered:
+            return before
+        parts = line.split(None, 1)
+        if len(parts) == 2 and parts[1].startswith("getdents64(%s," % descriptor):
+            tail = line.rsplit("=", 1)[-1].strip()
+            before = int(tail) if tail.lstrip("-").isdigit() else None
+    return None
 
 
 def main():
@@ -46,48 +80,58 @@ def main():
     try:
         image, source = make_rich_card(work)
         make_shared_and_strays(image, source, work)
-        learned, injected = os.path.join(work, "learned.img"), os.path.join(work, "injected.img")
-        shutil.copyfile(image, learned)
-        shutil.copyfile(image, injected)
-        before = read_view(injected, os.path.join(work, "scratch"))
-        traces = [os.path.join(work, "trace-learned"), os.path.join(work, "trace-injected")]
-        write = '"$0" pattern "$%s/%s" 5'
-        script = "\n".join([
-            "set -- $QX_CARDS",
-            "strace -f -qq -o %s -e trace=ioctl,execve %s" % (shlex.quote(traces[0]), write % ("1", SONG)),
-            "call=$(%s %s)" % (SECOND_LISTING, shlex.quote(traces[0])),
-            'echo "the second listing call: ${call:-none}"',
-            '[ -n "$call" ] || exit 1',
-            "strace -f -qq -o %s -e trace=ioctl,execve -e inject=ioctl:error=EIO:when=$call %s" % (
-                shlex.quote(traces[1]), write % ("2", SONG)),
-        ])
-        result, = boot(args.uml_run, [{"cards": [learned, injected], "mount_options": DESKTOP + ",flush",
-                                       "command": ["sh", "-c", script, tool]}], work, "writes")
+        learned = os.path.join(work, "learned.img")
+        copy_card(image, learned)
+        cards = [os.path.join(work, "injected-%d.img" % i) for i in range(len(CASES))]
+        for card in cards:
+            copy_card(image, card)
+        before = read_view(image, os.path.join(work, "scratch"))
+        learned_trace = os.path.join(work, "trace-learned")
+        traces = [os.path.join(work, "trace-injected-%d" % i) for i in range(len(CASES))]
+        traced = "strace -f -qq -o %s -e trace=ioctl,getdents64,execve"
+        write = '"$0" pattern "$%d/' + SONG + '" 5'
+        lines = ["set -- $QX_CARDS", (traced + " " + write) % (shlex.quote(learned_trace), 1)]
+        for i, (name, call, finder, _) in enumerate(CASES):
+            # The write on each card runs whether or not an earlier case's call was learned.
+            lines += [
+                "call=$(awk %s %s)" % (shlex.quote(finder), shlex.quote(learned_trace)),
+                'echo "== %d ${call:-none}"' % i,
+                '[ -z "$call" ] || %s -e inject=%s:error=EIO:when=$call %s' % (
+                    traced % shlex.quote(traces[i]), call, write % (i + 2)),
+            ]
+        result, = boot(args.uml_run, [{"cards": [learned] + cards, "mount_options": DESKTOP + ",flush",
+                                       "command": ["sh", "-c", "\n".join(lines), tool]}], work, "writes")
         print(result["stdout"].strip())
-        lines = result["stdout"].strip().splitlines()
-        learned_at = [i for i, line in enumerate(lines) if line.startswith("the second listing call: ")]
-        # The lines after that one are the write's under the injection.
-        output = lines[-1] if learned_at and learned_at[0] + 1 < len(lines) else ""
-        if not learned_at or lines[learned_at[0]].endswith("none"):
-            failures.append("no second %s call was learned from the trace: %s" % (
-                LISTING, (result["stdout"] + result["stderr"])[-1000:]))
-        else:
-            with open(traces[1]) as f:
+        outputs, current = {}, None
+        for line in result["stdout"].splitlines():
+            if line.startswith("== "):
+                current = line.split()
+                outputs[int(current[1])] = (current[2], [])
+            elif current:
+                outputs[int(current[1])][1].append(line)
+        for i, (name, call, _, failed_alone) in enumerate(CASES):
+            learned_call, output = outputs.get(i, ("none", []))
+            if learned_call == "none":
+                failures.append("%s: the %s call to fail was not learned from the trace: %s" % (
+                    name, call, (result["stdout"] + result["stderr"])[-1000:]))
+                continue
+            with open(traces[i]) as f:
                 trace = f.read().splitlines()
             tampered = [line for line in trace if "(INJECTED)" in line]
-            listing = [line for line in trace if LISTING in line]
-            if len(tampered) != 1 or len(listing) < 2 or listing[1] != tampered[0] or "EIO" not in tampered[0]:
-                failures.append("strace did not fail the write's second listing call alone: %s" % (
-                    "\n".join(tampered) or "nothing injected"))
-            if "failed: EIO" not in output:
-                failures.append("the write did not fail naming EIO: %s" % (output or result["stderr"][-500:]))
+            if (len(tampered) != 1 or call + "(" not in tampered[0] or "EIO" not in tampered[0]
+                    or not failed_alone(trace, tampered[0])):
+                failures.append("%s: strace did not fail that call alone: %s" % (
+                    name, "\n".join(tampered) or "nothing injected"))
+            if not output or "failed: EIO" not in output[-1]:
+                failures.append("%s: the write did not fail naming EIO: %s" % (
+                    name, "\n".join(output) or result["stderr"][-500:]))
+            after = read_view(cards[i], os.path.join(work, "scratch"))
+            for line in changes(before, after):
+                failures.append("%s: the write whose listing failed changed %s" % (name, line))
+            for line in sorted(fsck_lines(cards[i]) - fsck_lines(image)):
+                failures.append("%s: fsck.fat -n finds what it did not before: %s" % (name, line))
         if result["read_only"]:
             failures.append("the kernel set a card read-only: %s" % " / ".join(result["fat_messages"])[-400:])
-        after = read_view(injected, os.path.join(work, "scratch"))
-        for line in changes(before, after):
-            failures.append("the write whose listing failed changed %s" % line)
-        for line in sorted(fsck_lines(injected) - fsck_lines(image)):
-            failures.append("fsck.fat -n finds what it did not before: %s" % line)
         if failures:
             print(result["stderr"].strip()[-2000:])
     finally:
@@ -95,9 +139,9 @@ def main():
     for failure in failures:
         print("FAILED: " + failure)
     if not failures:
-        print("the write whose second listing call failed failed naming EIO and changed nothing")
+        print("each write whose listing of the song folder failed part of the way failed naming EIO and "
+              "changed nothing")
     return 1 if failures else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -34,7 +34,7 @@ import subprocess
 import sys
 import tempfile
 
-from card_test_common import SONG, check_needs, make_rich_card, run
+from card_test_common import SONG, booted, check_needs, copy_card, make_rich_card, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Made by mtools before the boot, so by no mount of the kernel's: of today's naming and of the
@@ -281,7 +281,7 @@ def main():
         # each boot of its own: every mount of this boot sees them, no other run's kernel does.
         tool, shim = os.path.abspath(args.card_write), os.path.abspath(args.shim)
         learning = os.path.join(work, "learning.img")
-        shutil.copyfile(image, learning)
+        copy_card(image, learning)
         told, calls_file = os.path.join(work, "told"), os.path.join(work, "calls")
         jobs = [{"card": learning, "command": ["sh", "-c", learn_script(tool, shim, told, calls_file)],
                  "mount_options": DESKTOP}]
@@ -294,10 +294,7 @@ def main():
         results_path = os.path.join(work, "results.json")
         with open(batch, "w") as f:
             json.dump({"jobs": jobs}, f)
-        boot = run([sys.executable, args.uml_run, "--batch", batch, "--results", results_path])
-        if boot.returncode != 0:
-            print("the boot failed (%d): %s" % (boot.returncode, boot.stderr[-3000:]))
-            return 1
+        booted(run([sys.executable, args.uml_run, "--batch", batch, "--results", results_path]))
         with open(results_path) as f:
             learned, *results = json.load(f)
         # The write's calls that change the card: at least its copy's room or bytes, the last its

@@ -55,7 +55,7 @@ import shutil
 import sys
 import tempfile
 
-from card_test_common import SONG, boot, card_test_arguments, make_rich_card, run, share_entry, stamp
+from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card, run, share_entry, stamp
 from pulled_card import (ALIAS, CARD_USER, DESKTOP, against, changes, describe_file, make_wave, read_view,
                          song_folder_out, user_prelude, visible)
 
@@ -278,7 +278,7 @@ def run_cards(args, cards, mounts, prefix, judge_more=None):
                 folder = os.path.join(made, mount)
                 os.makedirs(folder)
                 copy = os.path.join(folder, "card.img")
-                shutil.copyfile(image, copy)
+                copy_card(image, copy)
                 os.chmod(copy, 0o666)
                 if steps[0]["step"] == "check":
                     run(["fsck.fat", "-a", copy])

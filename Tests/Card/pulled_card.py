@@ -102,6 +102,7 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fat_image  # noqa: E402
+from card_test_common import runtime_folder_of_its_own  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 TOOLS = os.path.join(SOURCE, "Tests", "General", "Tools")
@@ -1256,6 +1257,13 @@ def boot(jobs, work, name, timeout):
     booted = run([sys.executable, UML_RUN, "--batch", batch, "--results", results_path, "--timeout", str(timeout)],
                  check=False)
     seconds = time.monotonic() - started
+    if booted.returncode == SKIP:
+        # A need of the kernel's found missing only as it booted: the ptrace shim not built or loaded.
+        print("needs: " + booted.stderr.decode(errors="replace").strip(), file=sys.stderr)
+        if must_run():
+            print("missing in a run that has every need of the tests (QX_TESTS_MUST_RUN)", file=sys.stderr)
+            sys.exit(1)
+        sys.exit(SKIP)
     if booted.returncode != 0 or not os.path.exists(results_path):
         return None, seconds, "the boot failed (%d): %s" % (booted.returncode,
                                                            booted.stderr.decode(errors="replace")[-3000:])
@@ -2154,13 +2162,11 @@ def main():
     missing = [t for t in ("mkfs.vfat", "mmd", "mcopy", "mdel", "mdir", "fsck.fat", "cp") if shutil.which(t) is None]
     if not os.access(args.tool, os.X_OK):
         missing.append(args.tool)
-    check = run([sys.executable, UML_RUN, "--check"], check=False)
-    if check.returncode not in (0, SKIP):
-        # The kernel is here but does not boot or mount: a fault, never a skip.
-        print("FAIL: " + check.stderr.decode(errors="replace").strip(), file=sys.stderr)
-        return 1
-    if check.returncode != 0:
-        missing.append(check.stderr.decode(errors="replace").strip())
+    # The kernel is not booted for this: one that is here but does not boot or mount fails the
+    # recording's boot, never skips.
+    needs = run([sys.executable, UML_RUN, "--needs"], check=False)
+    if needs.returncode != 0:
+        missing.append(needs.stderr.decode(errors="replace").strip())
     if missing:
         print("needs: " + "; ".join(missing), file=sys.stderr)
         if must_run():
@@ -2168,6 +2174,7 @@ def main():
             return 1
         return SKIP
 
+    runtime_folder_of_its_own()
     work = args.keep or tempfile.mkdtemp(prefix="qx-pulled-card-")
     os.makedirs(work, exist_ok=True)
     # The card's user reaches the waves and the songs below.

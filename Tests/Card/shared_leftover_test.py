@@ -29,7 +29,8 @@ import sys
 import tempfile
 import wave
 
-from card_test_common import MAKE_DEVICE_FOLDER, SONG, boot, card_test_arguments, make_rich_card, run, share_entry
+from card_test_common import (MAKE_DEVICE_FOLDER, SONG, boot, card_test_arguments, copy_card, make_rich_card, run,
+                              share_entry)
 
 DESKTOP = "shortname=mixed,utf8=1,showexec,flush"
 # Where the write runs: (mount options, the user it runs as).
@@ -91,7 +92,7 @@ def main():
             copies = []
             for state in STATES:
                 copies.append(os.path.join(work, state, "%s.img" % mount))
-                shutil.copyfile(cards[state][0], copies[-1])
+                copy_card(cards[state][0], copies[-1])
                 os.chmod(copies[-1], 0o666)
             prelude = ('d=$(dirname "$QX_CARD"); while [ "$d" != / ]; do chmod o+x "$d"; d=$(dirname "$d"); '
                        'done; ') if user else ""

@@ -9,7 +9,8 @@ shortname=mixed,utf8=1,showexec,flush), at a private mount point named to the co
 QX_CARD. Anything the command writes outside the card lands on the host.
 
 linux.uml always runs with PtraceXstateShim.c preloaded, built with cc on first use into
-~/.cache/qx-uml (or $XDG_CACHE_HOME/qx-uml), named by the hash of its source. The host takes a
+~/.cache/qx-uml (or $XDG_CACHE_HOME/qx-uml; under a test run $QX_TEST_TMPDIR/qx-uml), named by the
+hash of its source. The host takes a
 process's floating-point state (ptrace's NT_X86_XSTATE) only at its own XSAVE size, which on a
 processor with AMX is larger than linux.uml was built for; the shim makes every such set whole,
 on every host, so that the kernel boots on any x86-64 processor by one way.
@@ -68,6 +69,11 @@ started inside):
 
 Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for the whole
 boot (default 900), --verbose (the kernel's console on standard error).
+
+  uml_run.py --needs
+  Boots nothing: exit status 0 when every need above is here, 77 (what is missing printed) when
+  not. A kernel that is here but does not boot shows in the first run's status instead, so that a
+  test pays for no boot of its own to learn it.
 
   uml_run.py --check
   Boots the kernel once with no card (within two minutes), as every run boots it. Exit status 0
@@ -169,7 +175,9 @@ def ptrace_shim(work):
     with open(SHIM_SOURCE, "rb") as f:
         digest = hashlib.sha256(f.read()).hexdigest()[:16]
     name = "PtraceXstateShim-%s.so" % digest
-    cache = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "qx-uml")
+    # Under a test run, in the tests' folder, which goes with the test: a test leaves nothing else.
+    tests = os.environ.get("QX_TEST_TMPDIR")
+    cache = os.path.join(tests or os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "qx-uml")
     try:
         os.makedirs(cache, mode=0o700, exist_ok=True)
     except OSError:
@@ -462,6 +470,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=900)
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--needs", action="store_true")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
@@ -469,6 +478,8 @@ def main():
     if missing:
         print("uml_run: missing: " + "; ".join(missing), file=sys.stderr)
         return EXIT_MISSING
+    if args.needs:
+        return 0
     if args.check:
         return check_boot(args)
 

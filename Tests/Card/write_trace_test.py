@@ -27,11 +27,10 @@ QX_TESTS_MUST_RUN is set).
 import os
 import re
 import shlex
-import shutil
 import sys
 import tempfile
 
-from card_test_common import SONG, boot, card_test_arguments, make_rich_card
+from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card
 from pulled_card import SONG_FILE, make_wave
 
 # Each write: the tool's arguments after the song folder ({wave}: a tone to load).
@@ -171,7 +170,7 @@ def main():
         reserving = {}
         for number, (where, options) in enumerate(TABLE_LATER.items()):
             card = os.path.join(work, "reserving-%d.img" % number)
-            shutil.copyfile(image, card)
+            copy_card(image, card)
             reserving[where] = os.path.join(work, "reserving-trace-%d" % number)
             jobs.append({"card": card, "mount_options": options, "command": [
                 "sh", "-c", 'strace -f -qq -y -o "$1" -e trace=%s "$0" tone "$QX_CARD/%s" "$2"; echo "tone load: $?"' % (
