@@ -156,6 +156,12 @@ endfunction()
 # build linked as the main compiler made them, for what the parts under test merely call.
 # Without clang and its fuzzer runtime the programs are left out, unless QX_FUZZ asks for them:
 # then configuring stops with an error.
+#
+# Each source is an object of its own, so the build runs them side by side, and the fuzzers of one
+# folder share those of the sources they have in common: one compile, built into a single command,
+# held a whole build up for a quarter of an hour on two cores. Sources see QX_FUZZER_BUILD; only
+# the entry's own object is told ENTRY. Line tables are all the debug information the sanitizers'
+# reports need for file and line, and full information made the compiles four times as long.
 function(qx_clang_fuzzer target)
   cmake_parse_arguments(ARG "" "TEST;LABEL;SEEDS;RUNS;MAX_LEN;COMMENT;ENTRY" "SOURCES;SEED_TOOL;LIBRARIES;LINK_TARGETS" ${ARGN})
   find_program(QX_CLANGXX NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
@@ -178,22 +184,53 @@ function(qx_clang_fuzzer target)
     endif()
     return()
   endif()
-  set(sources ${ARG_SOURCES})
-  set(defines)
+  set(compile ${QX_CCACHE} ${QX_CLANGXX} -std=c++20 -gline-tables-only -O1
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+      -DQX_FUZZER_BUILD -DQX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" -DQX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures"
+      -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated)
+  set(objects_folder ${CMAKE_CURRENT_BINARY_DIR}/fuzz_objects)
+  get_directory_property(made QX_FUZZ_OBJECTS)
+  set(objects)
+  set(units)
+  foreach(source IN LISTS ARG_SOURCES)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    list(APPEND units ${source} ${objects_folder}/${relative}.o "")
+  endforeach()
   if(ARG_ENTRY)
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/cmake/FuzzEntry.cpp)
-    set(defines -DQX_FUZZ_ENTRY=${ARG_ENTRY})
+    list(APPEND units ${CMAKE_SOURCE_DIR}/cmake/FuzzEntry.cpp ${objects_folder}/${target}_entry.o
+         -DQX_FUZZ_ENTRY=${ARG_ENTRY})
   endif()
+  list(LENGTH units count)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE 0 ${last} 3)
+    math(EXPR at_object "${index} + 1")
+    math(EXPR at_define "${index} + 2")
+    list(GET units ${index} source)
+    list(GET units ${at_object} object)
+    list(GET units ${at_define} define)
+    list(APPEND objects ${object})
+    if(object IN_LIST made)
+      continue()
+    endif()
+    list(APPEND made ${object})
+    file(RELATIVE_PATH shown ${CMAKE_BINARY_DIR} ${object})
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${compile} ${define} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "Building the fuzzers' object ${shown} with clang"
+      VERBATIM)
+  endforeach()
+  set_directory_properties(PROPERTIES QX_FUZZ_OBJECTS "${made}")
   set(archives)
   foreach(library IN LISTS ARG_LINK_TARGETS)
     list(APPEND archives $<TARGET_FILE:${library}>)
   endforeach()
   set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${target})
   add_custom_command(OUTPUT ${fuzzer}
-    COMMAND ${QX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-            ${defines} -DQX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" -DQX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures" -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated
-            ${sources} -Wl,--start-group ${archives} -Wl,--end-group ${ARG_LIBRARIES} -o ${fuzzer}
-    DEPENDS ${sources} ${ARG_LINK_TARGETS}
+    COMMAND ${QX_CLANGXX} -fsanitize=fuzzer,address,undefined
+            ${objects} -Wl,--start-group ${archives} -Wl,--end-group ${ARG_LIBRARIES} -o ${fuzzer}
+    DEPENDS ${objects} ${ARG_LINK_TARGETS}
     COMMENT "${ARG_COMMENT}"
     VERBATIM)
   add_custom_target(${target}_build ALL DEPENDS ${fuzzer})
