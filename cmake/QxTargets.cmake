@@ -61,6 +61,10 @@ function(qx_runs_in_test_kernel target)
   target_link_libraries(${target} PRIVATE ${deps})
 endfunction()
 
+# The cost ctest gives a test of a program under a RESOURCE_LOCK before it has measured one: above
+# every other test's, so that the chain of locked tests starts at once (see qx_test).
+set(QX_LOCKED_TEST_COST 100000)
+
 # qx_test(<name> [DEPS <targets>...])
 # One GoogleTest program of the .cpp files below the current folder, except Bench*.cpp.
 # Each test case is registered with ctest, which runs it as a process of its own; every program
@@ -106,7 +110,11 @@ function(qx_test name)
   string(REPLACE ";" "\\;" labels "${labels}")
   set(properties LABELS "${labels}")
   if(ARG_RESOURCE_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    # The tests that share a lock run one after another, the longest chain of the run: ctest
+    # takes the costliest first, so each slot that frees goes to the next of them while the
+    # other slots take the rest, and a run with no costs measured yet does not leave the chain
+    # to the end.
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK} COST ${QX_LOCKED_TEST_COST})
   endif()
   if(QX_TSAN)
     # A report fails the test; only libpulse's own races are suppressed.
