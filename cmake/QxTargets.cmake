@@ -66,6 +66,10 @@ function(qx_runs_in_test_kernel target)
   target_link_libraries(${target} PRIVATE ${deps})
 endfunction()
 
+# The cost ctest gives a test of a program under a RESOURCE_LOCK before it has measured one: above
+# every other test's, so that the chain of locked tests starts at once (see qx_test).
+set(QX_LOCKED_TEST_COST 100000)
+
 # qx_test(<name> [DEPS <targets>...])
 # One GoogleTest program of the .cpp files below the current folder, except Bench*.cpp.
 # Each test case is registered with ctest, which runs it as a process of its own; every program
@@ -111,7 +115,11 @@ function(qx_test name)
   string(REPLACE ";" "\\;" labels "${labels}")
   set(properties LABELS "${labels}")
   if(ARG_RESOURCE_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    # The tests that share a lock run one after another, the longest chain of the run: ctest
+    # takes the costliest first, so each slot that frees goes to the next of them while the
+    # other slots take the rest, and a run with no costs measured yet does not leave the chain
+    # to the end.
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK} COST ${QX_LOCKED_TEST_COST})
   endif()
   if(QX_TSAN)
     # A report fails the test; only libpulse's own races are suppressed.
@@ -161,6 +169,12 @@ endfunction()
 # build linked as the main compiler made them, for what the parts under test merely call.
 # Without clang and its fuzzer runtime the programs are left out, unless QX_FUZZ asks for them:
 # then configuring stops with an error.
+#
+# Each source is an object of its own, so the build runs them side by side, and the fuzzers of one
+# folder share those of the sources they have in common: one compile, built into a single command,
+# held a whole build up for a quarter of an hour on two cores. Sources see QX_FUZZER_BUILD; only
+# the entry's own object is told ENTRY. Line tables are all the debug information the sanitizers'
+# reports need for file and line, and full information made the compiles four times as long.
 function(qx_clang_fuzzer target)
   cmake_parse_arguments(ARG "" "TEST;LABEL;SEEDS;RUNS;MAX_LEN;COMMENT;ENTRY" "SOURCES;SEED_TOOL;LIBRARIES;LINK_TARGETS" ${ARGN})
   find_program(QX_CLANGXX NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14)
@@ -183,22 +197,53 @@ function(qx_clang_fuzzer target)
     endif()
     return()
   endif()
-  set(sources ${ARG_SOURCES})
-  set(defines)
+  set(compile ${QX_CCACHE} ${QX_CLANGXX} -std=c++20 -gline-tables-only -O1
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+      -DQX_FUZZER_BUILD -DQX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" -DQX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures"
+      -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated)
+  set(objects_folder ${CMAKE_CURRENT_BINARY_DIR}/fuzz_objects)
+  get_directory_property(made QX_FUZZ_OBJECTS)
+  set(objects)
+  set(units)
+  foreach(source IN LISTS ARG_SOURCES)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    list(APPEND units ${source} ${objects_folder}/${relative}.o "")
+  endforeach()
   if(ARG_ENTRY)
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/cmake/FuzzEntry.cpp)
-    set(defines -DQX_FUZZ_ENTRY=${ARG_ENTRY})
+    list(APPEND units ${CMAKE_SOURCE_DIR}/cmake/FuzzEntry.cpp ${objects_folder}/${target}_entry.o
+         -DQX_FUZZ_ENTRY=${ARG_ENTRY})
   endif()
+  list(LENGTH units count)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE 0 ${last} 3)
+    math(EXPR at_object "${index} + 1")
+    math(EXPR at_define "${index} + 2")
+    list(GET units ${index} source)
+    list(GET units ${at_object} object)
+    list(GET units ${at_define} define)
+    list(APPEND objects ${object})
+    if(object IN_LIST made)
+      continue()
+    endif()
+    list(APPEND made ${object})
+    file(RELATIVE_PATH shown ${CMAKE_BINARY_DIR} ${object})
+    add_custom_command(OUTPUT ${object}
+      COMMAND ${compile} ${define} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "Building the fuzzers' object ${shown} with clang"
+      VERBATIM)
+  endforeach()
+  set_directory_properties(PROPERTIES QX_FUZZ_OBJECTS "${made}")
   set(archives)
   foreach(library IN LISTS ARG_LINK_TARGETS)
     list(APPEND archives $<TARGET_FILE:${library}>)
   endforeach()
   set(fuzzer ${CMAKE_CURRENT_BINARY_DIR}/${target})
   add_custom_command(OUTPUT ${fuzzer}
-    COMMAND ${QX_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-            ${defines} -DQX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" -DQX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/Tests/Fixtures" -I${CMAKE_SOURCE_DIR} -I${CMAKE_BINARY_DIR}/generated
-            ${sources} -Wl,--start-group ${archives} -Wl,--end-group ${ARG_LIBRARIES} -o ${fuzzer}
-    DEPENDS ${sources} ${ARG_LINK_TARGETS}
+    COMMAND ${QX_CLANGXX} -fsanitize=fuzzer,address,undefined
+            ${objects} -Wl,--start-group ${archives} -Wl,--end-group ${ARG_LIBRARIES} -o ${fuzzer}
+    DEPENDS ${objects} ${ARG_LINK_TARGETS}
     COMMENT "${ARG_COMMENT}"
     VERBATIM)
   add_custom_target(${target}_build ALL DEPENDS ${fuzzer})

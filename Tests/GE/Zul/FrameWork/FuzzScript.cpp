@@ -2,7 +2,7 @@
 // the expression evaluator: any bytes must end in a clean answer, never a crash. Built only
 // into the libFuzzer program; in the test program this file is empty.
 
-#ifdef QX_FUZZ_ENTRY
+#ifdef QX_FUZZER_BUILD
 
 #include "GE/Zul/FrameWork/Zul.h"
 #include "GE/Zul/FrameWork/ZulExpression.h"
