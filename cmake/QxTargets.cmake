@@ -171,8 +171,8 @@ endfunction()
 # then configuring stops with an error.
 #
 # Each source is an object of its own, so the build runs them side by side, and the fuzzers of one
-# folder share those of the sources they have in common: one compile, built into a single command,
-# held a whole build up for a quarter of an hour on two cores. Sources see QX_FUZZER_BUILD; only
+# folder share those of the sources they have in common: a single command that compiled them all
+# ran alone on one core for minutes after the rest of a build was done. Sources see QX_FUZZER_BUILD; only
 # the entry's own object is told ENTRY. Line tables are all the debug information the sanitizers'
 # reports need for file and line, and full information made the compiles four times as long.
 function(qx_clang_fuzzer target)
