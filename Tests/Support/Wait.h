@@ -9,14 +9,19 @@
 
 namespace QxTest {
 
-// Asks the condition until it holds or the deadline passes; false when it passed.
-inline bool WaitUntil(const std::function<bool()>& condition, double seconds = 60.0)
+// Asks the condition until it holds or the deadline passes; false when it passed. Between two
+// asks it runs `between`, or sleeps a little where none is given.
+inline bool WaitUntil(const std::function<bool()>& condition, double seconds = 60.0,
+                      const std::function<void()>& between = {})
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (between)
+            between();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
 }
