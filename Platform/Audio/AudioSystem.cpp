@@ -79,6 +79,11 @@ struct SIoRegistration {
     // run dry until it is woken: what the server reported before the cork came first.
     pa_operation* mRestChange = nullptr;
     bool mRestTaken = false;
+    // Since the last wake: where the stream stood when it came, and the longest the IO thread took
+    // over a request before the stream had played a buffer's length past it.
+    bool mWoken = false;
+    std::uint64_t mWakeFrame = 0;
+    std::uint64_t mWakeWorstRequestMicroseconds = 0;
     SStreamStatistics mStatistics;
 };
 
@@ -297,6 +302,7 @@ public:
         registration->mSpec = spec;
         registration->mStatistics = SStreamStatistics();
         registration->mStatistics.mTargetLatencyMicroseconds = kTargetLatencyMicroseconds;
+        registration->mWoken = false;
         pa_stream_set_state_callback(stream, &CSystem::OnStreamState, registration);
         pa_stream_set_write_callback(stream, &CSystem::OnWrite, registration);
         pa_stream_set_underflow_callback(stream, &CSystem::OnUnderflow, registration);
@@ -365,6 +371,10 @@ public:
                 continue;
             registration->mResting = false;
             EndRest(*registration);
+            ++registration->mStatistics.mWakes;
+            registration->mWoken = true;
+            registration->mWakeFrame = registration->mStatistics.mFramesWritten;
+            registration->mWakeWorstRequestMicroseconds = 0;
             if (!registration->mStream || pa_stream_get_state(registration->mStream) != PA_STREAM_READY)
                 continue;
             // What was queued before the rest plays first, as it would have without the rest: the
@@ -742,14 +752,40 @@ private:
         pa_threaded_mainloop_signal(registration->mSystem->mLoop, 0);
     }
 
-    static void OnUnderflow(pa_stream*, void* user)
+    static void OnUnderflow(pa_stream* stream, void* user)
     {
         auto* registration = static_cast<SIoRegistration*>(user);
-        ++registration->mStatistics.mUnderruns;
+        SStreamStatistics& statistics = registration->mStatistics;
+        ++statistics.mUnderruns;
         // A corked stream never runs dry: one that did while resting was left to starve.
         if (registration->mRestTaken)
-            ++registration->mStatistics.mRestingUnderruns;
+            ++statistics.mRestingUnderruns;
+        else if (IsWakeHandover(*registration, pa_stream_get_underflow_index(stream))) {
+            ++statistics.mWakingUnderruns;
+            // The IO thread has real-time priority where the system grants it, as where the tests
+            // run: a request it took this long over was the wake's own doing, not a busy machine's.
+            if (2 * registration->mWakeWorstRequestMicroseconds > statistics.mGrantedLatencyMicroseconds)
+                ++statistics.mLateWakeUnderruns;
+        }
         RaiseLatency(*registration);
+    }
+
+    // Whether the server ran dry at `byteIndex` (where it found the stream empty, -1 when it does
+    // not say) before it had played a buffer's length past the last wake: while what the wake
+    // handed over was playing.
+    static bool IsWakeHandover(const SIoRegistration& registration, std::int64_t byteIndex)
+    {
+        if (!registration.mWoken)
+            return false;
+        if (byteIndex < 0)
+            return true;
+        const auto frame = static_cast<std::uint64_t>(byteIndex) / registration.mFrameBytes;
+        return frame >= registration.mWakeFrame && frame <= registration.mWakeFrame + BufferFrames(registration);
+    }
+
+    static std::uint64_t BufferFrames(const SIoRegistration& registration)
+    {
+        return registration.mStatistics.mGrantedLatencyMicroseconds * registration.mSpec.rate / 1000000u;
     }
 
     // The IO thread. Everything the request needs was set up when the stream
@@ -763,6 +799,8 @@ private:
             return;
         const std::uint64_t start = NowMicroseconds();
         SStreamStatistics& statistics = registration->mStatistics;
+        const bool handover = registration->mWoken
+            && statistics.mFramesWritten <= registration->mWakeFrame + BufferFrames(*registration);
         while (bytes >= registration->mFrameBytes) {
             void* data = nullptr;
             std::size_t size = bytes;
@@ -799,8 +837,12 @@ private:
             bytes -= size;
         }
         ++statistics.mRequests;
-        statistics.mWorstRequestMicroseconds
-            = std::max(statistics.mWorstRequestMicroseconds, NowMicroseconds() - start);
+        const std::uint64_t took = NowMicroseconds() - start;
+        statistics.mWorstRequestMicroseconds = std::max(statistics.mWorstRequestMicroseconds, took);
+        if (handover) {
+            registration->mWakeWorstRequestMicroseconds = std::max(registration->mWakeWorstRequestMicroseconds, took);
+            statistics.mWorstWakeRequestMicroseconds = std::max(statistics.mWorstWakeRequestMicroseconds, took);
+        }
     }
 
     // Notification thread ------------------------------------------------------
