@@ -77,11 +77,14 @@ bool IsDeviceResting(DeviceId device, IOProc proc);
 struct SStreamStatistics {
     bool mRunning = false;
     std::uint64_t mUnderruns = 0;          // the server's underflow notices
-    std::uint64_t mRestingUnderruns = 0;   // of those, the ones after the server corked it for a rest
+    // Of those, the ones where the IO thread had taken more than half the buffer over a request
+    // that filled the buffer the server ran dry in: answered late by the program. The server's
+    // own side, held up, made the others.
+    std::uint64_t mLateUnderruns = 0;
+    std::uint64_t mRestingUnderruns = 0;   // of all, the ones after the server corked it for a rest
     // Of the others, the ones where the server ran dry within a buffer's length past where a wake
-    // found the stream (while it played what the wake handed over), and of these the ones where
-    // the IO thread had taken more than half the buffer over a request since that wake: a wake
-    // answered late. The server's own side, held up, made the rest of them.
+    // found the stream (while it played what the wake handed over), and of these the late ones:
+    // a wake answered late.
     std::uint64_t mWakingUnderruns = 0;
     std::uint64_t mLateWakeUnderruns = 0;
     std::uint64_t mRests = 0;              // times it rested while nothing was to sound

@@ -67,18 +67,9 @@ public:
         return mRecorder.IsRunning() && WaitFor([&] { return AudioTest::LeftChannel(mPath).size() > 4410; }, 20000);
     }
 
-    // The recorder may lag behind the sink: it is stopped once it holds a click and a little
-    // after it, or after a while where it does not.
     std::vector<std::int16_t> Stop()
     {
-        WaitFor(
-            [&] {
-                const std::vector<std::int16_t> left = AudioTest::LeftChannel(mPath);
-                const auto runs = LoudRuns(left, 1000);
-                return !runs.empty() && left.size() > runs.back().first + 4410;
-            },
-            5000);
-        return mRecorder.Stop();
+        return mRecorder.StopOnceItHolds([](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, 1); });
     }
 
 private:
