@@ -69,7 +69,8 @@ public:
 
     std::vector<std::int16_t> Stop()
     {
-        return mRecorder.StopOnceItHolds([](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, 1); });
+        return mRecorder.StopOnceItHolds(
+            [](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, 1); });
     }
 
 private:
