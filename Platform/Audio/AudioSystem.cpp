@@ -5,6 +5,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -79,6 +80,16 @@ struct SIoRegistration {
     // run dry until it is woken: what the server reported before the cork came first.
     pa_operation* mRestChange = nullptr;
     bool mRestTaken = false;
+    // Where the stream stood when the last wake came.
+    bool mWoken = false;
+    std::uint64_t mWakeFrame = 0;
+    // The last requests answered: where each began in the stream and how long the IO thread took.
+    struct SRequest {
+        std::uint64_t mFrame = 0;
+        std::uint64_t mMicroseconds = 0;
+    };
+    std::array<SRequest, 16> mRecentRequests{};
+    std::size_t mNextRecent = 0;
     SStreamStatistics mStatistics;
 };
 
@@ -297,6 +308,8 @@ public:
         registration->mSpec = spec;
         registration->mStatistics = SStreamStatistics();
         registration->mStatistics.mTargetLatencyMicroseconds = kTargetLatencyMicroseconds;
+        registration->mWoken = false;
+        registration->mRecentRequests.fill({});
         pa_stream_set_state_callback(stream, &CSystem::OnStreamState, registration);
         pa_stream_set_write_callback(stream, &CSystem::OnWrite, registration);
         pa_stream_set_underflow_callback(stream, &CSystem::OnUnderflow, registration);
@@ -365,6 +378,9 @@ public:
                 continue;
             registration->mResting = false;
             EndRest(*registration);
+            ++registration->mStatistics.mWakes;
+            registration->mWoken = true;
+            registration->mWakeFrame = registration->mStatistics.mFramesWritten;
             if (!registration->mStream || pa_stream_get_state(registration->mStream) != PA_STREAM_READY)
                 continue;
             // What was queued before the rest plays first, as it would have without the rest: the
@@ -742,14 +758,56 @@ private:
         pa_threaded_mainloop_signal(registration->mSystem->mLoop, 0);
     }
 
-    static void OnUnderflow(pa_stream*, void* user)
+    static void OnUnderflow(pa_stream* stream, void* user)
     {
         auto* registration = static_cast<SIoRegistration*>(user);
-        ++registration->mStatistics.mUnderruns;
+        SStreamStatistics& statistics = registration->mStatistics;
+        ++statistics.mUnderruns;
+        const std::int64_t index = pa_stream_get_underflow_index(stream);
+        const bool late = WasAnsweredLate(*registration, index);
+        statistics.mLateUnderruns += late ? 1 : 0;
         // A corked stream never runs dry: one that did while resting was left to starve.
-        if (registration->mRestTaken)
-            ++registration->mStatistics.mRestingUnderruns;
+        if (registration->mRestTaken) {
+            ++statistics.mRestingUnderruns;
+        } else if (IsWakeHandover(*registration, index)) {
+            ++statistics.mWakingUnderruns;
+            statistics.mLateWakeUnderruns += late ? 1 : 0;
+        }
         RaiseLatency(*registration);
+    }
+
+    // Whether the IO thread took more than half the buffer over a request that began within a
+    // buffer's length before where the server ran dry (`byteIndex`, -1 where it does not say).
+    // It has real-time priority where the system grants it, as where the tests run: a request it
+    // took this long over was the program's own doing, not a busy machine's.
+    static bool WasAnsweredLate(const SIoRegistration& registration, std::int64_t byteIndex)
+    {
+        const std::uint64_t frame = byteIndex < 0 ? registration.mStatistics.mFramesWritten
+                                                  : static_cast<std::uint64_t>(byteIndex) / registration.mFrameBytes;
+        const std::uint64_t from = frame > BufferFrames(registration) ? frame - BufferFrames(registration) : 0;
+        for (const auto& request : registration.mRecentRequests)
+            if (request.mFrame >= from && request.mFrame <= frame
+                && 2 * request.mMicroseconds > registration.mStatistics.mGrantedLatencyMicroseconds)
+                return true;
+        return false;
+    }
+
+    // Whether the server ran dry at `byteIndex` (where it found the stream empty, -1 when it does
+    // not say) before it had played a buffer's length past the last wake: while what the wake
+    // handed over was playing.
+    static bool IsWakeHandover(const SIoRegistration& registration, std::int64_t byteIndex)
+    {
+        if (!registration.mWoken)
+            return false;
+        if (byteIndex < 0)
+            return true;
+        const auto frame = static_cast<std::uint64_t>(byteIndex) / registration.mFrameBytes;
+        return frame >= registration.mWakeFrame && frame <= registration.mWakeFrame + BufferFrames(registration);
+    }
+
+    static std::uint64_t BufferFrames(const SIoRegistration& registration)
+    {
+        return registration.mStatistics.mGrantedLatencyMicroseconds * registration.mSpec.rate / 1000000u;
     }
 
     // The IO thread. Everything the request needs was set up when the stream
@@ -763,6 +821,9 @@ private:
             return;
         const std::uint64_t start = NowMicroseconds();
         SStreamStatistics& statistics = registration->mStatistics;
+        const std::uint64_t firstFrame = statistics.mFramesWritten;
+        const bool handover = registration->mWoken
+            && statistics.mFramesWritten <= registration->mWakeFrame + BufferFrames(*registration);
         while (bytes >= registration->mFrameBytes) {
             void* data = nullptr;
             std::size_t size = bytes;
@@ -799,8 +860,12 @@ private:
             bytes -= size;
         }
         ++statistics.mRequests;
-        statistics.mWorstRequestMicroseconds
-            = std::max(statistics.mWorstRequestMicroseconds, NowMicroseconds() - start);
+        const std::uint64_t took = NowMicroseconds() - start;
+        statistics.mWorstRequestMicroseconds = std::max(statistics.mWorstRequestMicroseconds, took);
+        if (handover)
+            statistics.mWorstWakeRequestMicroseconds = std::max(statistics.mWorstWakeRequestMicroseconds, took);
+        registration->mRecentRequests[registration->mNextRecent] = {firstFrame, took};
+        registration->mNextRecent = (registration->mNextRecent + 1) % registration->mRecentRequests.size();
     }
 
     // Notification thread ------------------------------------------------------

@@ -77,11 +77,22 @@ bool IsDeviceResting(DeviceId device, IOProc proc);
 struct SStreamStatistics {
     bool mRunning = false;
     std::uint64_t mUnderruns = 0;          // the server's underflow notices
-    std::uint64_t mRestingUnderruns = 0;   // of those, the ones after the server corked it for a rest
+    // Of those, the ones where the IO thread had taken more than half the buffer over a request
+    // that filled the buffer the server ran dry in: answered late by the program. The server's
+    // own side, held up, made the others.
+    std::uint64_t mLateUnderruns = 0;
+    std::uint64_t mRestingUnderruns = 0;   // of all, the ones after the server corked it for a rest
+    // Of the others, the ones where the server ran dry within a buffer's length past where a wake
+    // found the stream (while it played what the wake handed over), and of these the late ones:
+    // a wake answered late.
+    std::uint64_t mWakingUnderruns = 0;
+    std::uint64_t mLateWakeUnderruns = 0;
     std::uint64_t mRests = 0;              // times it rested while nothing was to sound
+    std::uint64_t mWakes = 0;              // times a rest ended
     std::uint64_t mRequests = 0;           // write requests served
     std::uint64_t mFramesWritten = 0;
     std::uint64_t mWorstRequestMicroseconds = 0;   // time spent in one request, IO procedure included
+    std::uint64_t mWorstWakeRequestMicroseconds = 0; // the same, over the first buffer's length after a wake
     std::uint64_t mTargetLatencyMicroseconds = 0;  // what is asked for now (raised after underruns)
     std::uint64_t mGrantedLatencyMicroseconds = 0; // the buffer the server granted for it
     std::uint64_t mMeasuredLatencyMicroseconds = 0;// the server's latency estimate, last read

@@ -139,6 +139,14 @@ public:
         std::filesystem::remove(mPath);
     }
     bool IsRunning() const { return mPid != 0; }
+    // The recorder may lag behind the sink: stopped once the left channel of what it wrote holds
+    // what the test waits for, or after a while where it does not.
+    std::vector<std::int16_t> StopOnceItHolds(const std::function<bool(const std::vector<std::int16_t>&)>& holds,
+                                              int milliseconds = 5000)
+    {
+        WaitFor([&] { return holds(LeftChannel(mPath)); }, milliseconds);
+        return Stop();
+    }
     // The left channel of what was recorded.
     std::vector<std::int16_t> Stop()
     {
@@ -156,19 +164,39 @@ private:
     pid_t mPid = 0;
 };
 
-// What a recording of notes one step apart says about their timing. A busy machine can spoil a
-// recording without any fault of the player: the server's stream runs dry (an underrun, which
-// inserts silence), or the recorder falls behind and loses frames (an interval shorter than any
-// the player can produce). Such a run cannot judge the timing; it says so instead of failing.
+// Where the clicks of a recording start: a frame louder than the threshold after at least
+// `quiet` frames that are not.
+inline std::vector<long> Onsets(const std::vector<std::int16_t>& samples, int threshold, long quiet = 1000)
+{
+    std::vector<long> onsets;
+    long silent = quiet;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(static_cast<int>(samples[i])) > threshold) {
+            if (silent >= quiet)
+                onsets.push_back(static_cast<long>(i));
+            silent = 0;
+        } else {
+            ++silent;
+        }
+    }
+    return onsets;
+}
+
+// Whether a recording holds at least `count` clicks and a tenth of a second after the last.
+inline bool HoldsClicks(const std::vector<std::int16_t>& samples, std::size_t count)
+{
+    const std::vector<long> onsets = Onsets(samples, 1000);
+    return onsets.size() >= count && samples.size() > static_cast<std::size_t>(onsets.back()) + 4410;
+}
+
+// The intervals between the notes of a recording, one step apart where they sound on time.
 struct SOnsetSpacing {
     std::size_t mOnGrid = 0;
     std::size_t mOffGrid = 0;
     std::string mIntervals;
-    std::string mSpoiledBy; // empty when the run can judge the timing
 
-    SOnsetSpacing(const std::vector<long>& onsets, long step, long tolerance, std::uint64_t underruns)
+    SOnsetSpacing(const std::vector<long>& onsets, long step, long tolerance)
     {
-        bool lost = false;
         for (std::size_t i = 1; i < onsets.size(); ++i) {
             const long interval = onsets[i] - onsets[i - 1];
             mIntervals += std::to_string(interval) + " ";
@@ -176,14 +204,35 @@ struct SOnsetSpacing {
                 ++mOnGrid;
             else
                 ++mOffGrid;
-            lost = lost || interval < step - tolerance;
         }
-        if (mOffGrid == 0)
+    }
+};
+
+// What two recordings of the same monitor, made side by side, say about the timing of notes one
+// step apart. A busy machine can spoil a recording without any fault of the player: a recorder
+// falls behind and loses frames, which shortens an interval as a note played early would, or the
+// server's own side is held up and runs the stream dry though the IO thread answered in time.
+// A recorder's loss is its own, so where either recording holds every note on the grid the notes
+// sounded on it; where both are off it in the same way the sound was, and only the server's
+// running dry excuses it. Such a run cannot judge the timing; it says so instead of failing.
+struct STiming {
+    std::string mFault;     // what the notes did wrong; empty where they sounded on the grid
+    std::string mSpoiledBy; // where they may not have: what spoiled both recordings
+
+    STiming(const SOnsetSpacing& first, const SOnsetSpacing& second, const Platform::Audio::SStreamStatistics& stream)
+    {
+        if (first.mOffGrid == 0 || second.mOffGrid == 0)
             return;
-        if (underruns > 0)
-            mSpoiledBy = "the stream ran dry " + std::to_string(underruns) + " times";
-        else if (lost)
-            mSpoiledBy = "the recorder lost frames";
+        const std::uint64_t serverLate = stream.mUnderruns - stream.mLateUnderruns;
+        if (first.mIntervals != second.mIntervals)
+            mSpoiledBy = "the recorders lost frames, each its own (intervals " + first.mIntervals + "and "
+                + second.mIntervals + ")";
+        else if (serverLate > 0)
+            mSpoiledBy = "the server ran dry " + std::to_string(serverLate)
+                + " times though the IO thread answered in time (intervals " + first.mIntervals + ")";
+        else
+            mFault = "notes off the grid (intervals " + first.mIntervals + "), " + std::to_string(stream.mUnderruns)
+                + " underruns, " + std::to_string(stream.mLateUnderruns) + " of them answered late";
     }
 };
 

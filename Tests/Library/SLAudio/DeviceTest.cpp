@@ -207,9 +207,11 @@ TEST_F(AudioDevice, SurvivesItsSinkGoingAwayAndFindsItAgainByName)
     ASSERT_TRUE(WaitFor([&] { return source->FramesRead() > 2000; }));
 
     sink->Unload();
-    // The device-alive notice stops the stream; the transaction stays until Stop.
+    // The device-alive notice stops the stream; the transaction stays until Stop. Once the
+    // stream is closed its callback has left and reads no more.
     ASSERT_TRUE(WaitFor([&] { return !CoreAudio::CDevice(first).IsAlive(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitFor(
+        [&] { return !Audio::GetStreamStatistics(first, &CoreAudio::CDeviceIO::CallbackIOProc).mRunning; }, 10000));
     const long afterLoss = source->FramesRead();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(source->FramesRead(), afterLoss);
@@ -264,6 +266,22 @@ TEST_F(AudioDevice, DefaultDeviceQuitsWhileTheDefaultChanges)
     ASSERT_FALSE(previous.empty());
     CNullSink other("qx_device_test_quit", 48000);
     ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(other.Name(), false) != 0; }));
+    // The notices delivered among the devices, counted by a listener of their own. A count that
+    // outlives the test: a notice being delivered as the listener goes may still reach it.
+    struct SNotices {
+        static std::atomic<int>& Count()
+        {
+            static std::atomic<int> sCount{0};
+            return sCount;
+        }
+        static Audio::Status Proc(Audio::PropertyId, void*)
+        {
+            ++Count();
+            return 0;
+        }
+    };
+    ASSERT_EQ(Audio::AddHardwareListener(Audio::kPropertyDefaultOutput, &SNotices::Proc, nullptr), 0);
+    const int noticesBefore = SNotices::Count().load();
     std::atomic<bool> stop{false};
     std::atomic<int> switches{0};
     std::thread switcher([&] {
@@ -272,19 +290,24 @@ TEST_F(AudioDevice, DefaultDeviceQuitsWhileTheDefaultChanges)
             ++switches;
         }
     });
-    for (int round = 0; round < 40 || switches.load() < 10; ++round) {
+    // Each switch is a process of its own, which a busy machine may be slow to start: devices
+    // come and go until ten notices have been delivered among them, for a minute at most.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    int round = 0;
+    for (; round < 40 || (SNotices::Count().load() - noticesBefore < 10 && std::chrono::steady_clock::now() < end);
+         ++round) {
         auto device = mFacade.CreateDefaultOutDevice();
         if (round % 2 == 0)
             device->Play(std::make_shared<CGeneratedSource<kFloat32>>(2, -1));
         std::this_thread::sleep_for(std::chrono::milliseconds(round % 5));
         device.reset();
-        if (round > 400)
-            break;
     }
+    const int notices = SNotices::Count().load() - noticesBefore;
     stop = true;
     switcher.join();
+    Audio::RemoveHardwareListener(Audio::kPropertyDefaultOutput, &SNotices::Proc, nullptr);
     AudioTest::Run("pactl set-default-sink " + previous);
-    EXPECT_GE(switches.load(), 10);
+    EXPECT_GE(notices, 10) << switches.load() << " switches over " << round << " rounds";
 }
 
 TEST(DeviceIO, TwoObjectsShareOneDeviceUntilTheLastStops)

@@ -51,6 +51,55 @@ std::vector<std::pair<std::size_t, std::size_t>> LoudRuns(const std::vector<std:
     return runs;
 }
 
+// The sink's monitor recorded around one wake, from a rest to the next: one click to hear.
+class CWakeRecording {
+public:
+    CWakeRecording(const std::string& sink, const std::string& name)
+        : mPath(std::filesystem::temp_directory_path()
+                / ("qx_output_rest_" + name + "_" + std::to_string(getpid()) + ".raw")),
+          mRecorder(sink + ".monitor", mPath)
+    {
+    }
+
+    // Once the recorder hears the monitor: a sound before would go unrecorded.
+    bool Hears()
+    {
+        return mRecorder.IsRunning() && WaitFor([&] { return AudioTest::LeftChannel(mPath).size() > 4410; }, 20000);
+    }
+
+    std::vector<std::int16_t> Stop()
+    {
+        return mRecorder.StopOnceItHolds(
+            [](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, 1); });
+    }
+
+private:
+    std::filesystem::path mPath;
+    CRecorder mRecorder;
+};
+
+// What is wrong with a recording that should hold one click, whole; empty when nothing is.
+std::string ClickFault(const std::vector<std::int16_t>& left)
+{
+    const int peak = AudioTest::Peak(left);
+    if (peak <= 1000)
+        return "no click: the recording is silent";
+    const auto runs = LoudRuns(left, peak / 2);
+    std::string found;
+    bool whole = runs.size() == 1;
+    for (const auto& run : runs) {
+        whole = whole && run.second >= kClickFrames - 2;
+        found += std::to_string(run.second) + " frames at " + std::to_string(run.first) + " ";
+    }
+    return whole ? std::string() : "not one click, whole: loud runs " + found;
+}
+
+// Underruns in a wake's first blocks that the IO thread, answering in time, did not cause.
+std::uint64_t ServerLate(const Platform::Audio::SStreamStatistics& statistics)
+{
+    return statistics.mWakingUnderruns - statistics.mLateWakeUnderruns;
+}
+
 } // namespace
 
 TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole)
@@ -78,82 +127,95 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     Preview()->SetOutput(&player);
     Preview()->SetDrumKit(kit);
     PatternPreviewer()->SetPattern(&pattern);
-
-    const auto path = std::filesystem::temp_directory_path() / ("qx_output_rest_" + std::to_string(getpid()) + ".raw");
-    CRecorder recorder(sink.Name() + ".monitor", path);
-    if (!recorder.IsRunning())
-        QX_NEED_MISSING("parec cannot be started (pulseaudio-utils)");
+    const auto cleanUp = [&] {
+        PatternPreviewer()->SetPattern(nullptr);
+        Preview()->SetOutput(nullptr);
+        Preview()->ClearDrumKit();
+        BufferedWaveSamples().RemoveObject("test.rest.click");
+    };
 
     ASSERT_TRUE(player.Start(nullptr));
     // Silent from the start: once the wait after the last sound is over, the stream rests and
-    // nothing pulls the synthesizer any more.
+    // nothing pulls the synthesizer any more. Requests the server sent before it took the rest
+    // are still answered; after them the synthesizer stays where it is.
     ASSERT_TRUE(WaitFor(resting, 10000));
-    // Requests the server sent before it took the rest are still answered.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long counter = player.GetSynthesizer().GetSampleCounter();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(player.GetSynthesizer().GetSampleCounter(), counter);
+    long counter = player.GetSynthesizer().GetSampleCounter();
+    const bool still = WaitFor(
+        [&] {
+            const long before = counter;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            counter = player.GetSynthesizer().GetSampleCounter();
+            return counter == before;
+        },
+        10000);
+    EXPECT_TRUE(still) << "the resting stream still pulls the synthesizer";
     EXPECT_TRUE(player.IsPlaying());
-    const Platform::Audio::SStreamStatistics rested = statistics();
 
-    // A pad hit: the voice is added while the stream rests, and wakes it.
+    // A pad hit: the voice is added while the stream rests, and wakes it. It rests again after
+    // the click.
+    auto padRecording = std::make_unique<CWakeRecording>(sink.Name(), "pad");
+    if (!padRecording->Hears())
+        QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
+    const Platform::Audio::SStreamStatistics beforePad = statistics();
     ASSERT_TRUE(CDrumKit::AddNoteVoice(player.GetSynthesizer(), *snare, 1));
-    // Once the server asks again, the wake is over: the latency the stream asks for and was
-    // granted is what it was in the rest, so the click starts as soon as it would have without
-    // it. A wake that let the stream run dry would have raised it.
-    ASSERT_TRUE(WaitFor([&] { return statistics().mRequests > rested.mRequests; }, 5000));
-    const Platform::Audio::SStreamStatistics woken = statistics();
-    EXPECT_EQ(woken.mTargetLatencyMicroseconds, rested.mTargetLatencyMicroseconds);
-    EXPECT_EQ(woken.mGrantedLatencyMicroseconds, rested.mGrantedLatencyMicroseconds);
     EXPECT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > counter + 4410; }, 5000));
-    // It rests again after the click.
     ASSERT_TRUE(WaitFor(resting, 10000));
+    const std::vector<std::int16_t> pad = padRecording->Stop();
+    const Platform::Audio::SStreamStatistics afterPad = statistics();
 
-    // A preview started while the stream rests plays.
+    // A preview started while the stream rests plays; its first note is due at once.
+    auto previewRecording = std::make_unique<CWakeRecording>(sink.Name(), "preview");
+    if (!previewRecording->Hears())
+        QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
     ASSERT_TRUE(PatternPreviewer()->Play_(1200));
     EXPECT_TRUE(WaitFor([&] { return !resting(); }, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(WaitFor([&] { return statistics().mFramesWritten > afterPad.mFramesWritten + 13230; }, 5000));
     PatternPreviewer()->Stop_();
     EXPECT_TRUE(WaitFor(resting, 10000));
-    // Three rests, none of them run dry: the server never found the stream empty once it had
-    // taken a rest, which would have raised the latency every later sound starts with. (A busy
-    // machine makes the stream run dry now and then while it plays, rests or no rests.)
+    const std::vector<std::int16_t> preview = previewRecording->Stop();
     const Platform::Audio::SStreamStatistics last = statistics();
-    EXPECT_EQ(last.mRests, 3u);
-    EXPECT_EQ(last.mRestingUnderruns, 0u) << last.mUnderruns << " underruns in all";
     player.Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::vector<std::int16_t> left = recorder.Stop();
+    cleanUp();
 
-    PatternPreviewer()->SetPattern(nullptr);
-    Preview()->SetOutput(nullptr);
-    Preview()->ClearDrumKit();
-    BufferedWaveSamples().RemoveObject("test.rest.click");
+    // Three rests and two wakes, none of them run dry. A wake hands the server what was queued
+    // before the rest and then the IO thread's answers: where the IO thread took long over them
+    // and the server ran dry meanwhile, the sound started later or was cut, and the latency
+    // every later sound starts with was raised. A stream that ran dry while resting was left to
+    // starve. (A busy machine makes the stream run dry now and then while it plays.)
+    EXPECT_EQ(last.mRests, 3u);
+    EXPECT_EQ(last.mWakes, 2u);
+    EXPECT_EQ(last.mRestingUnderruns, 0u) << last.mUnderruns << " underruns in all";
+    EXPECT_EQ(afterPad.mLateWakeUnderruns, 0u)
+        << "the pad's wake answered late: the IO thread took up to " << afterPad.mWorstWakeRequestMicroseconds
+        << " us over a request, in a buffer of " << afterPad.mGrantedLatencyMicroseconds << " us";
+    EXPECT_EQ(last.mLateWakeUnderruns - afterPad.mLateWakeUnderruns, 0u)
+        << "the preview's wake answered late: the IO thread took up to " << last.mWorstWakeRequestMicroseconds
+        << " us over a request, in a buffer of " << last.mGrantedLatencyMicroseconds << " us";
 
-    const int peak = AudioTest::Peak(left);
-    // The pad's click and at least one of the preview's, each whole: a stream brought back
-    // without its first block would cut the click's start off.
-    const auto runs = LoudRuns(left, peak / 2);
-    bool whole = peak > 1000 && runs.size() >= 2;
-    std::string found;
-    for (const auto& run : runs) {
-        whole = whole && run.second >= kClickFrames - 2;
-        found += std::to_string(run.second) + " frames at " + std::to_string(run.first) + " ";
+    // Each click whole: a stream brought back without its first block would cut its start off.
+    // The click starts with the first block after its wake. Where the server ran dry there
+    // though the IO thread answered in time, the server's own thread was held up: it played
+    // silence in place of the click's block and dropped what of it came late. That alone spoils
+    // a recording without a fault of the player, and only the click of that wake: where the
+    // stream ran dry elsewhere it cut no click, and where the IO thread was late the wake was,
+    // judged above.
+    const std::string padFault = ClickFault(pad);
+    const std::string previewFault = ClickFault(preview);
+    const std::uint64_t padServerLate = ServerLate(afterPad) - ServerLate(beforePad);
+    const std::uint64_t previewServerLate = ServerLate(last) - ServerLate(afterPad);
+    const std::string underruns = "; " + std::to_string(last.mUnderruns) + " underruns in all, "
+        + std::to_string(last.mWakingUnderruns) + " of them in a wake's first blocks";
+    if (padServerLate == 0) {
+        EXPECT_EQ(padFault, "") << "the pad's click" << underruns;
     }
-    // A stream that ran dry after its first rest may have lost or cut a click: run dry just before
-    // the block that holds one, the server plays silence in its place and the click, written late,
-    // is not heard whole. A stream that never rests loses its clicks alike when a busy machine
-    // starves its IO thread, so such a recording says nothing of the wake; whether a rest or a
-    // wake let the stream run dry is judged above, from the stream's own counts.
-    // A load that starved the server or the recorder leaves nothing to judge, whatever the run
-    // promised: the one skip that stays one everywhere, and it says what spoiled the recording.
-    const std::uint64_t dry = last.mUnderruns - rested.mUnderruns;
-    if (!whole && dry > 0)
-        GTEST_SKIP() << "clicks not judged: the stream ran dry " << dry << " times (loud runs " << found << ")";
-    ASSERT_GT(peak, 1000) << "the recording is silent";
-    ASSERT_GE(runs.size(), 2u) << "loud runs " << found;
-    for (const auto& run : runs)
-        EXPECT_GE(run.second, kClickFrames - 2) << "a click at frame " << run.first << " is cut";
+    if (previewServerLate == 0) {
+        EXPECT_EQ(previewFault, "") << "the preview's click" << underruns;
+    }
+    if ((!padFault.empty() && padServerLate > 0) || (!previewFault.empty() && previewServerLate > 0))
+        GTEST_SKIP() << "clicks not judged: the server ran dry in a wake's first blocks though the IO thread "
+                     << "took at most " << last.mWorstWakeRequestMicroseconds << " us over a request (pad: "
+                     << (padFault.empty() ? "whole" : padFault) << ", " << padServerLate << " times; preview: "
+                     << (previewFault.empty() ? "whole" : previewFault) << ", " << previewServerLate << " times)";
 }
 
 TEST(OutputRest, ParsingOnTheMainThreadWakesTheOutputOnlyOnceThePreviewLockIsLetGo)

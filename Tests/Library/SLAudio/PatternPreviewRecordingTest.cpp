@@ -57,22 +57,33 @@ TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
 
     const auto path = std::filesystem::temp_directory_path()
         / ("qx_preview_recording_" + std::to_string(getpid()) + ".raw");
+    // Two recorders side by side: see STiming.
     CRecorder recorder(sink.Name() + ".monitor", path);
-    if (!recorder.IsRunning())
+    CRecorder second(sink.Name() + ".monitor", path.string() + ".second");
+    if (!recorder.IsRunning() || !second.IsRunning())
         QX_NEED_MISSING("parec cannot be started (pulseaudio-utils)");
+    ASSERT_TRUE(WaitFor([&] { return AudioTest::LeftChannel(path).size() > 4410; }, 20000)) << "parec records nothing";
+    ASSERT_TRUE(WaitFor([&] { return AudioTest::LeftChannel(path.string() + ".second").size() > 4410; }, 20000))
+        << "parec records nothing";
 
     CPlayer::EError error = CPlayer::eNoDevice;
     ASSERT_TRUE(player.Start(&error));
     // The null sink may take its idle block (up to 2 s) before it mixes a new stream.
     ASSERT_TRUE(WaitFor([&] { return player.GetProgressFrame() > 4410; }, 5000));
+    const auto read = [&] {
+        return Platform::Audio::GetStreamStatistics(CoreAudio::CDevice::NameToDeviceID(sink.Name(), false),
+                                                    &CoreAudio::CDeviceIO::CallbackIOProc);
+    };
+    const std::uint64_t before = read().mFramesWritten;
     ASSERT_TRUE(PatternPreviewer()->Play_(1200));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-    const auto statistics = Platform::Audio::GetStreamStatistics(
-        CoreAudio::CDevice::NameToDeviceID(sink.Name(), false), &CoreAudio::CDeviceIO::CallbackIOProc);
+    // The measure's eight notes and a little more, once the server has taken them.
+    EXPECT_TRUE(WaitFor([&] { return read().mFramesWritten > before + 9 * kInterval; }, 30000));
+    const auto statistics = read();
     PatternPreviewer()->Stop_();
     player.Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::vector<std::int16_t> left = recorder.Stop();
+    const auto holdsThem = [](const std::vector<std::int16_t>& samples) { return AudioTest::HoldsClicks(samples, 8); };
+    const std::vector<std::int16_t> left = recorder.StopOnceItHolds(holdsThem);
+    const std::vector<std::int16_t> secondLeft = second.StopOnceItHolds(holdsThem);
 
     PatternPreviewer()->SetPattern(nullptr);
     Preview()->SetOutput(nullptr);
@@ -81,25 +92,17 @@ TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
 
     const int peak = AudioTest::Peak(left);
     ASSERT_GT(peak, 1000) << "the recording is silent";
-    std::vector<long> onsets;
-    long quiet = kInterval;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (std::abs(static_cast<int>(left[i])) > peak / 3) {
-            if (quiet >= 1000)
-                onsets.push_back(static_cast<long>(i));
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-    }
+    const std::vector<long> onsets = AudioTest::Onsets(left, peak / 3);
     ASSERT_GE(onsets.size(), 5u);
-    // Where the server never ran dry and the recorder kept every frame, each note sounds one
+    // Where the server never ran dry and a recorder kept every frame, each note sounds one
     // step after the last, give or take the 16-frame block the sequencer starts notes on (a
     // step is not a whole number of blocks, and the first pass may start mid-block).
-    const AudioTest::SOnsetSpacing spacing(onsets, kInterval, 32, statistics.mUnderruns);
-    // A load that starved the server or the recorder leaves nothing to judge, whatever the run
+    const AudioTest::STiming timing(AudioTest::SOnsetSpacing(onsets, kInterval, 32),
+                                    AudioTest::SOnsetSpacing(AudioTest::Onsets(secondLeft, peak / 3), kInterval, 32),
+                                    statistics);
+    // A load that starved the server or both recorders leaves nothing to judge, whatever the run
     // promised: the one skip that stays one everywhere, and it says what spoiled the recording.
-    if (!spacing.mSpoiledBy.empty())
-        GTEST_SKIP() << "timing not judged: " << spacing.mSpoiledBy << " (intervals " << spacing.mIntervals << ")";
-    EXPECT_EQ(spacing.mOffGrid, 0u) << spacing.mIntervals;
+    if (!timing.mSpoiledBy.empty())
+        GTEST_SKIP() << "timing not judged: " << timing.mSpoiledBy;
+    EXPECT_EQ(timing.mFault, "");
 }

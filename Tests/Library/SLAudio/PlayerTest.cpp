@@ -158,11 +158,16 @@ TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
 {
     // Clicks every 11,025 frames: eighth notes at 120 beats a minute.
     constexpr long kInterval = 11025;
+    // Two recorders side by side: see STiming.
     const auto path = std::filesystem::temp_directory_path()
         / ("qx_audio_recording_" + std::to_string(getpid()) + ".raw");
     CRecorder recorder(mSink->Name() + ".monitor", path);
-    if (!recorder.IsRunning())
+    CRecorder second(mSink->Name() + ".monitor", path.string() + ".second");
+    if (!recorder.IsRunning() || !second.IsRunning())
         QX_NEED_MISSING("parec cannot be started (pulseaudio-utils)");
+    ASSERT_TRUE(WaitFor([&] { return AudioTest::LeftChannel(path).size() > 4410; }, 20000)) << "parec records nothing";
+    ASSERT_TRUE(WaitFor([&] { return AudioTest::LeftChannel(path.string() + ".second").size() > 4410; }, 20000))
+        << "parec records nothing";
 
     APlayer player(mFacade);
     auto clicks = std::make_shared<CGeneratedSource<kInteger16>>(2, -1, 0.0, kInterval);
@@ -172,28 +177,23 @@ TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
     const auto statistics = Platform::Audio::GetStreamStatistics(
         CoreAudio::CDevice::NameToDeviceID(mSink->Name(), false), &CoreAudio::CDeviceIO::CallbackIOProc);
     player.Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::vector<std::int16_t> samples = recorder.Stop();
+    // The nine clicks the sink has played by now.
+    const auto holdsThem = [](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, 9); };
+    const std::vector<std::int16_t> samples = recorder.StopOnceItHolds(holdsThem);
+    const std::vector<std::int16_t> secondSamples = second.StopOnceItHolds(holdsThem);
 
     ASSERT_GT(samples.size(), static_cast<std::size_t>(3 * kInterval)) << "the recording is too short";
-    std::vector<long> onsets;
-    long quiet = kInterval; // a click after at least 1000 silent frames starts a note
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) > 16000) {
-            if (quiet >= 1000)
-                onsets.push_back(static_cast<long>(i));
-            quiet = 0;
-        } else {
-            ++quiet;
-        }
-    }
+    // A click after at least 1000 silent frames starts a note.
+    const std::vector<long> onsets = AudioTest::Onsets(samples, 16000);
     ASSERT_GE(onsets.size(), 5u) << "the recording is (nearly) silent";
-    // A run the server played without running dry, and the recorder kept whole, holds the
-    // clicks exactly one tempo step apart.
-    const AudioTest::SOnsetSpacing spacing(onsets, kInterval, 2, statistics.mUnderruns);
-    // A load that starved the server or the recorder leaves nothing to judge, whatever the run
+    // A run the server played without running dry, and a recorder kept whole, holds the clicks
+    // exactly one tempo step apart.
+    const AudioTest::STiming timing(AudioTest::SOnsetSpacing(onsets, kInterval, 2),
+                                    AudioTest::SOnsetSpacing(AudioTest::Onsets(secondSamples, 16000), kInterval, 2),
+                                    statistics);
+    // A load that starved the server or both recorders leaves nothing to judge, whatever the run
     // promised: the one skip that stays one everywhere, and it says what spoiled the recording.
-    if (!spacing.mSpoiledBy.empty())
-        GTEST_SKIP() << "timing not judged: " << spacing.mSpoiledBy << " (intervals " << spacing.mIntervals << ")";
-    EXPECT_EQ(spacing.mOffGrid, 0u) << spacing.mIntervals;
+    if (!timing.mSpoiledBy.empty())
+        GTEST_SKIP() << "timing not judged: " << timing.mSpoiledBy;
+    EXPECT_EQ(timing.mFault, "");
 }

@@ -7,6 +7,8 @@
 #include "General/Com/Player.h"
 #include "Library/SL/Linux/CaAudioDeviceFacade.h"
 #include "Library/SL/Linux/Device.h"
+#include "Library/SL/Linux/DeviceIO.h"
+#include "Platform/Audio/AudioSystem.h"
 #include "Tests/Library/SLAudio/AudioServer.h"
 
 using AudioTest::CFacadeWithDefault;
@@ -56,11 +58,17 @@ TEST(SynthPlayer, SurvivesItsSinkGoingAwayAndPlaysAgainWhenItReturns)
     CPlayer player(std::make_shared<CFacadeWithDefault>(sink->Name()));
     ASSERT_TRUE(player.Start(nullptr));
     ASSERT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > 8820; }, 5000));
+    const CoreAudio::DeviceId device = CoreAudio::CDevice::NameToDeviceID(sink->Name(), false);
 
     sink->Unload();
     ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink->Name(), false) == 0; }));
-    // The output stopped with its device; the player still holds it, unharmed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The output stopped with its device, its stream closed and its callback gone; the player
+    // still holds it, unharmed.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !Platform::Audio::GetStreamStatistics(device, &CoreAudio::CDeviceIO::CallbackIOProc).mRunning;
+        },
+        10000));
     const long counter = player.GetSynthesizer().GetSampleCounter();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(player.GetSynthesizer().GetSampleCounter(), counter);
