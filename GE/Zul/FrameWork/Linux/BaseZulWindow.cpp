@@ -228,6 +228,7 @@ void CBaseZulWindow::HandleClose()
 
 void CBaseZulWindow::Tick()
 {
+    ++mTimerTicks;
     const CRecordScope scope(mAlive);
     CZulTimerInfo info;
     mPanel->HandleTimer(&info);

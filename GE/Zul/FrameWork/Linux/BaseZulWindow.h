@@ -65,6 +65,9 @@ public:
     // A dropped record's way back to its window: the window of a ticket that is gone is null.
     std::uint64_t Ticket() const { return mTicket; }
     static CBaseZulWindow* FromTicket(std::uint64_t ticket);
+    // The ticks of its own (every kTimerTickMs) the window has given its panel; the tracking
+    // ticks of a held button are not among them.
+    unsigned TimerTicks() const { return mTimerTicks; }
 
     // IWindowListener
     void OnDraw(Draw::CCanvas& canvas) override;
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<Platform::Ui::CWindow> mWindow;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     Platform::Ui::SourceId mTimer = 0;
+    unsigned mTimerTicks = 0;
     bool mModal = false;
     bool mInModalState = false;
     std::uint64_t mTicket = 0;

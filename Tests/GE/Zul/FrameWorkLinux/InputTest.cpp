@@ -77,25 +77,38 @@ TEST_F(Input, ADragGivesDragRecordsAndAHoldGivesTicksAndEscapeRecords)
                      "recorder: mouse 1 20,20 0"}))
         << Records().Text();
 
-    // Held still, the tracking timer ticks about 60 times a second beside the window's own 10.
-    // Held until about a second's ticks have come: a loaded machine may tick later, never more
-    // often, so the rate is bounded only from above, over at least the time the button was held.
+    // Held still, the panel gets the tracking timer's ticks, about 60 a second, beside the
+    // window's own 10. Neither timer catches up once it falls behind: a loaded machine makes
+    // both tick later, never more often, so the tracking ticks are bounded from above by the
+    // time held, and from below by the window's own ticks over the same hold. A loop held up
+    // delays each tick of either timer by about the same time, so load lowers the ratio (about
+    // 6 on a quiet machine, 4 beside busy loops on every core); twice the window's ticks stays
+    // well apart from it and from a timer five times slower (about 1.25).
     Records().Clear();
+    CBaseZulWindow* window = mF.Root("main")->GetWindow();
     std::chrono::steady_clock::time_point pressed;
     int ticksAtPress = 0;
+    unsigned ownAtPress = 0;
     CRecorderControl::onPress = [&] {
         pressed = std::chrono::steady_clock::now();
         ticksAtPress = Records().ticks;
+        ownAtPress = window->TimerTicks();
     };
     Xdo(At(30, 30) + " sleep 0.6 mousedown 1");
-    const bool ticked = WaitFor([&] { return Records().Has("recorder: mouse 0 30,30 0") && Records().ticks - ticksAtPress >= 60; }, 60.0);
+    const bool ticked = WaitFor(
+        [&] { return Records().Has("recorder: mouse 0 30,30 0") && window->TimerTicks() - ownAtPress >= 10; }, 60.0);
     Xdo("mouseup 1");
     CRecorderControl::onPress = nullptr;
     ASSERT_TRUE(Got({"recorder: mouse 0 30,30 0", "recorder: mouse 1 30,30 0"}));
     const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-    const int heldTicks = Records().ticks - ticksAtPress;
-    EXPECT_TRUE(ticked) << heldTicks;
-    EXPECT_LE(heldTicks, 90 * held) << "ticks in " << held << " s held";
+    const int own = static_cast<int>(window->TimerTicks() - ownAtPress);
+    // The tick that comes with the release counts among them.
+    const int tracking = Records().ticks - ticksAtPress - own;
+    const std::string counts = std::to_string(tracking) + " tracking ticks, " + std::to_string(own) +
+                               " of the window's, in " + std::to_string(held) + " s held";
+    EXPECT_TRUE(ticked) << counts;
+    EXPECT_GE(tracking, 2 * own) << counts;
+    EXPECT_LE(tracking, 70 * held) << counts;
 
     // Escape held during a click is told again at every tick, until it is let go.
     Records().Clear();
