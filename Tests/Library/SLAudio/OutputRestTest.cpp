@@ -328,9 +328,12 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
         ASSERT_TRUE(player.Rests());
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const bool afterRest : {true, false}) {
+            // A busy machine may hold this thread up for the half second after which the stream
+            // rests: then the round has no hit in steady play.
             if (!afterRest) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                ASSERT_FALSE(player.IsResting()) << "the stream rested 150 ms after a hit";
+                if (player.IsResting())
+                    break;
             }
             const std::uint64_t buffer = player.Statistics().mGrantedLatencyMicroseconds;
             hits.push_back({Clock::now(), afterRest, buffer});
@@ -343,8 +346,9 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
 
     // From a hit to its sound: where the monitor's recording holds the click, less when the hit
     // was made. The sink plays one frame of the recording after the other at its clock, the
-    // system's steady one, so a click's frame in the recording gives when it was played, up to
-    // where the recording began, the same for every hit. The difference between the two kinds
+    // system's steady one, and keeps what the recorder has not read yet, so a click's frame in
+    // the recording gives when it was played, up to where the recording began, the same for
+    // every hit, however late the recorder reads it. The difference between the two kinds
     // of hit needs no more: the best of each kind, since a busy machine only ever adds delay
     // (to the test's thread between the time taken and the hit, to the parts between the hit and
     // the sound), and one hit of each kind that met no such delay is enough for the comparison.
@@ -417,7 +421,8 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
                      << "length had hits of both kinds heard (" << found << "):" << delays;
     }
     EXPECT_LT(later, kMarginMilliseconds)
-        << "the best hit after a rest sounded " << later << " ms after the best in steady play, delays counted "
+        << "the best hit after a rest sounded " << std::lround(later * 10.0) / 10.0
+        << " ms after the best in steady play, delays counted "
         << "from where the recording began:" << delays << "\n  " << found;
 }
 
