@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
@@ -48,6 +47,14 @@ std::vector<double> Click()
     std::vector<double> click(200, 0.0);
     std::fill(click.begin(), click.begin() + kClickFrames, 0.9);
     return click;
+}
+
+// Seconds as milliseconds to a tenth.
+std::string Tenths(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds * 1000.0);
+    return text;
 }
 
 long Milliseconds(Clock::duration duration)
@@ -394,8 +401,7 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     for (const SHit& hit : hits) {
         const double delay = clickOf(hit, offset);
         delays += (hit.mAfterRest ? "\n  after a rest " : ", in steady play ")
-            + (delay < 0.0 ? std::string("unheard")
-                           : std::to_string(std::lround(delay * 10000.0) / 10.0).substr(0, 6) + " ms")
+            + (delay < 0.0 ? std::string("unheard") : Tenths(delay) + " ms")
             + " (buffer " + std::to_string(hit.mBuffer) + " us)";
         if (delay < 0.0)
             continue;
@@ -409,20 +415,19 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     // holds the phase of a hit in steady play against the stream's requests (a request's length,
     // a few milliseconds, as the stream keeps its buffer full) and the wake's own work; a wake
     // held back by tens of milliseconds exceeds it whatever the load.
-    constexpr double kMarginMilliseconds = 20.0;
+    constexpr double kMargin = 0.02;
     double later = 1e9;
     for (const auto& era : best)
         if (era.second.mAfterRest < 1e8 && era.second.mSteady < 1e8)
-            later = std::min(later, (era.second.mAfterRest - era.second.mSteady) * 1000.0);
+            later = std::min(later, era.second.mAfterRest - era.second.mSteady);
     if (later > 1e8) {
         if (matched == hits.size() || stream.mUnderruns == 0 || stream.mLateUnderruns > 0)
             FAIL() << "no buffer length had hits of both kinds heard:" << delays;
         GTEST_SKIP() << "hits not timed: the server ran dry though the IO thread answered in time, and no buffer "
                      << "length had hits of both kinds heard (" << found << "):" << delays;
     }
-    EXPECT_LT(later, kMarginMilliseconds)
-        << "the best hit after a rest sounded " << std::lround(later * 10.0) / 10.0
-        << " ms after the best in steady play, delays counted "
+    EXPECT_LT(later, kMargin) << "the best hit after a rest sounded " << Tenths(later)
+                              << " ms after the best in steady play, delays counted "
         << "from where the recording began:" << delays << "\n  " << found;
 }
 
