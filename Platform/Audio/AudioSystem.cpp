@@ -764,7 +764,11 @@ private:
         SStreamStatistics& statistics = registration->mStatistics;
         ++statistics.mUnderruns;
         const std::int64_t index = pa_stream_get_underflow_index(stream);
-        const bool late = WasAnsweredLate(*registration, index);
+        // The IO thread has real-time priority where the system grants it, as where the tests run:
+        // a request it took more than half the buffer over was the program's own doing, not a busy
+        // machine's.
+        const std::uint64_t longest = LongestRequestBefore(*registration, index);
+        const bool late = 2 * longest > statistics.mGrantedLatencyMicroseconds;
         statistics.mLateUnderruns += late ? 1 : 0;
         // A corked stream never runs dry: one that did while resting was left to starve.
         if (registration->mRestTaken) {
@@ -772,24 +776,24 @@ private:
         } else if (IsWakeHandover(*registration, index)) {
             ++statistics.mWakingUnderruns;
             statistics.mLateWakeUnderruns += late ? 1 : 0;
+            statistics.mWakeUnderrunRequestMicroseconds = longest;
+            statistics.mWakeUnderrunBufferMicroseconds = statistics.mGrantedLatencyMicroseconds;
         }
         RaiseLatency(*registration);
     }
 
-    // Whether the IO thread took more than half the buffer over a request that began within a
-    // buffer's length before where the server ran dry (`byteIndex`, -1 where it does not say).
-    // It has real-time priority where the system grants it, as where the tests run: a request it
-    // took this long over was the program's own doing, not a busy machine's.
-    static bool WasAnsweredLate(const SIoRegistration& registration, std::int64_t byteIndex)
+    // The longest the IO thread took over a request that began within a buffer's length before
+    // where the server ran dry (`byteIndex`, -1 where it does not say).
+    static std::uint64_t LongestRequestBefore(const SIoRegistration& registration, std::int64_t byteIndex)
     {
         const std::uint64_t frame = byteIndex < 0 ? registration.mStatistics.mFramesWritten
                                                   : static_cast<std::uint64_t>(byteIndex) / registration.mFrameBytes;
         const std::uint64_t from = frame > BufferFrames(registration) ? frame - BufferFrames(registration) : 0;
+        std::uint64_t longest = 0;
         for (const auto& request : registration.mRecentRequests)
-            if (request.mFrame >= from && request.mFrame <= frame
-                && 2 * request.mMicroseconds > registration.mStatistics.mGrantedLatencyMicroseconds)
-                return true;
-        return false;
+            if (request.mFrame >= from && request.mFrame <= frame)
+                longest = std::max(longest, request.mMicroseconds);
+        return longest;
     }
 
     // Whether the server ran dry at `byteIndex` (where it found the stream empty, -1 when it does

@@ -97,6 +97,11 @@ struct SStreamStatistics {
     std::uint64_t mGrantedLatencyMicroseconds = 0; // the buffer the server granted for it
     std::uint64_t mMeasuredLatencyMicroseconds = 0;// the server's latency estimate, last read
     bool mFailed = false;                   // the server ended the stream (its sink went away)
+    // Of the last underrun in a wake's first blocks: the longest the IO thread took over a request
+    // in the buffer before it, and the buffer that was judged against (granted then; a raise the
+    // underrun asks for comes later).
+    std::uint64_t mWakeUnderrunRequestMicroseconds = 0;
+    std::uint64_t mWakeUnderrunBufferMicroseconds = 0;
 };
 SStreamStatistics GetStreamStatistics(DeviceId device, IOProc proc);
 

@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,10 +33,34 @@ using AudioTest::CFacadeWithDefault;
 using AudioTest::CNullSink;
 using AudioTest::CRecorder;
 using AudioTest::WaitFor;
+using Platform::Audio::SStreamStatistics;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr std::size_t kClickFrames = 64;
+constexpr double kRate = 44100.0;
+
+// A short full-scale click.
+std::vector<double> Click()
+{
+    std::vector<double> click(200, 0.0);
+    std::fill(click.begin(), click.begin() + kClickFrames, 0.9);
+    return click;
+}
+
+// Seconds as milliseconds to a tenth.
+std::string Tenths(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds * 1000.0);
+    return text;
+}
+
+long Milliseconds(Clock::duration duration)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
 
 // The runs of loud frames in a recording, as (start, length).
 std::vector<std::pair<std::size_t, std::size_t>> LoudRuns(const std::vector<std::int16_t>& left, int threshold)
@@ -51,10 +77,19 @@ std::vector<std::pair<std::size_t, std::size_t>> LoudRuns(const std::vector<std:
     return runs;
 }
 
-// The sink's monitor recorded around one wake, from a rest to the next: one click to hear.
-class CWakeRecording {
+std::string Describe(const std::vector<std::pair<std::size_t, std::size_t>>& runs)
+{
+    std::string found;
+    for (const auto& run : runs)
+        found += std::to_string(run.second) + " frames at " + std::to_string(run.first) + " ";
+    return found;
+}
+
+// The sink's monitor recorded from construction to Stop, one frame of the file for each frame
+// the sink played.
+class CMonitorRecording {
 public:
-    CWakeRecording(const std::string& sink, const std::string& name)
+    CMonitorRecording(const std::string& sink, const std::string& name)
         : mPath(std::filesystem::temp_directory_path()
                 / ("qx_output_rest_" + name + "_" + std::to_string(getpid()) + ".raw")),
           mRecorder(sink + ".monitor", mPath)
@@ -67,10 +102,11 @@ public:
         return mRecorder.IsRunning() && WaitFor([&] { return AudioTest::LeftChannel(mPath).size() > 4410; }, 20000);
     }
 
-    std::vector<std::int16_t> Stop()
+    // Stopped once it holds the number of clicks given and a tenth of a second after the last.
+    std::vector<std::int16_t> Stop(std::size_t clicks = 1)
     {
         return mRecorder.StopOnceItHolds(
-            [](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, 1); });
+            [&](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, clicks); });
     }
 
 private:
@@ -85,19 +121,124 @@ std::string ClickFault(const std::vector<std::int16_t>& left)
     if (peak <= 1000)
         return "no click: the recording is silent";
     const auto runs = LoudRuns(left, peak / 2);
-    std::string found;
     bool whole = runs.size() == 1;
-    for (const auto& run : runs) {
+    for (const auto& run : runs)
         whole = whole && run.second >= kClickFrames - 2;
-        found += std::to_string(run.second) + " frames at " + std::to_string(run.first) + " ";
-    }
-    return whole ? std::string() : "not one click, whole: loud runs " + found;
+    return whole ? std::string() : "not one click, whole: loud runs " + Describe(runs);
 }
 
-// Underruns in a wake's first blocks that the IO thread, answering in time, did not cause.
-std::uint64_t ServerLate(const Platform::Audio::SStreamStatistics& statistics)
+// A started player on a null sink of its own, the preview's output, whose snare (note 38) sounds
+// the wave given at full level.
+class CRestingPlayer {
+public:
+    CRestingPlayer(const std::string& name, const std::vector<double>& wave)
+        : mSink(name), mWaveId("test.rest." + name)
+    {
+        WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(mSink.Name(), false) != 0; });
+        mDevice = CoreAudio::CDevice::NameToDeviceID(mSink.Name(), false);
+        QxTest::CacheWave(mWaveId, wave);
+        mKit = std::make_unique<QxTest::SSnareKit>(mWaveId);
+        mPlayer = std::make_unique<CPlayerMac>(std::make_shared<CFacadeWithDefault>(mSink.Name()));
+        Preview()->SetOutput(mPlayer.get());
+        Preview()->SetDrumKit(mKit->kit);
+        mStarted = mDevice != 0 && mPlayer->Start(nullptr);
+    }
+    ~CRestingPlayer()
+    {
+        mPlayer->Stop();
+        PatternPreviewer()->SetPattern(nullptr);
+        Preview()->SetOutput(nullptr);
+        Preview()->ClearDrumKit();
+        BufferedWaveSamples().RemoveObject(mWaveId);
+    }
+    CRestingPlayer(const CRestingPlayer&) = delete;
+    CRestingPlayer& operator=(const CRestingPlayer&) = delete;
+
+    bool IsStarted() const { return mStarted; }
+    const std::string& SinkName() const { return mSink.Name(); }
+    CPlayerMac& Player() { return *mPlayer; }
+    bool IsResting() const { return Platform::Audio::IsDeviceResting(mDevice, &CoreAudio::CDeviceIO::CallbackIOProc); }
+    bool Rests(int milliseconds = 10000) const
+    {
+        return WaitFor([&] { return IsResting(); }, milliseconds);
+    }
+    SStreamStatistics Statistics() const
+    {
+        return Platform::Audio::GetStreamStatistics(mDevice, &CoreAudio::CDeviceIO::CallbackIOProc);
+    }
+    // Values the synthesizer has handed out.
+    long Pulled() const { return mPlayer->GetSynthesizer().GetSampleCounter(); }
+    // A pad hit on the snare, as the pad's thread makes it.
+    bool Hit() { return CDrumKit::AddNoteVoice(mPlayer->GetSynthesizer(), *mKit->Snare(), 1); }
+
+private:
+    CNullSink mSink;
+    std::string mWaveId;
+    CoreAudio::DeviceId mDevice = 0;
+    std::unique_ptr<QxTest::SSnareKit> mKit;
+    std::unique_ptr<CPlayerMac> mPlayer;
+    bool mStarted = false;
+};
+
+// How often a wake is tried where the server ran dry in its first blocks though the IO thread
+// answered in time. A busy machine holds the server's thread up now and then, and where that
+// meets a wake the click it brings may be cut without any fault of the player; that is a
+// hiccup only where it does not come back at every try.
+constexpr int kWakeTries = 4;
+
+// Wakes the resting stream with `wake` and waits with `play` for what it sounds, until the stream
+// rests again, recording the sink's monitor meanwhile; again where the server ran dry in the
+// wake's first blocks though the IO thread answered in time, until one wake does not. That wake
+// brings its click whole and leaves the stream's latency as it was; a wake answered late fails.
+// `wakes` counts the wakes made.
+void JudgeWakes(CRestingPlayer& player, const std::string& what, const std::function<void()>& wake,
+                const std::function<void()>& play, std::uint64_t& wakes)
 {
-    return statistics.mWakingUnderruns - statistics.mLateWakeUnderruns;
+    std::string dry;
+    for (int attempt = 1; attempt <= kWakeTries; ++attempt) {
+        if (!player.Rests()) {
+            ADD_FAILURE() << what << ": the stream does not rest before wake " << attempt;
+            return;
+        }
+        CMonitorRecording recording(player.SinkName(), what + "_" + std::to_string(attempt));
+        if (!recording.Hears())
+            QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
+        const SStreamStatistics before = player.Statistics();
+        wake();
+        play();
+        const bool rested = player.Rests();
+        const std::vector<std::int16_t> left = recording.Stop();
+        const SStreamStatistics after = player.Statistics();
+        ++wakes;
+        EXPECT_TRUE(rested) << what << ": the stream does not rest after wake " << attempt;
+        const std::string click = ClickFault(left);
+        const std::string underruns = std::to_string(after.mUnderruns - before.mUnderruns) + " underruns, "
+            + std::to_string(after.mWakingUnderruns - before.mWakingUnderruns) + " of them in the wake's first blocks";
+        // The buffer and the request the judgement of lateness used: the underrun raised the
+        // latency after it, and the statistics read now give the raised buffer.
+        if (after.mLateWakeUnderruns > before.mLateWakeUnderruns) {
+            ADD_FAILURE() << what << "'s wake " << attempt << " answered late: the IO thread took "
+                          << after.mWakeUnderrunRequestMicroseconds << " us over a request, in a buffer of "
+                          << after.mWakeUnderrunBufferMicroseconds << " us (" << underruns << ")";
+            return;
+        }
+        if (after.mWakingUnderruns == before.mWakingUnderruns) {
+            // The click starts with the first block after the wake: a stream brought back without
+            // it, or with it in part, cuts its start off.
+            EXPECT_EQ(click, "") << what << "'s click, wake " << attempt << " (" << underruns << ")";
+            if (after.mUnderruns == before.mUnderruns) {
+                EXPECT_EQ(after.mTargetLatencyMicroseconds, before.mTargetLatencyMicroseconds) << what;
+                EXPECT_EQ(after.mGrantedLatencyMicroseconds, before.mGrantedLatencyMicroseconds) << what;
+            }
+            return;
+        }
+        dry += "\n  wake " + std::to_string(attempt) + ": " + underruns + ", the IO thread taking at most "
+            + std::to_string(after.mWakeUnderrunRequestMicroseconds) + " us over a request in a buffer of "
+            + std::to_string(after.mWakeUnderrunBufferMicroseconds)
+            + " us; click: " + (click.empty() ? "whole" : click);
+    }
+    ADD_FAILURE() << what << ": every one of " << kWakeTries << " wakes ran the server dry in its first blocks "
+                  << "though the IO thread answered in time, which no hiccup of the machine does:" << dry;
 }
 
 } // namespace
@@ -105,117 +246,240 @@ std::uint64_t ServerLate(const Platform::Audio::SStreamStatistics& statistics)
 TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole)
 {
     QX_REQUIRE_AUDIO_SERVER();
-    CNullSink sink("qx_output_rest_test");
-    ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
-    const CoreAudio::DeviceId device = CoreAudio::CDevice::NameToDeviceID(sink.Name(), false);
-    const auto resting = [&] { return Platform::Audio::IsDeviceResting(device, &CoreAudio::CDeviceIO::CallbackIOProc); };
-    const auto statistics = [&] {
-        return Platform::Audio::GetStreamStatistics(device, &CoreAudio::CDeviceIO::CallbackIOProc);
-    };
-
-    // The snare (note 38) plays a short full-scale click.
-    std::vector<double> click(200, 0.0);
-    for (std::size_t i = 0; i < kClickFrames; ++i)
-        click[i] = 0.9;
-    QxTest::CacheWave("test.rest.click", click);
-    QxTest::SSnareKit snareKit("test.rest.click");
-    CDrumKit& kit = snareKit.kit;
-    CDrumKit::CNote* snare = snareKit.Snare();
+    CRestingPlayer player("qx_output_rest_test", Click());
+    ASSERT_TRUE(player.IsStarted());
     CPattern pattern;
     pattern.GetNotes().push_back(SEQNote{0, 24, 38, 127});
-    CPlayerMac player(std::make_shared<CFacadeWithDefault>(sink.Name()));
-    Preview()->SetOutput(&player);
-    Preview()->SetDrumKit(kit);
     PatternPreviewer()->SetPattern(&pattern);
-    const auto cleanUp = [&] {
-        PatternPreviewer()->SetPattern(nullptr);
-        Preview()->SetOutput(nullptr);
-        Preview()->ClearDrumKit();
-        BufferedWaveSamples().RemoveObject("test.rest.click");
-    };
 
-    ASSERT_TRUE(player.Start(nullptr));
     // Silent from the start: once the wait after the last sound is over, the stream rests and
     // nothing pulls the synthesizer any more. Requests the server sent before it took the rest
-    // are still answered; after them the synthesizer stays where it is.
-    ASSERT_TRUE(WaitFor(resting, 10000));
-    long counter = player.GetSynthesizer().GetSampleCounter();
-    const bool still = WaitFor(
+    // are still answered; once they are (nothing pulled for a quarter of a second), not one more
+    // comes while the stream rests: watched for seconds, so that pulls now and then, however far
+    // apart within them, are seen.
+    ASSERT_TRUE(player.Rests());
+    const auto pulls = [&] { return std::make_pair(player.Pulled(), player.Statistics().mRequests); };
+    auto settled = pulls();
+    EXPECT_TRUE(WaitFor(
         [&] {
-            const long before = counter;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            counter = player.GetSynthesizer().GetSampleCounter();
-            return counter == before;
+            const auto before = settled;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            settled = pulls();
+            return settled == before;
         },
-        10000);
-    EXPECT_TRUE(still) << "the resting stream still pulls the synthesizer";
-    EXPECT_TRUE(player.IsPlaying());
+        5000))
+        << "the resting stream pulls the synthesizer at least every quarter of a second";
+    const auto watched = Clock::now();
+    const bool still = !WaitFor([&] { return pulls() != settled || !player.IsResting(); }, 2500);
+    EXPECT_TRUE(still) << "the resting stream pulled the synthesizer again " << Milliseconds(Clock::now() - watched)
+                       << " ms after it had settled (resting: " << player.IsResting() << ")";
+    EXPECT_TRUE(player.Player().IsPlaying());
 
     // A pad hit: the voice is added while the stream rests, and wakes it. It rests again after
     // the click.
-    auto padRecording = std::make_unique<CWakeRecording>(sink.Name(), "pad");
-    if (!padRecording->Hears())
-        QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
-    const Platform::Audio::SStreamStatistics beforePad = statistics();
-    ASSERT_TRUE(CDrumKit::AddNoteVoice(player.GetSynthesizer(), *snare, 1));
-    EXPECT_TRUE(WaitFor([&] { return player.GetSynthesizer().GetSampleCounter() > counter + 4410; }, 5000));
-    ASSERT_TRUE(WaitFor(resting, 10000));
-    const std::vector<std::int16_t> pad = padRecording->Stop();
-    const Platform::Audio::SStreamStatistics afterPad = statistics();
+    std::uint64_t wakes = 0;
+    JudgeWakes(
+        player, "the pad", [&] { ASSERT_TRUE(player.Hit()); },
+        [&] {
+            const long from = player.Pulled();
+            EXPECT_TRUE(WaitFor([&] { return player.Pulled() > from + 4410; }, 5000));
+        },
+        wakes);
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     // A preview started while the stream rests plays; its first note is due at once.
-    auto previewRecording = std::make_unique<CWakeRecording>(sink.Name(), "preview");
-    if (!previewRecording->Hears())
+    JudgeWakes(
+        player, "the preview", [&] { ASSERT_TRUE(PatternPreviewer()->Play_(1200)); },
+        [&] {
+            EXPECT_TRUE(WaitFor([&] { return !player.IsResting(); }, 5000));
+            const std::uint64_t from = player.Statistics().mFramesWritten;
+            EXPECT_TRUE(WaitFor([&] { return player.Statistics().mFramesWritten > from + 13230; }, 5000));
+            PatternPreviewer()->Stop_();
+        },
+        wakes);
+    if (HasFatalFailure() || IsSkipped())
+        return;
+
+    // A rest after each wake. A corked stream cannot run dry: one left to starve runs dry at
+    // every rest. An underrun the server met just before it took a rest may still be told after
+    // it said it had (the server answers the rest before it tells what its own thread met), which
+    // a busy machine, holding the server up, brings now and then, never at most of the rests.
+    const SStreamStatistics last = player.Statistics();
+    EXPECT_EQ(last.mWakes, wakes);
+    EXPECT_EQ(last.mRests, wakes + 1);
+    EXPECT_LE(2 * last.mRestingUnderruns, last.mRests)
+        << "the stream ran dry at " << last.mRestingUnderruns << " of " << last.mRests << " rests ("
+        << last.mUnderruns << " underruns in all)";
+}
+
+TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    CRestingPlayer player("qx_rest_latency_test", Click());
+    ASSERT_TRUE(player.IsStarted());
+    ASSERT_TRUE(player.Rests());
+    CMonitorRecording recording(player.SinkName(), "latency");
+    if (!recording.Hears())
         QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
-    ASSERT_TRUE(PatternPreviewer()->Play_(1200));
-    EXPECT_TRUE(WaitFor([&] { return !resting(); }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return statistics().mFramesWritten > afterPad.mFramesWritten + 13230; }, 5000));
-    PatternPreviewer()->Stop_();
-    EXPECT_TRUE(WaitFor(resting, 10000));
-    const std::vector<std::int16_t> preview = previewRecording->Stop();
-    const Platform::Audio::SStreamStatistics last = statistics();
-    player.Stop();
-    cleanUp();
 
-    // Three rests and two wakes, none of them run dry. A wake hands the server what was queued
-    // before the rest and then the IO thread's answers: where the IO thread took long over them
-    // and the server ran dry meanwhile, the sound started later or was cut, and the latency
-    // every later sound starts with was raised. A stream that ran dry while resting was left to
-    // starve. (A busy machine makes the stream run dry now and then while it plays.)
-    EXPECT_EQ(last.mRests, 3u);
-    EXPECT_EQ(last.mWakes, 2u);
-    EXPECT_EQ(last.mRestingUnderruns, 0u) << last.mUnderruns << " underruns in all";
-    EXPECT_EQ(afterPad.mLateWakeUnderruns, 0u)
-        << "the pad's wake answered late: the IO thread took up to " << afterPad.mWorstWakeRequestMicroseconds
-        << " us over a request, in a buffer of " << afterPad.mGrantedLatencyMicroseconds << " us";
-    EXPECT_EQ(last.mLateWakeUnderruns - afterPad.mLateWakeUnderruns, 0u)
-        << "the preview's wake answered late: the IO thread took up to " << last.mWorstWakeRequestMicroseconds
-        << " us over a request, in a buffer of " << last.mGrantedLatencyMicroseconds << " us";
+    // Rounds of two hits: one on the resting stream, which wakes it, and one while it plays.
+    struct SHit {
+        Clock::time_point mAt;
+        bool mAfterRest;
+        std::uint64_t mBuffer; // the stream's granted latency when it was made
+    };
+    constexpr int kRounds = 8;
+    std::vector<SHit> hits;
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(player.Rests());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const bool afterRest : {true, false}) {
+            // A busy machine may hold this thread up for the half second after which the stream
+            // rests: then the round has no hit in steady play.
+            if (!afterRest) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                if (player.IsResting())
+                    break;
+            }
+            const std::uint64_t buffer = player.Statistics().mGrantedLatencyMicroseconds;
+            hits.push_back({Clock::now(), afterRest, buffer});
+            ASSERT_TRUE(player.Hit());
+        }
+    }
+    ASSERT_TRUE(player.Rests());
+    const std::vector<std::int16_t> left = recording.Stop(hits.size());
+    const SStreamStatistics stream = player.Statistics();
 
-    // Each click whole: a stream brought back without its first block would cut its start off.
-    // The click starts with the first block after its wake. Where the server ran dry there
-    // though the IO thread answered in time, the server's own thread was held up: it played
-    // silence in place of the click's block and dropped what of it came late. That alone spoils
-    // a recording without a fault of the player, and only the click of that wake: where the
-    // stream ran dry elsewhere it cut no click, and where the IO thread was late the wake was,
-    // judged above.
-    const std::string padFault = ClickFault(pad);
-    const std::string previewFault = ClickFault(preview);
-    const std::uint64_t padServerLate = ServerLate(afterPad) - ServerLate(beforePad);
-    const std::uint64_t previewServerLate = ServerLate(last) - ServerLate(afterPad);
-    const std::string underruns = "; " + std::to_string(last.mUnderruns) + " underruns in all, "
-        + std::to_string(last.mWakingUnderruns) + " of them in a wake's first blocks";
-    if (padServerLate == 0) {
-        EXPECT_EQ(padFault, "") << "the pad's click" << underruns;
+    // From a hit to its sound: where the monitor's recording holds the click, less when the hit
+    // was made. The sink plays one frame of the recording after the other at its clock, the
+    // system's steady one, and keeps what the recorder has not read yet, so a click's frame in
+    // the recording gives when it was played, up to where the recording began, the same for
+    // every hit, however late the recorder reads it. The difference between the two kinds
+    // of hit needs no more: the best of each kind, since a busy machine only ever adds delay
+    // (to the test's thread between the time taken and the hit, to the parts between the hit and
+    // the sound), and one hit of each kind that met no such delay is enough for the comparison.
+    // The two kinds share the stream's buffer, which the stream lengthens after an underrun
+    // (by 10 ms): hits are compared only with those made with the same buffer.
+    std::vector<double> heard; // where each click of the recording was heard, in seconds
+    for (const long onset : AudioTest::Onsets(left, 1000))
+        heard.push_back(static_cast<double>(onset) / kRate);
+    const auto madeAt = [&](const SHit& hit) { return std::chrono::duration<double>(hit.mAt - hits[0].mAt).count(); };
+    // Where the server ran dry, a click may be lost without any fault of the player (the wakes'
+    // own test judges them), so the clicks are matched to the hits rather than counted off: each
+    // hit's is the first heard within 120 ms of one offset past it (hits are 150 ms apart at the
+    // least), the offset that matches the most hits, the least of those.
+    constexpr double kWindow = 0.12;
+    const auto clickOf = [&](const SHit& hit, double offset) {
+        const auto click = std::lower_bound(heard.begin(), heard.end(), madeAt(hit) + offset);
+        return click != heard.end() && *click <= madeAt(hit) + offset + kWindow ? *click - madeAt(hit) : -1.0;
+    };
+    double offset = 0.0;
+    std::size_t matched = 0;
+    for (const SHit& hit : hits)
+        for (const double click : heard) {
+            const double candidate = click - madeAt(hit);
+            const auto count = static_cast<std::size_t>(std::count_if(
+                hits.begin(), hits.end(), [&](const SHit& other) { return clickOf(other, candidate) >= 0.0; }));
+            if (count > matched || (count == matched && candidate < offset)) {
+                matched = count;
+                offset = candidate;
+            }
+        }
+    const std::string found = std::to_string(matched) + " of " + std::to_string(hits.size()) + " hits heard; "
+        + std::to_string(stream.mUnderruns) + " underruns, " + std::to_string(stream.mLateUnderruns)
+        + " of them answered late";
+    if (matched < hits.size() && (stream.mUnderruns == 0 || stream.mLateUnderruns > 0))
+        ADD_FAILURE() << "hits went unheard though the server never ran dry with the IO thread in time: " << found;
+
+    struct SBest {
+        double mAfterRest = 1e9;
+        double mSteady = 1e9;
+    };
+    std::vector<std::pair<std::uint64_t, SBest>> best;
+    std::string delays;
+    for (const SHit& hit : hits) {
+        const double delay = clickOf(hit, offset);
+        delays += (hit.mAfterRest ? "\n  after a rest " : ", in steady play ")
+            + (delay < 0.0 ? std::string("unheard") : Tenths(delay) + " ms")
+            + " (buffer " + std::to_string(hit.mBuffer) + " us)";
+        if (delay < 0.0)
+            continue;
+        auto era = std::find_if(best.begin(), best.end(), [&](const auto& b) { return b.first == hit.mBuffer; });
+        if (era == best.end())
+            era = best.insert(best.end(), {hit.mBuffer, SBest()});
+        double& kind = hit.mAfterRest ? era->second.mAfterRest : era->second.mSteady;
+        kind = std::min(kind, delay);
     }
-    if (previewServerLate == 0) {
-        EXPECT_EQ(previewFault, "") << "the preview's click" << underruns;
+    // How much later the best hit after a rest sounded than the best in steady play. The margin
+    // holds the phase of a hit in steady play against the stream's requests (a request's length,
+    // a few milliseconds, as the stream keeps its buffer full) and the wake's own work; a wake
+    // held back by tens of milliseconds exceeds it whatever the load.
+    constexpr double kMargin = 0.02;
+    double later = 1e9;
+    for (const auto& era : best)
+        if (era.second.mAfterRest < 1e8 && era.second.mSteady < 1e8)
+            later = std::min(later, era.second.mAfterRest - era.second.mSteady);
+    if (later > 1e8) {
+        if (matched == hits.size() || stream.mUnderruns == 0 || stream.mLateUnderruns > 0)
+            FAIL() << "no buffer length had hits of both kinds heard:" << delays;
+        GTEST_SKIP() << "hits not timed: the server ran dry though the IO thread answered in time, and no buffer "
+                     << "length had hits of both kinds heard (" << found << "):" << delays;
     }
-    if ((!padFault.empty() && padServerLate > 0) || (!previewFault.empty() && previewServerLate > 0))
-        GTEST_SKIP() << "clicks not judged: the server ran dry in a wake's first blocks though the IO thread "
-                     << "took at most " << last.mWorstWakeRequestMicroseconds << " us over a request (pad: "
-                     << (padFault.empty() ? "whole" : padFault) << ", " << padServerLate << " times; preview: "
-                     << (previewFault.empty() ? "whole" : previewFault) << ", " << previewServerLate << " times)";
+    EXPECT_LT(later, kMargin) << "the best hit after a rest sounded " << Tenths(later)
+                              << " ms after the best in steady play, delays counted "
+        << "from where the recording began:" << delays << "\n  " << found;
+}
+
+TEST(OutputRest, AToneThatRingsPastTheWaitIsHeardWholeAndTheStreamRestsOnlyAfterIt)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    // Three times the wait after the last sound before a rest: a square wave at half the full
+    // scale, every frame of it loud.
+    constexpr std::size_t kToneFrames = 66150;
+    constexpr long kToneMilliseconds = 1500;
+    std::vector<double> tone(kToneFrames + 200, 0.0);
+    for (std::size_t i = 0; i < kToneFrames; ++i)
+        tone[i] = (i / 50) % 2 == 0 ? 0.5 : -0.5;
+    CRestingPlayer player("qx_rest_tone_test", tone);
+    ASSERT_TRUE(player.IsStarted());
+
+    // Where the server runs dry while the tone plays, the tone has a gap without any fault of
+    // the player's: another try, and where the server ran dry at every one, no judgement.
+    constexpr int kTries = 3;
+    std::string dry;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        ASSERT_TRUE(player.Rests());
+        CMonitorRecording recording(player.SinkName(), "tone_" + std::to_string(attempt));
+        if (!recording.Hears())
+            QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
+        const SStreamStatistics before = player.Statistics();
+        const auto hit = Clock::now();
+        ASSERT_TRUE(player.Hit());
+        ASSERT_TRUE(player.Rests());
+        const long rested = Milliseconds(Clock::now() - hit);
+        const std::vector<std::int16_t> left = recording.Stop();
+        const SStreamStatistics after = player.Statistics();
+
+        // The synthesizer runs ahead of the sound by the stream's buffer only, tens of
+        // milliseconds: a rest before the tone's length has passed since the hit came while it
+        // still rang.
+        EXPECT_GE(rested, kToneMilliseconds) << "the stream rested " << rested << " ms after the hit of a "
+                                             << kToneMilliseconds << " ms tone";
+        const auto runs = LoudRuns(left, AudioTest::Peak(left) / 2);
+        if (runs.size() == 1 && runs[0].second + 2 >= kToneFrames)
+            return;
+        const std::string heard = "loud runs " + Describe(runs) + "of a tone of " + std::to_string(kToneFrames)
+            + " frames; " + std::to_string(after.mUnderruns - before.mUnderruns) + " underruns, "
+            + std::to_string(after.mLateUnderruns - before.mLateUnderruns) + " of them answered late";
+        if (after.mUnderruns == before.mUnderruns || after.mLateUnderruns > before.mLateUnderruns) {
+            ADD_FAILURE() << "the tone was not heard whole: " << heard;
+            return;
+        }
+        dry += "\n  try " + std::to_string(attempt) + ": " + heard;
+    }
+    GTEST_SKIP() << "the tone's sound not judged: at every one of " << kTries << " tries the server ran dry "
+                 << "while it played though the IO thread answered in time (a busy machine):" << dry;
 }
 
 TEST(OutputRest, ParsingOnTheMainThreadWakesTheOutputOnlyOnceThePreviewLockIsLetGo)
@@ -223,10 +487,7 @@ TEST(OutputRest, ParsingOnTheMainThreadWakesTheOutputOnlyOnceThePreviewLockIsLet
     QX_REQUIRE_AUDIO_SERVER();
     CNullSink sink("qx_parse_wake_test");
     ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(sink.Name(), false) != 0; }));
-    std::vector<double> click(200, 0.0);
-    for (std::size_t i = 0; i < kClickFrames; ++i)
-        click[i] = 0.9;
-    QxTest::CacheWave("test.parse.click", click);
+    QxTest::CacheWave("test.parse.click", Click());
     QxTest::SSnareKit snareKit("test.parse.click");
     CPlayerMac player(std::make_shared<CFacadeWithDefault>(sink.Name()));
     Preview()->SetOutput(&player);
