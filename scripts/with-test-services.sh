@@ -5,8 +5,25 @@ set -uo pipefail
 started_pulse=0
 runtime=$(mktemp -d /tmp/qx-test-runtime.XXXXXX)
 cleanup() {
-  if [ "$started_pulse" = 1 ]; then pulseaudio --kill >/dev/null 2>&1 || true; fi
+  if [ "$started_pulse" = 1 ]; then
+    # --kill only asks the daemon to end: it keeps writing into its runtime folder (its socket,
+    # its pid file) until it has, and a folder removed meanwhile is left half removed. So it is
+    # waited for, a bounded while, by the pid it wrote; one that does not end is killed.
+    pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null || true)
+    pulseaudio --kill >/dev/null 2>&1 || true
+    if [ -n "$pid" ]; then
+      end_by=$((SECONDS + 10))
+      while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end_by" ]; do sleep 0.1; done
+      if kill -0 "$pid" 2>/dev/null; then
+        echo "note: the PulseAudio daemon (pid $pid) did not end when asked; killing it" >&2
+        kill -KILL "$pid" 2>/dev/null || true
+        end_by=$((SECONDS + 5))
+        while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end_by" ]; do sleep 0.1; done
+      fi
+    fi
+  fi
   rm -rf "$runtime"
+  if [ -e "$runtime" ]; then echo "note: $runtime could not be removed whole" >&2; fi
 }
 trap cleanup EXIT
 

@@ -12,10 +12,10 @@
 #include "Library/GT/Com/Report.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
@@ -1052,8 +1052,13 @@ UDeviceFile::StCardCheckItems::StCardCheckItems() : mOuter(sCardCheckItems)
 
 UDeviceFile::StCardCheckItems::~StCardCheckItems()
 {
-    // Ended out of turn, it would hand the thread back to a collector that may be gone already.
-    assert(sCardCheckItems == this);
+    // Ended out of turn, it would hand the thread back to a collector that may be gone already,
+    // and a later check would write its items into freed memory. Stopped in every build: the
+    // editor a musician runs is built without asserts.
+    if (sCardCheckItems != this) {
+        GT::Report("a card check collector ended while one begun after it on its thread still lives");
+        std::abort();
+    }
     sCardCheckItems = mOuter;
 }
 

@@ -137,7 +137,7 @@ public:
     // another thread, shows in it. The collectors of a thread must end in the reverse order of their
     // beginning, as scope objects on its stack do: each, as it ends, hands the thread back to the one
     // begun before it, so that one begun later that outlived it would, as it ends, hand the thread
-    // to a collector that is gone. Its destructor asserts that it is the one begun last.
+    // to a collector that is gone. One ended out of turn stops the program, in every build.
     class StCardCheckItems {
     public:
         StCardCheckItems();

@@ -333,14 +333,34 @@ protected:
     {
         return root / "CORVAN" / "QX0" / song;
     }
-    // A copy of the card as it is now, outside the program's namespace.
+    // A copy of the card at rest, outside the program's namespace: two copies in a row alike. The
+    // program may be writing while a copy is taken, and a copy that meets a write is torn (a file
+    // half written, or one step of a write without the next) or fails (cp lists a hidden copy that
+    // the write renames away before cp reads it): that race is the copy's own, and is taken again.
+    // A card that does not come to rest, or cannot be copied at all, fails the test.
     fs::path CopyOfCard(const std::string& name)
     {
         const fs::path copy = mProgram->Root() / name;
-        fs::remove_all(copy);
-        fs::create_directories(copy);
-        std::string output;
-        EXPECT_EQ(OnCard("cp -a " + Quoted(mCard.string() + "/.") + " " + Quoted(copy.string()), &output), 0) << output;
+        const fs::path again = mProgram->Root() / (name + "-again");
+        std::string unsettled;
+        const bool atRest = WaitUntil([&] {
+            std::string output;
+            for (const fs::path& folder : {copy, again}) {
+                fs::remove_all(folder);
+                fs::create_directories(folder);
+                if (OnCard("cp -a " + Quoted(mCard.string() + "/.") + " " + Quoted(folder.string()), &output) != 0) {
+                    unsettled = "the copy failed: " + output;
+                    return false;
+                }
+            }
+            if (RunCommand("diff -r " + Quoted(copy.string()) + " " + Quoted(again.string()), &output) != 0) {
+                unsettled = "two copies in a row differ: " + output;
+                return false;
+            }
+            return true;
+        });
+        fs::remove_all(again);
+        EXPECT_TRUE(atRest) << "a copy of the card at rest; " << unsettled;
         return copy;
     }
 

@@ -142,7 +142,7 @@ TEST(DeviceVolume, ACardCheckCollectorEndedBeforeOneBegunAfterItStops)
             const UDeviceFile::StCardCheckItems inner;
             outer.reset();
         },
-        "sCardCheckItems == this");
+        "a card check collector ended while one begun after it on its thread still lives");
 }
 
 // The kernel's FAT driver shows an item whose long name a pull took off the card by the short name
