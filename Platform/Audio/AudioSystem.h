@@ -16,6 +16,8 @@
 
 #include "Platform/Audio/AudioTypes.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -97,6 +99,17 @@ struct SStreamStatistics {
     std::uint64_t mGrantedLatencyMicroseconds = 0; // the buffer the server granted for it
     std::uint64_t mMeasuredLatencyMicroseconds = 0;// the server's latency estimate, last read
     bool mFailed = false;                   // the server ended the stream (its sink went away)
+    // Where the last underruns were, so that a gap in what was heard can be told from one in what
+    // was played: the server found the stream empty after this many frames written, played
+    // silence there and went on from the same frame once refilled, so each delays all that
+    // follows it. The n-th underrun (from 1) is kept at (n - 1) % kKeptUnderruns until the
+    // (n + kKeptUnderruns)-th takes its place.
+    struct SUnderrun {
+        std::uint64_t mFrame = 0;
+        bool mLate = false; // one of mLateUnderruns
+    };
+    static constexpr std::size_t kKeptUnderruns = 64;
+    std::array<SUnderrun, kKeptUnderruns> mRecentUnderruns{};
 };
 SStreamStatistics GetStreamStatistics(DeviceId device, IOProc proc);
 
