@@ -200,8 +200,9 @@ struct SNotesPlayed {
     long mFirstTolerance = 0; // the same for the first interval
     std::uint64_t mFirstFrom = 0;
     std::uint64_t mFirstTo = 0;
-    // How far from where the server says it ran dry what was heard may change: catching up, it
-    // takes back some of what it had mixed ahead and mixes it again, up to the stream's buffer.
+    // How far back from where the server says it ran dry what was heard may change: catching
+    // up, it takes back some of what it had mixed ahead and mixes it again, up to the stream's
+    // buffer. The gap itself lies after that frame.
     std::uint64_t mUnderrunReach = 0;
 };
 
@@ -221,7 +222,7 @@ inline std::uint64_t UnderrunReach(std::uint64_t rate)
 //   back in place);
 // - else, where both recordings are whole and differ in it: a recorder lost frames there, and
 //   what sounded cannot be told;
-// - else, with a server-side underrun within reach of it: the server's doing;
+// - else, with a server-side underrun within it or just after it: the server's doing;
 // - anything else is a fault: an interval off alike in both recordings, or off in the one whole
 //   recording, with nothing of the server's near it.
 // A tempo error puts every interval off alike, which dropouts here and there cannot: where most
@@ -322,18 +323,17 @@ struct STiming {
 private:
     static constexpr std::size_t Kept = Platform::Audio::SStreamStatistics::kKeptUnderruns;
 
-    // A server-side underrun within reach of the i-th interval of the notes, as the stream's
-    // frames place them; empty where there was none. The interval's place takes in where the
-    // first note may have gone and the step's rounding over the notes before it.
+    // A server-side underrun within the i-th interval of the notes, as the stream's frames place
+    // them, or within reach after it; empty where there was none. The interval's place takes in
+    // where the first note may have gone and how far from the step a note may sound.
     static std::string ServerGapNear(std::size_t i, const SNotesPlayed& notes,
                                      const Platform::Audio::SStreamStatistics& stream)
     {
         const auto step = static_cast<std::uint64_t>(notes.mStep);
-        const std::uint64_t reach = notes.mUnderrunReach
-            + notes.mCount * static_cast<std::uint64_t>(std::max(notes.mTolerance, notes.mFirstTolerance));
+        const auto slack = static_cast<std::uint64_t>(std::max(notes.mTolerance, notes.mFirstTolerance));
         const std::uint64_t from = notes.mFirstFrom + i * step;
-        const std::uint64_t begin = from > reach ? from - reach : 0;
-        const std::uint64_t end = notes.mFirstTo + (i + 1) * step + reach;
+        const std::uint64_t begin = from > slack ? from - slack : 0;
+        const std::uint64_t end = notes.mFirstTo + (i + 1) * step + slack + notes.mUnderrunReach;
         const std::uint64_t kept = std::min<std::uint64_t>(stream.mUnderruns, Kept);
         std::uint64_t oldestKept = UINT64_MAX;
         for (std::uint64_t n = stream.mUnderruns - kept; n < stream.mUnderruns; ++n) {

@@ -36,7 +36,7 @@ std::vector<long> Heard(const std::vector<long>& intervals, long start = 12345)
 TEST(TimingJudge, ExcusesOnlyWhatTheRecordersOrTheServerCouldHaveDone)
 {
     // Five notes 1000 frames apart; the first went into the stream at frames 3000 to 3100; the
-    // server's catching up reaches 100 frames either side of where it ran dry.
+    // server's catching up reaches 100 frames back from where it ran dry.
     const AudioTest::SNotesPlayed notes{5, 1000, 2, 4, 3000, 3100, 100};
     const std::vector<long> onGrid = Heard({1000, 1000, 1000, 1000});
     const std::vector<long> oneNoteLate = Heard({1000, 1300, 700, 1000});
@@ -76,6 +76,8 @@ TEST(TimingJudge, ExcusesOnlyWhatTheRecordersOrTheServerCouldHaveDone)
         {"a gap where the IO thread answered late", gapInThird, gapInThird, {lateInThird}, EVerdict::eFault},
         {"a gap, the server ran dry in another interval", gapInThird, gapInThird, {inFirst}, EVerdict::eFault},
         {"a gap, no underrun", gapInThird, gapInThird, {}, EVerdict::eFault},
+        {"a gap, the server ran dry just before its interval", gapInThird, gapInThird, {{3000 + 1900, false}},
+         EVerdict::eFault},
         {"an interval shortened where the server ran dry", Heard({1000, 1000, 750, 1000}),
          Heard({1000, 1000, 750, 1000}), {inThird}, EVerdict::eOnGrid, true},
         {"a note moved where the server ran dry just after it", Heard({1000, 1000, 970, 1000}),
