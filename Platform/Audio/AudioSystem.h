@@ -100,9 +100,9 @@ struct SStreamStatistics {
     std::uint64_t mMeasuredLatencyMicroseconds = 0;// the server's latency estimate, last read
     bool mFailed = false;                   // the server ended the stream (its sink went away)
     // Where the last underruns were, so that a gap in what was heard can be told from one in what
-    // was played: the server found the stream empty after this many frames written, played
-    // silence there and went on from the same frame once refilled, so each delays all that
-    // follows it. The n-th underrun (from 1) is kept at (n - 1) % kKeptUnderruns until the
+    // was played: the server found the stream empty after this many frames written and played
+    // silence there until it was refilled (catching up, it may remix a little of what came
+    // before). The n-th underrun (from 1) is kept at (n - 1) % kKeptUnderruns until the
     // (n + kKeptUnderruns)-th takes its place.
     struct SUnderrun {
         std::uint64_t mFrame = 0;
