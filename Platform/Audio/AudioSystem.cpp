@@ -770,6 +770,8 @@ private:
         const std::uint64_t longest = LongestRequestBefore(*registration, index);
         const bool late = 2 * longest > statistics.mGrantedLatencyMicroseconds;
         statistics.mLateUnderruns += late ? 1 : 0;
+        statistics.mRecentUnderruns[(statistics.mUnderruns - 1) % SStreamStatistics::kKeptUnderruns]
+            = {UnderflowFrame(*registration, index), late};
         // A corked stream never runs dry: one that did while resting was left to starve.
         if (registration->mRestTaken) {
             ++statistics.mRestingUnderruns;
@@ -786,14 +788,21 @@ private:
     // where the server ran dry (`byteIndex`, -1 where it does not say).
     static std::uint64_t LongestRequestBefore(const SIoRegistration& registration, std::int64_t byteIndex)
     {
-        const std::uint64_t frame = byteIndex < 0 ? registration.mStatistics.mFramesWritten
-                                                  : static_cast<std::uint64_t>(byteIndex) / registration.mFrameBytes;
+        const std::uint64_t frame = UnderflowFrame(registration, byteIndex);
         const std::uint64_t from = frame > BufferFrames(registration) ? frame - BufferFrames(registration) : 0;
         std::uint64_t longest = 0;
         for (const auto& request : registration.mRecentRequests)
             if (request.mFrame >= from && request.mFrame <= frame)
                 longest = std::max(longest, request.mMicroseconds);
         return longest;
+    }
+
+    // The frame of the stream where the server ran dry: `byteIndex`, where it says, else all that
+    // was written by the time it tells (it ran dry for want of the next).
+    static std::uint64_t UnderflowFrame(const SIoRegistration& registration, std::int64_t byteIndex)
+    {
+        return byteIndex < 0 ? registration.mStatistics.mFramesWritten
+                             : static_cast<std::uint64_t>(byteIndex) / registration.mFrameBytes;
     }
 
     // Whether the server ran dry at `byteIndex` (where it found the stream empty, -1 when it does

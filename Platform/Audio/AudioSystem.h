@@ -16,6 +16,8 @@
 
 #include "Platform/Audio/AudioTypes.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -102,6 +104,17 @@ struct SStreamStatistics {
     // underrun asks for comes later).
     std::uint64_t mWakeUnderrunRequestMicroseconds = 0;
     std::uint64_t mWakeUnderrunBufferMicroseconds = 0;
+    // Where the last underruns were, so that a gap in what was heard can be told from one in what
+    // was played: the server found the stream empty after this many frames written and played
+    // silence there until it was refilled (catching up, it may remix a little of what came
+    // before). The n-th underrun (from 1) is kept at (n - 1) % kKeptUnderruns until the
+    // (n + kKeptUnderruns)-th takes its place.
+    struct SUnderrun {
+        std::uint64_t mFrame = 0;
+        bool mLate = false; // one of mLateUnderruns
+    };
+    static constexpr std::size_t kKeptUnderruns = 64;
+    std::array<SUnderrun, kKeptUnderruns> mRecentUnderruns{};
 };
 SStreamStatistics GetStreamStatistics(DeviceId device, IOProc proc);
 

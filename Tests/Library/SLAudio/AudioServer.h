@@ -189,50 +189,165 @@ inline bool HoldsClicks(const std::vector<std::int16_t>& samples, std::size_t co
     return onsets.size() >= count && samples.size() > static_cast<std::size_t>(onsets.back()) + 4410;
 }
 
-// The intervals between the notes of a recording, one step apart where they sound on time.
-struct SOnsetSpacing {
-    std::size_t mOnGrid = 0;
-    std::size_t mOffGrid = 0;
-    std::string mIntervals;
-
-    SOnsetSpacing(const std::vector<long>& onsets, long step, long tolerance)
-    {
-        for (std::size_t i = 1; i < onsets.size(); ++i) {
-            const long interval = onsets[i] - onsets[i - 1];
-            mIntervals += std::to_string(interval) + " ";
-            if (std::abs(interval - step) <= tolerance)
-                ++mOnGrid;
-            else
-                ++mOffGrid;
-        }
-    }
+// The notes a timing check played, `mStep` frames apart: the first `mCount` of them are sure to
+// have sounded and been recorded whole. The first went into the stream between frames
+// `mFirstFrom` and `mFirstTo` written (both included), which places the server's underruns among
+// the intervals: a recording's frame 0 is wherever its recorder happened to start.
+struct SNotesPlayed {
+    std::size_t mCount = 0;
+    long mStep = 0;
+    long mTolerance = 0;      // how far from the step an interval may be
+    long mFirstTolerance = 0; // the same for the first interval
+    std::uint64_t mFirstFrom = 0;
+    std::uint64_t mFirstTo = 0;
+    // How far back from where the server says it ran dry what was heard may change: catching
+    // up, it takes back some of what it had mixed ahead and mixes it again, up to the stream's
+    // buffer. The gap itself lies after that frame.
+    std::uint64_t mUnderrunReach = 0;
 };
+
+// The reach of an underrun on a stream of the given rate: the longest buffer it may have.
+inline std::uint64_t UnderrunReach(std::uint64_t rate)
+{
+    return rate * Platform::Audio::kMaximumLatencyMicroseconds / 1000000u;
+}
 
 // What two recordings of the same monitor, made side by side, say about the timing of notes one
 // step apart. A busy machine can spoil a recording without any fault of the player: a recorder
-// falls behind and loses frames, which shortens an interval as a note played early would, or the
-// server's own side is held up and runs the stream dry though the IO thread answered in time.
-// A recorder's loss is its own, so where either recording holds every note on the grid the notes
-// sounded on it; where both are off it in the same way the sound was, and only the server's
-// running dry excuses it. Such a run cannot judge the timing; it says so instead of failing.
+// falls behind and loses frames, which shortens an interval as a note played early would, or
+// misses a click; or the server's own side is held up and runs the stream dry though the IO
+// thread answered in time, which plays a gap and, as it catches up, can move the notes near it
+// either way. Each interval is judged on its own:
+// - on the grid in either whole recording: the notes sounded on it (a recorder cannot put them
+//   back in place);
+// - else, where both recordings are whole and differ in it: a recorder lost frames there, and
+//   what sounded cannot be told;
+// - else, with a server-side underrun within it or just after it: the server's doing;
+// - anything else is a fault: an interval off alike in both recordings, or off in the one whole
+//   recording, with nothing of the server's near it.
+// A tempo error puts every interval off alike, which dropouts here and there cannot: where most
+// intervals of each whole recording are off by the same, that is a fault whatever ran dry.
+// A recording without every note (its recorder missed one, or caught nothing) cannot vouch for
+// anything. Where neither is whole and they differ, both recorders lost frames; where no interval
+// could be judged, the load spoiled the run: both say so instead of failing.
 struct STiming {
     std::string mFault;     // what the notes did wrong; empty where they sounded on the grid
-    std::string mSpoiledBy; // where they may not have: what spoiled both recordings
+    std::string mSpoiledBy; // where nothing could be judged: what spoiled the recordings
+    std::string mUnjudged;  // the intervals left unjudged, and why; empty where every one was judged
 
-    STiming(const SOnsetSpacing& first, const SOnsetSpacing& second, const Platform::Audio::SStreamStatistics& stream)
+    STiming(const std::vector<long>& first, const std::vector<long>& second, const SNotesPlayed& notes,
+            const Platform::Audio::SStreamStatistics& stream)
     {
-        if (first.mOffGrid == 0 || second.mOffGrid == 0)
+        const std::size_t count = notes.mCount;
+        const auto intervals = [&](const std::vector<long>& onsets) {
+            std::vector<long> spacing;
+            for (std::size_t i = 1; i < std::min(onsets.size(), count); ++i)
+                spacing.push_back(onsets[i] - onsets[i - 1]);
+            return spacing;
+        };
+        const auto text = [](const std::vector<long>& spacing) {
+            std::string listed;
+            for (const long interval : spacing)
+                listed += (listed.empty() ? "" : " ") + std::to_string(interval);
+            return "(" + listed + ")";
+        };
+        const std::vector<long> firstSpacing = intervals(first);
+        const std::vector<long> secondSpacing = intervals(second);
+        std::string recorded = "intervals " + text(firstSpacing) + " and " + text(secondSpacing) + ", "
+            + std::to_string(first.size()) + " and " + std::to_string(second.size()) + " clicks; "
+            + std::to_string(stream.mUnderruns) + " underruns, " + std::to_string(stream.mLateUnderruns)
+            + " of them answered late";
+        const std::uint64_t kept = std::min<std::uint64_t>(stream.mUnderruns, Kept);
+        for (std::uint64_t n = stream.mUnderruns - kept; n < stream.mUnderruns; ++n) {
+            const auto& underrun = stream.mRecentUnderruns[n % Kept];
+            recorded += (n == stream.mUnderruns - kept ? ", at frames " : " ") + std::to_string(underrun.mFrame)
+                + (underrun.mLate ? " (late)" : "");
+        }
+        recorded += "; the first note between frames " + std::to_string(notes.mFirstFrom) + " and "
+            + std::to_string(notes.mFirstTo);
+        std::vector<const std::vector<long>*> whole;
+        if (first.size() >= count)
+            whole.push_back(&firstSpacing);
+        if (second.size() >= count)
+            whole.push_back(&secondSpacing);
+        if (whole.empty()) {
+            // The recorders' losses are their own: two recordings short of notes alike heard the
+            // notes missing.
+            if (first.size() == second.size() && firstSpacing == secondSpacing)
+                mFault = "only " + std::to_string(first.size()) + " of the " + std::to_string(count)
+                    + " notes sounded (" + recorded + ")";
+            else
+                mSpoiledBy = "both recorders lost frames: neither holds the " + std::to_string(count) + " notes ("
+                    + recorded + ")";
             return;
-        const std::uint64_t serverLate = stream.mUnderruns - stream.mLateUnderruns;
-        if (first.mIntervals != second.mIntervals)
-            mSpoiledBy = "the recorders lost frames, each its own (intervals " + first.mIntervals + "and "
-                + second.mIntervals + ")";
-        else if (serverLate > 0)
-            mSpoiledBy = "the server ran dry " + std::to_string(serverLate)
-                + " times though the IO thread answered in time (intervals " + first.mIntervals + ")";
-        else
-            mFault = "notes off the grid (intervals " + first.mIntervals + "), " + std::to_string(stream.mUnderruns)
-                + " underruns, " + std::to_string(stream.mLateUnderruns) + " of them answered late";
+        }
+
+        // Off alike: most intervals within the tolerance of their median, and it off the grid.
+        const bool tempoOff = std::all_of(whole.begin(), whole.end(), [&](const std::vector<long>* spacing) {
+            std::vector<long> sorted = *spacing;
+            std::sort(sorted.begin(), sorted.end());
+            const long median = sorted.empty() ? notes.mStep : sorted[sorted.size() / 2];
+            const auto alike = std::count_if(sorted.begin(), sorted.end(), [&](long interval) {
+                return std::abs(interval - median) <= notes.mTolerance;
+            });
+            return std::abs(median - notes.mStep) > notes.mTolerance
+                && 2 * static_cast<std::size_t>(alike) > sorted.size();
+        });
+        std::string faults;
+        std::size_t judged = 0;
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            const long tolerance = i == 0 ? notes.mFirstTolerance : notes.mTolerance;
+            const auto onGrid = [&](const std::vector<long>* spacing) {
+                return std::abs((*spacing)[i] - notes.mStep) <= tolerance;
+            };
+            std::string name = "interval " + std::to_string(i + 1) + " (";
+            for (const std::vector<long>* spacing : whole)
+                name += std::to_string((*spacing)[i]) + (spacing == whole.back() ? ")" : ", ");
+            if (std::any_of(whole.begin(), whole.end(), onGrid)) {
+                ++judged;
+            } else if (whole.size() == 2 && std::abs((*whole[0])[i] - (*whole[1])[i]) > 2) {
+                mUnjudged += name + ": the recorders lost frames; ";
+            } else if (const std::string gap = ServerGapNear(i, notes, stream); !gap.empty() && !tempoOff) {
+                mUnjudged += name + ": " + gap + "; ";
+            } else {
+                faults += (faults.empty() ? "" : ", ") + name;
+            }
+        }
+        if (!faults.empty())
+            mFault = "notes off the grid of " + std::to_string(notes.mStep) + " frames"
+                + (tempoOff ? ", most of them off alike" : "") + ": " + faults + " (" + recorded + ")";
+        else if (judged == 0)
+            mSpoiledBy = "no interval could be judged: " + mUnjudged + "(" + recorded + ")";
+    }
+
+private:
+    static constexpr std::size_t Kept = Platform::Audio::SStreamStatistics::kKeptUnderruns;
+
+    // A server-side underrun within the i-th interval of the notes, as the stream's frames place
+    // them, or within reach after it; empty where there was none. The interval's place takes in
+    // where the first note may have gone and how far from the step a note may sound.
+    static std::string ServerGapNear(std::size_t i, const SNotesPlayed& notes,
+                                     const Platform::Audio::SStreamStatistics& stream)
+    {
+        const auto step = static_cast<std::uint64_t>(notes.mStep);
+        const auto slack = static_cast<std::uint64_t>(std::max(notes.mTolerance, notes.mFirstTolerance));
+        const std::uint64_t from = notes.mFirstFrom + i * step;
+        const std::uint64_t begin = from > slack ? from - slack : 0;
+        const std::uint64_t end = notes.mFirstTo + (i + 1) * step + slack + notes.mUnderrunReach;
+        const std::uint64_t kept = std::min<std::uint64_t>(stream.mUnderruns, Kept);
+        std::uint64_t oldestKept = UINT64_MAX;
+        for (std::uint64_t n = stream.mUnderruns - kept; n < stream.mUnderruns; ++n) {
+            const auto& underrun = stream.mRecentUnderruns[n % Kept];
+            oldestKept = std::min(oldestKept, underrun.mFrame);
+            if (!underrun.mLate && underrun.mFrame >= begin && underrun.mFrame <= end)
+                return "the server ran dry at frame " + std::to_string(underrun.mFrame)
+                    + " of the stream though the IO thread answered in time";
+        }
+        // The older ones came before the oldest kept, wherever they were.
+        if (stream.mUnderruns > kept && begin <= oldestKept)
+            return "the server ran dry " + std::to_string(stream.mUnderruns)
+                + " times, the places of the first ones not kept";
+        return {};
     }
 };
 

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -76,33 +78,39 @@ TEST(PatternPreviewRecording, NotesSoundOneTempoStepApart)
     };
     const std::uint64_t before = read().mFramesWritten;
     ASSERT_TRUE(PatternPreviewer()->Play_(1200));
-    // The measure's eight notes and a little more, once the server has taken them.
-    EXPECT_TRUE(WaitFor([&] { return read().mFramesWritten > before + 9 * kInterval; }, 30000));
+    // The first note sounds in the first block the IO thread renders after the start: in the
+    // stream by now, or in the next request, after what is left of the block it was in and what
+    // the decorators and the converter hold.
+    const std::uint64_t started = read().mFramesWritten + 1024;
+    // The measure's eight notes and the next pass's first, once the server has taken them, and
+    // then once it has played them too: where it ran dry it plays what it was given later.
+    EXPECT_TRUE(WaitFor([&] { return read().mFramesWritten > started + 8 * kInterval; }, 30000));
+    const auto holdsThem = [](const std::vector<std::int16_t>& samples) { return AudioTest::HoldsClicks(samples, 9); };
+    const std::vector<std::int16_t> left = recorder.StopOnceItHolds(holdsThem);
+    const std::vector<std::int16_t> secondLeft = second.StopOnceItHolds(holdsThem);
     const auto statistics = read();
     PatternPreviewer()->Stop_();
     player.Stop();
-    const auto holdsThem = [](const std::vector<std::int16_t>& samples) { return AudioTest::HoldsClicks(samples, 8); };
-    const std::vector<std::int16_t> left = recorder.StopOnceItHolds(holdsThem);
-    const std::vector<std::int16_t> secondLeft = second.StopOnceItHolds(holdsThem);
 
     PatternPreviewer()->SetPattern(nullptr);
     Preview()->SetOutput(nullptr);
     Preview()->ClearDrumKit();
     BufferedWaveSamples().RemoveObject("test.click");
 
-    const int peak = AudioTest::Peak(left);
-    ASSERT_GT(peak, 1000) << "the recording is silent";
-    const std::vector<long> onsets = AudioTest::Onsets(left, peak / 3);
-    ASSERT_GE(onsets.size(), 5u);
-    // Where the server never ran dry and a recorder kept every frame, each note sounds one
-    // step after the last, give or take the 16-frame block the sequencer starts notes on (a
-    // step is not a whole number of blocks, and the first pass may start mid-block).
-    const AudioTest::STiming timing(AudioTest::SOnsetSpacing(onsets, kInterval, 32),
-                                    AudioTest::SOnsetSpacing(AudioTest::Onsets(secondLeft, peak / 3), kInterval, 32),
+    // Either recorder may have caught nothing: the louder recording sets what a click is.
+    const int peak = std::max(AudioTest::Peak(left), AudioTest::Peak(secondLeft));
+    ASSERT_GT(peak, 1000) << "both recordings are silent";
+    // Each note sounds one step after the last, give or take the 16-frame block the sequencer
+    // starts notes on (a step is not a whole number of blocks). The first may start a block late
+    // as well: the count the blocks are rendered at may restart mid-block.
+    const AudioTest::SNotesPlayed notes{9, kInterval, 16, 32, before, started, AudioTest::UnderrunReach(44100)};
+    const AudioTest::STiming timing(AudioTest::Onsets(left, peak / 3), AudioTest::Onsets(secondLeft, peak / 3), notes,
                                     statistics);
     // A load that starved the server or both recorders leaves nothing to judge, whatever the run
     // promised: the one skip that stays one everywhere, and it says what spoiled the recording.
     if (!timing.mSpoiledBy.empty())
         GTEST_SKIP() << "timing not judged: " << timing.mSpoiledBy;
     EXPECT_EQ(timing.mFault, "");
+    if (!timing.mUnjudged.empty())
+        std::cout << "timing judged without " << timing.mUnjudged << "\n";
 }

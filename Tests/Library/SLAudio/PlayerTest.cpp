@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -171,29 +172,33 @@ TEST_F(Player, RecordedPreviewHasItsClicksWhereTheTempoPutsThem)
 
     APlayer player(mFacade);
     auto clicks = std::make_shared<CGeneratedSource<kInteger16>>(2, -1, 0.0, kInterval);
+    const auto read = [&] {
+        return Platform::Audio::GetStreamStatistics(CoreAudio::CDevice::NameToDeviceID(mSink->Name(), false),
+                                                    &CoreAudio::CDeviceIO::CallbackIOProc);
+    };
     ASSERT_TRUE(player.Play(clicks));
+    // The source's first frame, the first click, follows whatever silence the stream was handed
+    // while it was being set up: it is in the stream by the time Play returns, or comes next.
+    const std::uint64_t played = read().mFramesWritten;
     // The null sink may take its idle block (up to 2 s) before it mixes a new stream.
     ASSERT_TRUE(WaitFor([&] { return player.GetProgressFrame() > 9 * kInterval; }, 10000));
-    const auto statistics = Platform::Audio::GetStreamStatistics(
-        CoreAudio::CDevice::NameToDeviceID(mSink->Name(), false), &CoreAudio::CDeviceIO::CallbackIOProc);
-    player.Stop();
-    // The nine clicks the sink has played by now.
+    // The first nine clicks, once the server has played them too: where it ran dry it plays what
+    // it was given later.
     const auto holdsThem = [](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, 9); };
     const std::vector<std::int16_t> samples = recorder.StopOnceItHolds(holdsThem);
     const std::vector<std::int16_t> secondSamples = second.StopOnceItHolds(holdsThem);
+    const auto statistics = read();
+    player.Stop();
 
-    ASSERT_GT(samples.size(), static_cast<std::size_t>(3 * kInterval)) << "the recording is too short";
-    // A click after at least 1000 silent frames starts a note.
-    const std::vector<long> onsets = AudioTest::Onsets(samples, 16000);
-    ASSERT_GE(onsets.size(), 5u) << "the recording is (nearly) silent";
     // A run the server played without running dry, and a recorder kept whole, holds the clicks
     // exactly one tempo step apart.
-    const AudioTest::STiming timing(AudioTest::SOnsetSpacing(onsets, kInterval, 2),
-                                    AudioTest::SOnsetSpacing(AudioTest::Onsets(secondSamples, 16000), kInterval, 2),
-                                    statistics);
+    const AudioTest::STiming timing(AudioTest::Onsets(samples, 16000), AudioTest::Onsets(secondSamples, 16000),
+                                    {9, kInterval, 2, 2, 0, played, AudioTest::UnderrunReach(44100)}, statistics);
     // A load that starved the server or both recorders leaves nothing to judge, whatever the run
     // promised: the one skip that stays one everywhere, and it says what spoiled the recording.
     if (!timing.mSpoiledBy.empty())
         GTEST_SKIP() << "timing not judged: " << timing.mSpoiledBy;
     EXPECT_EQ(timing.mFault, "");
+    if (!timing.mUnjudged.empty())
+        std::cout << "timing judged without " << timing.mUnjudged << "\n";
 }
