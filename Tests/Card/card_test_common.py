@@ -29,6 +29,20 @@ class OutOfTime(Exception):
     """The test's deadline came before the work it was doing was done."""
 
 
+def process_started():
+    """When this process started, by time.monotonic()'s clock: ctest's clock runs from there, and a
+    loaded machine may take seconds to start Python and load the test's modules."""
+    try:
+        with open("/proc/self/stat") as f:
+            # Past the command's name, which may hold spaces: the 22nd field, in clock ticks since boot.
+            ticks = int(f.read().rsplit(")", 1)[1].split()[19])
+        with open("/proc/uptime") as f:
+            up = float(f.read().split()[0])
+        return time.monotonic() - max(0.0, up - ticks / os.sysconf("SC_CLK_TCK"))
+    except (OSError, ValueError, IndexError):
+        return time.monotonic()
+
+
 class Deadline:
     """The time a card test has (--deadline, the seconds of its ctest TIMEOUT). Its work ends a
     margin before that, which leaves the time to stop the kernel, remove the run folders and say
@@ -37,7 +51,7 @@ class Deadline:
     the time it needs. The steps name what the test does, in order, for its report."""
 
     def __init__(self, seconds=None):
-        self.started = time.monotonic()
+        self.started = process_started()
         self.seconds = seconds
         # Enough for a last tool to be killed, the kernel stopped and the folders removed on a
         # loaded machine; a tenth of a short deadline.
