@@ -144,10 +144,10 @@ def bounded(args, **kwargs):
 
 def uml_run_bounded(uml_run, arguments, keep=0.0, cap=900, env=None):
     """uml_run.py with the arguments, its kernel given what is left of the deadline but keep seconds
-    (at most cap): a CompletedProcess (text). uml_run.py stops its kernel and removes its folders
-    as that time ends, with status 93 (see EXIT_OUT_OF_TIME); should it not end, it is asked to
-    (SIGTERM, on which it does the same), and the test runs out of time."""
-    timeout = min(cap, DEADLINE.limit(keep))
+    (without a deadline, cap seconds): a CompletedProcess (text). uml_run.py stops its kernel and
+    removes its folders as that time ends, with status 93 (see EXIT_OUT_OF_TIME); should it not
+    end, it is asked to (SIGTERM, on which it does the same), and the test runs out of time."""
+    timeout = DEADLINE.limit(keep) if DEADLINE.seconds else cap
     # Each of the two waits past its time is taken out of the margin.
     grace = min(10, DEADLINE.margin / 3) if DEADLINE.margin else 10
     process = subprocess.Popen([sys.executable, uml_run, "--timeout", "%.0f" % max(1, timeout)] + arguments,

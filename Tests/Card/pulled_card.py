@@ -1256,7 +1256,7 @@ def mount_job(case):
 
 def boot(jobs, work, name, cap, keep=0.0):
     """Runs the jobs in one boot of the kernel, given what is left of the deadline but keep seconds
-    (at most cap): (results, seconds, failure text or None). Where the time ran out, the results
+    (without a deadline, cap seconds): (results, seconds, failure text or None). Where the time ran out, the results
     are those of the jobs the kernel got to (the rest have "seconds" None), and the failure says so."""
     batch = os.path.join(work, name + ".json")
     results_path = os.path.join(work, name + "-results.json")
@@ -2101,11 +2101,12 @@ def run_cases_by_deadline(runs, tool, work, budget, keep, deadline):
             [checked_write_job(r, checked[r.case.name], tool)] if checked[r.case.name] else []) + its_chains
     if live:
         # The boot may take what is left of the test's time but for the judging after it, a
-        # quarter of what is left, at most 150 s (without a deadline, three times the budget).
+        # quarter of what is left, at most 150 s (without a deadline, three times the budget, at
+        # least 600 s).
         deadline.step("the next writes' boot")
         judging = min(150.0, deadline.left() / 4)
         results, seconds, failure = boot([j for r in live for j in jobs[r.case.name]], work, "next",
-                                         math.inf if deadline.seconds else max(600, budget * 3), judging)
+                                         max(600, budget * 3), judging)
         print("the next writes, those after a card check%s in one boot: %.0f s" % (
             " and the chained ones" if any(r.chains for r in live) else "", seconds))
         at = 0
