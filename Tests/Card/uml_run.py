@@ -570,6 +570,8 @@ def main():
 
 
 def stopped(number, frame):
+    print("uml_run: asked to end (%s): the kernel is stopped and the run's folder removed"
+          % signal.Signals(number).name, file=sys.stderr)
     raise SystemExit(EXIT_OUT_OF_TIME)
 
 
