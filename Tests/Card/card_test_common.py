@@ -91,9 +91,10 @@ class Deadline:
         done, missed = self.steps[:self.at], self.steps[self.at:]
         if missed and self.begun:
             missed[0] += " (under way)"
-        return ("out of time: %.0f s gone of the %.0f s deadline (its last %.0f s kept for ending): %s; done: %s; "
-                "not reached: %s" % (time.monotonic() - self.started, self.seconds or 0, self.margin, why,
-                                     "; ".join(done) or "nothing", "; ".join(missed) or "nothing"))
+        return ("out of time: %.0f s gone%s: %s; done: %s; not reached: %s" % (
+            time.monotonic() - self.started,
+            " of the %.0f s deadline (its last %.0f s kept for ending)" % (self.seconds, self.margin) if self.seconds
+            else "", why, "; ".join(done) or "nothing", "; ".join(missed) or "nothing"))
 
 
 # The deadline of the test that runs, set by its arguments (card_test_arguments, deadline_from).
