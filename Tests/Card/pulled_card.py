@@ -2100,11 +2100,11 @@ def run_cases_by_deadline(runs, tool, work, budget, keep, deadline):
         jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool)] + (
             [checked_write_job(r, checked[r.case.name], tool)] if checked[r.case.name] else []) + its_chains
     if live:
-        # The boot may take what is left of the test's time but for the judging after it, a
-        # quarter of what is left, at most 150 s (without a deadline, three times the budget, at
-        # least 600 s).
+        # The boot may take what is left of the test's time but for the judging after it, a fifth
+        # of what is left, at most 100 s (five times what it was seen to take on a machine loaded
+        # to 30 on its 8 cores; without a deadline, three times the budget, at least 600 s).
         deadline.step("the next writes' boot")
-        judging = min(150.0, deadline.left() / 4)
+        judging = min(100.0, deadline.left() / 5)
         results, seconds, failure = boot([j for r in live for j in jobs[r.case.name]], work, "next",
                                          max(600, budget * 3), judging)
         print("the next writes, those after a card check%s in one boot: %.0f s" % (
