@@ -25,7 +25,7 @@ judged on the host by mtools and fsck.fat: nothing changed by the first ones, an
 a sound card whose song folder holds what the same writes make of a copy of it on the host, and
 nothing else changed.
 
-Usage: broken_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Usage: broken_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY] [--deadline SECONDS]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
 """
@@ -34,12 +34,12 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
 import fat_image
-from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card, run, stamp
+from card_test_common import (SONG, OutOfTime, begin, boot, bounded, card_test_arguments, copy_card, ends_by_deadline,
+                               make_rich_card, plan, ran_out, run, stamp)
 from pulled_card import make_wave
 
 # Each card's copies: name -> (what it holds, where its chain breaks: None nowhere, else the bytes
@@ -81,7 +81,7 @@ def written_on_host(song, work, card_write, commands):
     copy = os.path.join(work, "on-host")
     shutil.copytree(song, copy)
     for command in commands:
-        done = subprocess.run([card_write, command[0], copy] + command[1:], capture_output=True, text=True)
+        done = bounded([card_write, command[0], copy] + command[1:], capture_output=True, text=True)
         if done.returncode != 0:
             raise RuntimeError("on the host, %s failed: %s%s" % (" ".join(command), done.stdout, done.stderr))
     return copy, sorted(set(os.listdir(copy)) - set(os.listdir(song)))
@@ -195,7 +195,7 @@ def judge_checked(card, copies, result, written, card_write, work):
         with open(os.path.join(written, name), "rb") as f:
             if bytes_now != f.read():
                 failures.append(name + " is not as the writes leave it on the host")
-    check = subprocess.run([card_write, "check", read, str(SLOT)], capture_output=True, text=True)
+    check = bounded([card_write, "check", read, str(SLOT)], capture_output=True, text=True)
     if check.returncode != 0:
         failures.append("the pattern file on the card lacks the write:\n" + check.stdout + check.stderr)
     return failures
@@ -206,7 +206,10 @@ def main():
 
     failures = []
     work = tempfile.mkdtemp(prefix="qx-broken-leftover-")
+    plan("making the cards", "the as-pulled boot", "judging the writes on the cards as pulled",
+         "checking the cards (fsck.fat -a)", "the checked boot", "judging the writes on the checked cards")
     try:
+        begin("making the cards")
         wave = os.path.join(work, "tone.wav")
         make_wave(wave)
         pattern_write, tone_load = ["pattern", str(SLOT)], ["tone", wave]
@@ -233,7 +236,9 @@ def main():
                 copy_card(image, copy)
                 refused_jobs.append({"card": copy, "command": ["sh", "-c", command(write)]})
                 refused_on.append((name, what, copy))
-        for (name, what, copy), result in zip(refused_on, boot(args.uml_run, refused_jobs, work, "as-pulled")):
+        ran = boot(args.uml_run, refused_jobs, work, "as-pulled")
+        begin("judging the writes on the cards as pulled")
+        for (name, what, copy), result in zip(refused_on, ran):
             image, _, as_pulled, card_work = cards[name]
             said = []
             if "the editor says the card is damaged" not in result["stdout"] or "EUCLEAN" not in result["stdout"]:
@@ -248,16 +253,20 @@ def main():
 
         # Checked, the cards take the writes.
         checked_jobs = []
+        begin("checking the cards (fsck.fat -a)")
         for name, (image, _, _, _) in cards.items():
             run(["fsck.fat", "-a", image])
             checked_jobs.append({"card": image, "command": ["sh", "-c", " && ".join(
                 [command(pattern_write), "%s check %s %d" % (args.card_write, folder, SLOT), command(tone_load)])]})
-        for (name, (image, written, _, card_work)), result in zip(cards.items(),
-                                                                 boot(args.uml_run, checked_jobs, work, "checked")):
+        ran = boot(args.uml_run, checked_jobs, work, "checked")
+        begin("judging the writes on the checked cards")
+        for (name, (image, written, _, card_work)), result in zip(cards.items(), ran):
             found = judge_checked(image, CARDS[name], result, written, args.card_write, card_work)
             failures += ["on the card %s: %s" % (name, line) for line in found]
             if found:
                 print("the checked card %s's writes' run:\n%s%s" % (name, result["stdout"], result["stderr"]))
+    except OutOfTime as out:
+        failures.append(ran_out(out))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
@@ -266,4 +275,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ends_by_deadline(main))

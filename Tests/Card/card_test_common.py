@@ -1,12 +1,14 @@
-"""What the card tests that boot user-mode Linux on the rich card share: the skip or failure for a
+"""What the card tests that boot user-mode Linux share: their deadline, the skip or failure for a
 missing need, mtools run quietly, and the card image made of the rich device folder."""
 
 import argparse
 import atexit
 import datetime
 import json
+import math
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -19,6 +21,149 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 UML_RUN = os.path.join(HERE, "uml_run.py")
 MAKE_DEVICE_FOLDER = os.path.join(HERE, "..", "General", "Tools", "make_device_folder.py")
 SONG = "CORVAN/QX0/SONG0001.QX0"
+# uml_run.py's status when its kernel ran out of the time given it (--timeout), killed.
+EXIT_OUT_OF_TIME = 93
+
+
+class OutOfTime(Exception):
+    """The test's deadline came before the work it was doing was done."""
+
+
+def process_started():
+    """When this process started, by time.monotonic()'s clock: ctest's clock runs from there, and a
+    loaded machine may take seconds to start Python and load the test's modules."""
+    try:
+        with open("/proc/self/stat") as f:
+            # Past the command's name, which may hold spaces: the 22nd field, in clock ticks since boot.
+            ticks = int(f.read().rsplit(")", 1)[1].split()[19])
+        with open("/proc/uptime") as f:
+            up = float(f.read().split()[0])
+        return time.monotonic() - max(0.0, up - ticks / os.sysconf("SC_CLK_TCK"))
+    except (OSError, ValueError, IndexError):
+        return time.monotonic()
+
+
+class Deadline:
+    """The time a card test has (--deadline, the seconds of its ctest TIMEOUT). Its work ends a
+    margin before that, which leaves the time to stop the kernel, remove the run folders and say
+    what it did and did not get to, so that ctest never kills it with a bare "Timeout". No wait of
+    the test's (a boot, a tool) outlasts what is left. Without a deadline (run by hand) it has all
+    the time it needs. The steps name what the test does, in order, for its report."""
+
+    def __init__(self, seconds=None):
+        self.started = process_started()
+        self.seconds = seconds
+        # Enough for a last tool to be killed, the kernel stopped and the folders removed on a
+        # loaded machine; a tenth of a short deadline.
+        self.margin = min(60.0, seconds / 10) if seconds else 0.0
+        self.steps, self.at, self.begun = [], 0, False
+
+    def left(self):
+        if not self.seconds:
+            return math.inf
+        return self.started + self.seconds - self.margin - time.monotonic()
+
+    def limit(self, keep=0.0):
+        """What a wait may take, keeping keep seconds for the work after it: raises OutOfTime where
+        nothing is left."""
+        left = self.left() - keep
+        if left <= 0:
+            raise OutOfTime("no time left%s" % (" (%.0f s kept for what comes after)" % keep if keep else ""))
+        return left
+
+    def plan(self, steps):
+        """The test's steps, in order, for its report of what it did not get to."""
+        self.steps, self.at, self.begun = list(steps), 0, False
+
+    def step(self, what):
+        """The test begins the step what (added to the plan where it is not there)."""
+        if what in self.steps[self.at:]:
+            self.at = self.steps.index(what, self.at)
+        else:
+            # After the step under way, before those planned.
+            self.at += 1 if self.begun else 0
+            self.steps.insert(self.at, what)
+        self.begun = True
+        print("[%.0f s] %s" % (time.monotonic() - self.started, what), flush=True)
+
+    def ran_out(self, why):
+        """The report of a test that ran out of time: what it did, what it did not get to."""
+        done, missed = self.steps[:self.at], self.steps[self.at:]
+        if missed and self.begun:
+            missed[0] += " (under way)"
+        return ("out of time: %.0f s gone%s: %s; done: %s; not reached: %s" % (
+            time.monotonic() - self.started,
+            " of the %.0f s deadline (its last %.0f s kept for ending)" % (self.seconds, self.margin) if self.seconds
+            else "", why, "; ".join(done) or "nothing", "; ".join(missed) or "nothing"))
+
+
+# The deadline of the test that runs, set by its arguments (card_test_arguments, deadline_from).
+DEADLINE = Deadline()
+
+
+def deadline_from(seconds):
+    """Sets the running test's deadline (seconds, or None for none)."""
+    global DEADLINE
+    DEADLINE = Deadline(seconds)
+    return DEADLINE
+
+
+def plan(*steps):
+    """The running test's steps, in order (Deadline.plan)."""
+    DEADLINE.plan(steps)
+
+
+def begin(what):
+    """The running test begins the step (Deadline.step)."""
+    DEADLINE.step(what)
+
+
+def ran_out(out):
+    """What a test that ran out of time (OutOfTime out) did and did not get to, as a failure."""
+    return DEADLINE.ran_out(str(out))
+
+
+def ends_by_deadline(main):
+    """Runs a test's main: where it runs out of time, its work folders already removed as the
+    exception left them, it says so and fails."""
+    try:
+        return main()
+    except OutOfTime as out:
+        print("FAILED: " + ran_out(out), flush=True)
+        return 1
+
+
+def bounded(args, **kwargs):
+    """subprocess.run, its wait bounded by what is left of the test's deadline: a tool that outlasts
+    it is killed and the test runs out of time."""
+    limit = DEADLINE.limit()
+    try:
+        return subprocess.run(args, timeout=None if limit == math.inf else limit, **kwargs)
+    except subprocess.TimeoutExpired:
+        raise OutOfTime("%s outlasted the time left" % os.path.basename(str(args[0])))
+
+
+def uml_run_bounded(uml_run, arguments, keep=0.0, cap=900, env=None):
+    """uml_run.py with the arguments, its kernel given what is left of the deadline but keep seconds
+    (without a deadline, cap seconds): a CompletedProcess (text). uml_run.py stops its kernel and
+    removes its folders as that time ends, with status 93 (see EXIT_OUT_OF_TIME); should it not
+    end, it is asked to (SIGTERM, on which it does the same), and the test runs out of time."""
+    timeout = DEADLINE.limit(keep) if DEADLINE.seconds else cap
+    # Each of the two waits past its time is taken out of the margin.
+    grace = min(10, DEADLINE.margin / 3) if DEADLINE.margin else 10
+    process = subprocess.Popen([sys.executable, uml_run, "--timeout", "%.0f" % max(1, timeout)] + arguments,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+    try:
+        out, err = process.communicate(timeout=timeout + grace)
+    except subprocess.TimeoutExpired:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.communicate(timeout=grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+        raise OutOfTime("uml_run.py did not end when its %.0f s were over" % timeout)
+    return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
 
 def need_missing(reason):
@@ -30,8 +175,7 @@ def need_missing(reason):
 
 
 def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"),
-                          **kwargs)
+    return bounded(args, capture_output=True, text=True, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"), **kwargs)
 
 
 def runtime_folder_of_its_own():
@@ -51,16 +195,25 @@ def check_needs(uml_run, tools):
     for tool in tools:
         if shutil.which(tool) is None:
             need_missing(tool + " (dosfstools, mtools)")
-    needs = subprocess.run([sys.executable, uml_run, "--needs"], capture_output=True, text=True)
+    needs = bounded([sys.executable, uml_run, "--needs"], capture_output=True, text=True)
     if needs.returncode != 0:
         need_missing("the kernel's FAT driver under user-mode Linux: " + needs.stderr.strip())
     runtime_folder_of_its_own()
 
 
-def booted(run):
+def booted(run, results=None, name="the"):
     """A run of uml_run.py --batch (a CompletedProcess, text) that did not run the jobs ends the
     test: skipped (or failed, see need_missing) where a need of the kernel's is missing, such as
-    a ptrace shim that cannot be built or loaded, else failed, saying why."""
+    a ptrace shim that cannot be built or loaded; out of time (OutOfTime, naming the jobs it got
+    to from the results file) where the time left ran out; else failed, saying why."""
+    if run.returncode == EXIT_OUT_OF_TIME:
+        try:
+            with open(results) as f:
+                ran = json.load(f)
+        except (OSError, ValueError, TypeError):
+            ran = []
+        raise OutOfTime("the kernel of the %s boot, stopped as the time left ran out, had run %d of its %s jobs" % (
+            name, len([r for r in ran if r.get("seconds") is not None]), len(ran) or "?"))
     if run.returncode == 77:
         need_missing("the kernel's FAT driver under user-mode Linux: " + run.stderr.strip())
     if run.returncode != 0:
@@ -68,26 +221,36 @@ def booted(run):
         sys.exit(1)
 
 
+def add_deadline_argument(parser):
+    parser.add_argument("--deadline", type=float,
+                        help="the seconds the test has (its ctest TIMEOUT): it ends itself before, saying what it "
+                             "did not get to")
+
+
 def card_test_arguments(tools):
-    """The arguments every such test takes (--card-write QX_CARD_WRITE, --uml-run UML_RUN.PY), once
-    the tools and the kernel are known to be here (else skips, or fails: check_needs)."""
+    """The arguments every such test takes (--card-write QX_CARD_WRITE, --uml-run UML_RUN.PY,
+    --deadline SECONDS, which sets DEADLINE), once the tools and the kernel are known to be here
+    (else skips, or fails: check_needs)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--card-write", required=True)
     parser.add_argument("--uml-run", default=UML_RUN)
+    add_deadline_argument(parser)
     args = parser.parse_args()
+    deadline_from(args.deadline)
     check_needs(args.uml_run, tools)
     return args
 
 
 def boot(uml_run, jobs, work, name):
-    """Runs the jobs (uml_run.py --batch) in one boot of the kernel: their results, one a job. A
-    kernel that does not run them ends the test as failed, saying why."""
+    """Runs the jobs (uml_run.py --batch) in one boot of the kernel, given what is left of the
+    deadline: their results, one a job. A kernel that does not run them ends the test as failed,
+    saying why (OutOfTime where the time ran out)."""
     batch, results = os.path.join(work, name + ".json"), os.path.join(work, name + "-results.json")
     with open(batch, "w") as f:
         json.dump({"jobs": jobs}, f)
     started = time.monotonic()
-    booted(subprocess.run([sys.executable, uml_run, "--batch", batch, "--results", results],
-                          capture_output=True, text=True))
+    begin("the %s boot" % name)
+    booted(uml_run_bounded(uml_run, ["--batch", batch, "--results", results]), results, name)
     with open(results) as f:
         ran = json.load(f)
     print("the %s boot: %.0f s; its jobs took %s s by the kernel's clock" % (
@@ -99,14 +262,14 @@ def boot(uml_run, jobs, work, name):
 def copy_card(image, copy):
     """A copy of a card image that takes room only for what the card holds (most of it is free and
     zero), as the test's folder is held in memory."""
-    subprocess.run(["cp", "--sparse=always", image, copy], check=True)
+    bounded(["cp", "--sparse=always", image, copy], check=True)
 
 
 def make_rich_card(work, extra=()):
     """A FAT16 card image of the rich device folder, with extra files (name in the song folder,
     file to copy) put there by mtools; the image and the song folder it was made of."""
     device = os.path.join(work, "device")
-    subprocess.run([sys.executable, MAKE_DEVICE_FOLDER, device, "--rich"], check=True)
+    bounded([sys.executable, MAKE_DEVICE_FOLDER, device, "--rich"], check=True)
     image = os.path.join(work, "card.img")
     run(["mkfs.vfat", "-F", "16", "-n", "QXCARD", "-C", image, "32768"], check=True)
     run(["mcopy", "-s", "-i", image, os.path.join(device, "CORVAN"), "::/"], check=True)

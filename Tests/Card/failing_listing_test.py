@@ -16,7 +16,7 @@ listing for short names (each gives one item of the folder), and at the second g
 listing by name that follows it (readdir's, after a first that gave names). The injected call must
 be that call; the write must fail naming EIO; and mtools and fsck.fat must find the card as it was.
 
-Usage: failing_listing_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Usage: failing_listing_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY] [--deadline SECONDS]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
 """
@@ -27,7 +27,8 @@ import shutil
 import sys
 import tempfile
 
-from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card
+from card_test_common import (SONG, OutOfTime, begin, boot, card_test_arguments, copy_card, ends_by_deadline,
+                               make_rich_card, plan, ran_out)
 from leftover_as_user_test import fsck_lines, make_shared_and_strays
 from pulled_card import DESKTOP, changes, read_view
 
@@ -77,7 +78,9 @@ def main():
 
     failures = []
     work = tempfile.mkdtemp(prefix="qx-failing-listing-")
+    plan("making the cards", "the writes boot", "judging the writes")
     try:
+        begin("making the cards")
         image, source = make_rich_card(work)
         make_shared_and_strays(image, source, work)
         learned = os.path.join(work, "learned.img")
@@ -101,6 +104,7 @@ def main():
             ]
         result, = boot(args.uml_run, [{"cards": [learned] + cards, "mount_options": DESKTOP + ",flush",
                                        "command": ["sh", "-c", "\n".join(lines), tool]}], work, "writes")
+        begin("judging the writes")
         print(result["stdout"].strip())
         outputs, current = {}, None
         for line in result["stdout"].splitlines():
@@ -134,6 +138,8 @@ def main():
             failures.append("the kernel set a card read-only: %s" % " / ".join(result["fat_messages"])[-400:])
         if failures:
             print(result["stderr"].strip()[-2000:])
+    except OutOfTime as out:
+        failures.append(ran_out(out))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
@@ -144,4 +150,4 @@ def main():
     return 1 if failures else 0
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ends_by_deadline(main))

@@ -20,6 +20,7 @@ no other song file changed; and a copy the kernel made takes two entries of its 
 long-name entry and its short one) where an earlier version's name takes three.
 
 Usage: killed_copies_test.py --card-write QX_CARD_WRITE --shim SHIM.so [--uml-run UML_RUN.PY]
+                             [--deadline SECONDS]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
 """
@@ -30,11 +31,11 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
-from card_test_common import SONG, booted, check_needs, copy_card, make_rich_card, run
+from card_test_common import (SONG, OutOfTime, add_deadline_argument, begin, booted, bounded, check_needs, copy_card,
+                               deadline_from, ends_by_deadline, make_rich_card, plan, ran_out, run, uml_run_bounded)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Made by mtools before the boot, so by no mount of the kernel's: of today's naming and of the
@@ -268,13 +269,17 @@ def main():
     parser.add_argument("--card-write", required=True)
     parser.add_argument("--shim", required=True)
     parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
+    add_deadline_argument(parser)
     args = parser.parse_args()
+    deadline_from(args.deadline)
 
     check_needs(args.uml_run, ["mkfs.vfat", "mcopy", "mdir", "fsck.fat"])
 
     failures = []
     work = tempfile.mkdtemp(prefix="qx-killed-copies-")
+    plan("making the card", "the writes boot", "judging the mounts", "reading the card on the host")
     try:
+        begin("making the card")
         image, song = make_card(work)
         pattern_bytes = bytes_of(os.path.join(song, "PATTERN.QX0"))
         # The records of the copies made live in the user's runtime folder, which uml_run.py gives
@@ -294,7 +299,9 @@ def main():
         results_path = os.path.join(work, "results.json")
         with open(batch, "w") as f:
             json.dump({"jobs": jobs}, f)
-        booted(run([sys.executable, args.uml_run, "--batch", batch, "--results", results_path]))
+        begin("the writes boot")
+        booted(uml_run_bounded(args.uml_run, ["--batch", batch, "--results", results_path]), results_path, "writes")
+        begin("judging the mounts")
         with open(results_path) as f:
             learned, *results = json.load(f)
         # The write's calls that change the card: at least its copy's room or bytes, the last its
@@ -318,6 +325,7 @@ def main():
             failures.append("the copies left on the card, %s, lack the first mount's or the last's" % expected_left)
 
         # On the host: the card as the device and a card check see it.
+        begin("reading the card on the host")
         names = {n: v for n, v in FatImage(image).folder(SONG).items()}
         ours = sorted(n for n in names if n.startswith(".qx-copy-"))
         if ours != sorted(expected_left):
@@ -347,12 +355,14 @@ def main():
                     os.path.join(read, name)):
                 failures.append(name + " is gone or changed")
         wholes = [m.group(1) for result in results for m in re.finditer(r"^whole (\d+): 0$", result["stdout"], re.M)]
-        check = subprocess.run([args.card_write, "check", read] + wholes, capture_output=True, text=True)
+        check = bounded([args.card_write, "check", read] + wholes, capture_output=True, text=True)
         if check.returncode != 0:
             failures.append("the pattern file on the card lacks a whole write:\n" + check.stdout + check.stderr)
         if failures:
             for mount, result in zip(MOUNTS, results):
                 print("%s:\n%s%s" % (mount["what"], result["stdout"], result["stderr"][-2000:]))
+    except OutOfTime as out:
+        failures.append(ran_out(out))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
@@ -361,4 +371,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ends_by_deadline(main))

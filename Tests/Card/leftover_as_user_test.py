@@ -43,7 +43,7 @@ that refuses changes nothing on the card; one that lands leaves the song folder 
 leave a copy of it on the host, less the empty short names of ours, every other file as it was;
 fsck.fat finds nothing it did not find before.
 
-Usage: leftover_as_user_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Usage: leftover_as_user_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY] [--deadline SECONDS]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
 """
@@ -55,7 +55,8 @@ import shutil
 import sys
 import tempfile
 
-from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card, run, share_entry, stamp
+from card_test_common import (SONG, OutOfTime, begin, boot, card_test_arguments, copy_card, ends_by_deadline,
+                               make_rich_card, plan, ran_out, run, share_entry, stamp)
 from pulled_card import (ALIAS, CARD_USER, DESKTOP, against, changes, describe_file, make_wave, read_view,
                          song_folder_out, user_prelude, visible)
 
@@ -259,7 +260,9 @@ def run_cards(args, cards, mounts, prefix, judge_more=None):
     work = tempfile.mkdtemp(prefix=prefix)
     # The card's user reaches the cards and the wave here.
     os.chmod(work, 0o755)
+    plan("making the cards")
     try:
+        begin("making the cards")
         wave = os.path.join(work, "tone.wav")
         make_wave(wave)
         os.chmod(wave, 0o644)
@@ -287,7 +290,11 @@ def run_cards(args, cards, mounts, prefix, judge_more=None):
                 runs.append({"name": "%s (%s)" % (name, mount), "image": copy, "folder": folder, "steps": steps,
                              "placed": boots_of(steps), "options": options, "user": user, "host": host,
                              "view": read_view(copy, os.path.join(folder, "scratch")), "fsck": fsck_lines(copy)})
-        for number_of_boot in range(max(p for r in runs for p in r["placed"] if p is not None) + 1):
+        boots = max(p for r in runs for p in r["placed"] if p is not None) + 1
+        plan("making the cards", *[what % number for number in range(boots)
+                                   for what in ("the boot%d boot", "judging the steps of boot %d")])
+        begin("making the cards")
+        for number_of_boot in range(boots):
             jobs, where = [], []
             for card in runs:
                 for number, (step, placed) in enumerate(zip(card["steps"], card["placed"])):
@@ -295,7 +302,9 @@ def run_cards(args, cards, mounts, prefix, judge_more=None):
                         save = os.path.join(card["folder"], "step%d.img" % number)
                         jobs.append(step_job(card, step, tool, save, wave))
                         where.append((card, number, save))
-            for (card, number, save), result in zip(where, boot(args.uml_run, jobs, work, "boot%d" % number_of_boot)):
+            ran = boot(args.uml_run, jobs, work, "boot%d" % number_of_boot)
+            begin("judging the steps of boot %d" % number_of_boot)
+            for (card, number, save), result in zip(where, ran):
                 step = card["steps"][number]
                 output = (result["stdout"].strip().splitlines() or [""])[-1]
                 said.append("%s, step %d: %s" % (card["name"], number + 1, output or result["stderr"].strip()[-300:]))
@@ -318,6 +327,8 @@ def run_cards(args, cards, mounts, prefix, judge_more=None):
                 # pattern file's clusters and changes nothing else.
                 if number + 1 < len(card["steps"]) and card["steps"][number + 1]["step"] == "check":
                     failures += checked(card)
+    except OutOfTime as out:
+        failures.append(ran_out(out))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return said, failures
@@ -361,4 +372,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ends_by_deadline(main))

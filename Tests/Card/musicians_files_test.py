@@ -19,7 +19,7 @@ copy of it on the host, where such names are plain files: every musician's file 
 byte for byte (and QX-GON~2 hidden), the empty QX-MIX~2 there, the empty QX-COP~3 gone; every
 other file as it was; fsck.fat -n must find nothing.
 
-Usage: musicians_files_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Usage: musicians_files_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY] [--deadline SECONDS]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
 """
@@ -27,7 +27,7 @@ QX_TESTS_MUST_RUN is set).
 import os
 import sys
 
-from card_test_common import SONG, card_test_arguments, run, song_entries
+from card_test_common import SONG, card_test_arguments, ends_by_deadline, run, song_entries
 from leftover_as_user_test import OWN_BYTES, USER, put, run_cards, write
 from pulled_card import CARD_USER, DESKTOP
 
@@ -84,4 +84,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ends_by_deadline(main))

@@ -13,7 +13,7 @@ LargerXsaveHost.c makes of this one by answering ptrace's NT_X86_XSTATE as such 
 3. The same without the shim: the kernel cannot boot there, and uml_run.py says so with status
    92, for --check, for one command, and for a batch.
 
-Usage: ptrace_shim_test.py [--uml-run UML_RUN.PY]
+Usage: ptrace_shim_test.py [--uml-run UML_RUN.PY] [--deadline SECONDS]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
 """
@@ -24,13 +24,14 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import uml_run  # noqa: E402
+from card_test_common import (EXIT_OUT_OF_TIME, OutOfTime, add_deadline_argument, begin, bounded,  # noqa: E402
+                              deadline_from, ends_by_deadline, plan, ran_out, uml_run_bounded)
 
 EXIT_MISSING = 77
 EXIT_NO_RESULT = 92
@@ -46,7 +47,7 @@ def need_missing(reason):
 
 def build(source, output, shared):
     flags = ["-shared", "-fPIC"] if shared else []
-    built = subprocess.run(["cc", "-O2", "-Wall"] + flags + ["-o", output, os.path.join(HERE, source), "-ldl"],
+    built = bounded(["cc", "-O2", "-Wall"] + flags + ["-o", output, os.path.join(HERE, source), "-ldl"],
                            capture_output=True, text=True)
     if built.returncode != 0:
         need_missing("cc could not build %s: %s" % (source, built.stderr.strip()))
@@ -66,7 +67,9 @@ def kernel_wrapper(folder, preload):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--uml-run", default=os.path.join(HERE, "uml_run.py"))
+    add_deadline_argument(parser)
     args = parser.parse_args()
+    deadline_from(args.deadline)
     if shutil.which("cc") is None:
         need_missing("a C compiler (cc)")
     missing = uml_run.missing_needs()
@@ -75,14 +78,18 @@ def main():
 
     failures = []
     work = tempfile.mkdtemp(prefix="qx-ptrace-shim-")
+    plan("building the shim and the probes", "the probe's calls", "the boot on the larger host with the shim",
+         "the boots on the larger host without it")
     try:
+        begin("building the shim and the probes")
         shim = uml_run.ptrace_shim(work)
         probe = os.path.join(work, "probe")
         larger = os.path.join(work, "larger-xsave.so")
         build("XstateSetProbe.c", probe, shared=False)
         build("LargerXsaveHost.c", larger, shared=True)
 
-        native = subprocess.run([probe, "--native"], capture_output=True, text=True)
+        begin("the probe's calls")
+        native = bounded([probe, "--native"], capture_output=True, text=True)
         if native.returncode == EXIT_MISSING:
             print("this processor has no XSAVE: linux.uml keeps no xstate, and the shim has nothing to do\n"
                   + native.stdout)
@@ -93,7 +100,7 @@ def main():
 
         for host, preload in [("this host", shim), ("the larger host", shim + " " + larger)]:
             counts = os.path.join(work, "counts-" + host.replace(" ", "-"))
-            probed = subprocess.run([probe], capture_output=True, text=True,
+            probed = bounded([probe], capture_output=True, text=True,
                                     env=dict(os.environ, LD_PRELOAD=preload, QX_PTRACE_SHIM_COUNTS=counts))
             print("with the shim, on %s:\n%s" % (host, probed.stdout + probed.stderr))
             if probed.returncode != 0:
@@ -107,13 +114,17 @@ def main():
 
         # The kernel on the larger host, with the shim as uml_run.py gives it, and without.
         env = kernel_wrapper(os.path.join(work, "with"), '"$LD_PRELOAD %s"' % larger)
-        checked = subprocess.run([sys.executable, args.uml_run, "--check"], capture_output=True, text=True, env=env)
+        begin("the boot on the larger host with the shim")
+        checked = uml_run_bounded(args.uml_run, ["--check"], env=env)
+        if checked.returncode == EXIT_OUT_OF_TIME:
+            raise OutOfTime(checked.stderr.strip().splitlines()[0])
         print("uml_run.py --check on the larger host, with the shim: status %d: %s" % (
             checked.returncode, checked.stderr.strip()[-2000:]))
         laid = re.search(r"laid (\d+) of (\d+) xstate sets", checked.stderr)
         if checked.returncode != 0 or not laid or laid.group(1) != laid.group(2) or laid.group(1) == "0":
             failures.append("the kernel on the larger host with the shim")
 
+        begin("the boots on the larger host without it")
         env = kernel_wrapper(os.path.join(work, "without"), larger)
         card = os.path.join(work, "card.img")
         with open(card, "wb") as f:
@@ -124,7 +135,7 @@ def main():
         for what, command in [("--check", ["--check"]),
                               ("one command", ["--card", card, "--", "true"]),
                               ("a batch", ["--batch", jobs, "--results", os.path.join(work, "results.json")])]:
-            run = subprocess.run([sys.executable, args.uml_run] + command, capture_output=True, text=True, env=env)
+            run = uml_run_bounded(args.uml_run, command, env=env)
             said = run.stderr.strip()
             print("uml_run.py %s on the larger host, without the shim: status %d: %s" % (what, run.returncode, said[:1500]))
             if run.returncode != EXIT_NO_RESULT or "the kernel did not boot" not in said:
@@ -132,6 +143,8 @@ def main():
                     what, run.returncode))
             elif "ptrace set fp regs failed" not in said:
                 failures.append("%s on a kernel that cannot boot: its console's end does not say why" % what)
+    except OutOfTime as out:
+        failures.append(ran_out(out))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
@@ -140,4 +153,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ends_by_deadline(main))

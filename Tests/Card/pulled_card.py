@@ -6,6 +6,11 @@
 
 With --keep DIR, everything stays in DIR/CASE/: the card (card.img, as the write left it),
 its log, and cutN.img for the first states that break a rule (N as the report numbers cuts).
+With --deadline SECONDS (the test's timeout), it ends itself a margin before, its kernel stopped
+and its folders removed: each boot and tool gets at most what is left, the next writes' boot less
+what their judging keeps. Where the time runs out it says what it did and did not get to and
+fails; states of the next boot left out because the budget had no room for them (step 4) are
+only reported.
 
 A case is one write (CASES) on one card layout (LAYOUTS) under one mount (MOUNTS); --kind names
 the first cases, a write on the card they were made on under a desktop's mount; a group
@@ -80,8 +85,8 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    another FAT sector), a tone was rewritten in place and grew, a tone set aside got its name back,
    the first hidden name the write put on the card (and a tone set aside before it) lies across two
    directory sectors of one cluster. A case that no longer reaches its situation fails.
-6. Prints each case's verdict; exit status 0 when nothing was violated, 1 otherwise, 77 when a
-   tool is missing and QX_TESTS_MUST_RUN is not set.
+6. Prints each case's verdict; exit status 0 when nothing was violated, 1 otherwise (out of time
+   too), 77 when a tool is missing and QX_TESTS_MUST_RUN is not set.
 """
 
 import argparse
@@ -102,7 +107,9 @@ import wave
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fat_image  # noqa: E402
-from card_test_common import runtime_folder_of_its_own  # noqa: E402
+import card_test_common  # noqa: E402
+from card_test_common import (EXIT_OUT_OF_TIME, OutOfTime, add_deadline_argument, bounded, deadline_from,  # noqa: E402
+                              runtime_folder_of_its_own, uml_run_bounded)
 
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 TOOLS = os.path.join(SOURCE, "Tests", "General", "Tools")
@@ -382,7 +389,7 @@ def must_run():
 
 
 def run(args, check=True, **kwargs):
-    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+    result = bounded(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
     if check and result.returncode != 0:
         raise RuntimeError("%s failed (%d): %s%s" % (" ".join(args), result.returncode,
                                                      result.stdout.decode(errors="replace"),
@@ -1247,26 +1254,31 @@ def mount_job(case):
     return {"mount_options": case.mount.options, "runtime_owner": case.user or "0:0"}
 
 
-def boot(jobs, work, name, timeout):
-    """Runs the jobs in one boot of the kernel: (results, seconds, failure text or None)."""
+def boot(jobs, work, name, cap, keep=0.0):
+    """Runs the jobs in one boot of the kernel, given what is left of the deadline but keep seconds
+    (without a deadline, cap seconds): (results, seconds, failure text or None). Where the time ran out, the results
+    are those of the jobs the kernel got to (the rest have "seconds" None), and the failure says so."""
     batch = os.path.join(work, name + ".json")
     results_path = os.path.join(work, name + "-results.json")
     with open(batch, "w") as f:
         json.dump({"jobs": jobs}, f)
     started = time.monotonic()
-    booted = run([sys.executable, UML_RUN, "--batch", batch, "--results", results_path, "--timeout", str(timeout)],
-                 check=False)
+    booted = uml_run_bounded(UML_RUN, ["--batch", batch, "--results", results_path], keep, cap)
     seconds = time.monotonic() - started
     if booted.returncode == SKIP:
         # A need of the kernel's found missing only as it booted: the ptrace shim not built or loaded.
-        print("needs: " + booted.stderr.decode(errors="replace").strip(), file=sys.stderr)
+        print("needs: " + booted.stderr.strip(), file=sys.stderr)
         if must_run():
             print("missing in a run that has every need of the tests (QX_TESTS_MUST_RUN)", file=sys.stderr)
             sys.exit(1)
         sys.exit(SKIP)
+    if booted.returncode == EXIT_OUT_OF_TIME and os.path.exists(results_path):
+        with open(results_path) as f:
+            results = json.load(f)
+        return results, seconds, "boot ran out of the time left (%.0f s): %s" % (
+            seconds, booted.stderr.strip().splitlines()[0])
     if booted.returncode != 0 or not os.path.exists(results_path):
-        return None, seconds, "the boot failed (%d): %s" % (booted.returncode,
-                                                           booted.stderr.decode(errors="replace")[-3000:])
+        return None, seconds, "the boot failed (%d): %s" % (booted.returncode, booted.stderr[-3000:])
     with open(results_path) as f:
         results = json.load(f)
     print("(the %s boot's jobs took %s s by the kernel's clock)" % (
@@ -2017,18 +2029,42 @@ def check_files(case_run, tool):
                       (checked.stdout + checked.stderr).decode(errors="replace").strip())
 
 
-def run_cases(cases, tool, work, budget, keep=False, deadline=None):
+def run_cases(cases, tool, work, budget, keep=False):
+    deadline = card_test_common.DEADLINE
     runs = [CaseRun(case, os.path.join(work, case.name)) for case in cases]
-    started = time.monotonic()
+    deadline.plan(["making the cards", "the recording boot"] + ["checking the cuts of " + r.case.name for r in runs]
+                  + ["the next writes' boot"] + ["judging the next writes of " + r.case.name for r in runs]
+                  + ["the project's checker on the cards the writes left"])
+    try:
+        run_cases_by_deadline(runs, tool, work, budget, keep, deadline)
+    except OutOfTime as out:
+        # What was found so far stands; every case fails, for none was checked through.
+        print(deadline.ran_out(str(out)))
+        for r in runs:
+            r.fail("the test ran out of time before the end of its checks (see its report above)")
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    print("%.0f s; the processor's time of the programs run, the kernel's among them: %.0f s" % (
+        time.monotonic() - deadline.started, used.ru_utime + used.ru_stime))
+    return runs
+
+
+def run_cases_by_deadline(runs, tool, work, budget, keep, deadline):
+    started = deadline.started
+    deadline.step("making the cards")
     jobs = [prepare(r, tool) for r in runs]
     print("cards made at %.0f s" % (time.monotonic() - started))
+    deadline.step("the recording boot")
     results, record_seconds, failure = boot(jobs, work, "record", 900)
     print("the writes recorded in one boot: %.0f s" % record_seconds)
     if failure:
+        if results is not None:
+            # Out of time: every case's recording is needed, the rest of the test with it.
+            raise OutOfTime("the recording " + failure)
         for r in runs:
             r.fail("the recording " + failure)
-        return runs
+        return
     for r, result in zip(runs, results):
+        deadline.step("checking the cuts of " + r.case.name)
         analyze(r, result, tool)
         # Kept, the first states that break a rule stay as card images to look at: cutN.img.
         if keep:
@@ -2043,8 +2079,8 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
     # besides those it must write on (a case whose states may hold a short name of ours without
     # its long name chains on every such state). With a deadline, a machine so busy that the
     # recording and the cuts took much of it leaves the next boot what is left of its first half.
-    if deadline:
-        budget = max(0.0, min(budget, deadline / 2 - (time.monotonic() - started)))
+    if deadline.seconds:
+        budget = max(0.0, min(budget, deadline.seconds / 2 - (time.monotonic() - started)))
     live = [r for r in runs if r.states]
     per_state = max(0.3, record_seconds / max(1, len(runs)) / 3)
     room = max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))
@@ -2064,33 +2100,63 @@ def run_cases(cases, tool, work, budget, keep=False, deadline=None):
         jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool)] + (
             [checked_write_job(r, checked[r.case.name], tool)] if checked[r.case.name] else []) + its_chains
     if live:
-        # The boot may take what is left of the test's time but for the judging after it: on a
-        # machine so loaded that even the least work runs long, a boot cut short fails every case.
-        timeout = max(600, budget * 3)
-        if deadline:
-            timeout = max(timeout, deadline - (time.monotonic() - started) - 150)
-        results, seconds, failure = boot([j for r in live for j in jobs[r.case.name]], work, "next", timeout)
+        # The boot may take what is left of the test's time but for the judging after it, a fifth
+        # of what is left, at most 100 s (five times what it was seen to take on a machine loaded
+        # to 30 on its 8 cores; without a deadline, three times the budget, at least 600 s).
+        deadline.step("the next writes' boot")
+        judging = min(100.0, deadline.left() / 5)
+        results, seconds, failure = boot([j for r in live for j in jobs[r.case.name]], work, "next",
+                                         max(600, budget * 3), judging)
         print("the next writes, those after a card check%s in one boot: %.0f s" % (
             " and the chained ones" if any(r.chains for r in live) else "", seconds))
         at = 0
         for r in live:
-            its = results[at:at + len(jobs[r.case.name])] if not failure else []
+            its = results[at:at + len(jobs[r.case.name])] if results is not None else []
             at += len(jobs[r.case.name])
-            if failure:
+            if results is None:
                 r.fail("the next writes' " + failure)
+                continue
+            deadline.step("judging the next writes of " + r.case.name)
+            missed = reached_next_writes(r, chosen[r.case.name], checked[r.case.name], its, failure)
+            if missed is None:
                 continue
             judge_next_writes(r, chosen[r.case.name], its[0], tool)
             after = 1
             if checked[r.case.name]:
-                judge_checked_writes(r, checked[r.case.name], its[1])
+                if 1 not in missed:
+                    judge_checked_writes(r, checked[r.case.name], its[1])
                 after = 2
             judge_chains(r, its[after:], tool)
+    deadline.step("the project's checker on the cards the writes left")
     for r in live:
         check_files(r, tool)
-    used = resource.getrusage(resource.RUSAGE_CHILDREN)
-    print("%.0f s; the processor's time of the programs run, the kernel's among them: %.0f s" % (
-        time.monotonic() - started, used.ru_utime + used.ru_stime))
-    return runs
+
+
+def reached_next_writes(case_run, chosen, checked, results, failure):
+    """The case's jobs the next boot, cut short by the deadline (failure), did not get to, or None
+    where the case fails for it. A job that holds a state the case must write on or chain on (the
+    next writes hold the one at the returned mark; the first chain is required) fails the case;
+    the writes after a card check on states that were only a spread of the rest are only reported."""
+    missed = [k for k, result in enumerate(results) if result.get("seconds") is None]
+    if not missed:
+        return missed
+    names, required = [], False
+    for k in missed:
+        if k == 0:
+            names.append("the next writes on %d states" % len(chosen))
+            required = True
+        elif k == 1 and checked:
+            names.append("the writes after a card check on %d states" % len(checked))
+            required = required or any(s["strays"] or s["lookalikes"] for s in checked)
+        else:
+            names.append("step %d of the chained writes" % (k - (2 if checked else 1) + 1))
+            required = True
+    said = "the next writes' %s; not reached: %s" % (failure, ", ".join(names))
+    if required:
+        case_run.fail(said)
+        return None
+    case_run.notes.append(said)
+    return missed
 
 
 def report(runs, work):
@@ -2149,8 +2215,9 @@ def main():
     parser.add_argument("--keep")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--next-write-budget", type=float, default=150)
-    parser.add_argument("--deadline", type=float)
+    add_deadline_argument(parser)
     args = parser.parse_args()
+    deadline_from(args.deadline)
     if args.list:
         for name, members in GROUPS.items():
             print("%s: %s" % (name, ", ".join(members)))
@@ -2181,7 +2248,7 @@ def main():
     os.chmod(work, 0o755)
     try:
         runs = run_cases([CASES[n] for n in names], os.path.abspath(args.tool), work, args.next_write_budget,
-                         bool(args.keep), args.deadline)
+                         bool(args.keep))
         return report(runs, args.keep)
     finally:
         if not args.keep:
@@ -2189,4 +2256,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(card_test_common.ends_by_deadline(main))

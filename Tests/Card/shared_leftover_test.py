@@ -14,7 +14,7 @@ own chain freed. Each write runs in user-mode Linux on a copy of a card mounted 
 it, as root (the kernel tells root each file's first block) and as the card's user on a mount that
 gives the files to that user (told by the entries alone). The cards are then read with mtools.
 
-Usage: shared_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Usage: shared_leftover_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY] [--deadline SECONDS]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
 """
@@ -24,13 +24,12 @@ import math
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import wave
 
-from card_test_common import (MAKE_DEVICE_FOLDER, SONG, boot, card_test_arguments, copy_card, make_rich_card, run,
-                              share_entry)
+from card_test_common import (MAKE_DEVICE_FOLDER, SONG, OutOfTime, boot, bounded, card_test_arguments, copy_card,
+                              begin, ends_by_deadline, make_rich_card, plan, ran_out, run, share_entry)
 
 DESKTOP = "shortname=mixed,utf8=1,showexec,flush"
 # Where the write runs: (mount options, the user it runs as).
@@ -69,12 +68,14 @@ def main():
     work = tempfile.mkdtemp(prefix="qx-shared-leftover-")
     # The card's user reaches the cards and the wave here.
     os.chmod(work, 0o755)
+    plan("making the cards", "the writes boot", "judging the writes")
     try:
+        begin("making the cards")
         wave_path = os.path.join(work, "tone.wav")
         make_wave(wave_path)
         os.chmod(wave_path, 0o644)
         source = os.path.join(work, "source")
-        subprocess.run([sys.executable, MAKE_DEVICE_FOLDER, source, "--rich"], check=True)
+        bounded([sys.executable, MAKE_DEVICE_FOLDER, source, "--rich"], check=True)
         cards, jobs = {}, []
         for state, (hidden, target) in STATES.items():
             folder = os.path.join(work, state)
@@ -101,6 +102,7 @@ def main():
             jobs.append({"cards": copies, "mount_options": options,
                          "command": ["sh", "-c", prelude + writes + "true", args.card_write, wave_path]})
         results = boot(args.uml_run, jobs, work, "writes")
+        begin("judging the writes")
         for (mount, _), job, result in zip(MOUNTS.items(), jobs, results):
             lines = result["stdout"].splitlines()
             for number, (state, card) in enumerate(zip(STATES, job["cards"])):
@@ -123,6 +125,8 @@ def main():
         if failures:
             for result in results:
                 print(result["stdout"] + result["stderr"])
+    except OutOfTime as out:
+        failures.append(ran_out(out))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
@@ -133,4 +137,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ends_by_deadline(main))

@@ -32,6 +32,8 @@ One command:
   Exit status: the command's own, except
     92  the kernel did not boot (its first process never ran), or did not run the command to the
         end (no result); which, and its console, are printed
+    93  the kernel ran out of the time given (--timeout) before the end, and was stopped (what it
+        got to is printed, and in --batch's results)
     90  the card did not mount (the kernel's messages say why)
     91  the kernel set the volume read-only while the command ran (the command's status is
         printed on standard error)
@@ -65,10 +67,13 @@ started inside):
      "read_only": the kernel set a card's volume read-only, "fat_messages": [lines],
      "cards": [{"mounted", "read_only", "fat_messages"} for each card, in order],
      "stdout": text, "stderr": text, "seconds": how long the job took, by the kernel's clock}
-  Exit status 0 when every job was run (whatever their statuses), 92 or 77 as above.
+  Exit status 0 when every job was run (whatever their statuses), 92, 93 or 77 as above.
 
-Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for the whole
-boot (default 900), --verbose (the kernel's console on standard error).
+Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for the whole run,
+the shim's build and the kernel's boot and jobs (default 900): a few seconds before it ends, the
+kernel is stopped, the run's folder removed and the results read (a caller with a deadline gives
+what is left of it), --verbose (the kernel's console on standard error). On SIGTERM or SIGINT,
+the kernel is stopped and the run's folder removed too.
 
   uml_run.py --needs
   Boots nothing: exit status 0 when every need above is here, 77 (what is missing printed) when
@@ -76,7 +81,7 @@ boot (default 900), --verbose (the kernel's console on standard error).
   test pays for no boot of its own to learn it.
 
   uml_run.py --check
-  Boots the kernel once with no card (within two minutes), as every run boots it. Exit status 0
+  Boots the kernel once with no card (within five minutes, or --timeout), as every run boots it. Exit status 0
   when it booted through the ptrace shim, the shim took every xstate set, and the kernel has its
   FAT driver and mounted the tmpfs of the runtime folders (what the shim did is printed on
   standard error); 77 when a need is missing; 92 when the kernel did not boot or did not power off
@@ -103,6 +108,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 DESKTOP_MOUNT_OPTIONS = "shortname=mixed,utf8=1,showexec,flush"
 MODULES = ["fs/fat/fat", "fs/fat/vfat", "fs/nls/nls_cp437", "fs/nls/nls_utf8",
@@ -113,9 +119,13 @@ TOOLS_INSIDE = ["insmod", "losetup", "blockdev", "dmsetup", "mount", "umount", "
 EXIT_NOT_MOUNTED = 90
 EXIT_READ_ONLY = 91
 EXIT_NO_RESULT = 92
+EXIT_OUT_OF_TIME = 93
 EXIT_MISSING = 77
 
 RO_MESSAGE = "Filesystem has been set read-only"
+# Of the time given, what is kept after the kernel is stopped for reading its results and
+# removing the run's folder.
+AFTER_KERNEL = 5.0
 HERE = os.path.dirname(os.path.abspath(__file__))
 SHIM_SOURCE = os.path.join(HERE, "PtraceXstateShim.c")
 # Enough for a panic with its stack, and what the kernel said before it (it boots "quiet").
@@ -167,7 +177,7 @@ def executable_folder(path):
         return False
 
 
-def ptrace_shim(work):
+def ptrace_shim(work, timeout=None):
     """The ptrace shim preloaded into linux.uml (see PtraceXstateShim.c), built with cc on first
     use into the user's cache, named by its source's hash, so that a change of the source builds
     it again. Where the cache cannot take it, built into the run's own folder. Raises Missing when
@@ -191,7 +201,7 @@ def ptrace_shim(work):
     os.close(fd)
     try:
         built = subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-Wall", "-o", building, SHIM_SOURCE, "-ldl"],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
         if built.returncode != 0:
             raise Missing("a C compiler that builds the ptrace shim %s (cc said: %s)" % (
                 SHIM_SOURCE, built.stdout.decode(errors="replace").strip()))
@@ -372,15 +382,21 @@ def console_tail(console):
 
 
 def boot(jobs, mem, timeout, verbose, check=False):
-    """Runs the jobs in one boot. Returns a record: "results" (one a job, as --batch writes
-    them), "console" (the kernel's console), "booted" (its first process ran), "completed"
-    (every job was run and the kernel went on to power off), "vfat" (with check: the kernel has
-    its FAT driver), "shim" (the ptrace shim's counts). Raises Missing when the shim cannot be
-    built."""
+    """Runs the jobs in one boot, within timeout seconds from now, the kernel stopped a few seconds
+    before. Returns a record: "results" (one a job, as --batch writes them), "console" (the
+    kernel's console), "booted" (its first process ran), "completed" (every job was run and the
+    kernel went on to power off), "timed_out" (the kernel was stopped as the time ran out), "vfat"
+    (with check: the kernel has its FAT driver), "shim" (the ptrace shim's counts). Raises Missing
+    when the shim cannot be built."""
+    ends = time.monotonic() + timeout
     release = kernel_release(shutil.which("linux.uml"))
     work = tempfile.mkdtemp(prefix="qx-uml-")
+    timed_out = False
     try:
-        shim = ptrace_shim(work)
+        try:
+            shim = ptrace_shim(work, max(1.0, ends - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            shim, timed_out = None, True
         counts_path = os.path.join(work, "shim-counts")
         preload = " ".join(p for p in [shim, os.environ.get("LD_PRELOAD", "")] if p)
         for job in jobs:
@@ -396,21 +412,27 @@ def boot(jobs, mem, timeout, verbose, check=False):
                 "uml_dir=" + work, "umid=qx", "QX_CWD=" + os.getcwd()]
         console_path = os.path.join(work, "console")
         with open(console_path, "wb") as console:
-            kernel = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=console,
+            if timed_out:
+                console.write(b"(not booted: the ptrace shim's build outlasted the time given)\n")
+        with open(console_path, "ab") as console:
+            kernel = None if timed_out else subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=console,
                                       stderr=subprocess.STDOUT, start_new_session=True,
                                       env=dict(os.environ, TMPDIR=memory_folder(work), LD_PRELOAD=preload,
                                                QX_PTRACE_SHIM_COUNTS=counts_path))
             try:
-                kernel.wait(timeout=timeout)
+                if kernel:
+                    kernel.wait(timeout=max(0.0, ends - AFTER_KERNEL - time.monotonic()))
             except subprocess.TimeoutExpired:
-                pass
+                timed_out = True
             finally:
-                # The kernel's own processes are host processes of its session.
-                try:
-                    os.killpg(kernel.pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-                kernel.wait()
+                # The kernel's own processes are host processes of its session: stopped however
+                # this run ends (a SIGTERM raises SystemExit in the wait).
+                if kernel:
+                    try:
+                        os.killpg(kernel.pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                    kernel.wait()
         with open(console_path, "rb") as f:
             console_text = f.read().decode("utf-8", "replace")
         if verbose:
@@ -452,6 +474,7 @@ def boot(jobs, mem, timeout, verbose, check=False):
         return {"results": results, "console": console_text,
                 "booted": os.path.exists(os.path.join(work, "booted")),
                 "completed": os.path.exists(os.path.join(work, "done")),
+                "timed_out": timed_out and not os.path.exists(os.path.join(work, "done")), "timeout": timeout,
                 "vfat": os.path.exists(os.path.join(work, "vfat")),
                 "tmpfs": os.path.exists(os.path.join(work, "tmpfs")),
                 "shim": shim_counts(counts_path)}
@@ -473,6 +496,10 @@ def main():
     parser.add_argument("--needs", action="store_true")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
+    # Asked to end (a caller out of time): the kernel is stopped and the folder removed on the way
+    # out of boot().
+    for ending in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(ending, stopped)
 
     missing = missing_needs()
     if missing:
@@ -505,6 +532,8 @@ def main():
     if args.batch:
         with open(args.results, "w") as f:
             json.dump(results, f, indent=1)
+        if run["timed_out"]:
+            return out_of_time(run)
         if not run["booted"]:
             return did_not_boot(run)
         if not run["completed"]:
@@ -518,6 +547,8 @@ def main():
     sys.stderr.write(result["stderr"])
     for line in result["fat_messages"]:
         print("kernel: " + line, file=sys.stderr)
+    if run["timed_out"]:
+        return out_of_time(run)
     if not run["booted"]:
         return did_not_boot(run)
     if not result["mounted"]:
@@ -536,6 +567,21 @@ def main():
               % result["status"], file=sys.stderr)
         return EXIT_READ_ONLY
     return result["status"]
+
+
+def stopped(number, frame):
+    print("uml_run: asked to end (%s): the kernel is stopped and the run's folder removed"
+          % signal.Signals(number).name, file=sys.stderr)
+    raise SystemExit(EXIT_OUT_OF_TIME)
+
+
+def out_of_time(run):
+    ran = [r for r in run["results"] if r["seconds"] is not None]
+    print("uml_run: the kernel ran out of its %.0f s and was stopped, %s\nthe end of its console:\n%s" % (
+        run["timeout"], "before it booted" if not run["booted"] else
+        "having run %d of its %d jobs to the end" % (len(ran), len(run["results"])) if run["results"]
+        else "before it powered off", console_tail(run["console"])), file=sys.stderr)
+    return EXIT_OUT_OF_TIME
 
 
 def did_not_boot(run):
@@ -562,6 +608,8 @@ def check_boot(args):
     except Missing as missing:
         print("uml_run: missing: %s" % missing, file=sys.stderr)
         return EXIT_MISSING
+    if run["timed_out"]:
+        return out_of_time(run)
     if not run["booted"]:
         return did_not_boot(run)
     if not run["completed"]:

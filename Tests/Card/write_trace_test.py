@@ -19,7 +19,7 @@ flusher may put the copy's entry on the card long before the table that gives it
 tone load, whose copy is large, runs so traced (strace -y, which names each descriptor's file) on
 a card mounted each way.
 
-Usage: write_trace_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY]
+Usage: write_trace_test.py --card-write QX_CARD_WRITE [--uml-run UML_RUN.PY] [--deadline SECONDS]
 Exit status 0 when it holds, 1 when not, 77 when a need is missing (a failure instead where
 QX_TESTS_MUST_RUN is set).
 """
@@ -27,10 +27,12 @@ QX_TESTS_MUST_RUN is set).
 import os
 import re
 import shlex
+import shutil
 import sys
 import tempfile
 
-from card_test_common import SONG, boot, card_test_arguments, copy_card, make_rich_card
+from card_test_common import (SONG, OutOfTime, begin, boot, card_test_arguments, copy_card, ends_by_deadline,
+                               make_rich_card, plan, ran_out)
 from pulled_card import SONG_FILE, make_wave
 
 # Each write: the tool's arguments after the song folder ({wave}: a tone to load).
@@ -155,7 +157,10 @@ def main():
     tool = os.path.abspath(args.card_write)
 
     failures = []
-    with tempfile.TemporaryDirectory(prefix="qx-write-trace-") as work:
+    plan("making the cards", "the writes boot", "judging the traces")
+    work = tempfile.mkdtemp(prefix="qx-write-trace-")
+    try:
+        begin("making the cards")
         image, _ = make_rich_card(work)
         wave = os.path.join(work, "tone.wav")
         make_wave(wave)
@@ -176,6 +181,7 @@ def main():
                 "sh", "-c", 'strace -f -qq -y -o "$1" -e trace=%s "$0" tone "$QX_CARD/%s" "$2"; echo "tone load: $?"' % (
                     ",".join(RESERVING), SONG), tool, reserving[where], wave]})
         result, *reserved = boot(args.uml_run, jobs, work, "writes")
+        begin("judging the traces")
         print(result["stdout"].strip())
         for (where, trace), done in zip(reserving.items(), reserved):
             if "tone load: 0" not in done["stdout"].splitlines():
@@ -196,10 +202,14 @@ def main():
             found, shown = judge(what, trace)
             print("the %s, from its last rename onto a song file: %s" % (what, "; ".join(shown)))
             failures += found
+    except OutOfTime as out:
+        failures.append(ran_out(out))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
         print("FAILED: " + failure)
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ends_by_deadline(main))
