@@ -126,6 +126,16 @@ inline std::string ImageSize(const fs::path& png)
     return Shell("identify -format '%wx%h' " + Quoted(png.string()));
 }
 
+// How many colours the picture holds; 0 when it cannot be read.
+inline long ColourCount(const fs::path& png)
+{
+    try {
+        return std::stol(Shell("identify -format '%k' " + Quoted(png.string())));
+    } catch (...) {
+        return 0;
+    }
+}
+
 // One temporary home for the program and its settings, removed with every program it started.
 class CProgram {
 public:

@@ -473,21 +473,27 @@ protected:
         return box;
     }
 
-    // A shot of the window once two shots in a row are the same: drawing has finished.
+    // A shot of the window once two shots in a row are the same: drawing has finished. Two
+    // shots of one colour are not taken for it: a window the toolkit has mapped but not yet
+    // drawn shows its plain black background, and on a busy machine it can stay so for both.
     fs::path SettledShot(const std::string& window, const std::string& name)
     {
         const fs::path shot = mProgram->Root() / (name + ".png");
         const fs::path previous = mProgram->Root() / (name + "-previous.png");
         const fs::path diff = mProgram->Root() / "diff.png";
         long changing = -1;
+        long colours = 0;
         const bool settled = WaitUntil(
             [&] {
                 ProgramRun::Screenshot(window, previous);
                 ProgramRun::Screenshot(window, shot);
-                return (changing = ProgramRun::DifferingPixels(previous, shot, "0%", diff)) == 0;
+                changing = ProgramRun::DifferingPixels(previous, shot, "0%", diff);
+                return changing == 0 && (colours = ProgramRun::ColourCount(shot)) > 1;
             },
             15.0);
-        if (!settled)
+        if (!settled && changing == 0)
+            std::fprintf(stderr, "%s: never drawn, still of %ld colours\n", name.c_str(), colours);
+        else if (!settled)
             std::fprintf(stderr, "%s: still changing in %ld pixels\n", name.c_str(), changing);
         return shot;
     }
