@@ -102,7 +102,13 @@ function(qx_test name)
     add_dependencies(${name} ${in_kernel})
   endif()
   foreach(program IN LISTS programs)
-    target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/Tests/Support/OwnMountNamespace.cpp)
+    if(program STREQUAL in_kernel AND NOT program STREQUAL name)
+      # Compiled without the sanitizers, which the shared objects and headers have.
+      target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/Tests/Support/OwnMountNamespace.cpp)
+    else()
+      target_link_libraries(${program} PRIVATE qx_test_support)
+      target_precompile_headers(${program} REUSE_FROM qx_test_support)
+    endif()
     target_compile_definitions(${program} PRIVATE
       QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       QX_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -170,9 +176,10 @@ endfunction()
 # Without clang and its fuzzer runtime the programs are left out, unless QX_FUZZ asks for them:
 # then configuring stops with an error.
 #
-# Each source is an object of its own, so the build runs them side by side, and the fuzzers of one
-# folder share those of the sources they have in common: a single command that compiled them all
-# ran alone on one core for minutes after the rest of a build was done. Sources see QX_FUZZER_BUILD; only
+# The sources are compiled a batch of one folder's at a time (one at a time without
+# QX_UNITY_BUILD), so the build runs the batches side by side, and the fuzzers of one folder share
+# the batches they have in common: a single command that compiled them all ran alone on one core
+# for minutes after the rest of a build was done. Sources see QX_FUZZER_BUILD; only
 # the entry's own object is told ENTRY. Line tables are all the debug information the sanitizers'
 # reports need for file and line, and full information made the compiles four times as long.
 function(qx_clang_fuzzer target)
@@ -205,9 +212,49 @@ function(qx_clang_fuzzer target)
   get_directory_property(made QX_FUZZ_OBJECTS)
   set(objects)
   set(units)
+  # With QX_UNITY_BUILD the sources of each folder are compiled a batch at a time, as the main
+  # build's are: a batch is one unit, named by what it holds, so that the fuzzers of a folder that
+  # take the same batch share its object.
+  set(folders)
   foreach(source IN LISTS ARG_SOURCES)
-    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
-    list(APPEND units ${source} ${objects_folder}/${relative}.o "")
+    get_filename_component(folder ${source} DIRECTORY)
+    list(APPEND folders ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    set(members)
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(its ${source} DIRECTORY)
+      if(its STREQUAL folder)
+        list(APPEND members ${source})
+      endif()
+    endforeach()
+    list(SORT members)
+    file(RELATIVE_PATH relative_folder ${CMAKE_SOURCE_DIR} ${folder})
+    set(batch_size 1)
+    if(QX_UNITY_BUILD)
+      set(batch_size ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+    endif()
+    list(LENGTH members count)
+    math(EXPR last "${count} - 1")
+    foreach(first RANGE 0 ${last} ${batch_size})
+      list(SUBLIST members ${first} ${batch_size} batch)
+      list(LENGTH batch in_batch)
+      if(in_batch EQUAL 1)
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${batch})
+        list(APPEND units ${batch} ${objects_folder}/${relative}.o "")
+        continue()
+      endif()
+      string(SHA1 id "${batch}")
+      string(SUBSTRING ${id} 0 12 id)
+      set(unity ${objects_folder}/${relative_folder}/unity_${id}.cpp)
+      set(content "")
+      foreach(member IN LISTS batch)
+        string(APPEND content "#include \"${member}\"\n")
+      endforeach()
+      file(CONFIGURE OUTPUT ${unity} CONTENT "${content}")
+      list(APPEND units ${unity} ${objects_folder}/${relative_folder}/unity_${id}.o "")
+    endforeach()
   endforeach()
   if(ARG_ENTRY)
     list(APPEND units ${CMAKE_SOURCE_DIR}/cmake/FuzzEntry.cpp ${objects_folder}/${target}_entry.o

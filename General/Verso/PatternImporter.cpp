@@ -18,7 +18,7 @@ constexpr int kMetaTimeSignature = 0x58;
 
 // Tick ascending; of notes on one tick and number, the louder first. Stable, so of two equally
 // loud duplicates the earlier in the file survives.
-struct FSort {
+struct FNoteOrder {
     bool operator()(const SEQNote& a, const SEQNote& b) const
     {
         if (a.tick != b.tick) {
@@ -175,7 +175,7 @@ bool CPatternImporter::FixNotes() const
     }
     std::vector<SEQNote>& notes = *mTarget;
     notes.erase(std::remove_if(notes.begin(), notes.end(), FRemove{mEndTick}), notes.end());
-    std::stable_sort(notes.begin(), notes.end(), FSort());
+    std::stable_sort(notes.begin(), notes.end(), FNoteOrder());
     notes.erase(std::unique(notes.begin(), notes.end(), FUnique()), notes.end());
     return static_cast<long>(notes.size()) <= CPattern::kMaxNoteCount;
 }

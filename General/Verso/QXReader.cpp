@@ -26,7 +26,7 @@
 namespace {
 
 // Song names compared as unsigned bytes, the shorter first when one is a prefix of the other.
-struct FSort {
+struct FSongNameOrder {
     bool operator()(const CSong::CInfo& a, const CSong::CInfo& b) const
     {
         const std::string& x = a.GetName();
@@ -178,7 +178,7 @@ bool CQXReader::ReadSongInfos(const std::string& rootPath, CSongInfos& infos, st
             failed = "SONG" + id + extension;
         }
     }
-    std::sort(infos.begin(), infos.end(), FSort());
+    std::sort(infos.begin(), infos.end(), FSongNameOrder());
     if (!failed.empty()) {
         if (unreadable != nullptr) {
             *unreadable = failed;

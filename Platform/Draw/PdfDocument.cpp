@@ -1,6 +1,7 @@
 #include "Platform/Draw/PdfDocument.h"
 
 #include "Platform/Draw/PngFile.h"
+#include "Platform/Draw/LayoutPtr.h"
 #include "Platform/Draw/TextLayout.h"
 
 #include <cairo-pdf.h>
@@ -19,10 +20,7 @@ namespace {
 // has a glyph.
 constexpr const char* kCodeFace = "Noto Sans Mono CJK JP";
 
-struct SObjectUnref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-using LayoutPtr = std::unique_ptr<PangoLayout, SObjectUnref>;
+using Private::LayoutPtr;
 
 std::string ValidUtf8(const std::string& text)
 {

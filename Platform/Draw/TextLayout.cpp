@@ -1,5 +1,7 @@
 #include "Platform/Draw/TextLayout.h"
 
+#include "Platform/Draw/LayoutPtr.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -14,10 +16,7 @@ namespace Draw {
 
 namespace {
 
-struct SObjectUnref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-using LayoutPtr = std::unique_ptr<PangoLayout, SObjectUnref>;
+using Private::LayoutPtr;
 
 std::string Lower(std::string text)
 {

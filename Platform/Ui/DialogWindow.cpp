@@ -28,7 +28,7 @@ struct CDialogWindow::SImpl {
 
 namespace {
 
-void OnResponse(GtkDialog*, gint response, gpointer data)
+void OnDialogResponse(GtkDialog*, gint response, gpointer data)
 {
     auto* dialog = static_cast<CDialogWindow*>(data);
     RunGuarded([&] {
@@ -37,7 +37,7 @@ void OnResponse(GtkDialog*, gint response, gpointer data)
     });
 }
 
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
+gboolean OnDialogDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* dialog = static_cast<CDialogWindow*>(data);
     RunGuarded([&] {
@@ -47,7 +47,7 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;
 }
 
-void OnToggled(GtkToggleButton*, gpointer data)
+void OnCheckToggled(GtkToggleButton*, gpointer data)
 {
     auto* changed = static_cast<std::function<void()>*>(data);
     RunGuarded([&] { (*changed)(); });
@@ -106,8 +106,8 @@ std::unique_ptr<CDialogWindow> CDialogWindow::Load(const std::string& uiFile)
     dialog->mImpl->builder = builder;
     dialog->mImpl->window = GTK_WIDGET(object);
     if (GTK_IS_DIALOG(object))
-        dialog->mImpl->responseId = g_signal_connect(object, "response", G_CALLBACK(OnResponse), dialog.get());
-    dialog->mImpl->deleteId = g_signal_connect(object, "delete-event", G_CALLBACK(OnDelete), dialog.get());
+        dialog->mImpl->responseId = g_signal_connect(object, "response", G_CALLBACK(OnDialogResponse), dialog.get());
+    dialog->mImpl->deleteId = g_signal_connect(object, "delete-event", G_CALLBACK(OnDialogDelete), dialog.get());
     return dialog;
 }
 
@@ -289,7 +289,8 @@ unsigned long CDialogWindow::WatchCheck(const std::string& id, std::function<voi
     if (!object || !GTK_IS_CHECK_BUTTON(object))
         return 0;
     mImpl->checkWatchers.push_back(std::make_unique<std::function<void()>>(std::move(changed)));
-    const gulong handler = g_signal_connect(object, "toggled", G_CALLBACK(OnToggled), mImpl->checkWatchers.back().get());
+    const gulong handler
+        = g_signal_connect(object, "toggled", G_CALLBACK(OnCheckToggled), mImpl->checkWatchers.back().get());
     mImpl->handlers.emplace_back(object, handler);
     return handler;
 }

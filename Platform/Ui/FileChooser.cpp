@@ -8,13 +8,13 @@
 namespace Platform::Ui {
 namespace {
 
-std::function<void(IOpenDialogDriver&)>& Hook()
+std::function<void(IOpenDialogDriver&)>& ChooserHook()
 {
     static std::function<void(IOpenDialogDriver&)> hook;
     return hook;
 }
 
-struct SRun {
+struct SChooserRun {
     SOpenFileRequest* request = nullptr;
     GtkWidget* dialog = nullptr;
     GtkFileFilter* filter = nullptr;
@@ -40,7 +40,7 @@ std::string StartFolder(const std::string& folder)
     return g_get_home_dir();
 }
 
-bool Passes(const SRun& run, const std::string& path)
+bool Passes(const SChooserRun& run, const std::string& path)
 {
     if (run.request->checkBoxTicked || !run.request->filter)
         return true;
@@ -51,14 +51,14 @@ bool Passes(const SRun& run, const std::string& path)
 
 gboolean FilterFunc(const GtkFileFilterInfo* info, gpointer data)
 {
-    const auto* run = static_cast<const SRun*>(data);
+    const auto* run = static_cast<const SChooserRun*>(data);
     if (!info->filename)
         return TRUE;
     return Passes(*run, info->filename);
 }
 
 // Setting the same filter again makes the chooser build its list anew.
-void Refilter(SRun& run)
+void Refilter(SChooserRun& run)
 {
     if (!run.filter)
         return;
@@ -69,27 +69,27 @@ void Refilter(SRun& run)
     g_object_unref(run.filter);
 }
 
-void OnToggled(GtkToggleButton* button, gpointer data)
+void OnChooserToggled(GtkToggleButton* button, gpointer data)
 {
-    auto* run = static_cast<SRun*>(data);
+    auto* run = static_cast<SChooserRun*>(data);
     RunGuarded([&] {
         run->request->checkBoxTicked = gtk_toggle_button_get_active(button);
         Refilter(*run);
     });
 }
 
-void OnResponse(GtkDialog*, gint response, gpointer data)
+void OnChooserResponse(GtkDialog*, gint response, gpointer data)
 {
-    auto* run = static_cast<SRun*>(data);
+    auto* run = static_cast<SChooserRun*>(data);
     RunGuarded([&] {
         run->accepted = response == GTK_RESPONSE_ACCEPT;
         run->loop.Quit();
     });
 }
 
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
+gboolean OnChooserDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
-    auto* run = static_cast<SRun*>(data);
+    auto* run = static_cast<SChooserRun*>(data);
     RunGuarded([&] {
         run->accepted = false;
         run->loop.Quit();
@@ -97,9 +97,9 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;
 }
 
-class CDriver : public IOpenDialogDriver {
+class CChooserDriver : public IOpenDialogDriver {
 public:
-    explicit CDriver(SRun& run) : mRun(run) {}
+    explicit CChooserDriver(SChooserRun& run) : mRun(run) {}
     std::string CurrentFolder() const override
     {
         gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(mRun.dialog));
@@ -143,21 +143,21 @@ public:
     }
 
 private:
-    SRun& mRun;
+    SChooserRun& mRun;
 };
 
 }  // namespace
 
 void SetOpenDialogHook(std::function<void(IOpenDialogDriver&)> hook)
 {
-    Hook() = std::move(hook);
+    ChooserHook() = std::move(hook);
 }
 
 bool AskOpenFile(SOpenFileRequest& request, std::string& chosen)
 {
     if (!IsInitialized())
         return false;
-    SRun run;
+    SChooserRun run;
     run.request = &request;
     run.dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, g_dgettext("gtk30", "_Cancel"),
                                              GTK_RESPONSE_CANCEL, g_dgettext("gtk30", "_Open"), GTK_RESPONSE_ACCEPT, nullptr);
@@ -178,18 +178,18 @@ bool AskOpenFile(SOpenFileRequest& request, std::string& chosen)
         if (!request.checkBoxText.empty()) {
             run.checkBox = gtk_check_button_new_with_label(request.checkBoxText.c_str());
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(run.checkBox), request.checkBoxTicked);
-            g_signal_connect(run.checkBox, "toggled", G_CALLBACK(OnToggled), &run);
+            g_signal_connect(run.checkBox, "toggled", G_CALLBACK(OnChooserToggled), &run);
             gtk_widget_show(run.checkBox);
             gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(run.dialog), run.checkBox);
         }
     }
-    g_signal_connect(run.dialog, "response", G_CALLBACK(OnResponse), &run);
-    g_signal_connect(run.dialog, "delete-event", G_CALLBACK(OnDelete), &run);
+    g_signal_connect(run.dialog, "response", G_CALLBACK(OnChooserResponse), &run);
+    g_signal_connect(run.dialog, "delete-event", G_CALLBACK(OnChooserDelete), &run);
     gtk_widget_show(run.dialog);
-    if (Hook()) {
+    if (ChooserHook()) {
         AddIdle([&run] {
-            CDriver driver(run);
-            Hook()(driver);
+            CChooserDriver driver(run);
+            ChooserHook()(driver);
             return false;
         });
     }
@@ -217,7 +217,7 @@ bool AskSaveFile(const SSaveFileRequest& request, std::string& chosen, bool& rep
     if (!IsInitialized())
         return false;
     SOpenFileRequest unused;
-    SRun run;
+    SChooserRun run;
     run.request = &unused;
     run.dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, g_dgettext("gtk30", "_Cancel"),
                                              GTK_RESPONSE_CANCEL, g_dgettext("gtk30", "_Save"), GTK_RESPONSE_ACCEPT, nullptr);
@@ -228,14 +228,14 @@ bool AskSaveFile(const SSaveFileRequest& request, std::string& chosen, bool& rep
         gtk_window_set_title(GTK_WINDOW(run.dialog), request.title.c_str());
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(run.dialog), StartFolder(request.folder).c_str());
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(run.dialog), request.proposedName.c_str());
-    g_signal_connect(run.dialog, "response", G_CALLBACK(OnResponse), &run);
-    g_signal_connect(run.dialog, "delete-event", G_CALLBACK(OnDelete), &run);
+    g_signal_connect(run.dialog, "response", G_CALLBACK(OnChooserResponse), &run);
+    g_signal_connect(run.dialog, "delete-event", G_CALLBACK(OnChooserDelete), &run);
     gtk_widget_show(run.dialog);
     SourceId driven = 0;
-    if (Hook()) {
+    if (ChooserHook()) {
         driven = AddIdle([&run] {
-            CDriver driver(run);
-            Hook()(driver);
+            CChooserDriver driver(run);
+            ChooserHook()(driver);
             return false;
         });
     }

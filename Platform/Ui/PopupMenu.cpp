@@ -14,7 +14,7 @@ namespace {
 bool sRunning = false;
 GtkWidget* sShownMenu = nullptr;
 
-struct SRun {
+struct SPopupRun {
     CNestedLoop loop;
     std::vector<long> chosen;
     bool done = false;
@@ -27,9 +27,9 @@ void SetPath(GtkWidget* item, const std::vector<long>& path)
                            [](gpointer data) { delete static_cast<std::vector<long>*>(data); });
 }
 
-void OnActivate(GtkMenuItem* item, gpointer data)
+void OnPopupActivate(GtkMenuItem* item, gpointer data)
 {
-    auto* run = static_cast<SRun*>(data);
+    auto* run = static_cast<SPopupRun*>(data);
     RunGuarded([item, run] {
         if (auto* path = static_cast<std::vector<long>*>(g_object_get_data(G_OBJECT(item), "qx-path")))
             run->chosen = *path;
@@ -38,7 +38,7 @@ void OnActivate(GtkMenuItem* item, gpointer data)
 
 void OnDeactivate(GtkMenuShell*, gpointer data)
 {
-    auto* run = static_cast<SRun*>(data);
+    auto* run = static_cast<SPopupRun*>(data);
     // The choice's "activate" comes after "deactivate": the loop ends from an idle.
     AddIdle([run] {
         run->done = true;
@@ -47,7 +47,7 @@ void OnDeactivate(GtkMenuShell*, gpointer data)
     });
 }
 
-GtkWidget* BuildMenu(const std::vector<SMenuItem>& items, std::vector<long>& path, SRun* run)
+GtkWidget* BuildMenu(const std::vector<SMenuItem>& items, std::vector<long>& path, SPopupRun* run)
 {
     GtkWidget* menu = gtk_menu_new();
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -69,7 +69,7 @@ GtkWidget* BuildMenu(const std::vector<SMenuItem>& items, std::vector<long>& pat
             } else {
                 gtk_widget_set_sensitive(item, entry.enabled);
                 SetPath(item, path);
-                g_signal_connect(item, "activate", G_CALLBACK(OnActivate), run);
+                g_signal_connect(item, "activate", G_CALLBACK(OnPopupActivate), run);
             }
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
@@ -87,7 +87,7 @@ EMenuResult RunPopupMenu(const std::vector<SMenuItem>& items, int x, int y, std:
     if (sRunning || items.empty())
         return sRunning ? EMenuResult::Refused : EMenuResult::Dismissed;
     sRunning = true;
-    auto run = std::make_unique<SRun>();
+    auto run = std::make_unique<SPopupRun>();
     std::vector<long> building;
     GtkWidget* menu = BuildMenu(items, building, run.get());
     g_object_ref_sink(menu);
@@ -116,7 +116,7 @@ EMenuResult RunPopupMenu(const std::vector<SMenuItem>& items, int x, int y, std:
     g_object_unref(menu);
     sRunning = false;
     // Idles still pending point at the run; it lives until they have gone.
-    SRun* finished = run.release();
+    SPopupRun* finished = run.release();
     if (finished->done) {
         path = finished->chosen;
         delete finished;

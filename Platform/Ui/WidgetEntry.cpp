@@ -17,7 +17,7 @@ namespace {
 
 GtkWidget* OwnerOf(GtkWidget* entry) { return gtk_widget_get_parent(entry); }
 
-void OnInsert(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer) {
+void OnEntryInsert(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer) {
     GtkWidget* entry = GTK_WIDGET(editable);
     std::string replacement;
     SWidgetSignal signal;
@@ -28,12 +28,12 @@ void OnInsert(GtkEditable* editable, const gchar* text, gint length, gint* posit
     // What the class allows goes in instead, without coming back here.
     g_signal_stop_emission_by_name(editable, "insert-text");
     if (replacement.empty()) return;
-    g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(OnInsert), nullptr);
+    g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(OnEntryInsert), nullptr);
     gtk_editable_insert_text(editable, replacement.c_str(), int(replacement.size()), position);
-    g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(OnInsert), nullptr);
+    g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(OnEntryInsert), nullptr);
 }
 
-gboolean OnKey(GtkWidget* entry, GdkEventKey* event, gpointer) {
+gboolean OnEntryKey(GtkWidget* entry, GdkEventKey* event, gpointer) {
     return DeliverToInstance(OwnerOf(entry), KeySignal(event));
 }
 
@@ -50,7 +50,7 @@ void OnChanged(GtkEditable* editable, gpointer) {
     DeliverToInstance(OwnerOf(GTK_WIDGET(editable)), signal);
 }
 
-gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer) { return event->button == 3; }
+gboolean OnEntryButton(GtkWidget*, GdkEventButton* event, gpointer) { return event->button == 3; }
 
 GtkCssProvider* EntryCss() {
     static GtkCssProvider* css = [] {
@@ -74,12 +74,12 @@ WidgetRef AttachEntry(WidgetRef view, int inset) {
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     SWidgetData& data = DataOf(entry);
     data.kind = EWidgetKind::Entry;
-    g_signal_connect(entry, "insert-text", G_CALLBACK(OnInsert), nullptr);
-    g_signal_connect(entry, "key-press-event", G_CALLBACK(OnKey), nullptr);
+    g_signal_connect(entry, "insert-text", G_CALLBACK(OnEntryInsert), nullptr);
+    g_signal_connect(entry, "key-press-event", G_CALLBACK(OnEntryKey), nullptr);
     g_signal_connect(entry, "focus-in-event", G_CALLBACK(OnFocus), nullptr);
     g_signal_connect(entry, "focus-out-event", G_CALLBACK(OnFocus), nullptr);
     g_signal_connect(entry, "changed", G_CALLBACK(OnChanged), nullptr);
-    g_signal_connect(entry, "button-press-event", G_CALLBACK(OnButton), nullptr);
+    g_signal_connect(entry, "button-press-event", G_CALLBACK(OnEntryButton), nullptr);
     gtk_widget_show(entry);
     gtk_container_add(GTK_CONTAINER(W(view)), entry);
     SetEntryInset(R(entry), inset);

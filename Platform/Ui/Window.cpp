@@ -202,7 +202,7 @@ SPointerEvent PointerFrom(double x, double y, double rootX, double rootY, guint 
     return e;
 }
 
-gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data)
+gboolean OnWindowButton(GtkWidget*, GdkEventButton* event, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
@@ -237,7 +237,7 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
     return TRUE;
 }
 
-gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data)
+gboolean OnWindowKey(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
     SKeyEvent e;
@@ -308,14 +308,14 @@ void OnActive(GObject*, GParamSpec*, gpointer data)
     Deliver(impl, [active](IWindowListener& listener) { listener.OnActivate(active); });
 }
 
-gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
+gboolean OnWindowDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
     Deliver(impl, [](IWindowListener& listener) { listener.OnCloseRequest(); });
     return TRUE;  // the owner decides; the toolkit never destroys the window itself
 }
 
-gboolean OnGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
+gboolean OnWindowGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* impl = static_cast<CWindow::SImpl*>(data);
     Deliver(impl, [](IWindowListener& listener) { listener.OnGrabBroken(); });
@@ -450,7 +450,7 @@ void HandleEvent(GdkEvent* event, gpointer)
             for (CWindow::SImpl* impl : LiveWindows()) {
                 if (impl->closeUnderGrab && impl->window != nullptr && gtk_widget_get_window(impl->window) == event->any.window &&
                     gtk_widget_get_toplevel(grab) != impl->window) {
-                    OnDelete(impl->window, event, impl);
+                    OnWindowDelete(impl->window, event, impl);
                     return;
                 }
             }
@@ -509,16 +509,16 @@ CWindow::CWindow(IWindowListener* listener, const SWindowOptions& options) : mIm
     gtk_window_move(GTK_WINDOW(window), options.x, options.y);
 
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), mImpl);
-    g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), mImpl);
-    g_signal_connect(area, "button-release-event", G_CALLBACK(OnButton), mImpl);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(OnWindowButton), mImpl);
+    g_signal_connect(area, "button-release-event", G_CALLBACK(OnWindowButton), mImpl);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(OnMotion), mImpl);
     g_signal_connect(area, "scroll-event", G_CALLBACK(OnScroll), mImpl);
-    g_signal_connect(area, "grab-broken-event", G_CALLBACK(OnGrabBroken), mImpl);
+    g_signal_connect(area, "grab-broken-event", G_CALLBACK(OnWindowGrabBroken), mImpl);
     g_signal_connect(area, "realize", G_CALLBACK(OnRealize), mImpl);
-    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKey), mImpl);
-    g_signal_connect(window, "key-release-event", G_CALLBACK(OnKey), mImpl);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(OnWindowKey), mImpl);
+    g_signal_connect(window, "key-release-event", G_CALLBACK(OnWindowKey), mImpl);
     g_signal_connect(window, "notify::is-active", G_CALLBACK(OnActive), mImpl);
-    g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), mImpl);
+    g_signal_connect(window, "delete-event", G_CALLBACK(OnWindowDelete), mImpl);
     g_signal_connect(window, "destroy", G_CALLBACK(OnDestroy), mImpl);
     g_signal_connect(window, "map-event", G_CALLBACK(OnMapped), mImpl);
     if (options.acceptDrops) {

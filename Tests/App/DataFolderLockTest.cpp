@@ -19,11 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ProgramRun::kMainTitle;
 using ProgramRun::ReadBytes;
 using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
-
-const char* const kMainTitle = "^QX-410TR Rhythm Editor$";
 
 int VisibleMainWindows()
 {

@@ -33,6 +33,7 @@ namespace ProgramRun {
 namespace fs = std::filesystem;
 
 inline const char* const kSplashTitle = "^QX-410TR Rhythm Editor starting$";
+inline const char* const kMainTitle = "^QX-410TR Rhythm Editor$";
 
 using QxTest::WaitUntil;
 

@@ -23,12 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using ProgramRun::FindWindow;
+using ProgramRun::kMainTitle;
 using ProgramRun::kSplashTitle;
 using ProgramRun::ReadBytes;
 using ProgramRun::Shell;
 using ProgramRun::WaitUntil;
 
-const char* const kMainTitle = "^QX-410TR Rhythm Editor$";
 const std::string kExpectedPrefs = "[General Settings]\r\nPreference Version = 1\r\n\r\n";
 
 class ProgramTest : public ::testing::Test {

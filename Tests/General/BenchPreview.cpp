@@ -156,11 +156,6 @@ void BM_RenderingOfEightVoices(benchmark::State& state)
 }
 BENCHMARK(BM_RenderingOfEightVoices)->Unit(benchmark::kMicrosecond);
 
-class CEmptySong : public CQXCollection {
-public:
-    std::string GetName() const override { return "song"; }
-};
-
 // 60 seconds of a preset arrangement through its kit, pulled as fast as possible in blocks as the
 // device takes them (arrangement 0 is typical, 11 one of the densest).
 void BM_Render60sArrangement(benchmark::State& state)
@@ -171,7 +166,7 @@ void BM_Render60sArrangement(benchmark::State& state)
         return;
     }
     const CArrange& arrange = preset.GetArranges()[static_cast<std::size_t>(state.range(0))];
-    CEmptySong song;
+    QxTest::CEmptySong song;
     QxTest::COfflineOutput output;
     Preview()->SetOutput(&output);
     Preview()->SetDrumKit(preset.GetDrumKits()[arrange.GetKitNumber()]);

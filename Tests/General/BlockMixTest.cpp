@@ -7,6 +7,7 @@
 #include "General/Com/Previewer.h"
 #include "Library/GT/Linux/MutexFactory.h"
 #include "PreviewTestSupport.h"
+#include "SongFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,6 @@ namespace {
 using CModifier = CSynthesizeGenerator::CModifier;
 using EMixPath = CSynthesizeGenerator::EMixPath;
 
-const char* const kDataFile = QX_BINARY_DIR "/Script/QXE/qx410wavE.dat";
-
-class CEmptySong : public CQXCollection {
-public:
-    std::string GetName() const override { return "song"; }
-};
 
 struct SDifference {
     std::size_t mCount = 0;
@@ -52,7 +47,7 @@ protected:
     static void SetUpTestSuite()
     {
         sPreset = new CPreset;
-        sLoaded = sPreset->Load(kDataFile);
+        sLoaded = sPreset->Load(QxTest::PresetDataFile());
     }
     static void TearDownTestSuite()
     {
@@ -72,7 +67,7 @@ protected:
             output.mSynth.SetMixPath(modifier.mLocker, path);
         }
         Preview()->SetDrumKit(sPreset->GetDrumKits()[static_cast<std::size_t>(arrange.GetKitNumber())]);
-        CEmptySong song;
+        QxTest::CEmptySong song;
         ArrangePreviewer()->SetArrange(&arrange, sPreset, &song);
         ArrangePreviewer()->SetStartMap(0);
         std::vector<std::int16_t> out;
@@ -113,7 +108,7 @@ bool BlockMix::sLoaded = false;
 
 TEST_F(BlockMix, EveryPresetArrangementMixesTheSameInRunsAsSampleBySample)
 {
-    ASSERT_TRUE(sLoaded) << kDataFile;
+    ASSERT_TRUE(sLoaded) << QxTest::PresetDataFile();
     const long frames = 44100L * 6;
     std::size_t differing = 0;
     int largest = 0;

@@ -55,7 +55,7 @@ GT::EVolumeKind KindOf(const fs::path& folder)
     return volume.Kind();
 }
 
-bool ChangeOneByte(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)
+bool ChangeLastByte(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)
 {
     image = bytes;
     if (!image.empty()) {
@@ -208,7 +208,7 @@ TEST(DeviceVolumeOnVfat, TheMountTellsTheKindAndTheCopyLiesBehindTheSongFile)
             seen = EntriesInOrder(folder);
             return true;
         };
-        ASSERT_TRUE(UDeviceFile::Rewrite((folder / "PATTERN.QX0").string(), UDeviceFile::kMaxFileSize, ChangeOneByte, before));
+        ASSERT_TRUE(UDeviceFile::Rewrite((folder / "PATTERN.QX0").string(), UDeviceFile::kMaxFileSize, ChangeLastByte, before));
         std::ofstream(std::getenv("QX_VFAT_REPORT")) << NameOf(KindOf(folder)) << "\n";
         std::size_t song = seen.size();
         std::size_t copy = seen.size();

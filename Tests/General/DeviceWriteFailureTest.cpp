@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using QxTest::NamedPattern;
+using QxTest::PatternsIn;
 using QxTest::ReadBytes;
 
 namespace {
@@ -366,25 +368,6 @@ int Ended(pid_t child)
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The patterns a song folder's pattern file holds.
-CPatterns PatternsIn(const fs::path& song)
-{
-    CPatterns patterns;
-    std::ifstream stream(song / "PATTERN.QX0", std::ios::binary);
-    EXPECT_TRUE(CQXReader::ReadSongPatterns(stream, patterns));
-    return patterns;
-}
-
-CPattern NamedPattern(const std::string& name, long notes)
-{
-    CPattern pattern;
-    pattern.SetName(name);
-    for (long i = 0; i < notes; ++i) {
-        pattern.GetNotes().push_back(SEQNote{static_cast<std::uint32_t>(i * 24), 10, 36, 100});
-    }
-    return pattern;
 }
 
 // The song folder copied onto a small tmpfs, a card of its own for two writers.

@@ -32,6 +32,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using QxTest::NamedPattern;
+using QxTest::PatternsIn;
 
 namespace {
 
@@ -113,24 +115,6 @@ protected:
     QxTest::SSongFixture mFixture;
     std::vector<pid_t> mChildren;
 };
-
-CPattern NamedPattern(const std::string& name, long notes)
-{
-    CPattern pattern;
-    pattern.SetName(name);
-    for (long i = 0; i < notes; ++i) {
-        pattern.GetNotes().push_back(SEQNote{static_cast<std::uint32_t>(i * 24), 10, 36, 100});
-    }
-    return pattern;
-}
-
-CPatterns PatternsIn(const fs::path& song)
-{
-    CPatterns patterns;
-    std::ifstream stream(song / "PATTERN.QX0", std::ios::binary);
-    EXPECT_TRUE(CQXReader::ReadSongPatterns(stream, patterns));
-    return patterns;
-}
 
 } // namespace
 

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using QxTest::ChangeOneByte;
 using QxTest::ReadBytes;
 
 namespace {
@@ -114,13 +115,6 @@ private:
     pid_t mDriver = -1;
     std::string mError;
 };
-
-bool ChangeOneByte(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)
-{
-    image = bytes;
-    image[100] ^= 0x01;
-    return true;
-}
 
 class DeviceWriteFuse : public ::testing::Test {
 protected:

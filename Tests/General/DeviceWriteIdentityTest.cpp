@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using QxTest::ChangeOneByte;
 using QxTest::ReadBytes;
 
 namespace {
@@ -61,13 +62,6 @@ int AsWriter(const SWriter& writer, const std::function<bool()>& body)
         return -1;
     }
     return WEXITSTATUS(status) == 254 ? -1 : WEXITSTATUS(status);
-}
-
-bool ChangeOneByte(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)
-{
-    image = bytes;
-    image[100] ^= 0x01;
-    return true;
 }
 
 struct SStatus {

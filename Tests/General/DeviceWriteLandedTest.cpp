@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using QxTest::ChangeOneByte;
+using QxTest::NamedPattern;
 using QxTest::ReadBytes;
 
 namespace {
@@ -72,22 +74,6 @@ protected:
     fs::path mSong;
     std::string mPattern;
 };
-
-// A build that changes one byte past the header.
-bool ChangeOneByte(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)
-{
-    image = bytes;
-    image[100] ^= 0x01;
-    return true;
-}
-
-CPattern NamedPattern(const std::string& name)
-{
-    CPattern pattern;
-    pattern.SetName(name);
-    pattern.GetNotes().push_back(SEQNote{0, 10, 36, 100});
-    return pattern;
-}
 
 } // namespace
 

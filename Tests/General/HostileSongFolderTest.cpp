@@ -33,7 +33,7 @@ using QxTest::ReadBytes;
 
 namespace {
 
-std::stringstream Stream(const std::vector<unsigned char>& bytes)
+std::stringstream ReadStream(const std::vector<unsigned char>& bytes)
 {
     return std::stringstream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::binary);
 }
@@ -142,7 +142,7 @@ TEST_F(HostileSongFolder, CountsThatOverflowFailLikeAShortFile)
         auto bytes = ReadBytes(Song(c.file));
         Set32(bytes, c.offset, c.first);
         Set32(bytes, c.offset + 8, c.second);
-        auto stream = Stream(bytes);
+        auto stream = ReadStream(bytes);
         CArranges arranges(2);
         CPatterns patterns(2);
         CTone tone;
@@ -172,7 +172,7 @@ TEST_F(HostileSongFolder, CountsThatOverflowFailLikeAShortFile)
 
 TEST_F(HostileSongFolder, KitRangeWiderThanTheKitsIsClampedInAFileOfTheDevicesSize)
 {
-    std::stringstream reference = Stream(ReadBytes(Song("DRUMKIT.QX0")));
+    std::stringstream reference = ReadStream(ReadBytes(Song("DRUMKIT.QX0")));
     CDrumKits expected;
     ASSERT_TRUE(CQXReader::ReadSongDrumKits(reference, expected));
     struct Case { unsigned char first; unsigned char last; };
@@ -180,7 +180,7 @@ TEST_F(HostileSongFolder, KitRangeWiderThanTheKitsIsClampedInAFileOfTheDevicesSi
         auto bytes = ReadBytes(Song("DRUMKIT.QX0"));
         bytes[50] = c.first;
         bytes[51] = c.last;
-        auto stream = Stream(bytes);
+        auto stream = ReadStream(bytes);
         CDrumKits kits;
         ASSERT_TRUE(CQXReader::ReadSongDrumKits(stream, kits)) << int(c.first) << ".." << int(c.last);
         ASSERT_EQ(kits.size(), 5u);
@@ -193,7 +193,7 @@ TEST_F(HostileSongFolder, KitRangeWiderThanTheKitsIsClampedInAFileOfTheDevicesSi
     // A range narrower than a kit is still refused.
     auto bytes = ReadBytes(Song("DRUMKIT.QX0"));
     bytes[51] = 87;
-    auto stream = Stream(bytes);
+    auto stream = ReadStream(bytes);
     CDrumKits kits(2);
     EXPECT_FALSE(CQXReader::ReadSongDrumKits(stream, kits));
     EXPECT_EQ(kits.size(), 2u);

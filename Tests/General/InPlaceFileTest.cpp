@@ -14,15 +14,11 @@
 using QxTest::Put16;
 using QxTest::Put32;
 using QxTest::PutText;
+using QxTest::Stream;
 
 namespace {
 
-std::stringstream Stream(const std::vector<unsigned char>& bytes)
-{
-    return std::stringstream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::out | std::ios::binary);
-}
-
-std::vector<unsigned char> Bytes(const std::stringstream& stream)
+std::vector<unsigned char> StreamBytes(const std::stringstream& stream)
 {
     const std::string text = stream.str();
     return std::vector<unsigned char>(text.begin(), text.end());
@@ -140,7 +136,7 @@ TEST(PatternFile, WritesTheDeviceLayoutAndKeepsReservedBytes)
 
     auto image = Stream(original);
     ASSERT_TRUE(CPatternFile().Write(image, patterns));
-    const auto written = Bytes(image);
+    const auto written = StreamBytes(image);
     ASSERT_EQ(written.size(), 42864u);
     auto expected = PatternImage(0x08000000);
     // The name is written as read: its first 8 bytes, blank-padded.
@@ -150,7 +146,7 @@ TEST(PatternFile, WritesTheDeviceLayoutAndKeepsReservedBytes)
     // No notes at all: every address 0, the whole area fill records.
     auto empty = Stream(original);
     ASSERT_TRUE(CPatternFile().Write(empty, CPatterns(100)));
-    const auto emptyBytes = Bytes(empty);
+    const auto emptyBytes = StreamBytes(empty);
     for (long p = 0; p < 100; ++p) {
         const std::size_t at = 64 + 28 * p + 20;
         EXPECT_EQ(std::vector<unsigned char>(emptyBytes.begin() + at, emptyBytes.begin() + at + 4),
@@ -171,7 +167,7 @@ TEST(PatternFile, RefusesWhatItCannotWriteWhole)
     for (const CPatterns& patterns : {tooMany, CPatterns(101), CPatterns(99)}) {
         auto image = Stream(original);
         EXPECT_FALSE(CPatternFile().Write(image, patterns));
-        EXPECT_EQ(Bytes(image), original);
+        EXPECT_EQ(StreamBytes(image), original);
     }
     tooMany[1].GetNotes().clear(); // exactly 5,000 records
     auto image = Stream(original);
@@ -261,18 +257,18 @@ TEST(ArrangeFile, RewriteKeepsReservedBytes)
     ASSERT_TRUE(CArrangeFile().Write(image, arranges));
     auto expected = original;
     std::copy_n("INTRO SO    ", 12, expected.begin() + 64);
-    EXPECT_EQ(Bytes(image), expected);
+    EXPECT_EQ(StreamBytes(image), expected);
 
     // Maps beyond 50 cannot be written; fewer maps end with terminate maps.
     CArranges edited = arranges;
     edited[1].GetMaps().push_back(edited[1].GetMaps().back());
     auto refused = Stream(original);
     EXPECT_FALSE(CArrangeFile().Write(refused, edited));
-    EXPECT_EQ(Bytes(refused), original);
+    EXPECT_EQ(StreamBytes(refused), original);
     edited[1].GetMaps().resize(1);
     auto shorter = Stream(original);
     ASSERT_TRUE(CArrangeFile().Write(shorter, edited));
-    const auto bytes = Bytes(shorter);
+    const auto bytes = StreamBytes(shorter);
     const std::size_t second = 144 + 600 + 12;
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + second, bytes.begin() + second + 12),
               (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 0x77, 0xFF, 0xFF, 0xFF, 0x77, 0x77, 0x77, 0x77}));
@@ -357,7 +353,7 @@ TEST(DrumKitFile, EncodesLevelsAndMuteGroupsAndKeepsReservedBytes)
     for (int k = 0; k < 5; ++k) {
         std::copy_n(("KIT " + std::to_string(k) + "        ").c_str(), 12, expected.begin() + 52 + 16 * k);
     }
-    EXPECT_EQ(Bytes(image), expected);
+    EXPECT_EQ(StreamBytes(image), expected);
 
     CDrumKit::CNote& note = kits[0].GetNotes()[0];
     note.mLevel = 1.0;
@@ -367,7 +363,7 @@ TEST(DrumKitFile, EncodesLevelsAndMuteGroupsAndKeepsReservedBytes)
     note.mMuteGroup = true;
     auto changed = Stream(original);
     ASSERT_TRUE(CDrumKitFile().Write(changed, kits));
-    const auto bytes = Bytes(changed);
+    const auto bytes = StreamBytes(changed);
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 132, bytes.begin() + 140),
               (std::vector<unsigned char>{0x01, 0x07, 0x00, 0x40, 0x00, 0x3C, 0x3C, 0x3C}));
 
@@ -379,5 +375,5 @@ TEST(DrumKitFile, EncodesLevelsAndMuteGroupsAndKeepsReservedBytes)
     kits[3].GetNotes().pop_back();
     auto refused = Stream(original);
     EXPECT_FALSE(CDrumKitFile().Write(refused, kits));
-    EXPECT_EQ(Bytes(refused), original);
+    EXPECT_EQ(StreamBytes(refused), original);
 }

@@ -2,6 +2,7 @@
 #include "General/Com/Preset.h"
 #include "General/Com/PresetTables.h"
 
+#include "Tests/General/SongFixture.h"
 #include "Tests/General/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <set>
 
 namespace {
-
-const char* const kDataFile = QX_BINARY_DIR "/Script/QXE/qx410wavE.dat";
 
 long CachedPresetWaveCount()
 {
@@ -153,7 +152,7 @@ TEST(PresetLibrary, TablesKeepThePatternLimits)
 TEST_F(PresetLoad, LoadsKitsTonesAndWaves)
 {
     CPreset preset;
-    ASSERT_TRUE(preset.Load(kDataFile));
+    ASSERT_TRUE(preset.Load(QxTest::PresetDataFile()));
     ASSERT_EQ(preset.GetDrumKits().size(), 9u);
     ASSERT_EQ(preset.GetTones().size(), 41u);
     EXPECT_EQ(CachedPresetWaveCount(), 35);
@@ -242,7 +241,7 @@ TEST_F(PresetLoad, LoadsKitsTonesAndWaves)
 
 TEST_F(PresetLoad, ReadsExactlyTheDataFileSize)
 {
-    const std::vector<unsigned char> original = QxTest::ReadBytes(kDataFile);
+    const std::vector<unsigned char> original = QxTest::ReadBytes(QxTest::PresetDataFile());
     ASSERT_EQ(original.size(), static_cast<std::size_t>(CPreset::kDataFileSize));
 
     std::vector<unsigned char> shortImage(original.begin(), original.end() - 1);
@@ -278,9 +277,9 @@ TEST_F(PresetLoad, ReadsExactlyTheDataFileSize)
 TEST_F(PresetLoad, ReloadingKeepsOneEntryPerWave)
 {
     CPreset first;
-    ASSERT_TRUE(first.Load(kDataFile));
+    ASSERT_TRUE(first.Load(QxTest::PresetDataFile()));
     CPreset second;
-    ASSERT_TRUE(second.Load(kDataFile));
+    ASSERT_TRUE(second.Load(QxTest::PresetDataFile()));
     EXPECT_EQ(CachedPresetWaveCount(), 35);
     for (int w = 0; w < 35; ++w) {
         const CPreset::SWaveInfo* info = CPreset::_DebugGetWaveInfo(w);

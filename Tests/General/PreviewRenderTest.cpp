@@ -5,6 +5,7 @@
 #include "General/Com/Preview.h"
 #include "General/Com/Previewer.h"
 #include "PreviewTestSupport.h"
+#include "SongFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@ namespace {
 
 using CModifier = CSynthesizeGenerator::CModifier;
 
-const char* const kDataFile = QX_BINARY_DIR "/Script/QXE/qx410wavE.dat";
 
 class Render : public ::testing::Test {
 protected:
@@ -90,7 +90,7 @@ protected:
     static void SetUpTestSuite()
     {
         sPreset = new CPreset;
-        sLoaded = sPreset->Load(kDataFile);
+        sLoaded = sPreset->Load(QxTest::PresetDataFile());
     }
     static void TearDownTestSuite()
     {
@@ -99,7 +99,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(sLoaded) << kDataFile;
+        ASSERT_TRUE(sLoaded) << QxTest::PresetDataFile();
         Render::SetUp();
     }
 
@@ -110,11 +110,6 @@ protected:
 
 CPreset* PresetRender::sPreset = nullptr;
 bool PresetRender::sLoaded = false;
-
-class CEmptySong : public CQXCollection {
-public:
-    std::string GetName() const override { return "song"; }
-};
 
 } // namespace
 
@@ -193,7 +188,7 @@ TEST_F(PresetRender, ArrangementMapsKeepTheirTemposAndLengths)
     ASSERT_EQ(arrange.GetKitGroup(), 0);
     const CDrumKit& kit = sPreset->GetDrumKits()[arrange.GetKitNumber()];
     Preview()->SetDrumKit(kit);
-    CEmptySong song;
+    QxTest::CEmptySong song;
     ArrangePreviewer()->SetArrange(&arrange, sPreset, &song);
     ArrangePreviewer()->SetStartMap(0);
     ASSERT_TRUE(ArrangePreviewer()->Play_(1200));

@@ -3,6 +3,7 @@
 #include "General/Com/Preset.h"
 #include "General/Com/Previewer.h"
 #include "PreviewTestSupport.h"
+#include "SongFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@ namespace {
 using CUserData = CPreview::CEventInfo::CUserData;
 using CModifier = CSynthesizeGenerator::CModifier;
 
-const char* const kDataFile = QX_BINARY_DIR "/Script/QXE/qx410wavE.dat";
 
 // Every test leaves the process-wide sequencer and previewers idle and unbound.
 class PreviewFixture : public ::testing::Test {

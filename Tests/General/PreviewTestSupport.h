@@ -5,6 +5,7 @@
 #include "General/Com/BufferedWaveSamples.h"
 #include "General/Com/DrumKit.h"
 #include "General/Com/Preview.h"
+#include "General/Com/QXCollection.h"
 #include "General/Com/SynthesizeGenerator.h"
 #include "Library/GT/Com/Endian.h"
 
@@ -71,6 +72,12 @@ public:
 private:
     std::atomic<long> mPulledFrames{0};
     std::atomic<long> mReference{0};
+};
+
+// A song of no patterns, arrangements or kits, for previews of the presets alone.
+class CEmptySong : public CQXCollection {
+public:
+    std::string GetName() const override { return "song"; }
 };
 
 // Puts a mono wave of the given values into the wave cache under id (replacing one of that id).

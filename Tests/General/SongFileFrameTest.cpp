@@ -11,15 +11,11 @@
 #include <sstream>
 
 using QxTest::PutText;
+using QxTest::Stream;
 
 namespace {
 
-std::stringstream Stream(const std::vector<unsigned char>& bytes)
-{
-    return std::stringstream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::out | std::ios::binary);
-}
-
-std::vector<unsigned char> Header(const std::string& family, const std::string& kind)
+std::vector<unsigned char> FrameHeader(const std::string& family, const std::string& kind)
 {
     std::vector<unsigned char> bytes;
     PutText(bytes, family);
@@ -77,16 +73,16 @@ TEST(SongFileFrame, HeaderTestsOnlyTheFamilyText)
                           {"XELT QX0 Format ", false}};
     const CPatternFile file;
     for (const auto& c : cases) {
-        auto stream = Stream(Header(c.family, "anything at all!"));
+        auto stream = Stream(FrameHeader(c.family, "anything at all!"));
         EXPECT_EQ(file.ReadHeader(stream), c.ok) << c.family;
     }
-    auto bytes = Header("VELT QX0 Format ", "anything at all!");
+    auto bytes = FrameHeader("VELT QX0 Format ", "anything at all!");
     bytes.pop_back();
     auto shortStream = Stream(bytes);
     EXPECT_FALSE(file.ReadHeader(shortStream));
 
     // Skipping keeps the kind and product texts of the file; writing gives all three.
-    auto image = Stream(Header("old family text!", "DEVICE KIND TEXT"));
+    auto image = Stream(FrameHeader("old family text!", "DEVICE KIND TEXT"));
     ASSERT_TRUE(file.SkipHeader(image));
     EXPECT_EQ(image.str().substr(0, 32), "VELT QX0 Format DEVICE KIND TEXT");
     std::ostringstream written(std::ios::binary);
@@ -96,7 +92,7 @@ TEST(SongFileFrame, HeaderTestsOnlyTheFamilyText)
 
 TEST(SongFileFrame, ReadsTheDiskInfoFile)
 {
-    auto bytes = Header("VELT QX0 Format ", "DISKINFO Ver2.00");
+    auto bytes = FrameHeader("VELT QX0 Format ", "DISKINFO Ver2.00");
     PutText(bytes, "0003");
     QxTest::CTempFolder temp;
     const auto path = temp.Path() / "DISKINF2.QX0";
@@ -129,7 +125,7 @@ TEST(SongFileFrame, ReadsTheSongInfoFile)
     };
     QxTest::CTempFolder temp;
     for (const auto& c : cases) {
-        auto bytes = Header("VELT QX0 Format ", c.kind);
+        auto bytes = FrameHeader("VELT QX0 Format ", c.kind);
         PutText(bytes, c.name);
         if (c.protect >= 0) {
             bytes.push_back(static_cast<unsigned char>(c.protect));

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include "General/Verso/QXReader.h"
 #include "Tests/General/RunCommand.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sys/wait.h>
@@ -64,6 +67,36 @@ void Put32(std::vector<unsigned char>& bytes, std::uint32_t value)
 void PutText(std::vector<unsigned char>& bytes, const std::string& text)
 {
     bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+std::stringstream Stream(const std::vector<unsigned char>& bytes)
+{
+    return std::stringstream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::out | std::ios::binary);
+}
+
+bool ChangeOneByte(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image)
+{
+    image = bytes;
+    image[100] ^= 0x01;
+    return true;
+}
+
+CPattern NamedPattern(const std::string& name, long notes)
+{
+    CPattern pattern;
+    pattern.SetName(name);
+    for (long i = 0; i < notes; ++i) {
+        pattern.GetNotes().push_back(SEQNote{static_cast<std::uint32_t>(i * 24), 10, 36, 100});
+    }
+    return pattern;
+}
+
+CPatterns PatternsIn(const std::filesystem::path& song)
+{
+    CPatterns patterns;
+    std::ifstream stream(song / "PATTERN.QX0", std::ios::binary);
+    EXPECT_TRUE(CQXReader::ReadSongPatterns(stream, patterns));
+    return patterns;
 }
 
 } // namespace QxTest

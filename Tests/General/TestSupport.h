@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,17 @@ int RunTool(const std::string& tool, const std::string& arguments, std::string* 
 void Put16(std::vector<unsigned char>& bytes, std::uint32_t value);
 void Put32(std::vector<unsigned char>& bytes, std::uint32_t value);
 void PutText(std::vector<unsigned char>& bytes, const std::string& text);
+
+// A read-write binary stream holding the bytes, as a song file opened for a write in place.
+std::stringstream Stream(const std::vector<unsigned char>& bytes);
+
+// A build of a song file that changes one byte past its header.
+bool ChangeOneByte(const std::vector<unsigned char>& bytes, std::vector<unsigned char>& image);
+
+// A pattern of the name with notes of drum 36 a beat apart, the first at tick 0.
+CPattern NamedPattern(const std::string& name, long notes = 1);
+// The patterns a song folder's pattern file holds; a file that cannot be read fails the test.
+CPatterns PatternsIn(const std::filesystem::path& song);
 
 } // namespace QxTest
 

@@ -10,6 +10,7 @@
 
 using QxTest::Put32;
 using QxTest::PutText;
+using QxTest::Stream;
 
 namespace {
 
@@ -31,11 +32,6 @@ std::vector<unsigned char> ToneImage(long frames, int loopCode = 1, int byte70 =
         QxTest::Put16(bytes, static_cast<std::uint16_t>(sample));
     }
     return bytes;
-}
-
-std::stringstream Stream(const std::vector<unsigned char>& bytes)
-{
-    return std::stringstream(std::string(bytes.begin(), bytes.end()), std::ios::in | std::ios::out | std::ios::binary);
 }
 
 } // namespace

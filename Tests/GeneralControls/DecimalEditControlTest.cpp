@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* kValues = "<structType><type>Dec</type><name>d</name><address>00 00 00 00</address>"
+const char* kDecimalValues = "<structType><type>Dec</type><name>d</name><address>00 00 00 00</address>"
                       "<value><type>int2x7</type><name>hundred</name><range>0,100</range><default>0</default></value>"
                       "<value><type>int2x7</type><name>big</name><range>0,16383</range><default>0</default></value>"
                       "</structType><structType><type>DecRoot</type><name>ds</name><address>50 00 00 00</address>"
@@ -21,7 +21,7 @@ struct SDecimalPanel {
     // One decimal edit "e" over the value, at (0, 0).
     bool Build(const std::string& value, const std::string& attributes)
     {
-        return f.Build(ReadViewFixture("Controls/Base.xml") + kValues +
+        return f.Build(ReadViewFixture("Controls/Base.xml") + kDecimalValues +
                        "<panelType><type>M</type><name>main</name><size>400,300</size>"
                        "<control><type>decimalEdit</type><name>e</name><position>0,0</position><size>40,20</size>"
                        "<textWriterRef>w0</textWriterRef><valueRef>" +

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* kValues =
+const char* kNameListValues =
     "<structType><type>Names</type><name>l</name><address>00 00 00 00</address>"
     "<value><type>int2x7</type><name>first</name><range>0,1000</range><default>1</default></value>"
     "<value><type>int2x7</type><name>end</name><range>0,1000</range><default>1</default></value>"
@@ -26,12 +26,12 @@ const char* kValues =
     "<struct><type>Names</type></struct></structType><struct><type>NamesRoot</type></struct>";
 
 // The sources of the test lists; set by each test.
-struct SSources {
+struct SListSources {
     const CQXCollection* mPreset = nullptr;
     const CQXCollection* mSong = nullptr;
     const CSongInfos* mSongs = nullptr;
 };
-SSources gSources;
+SListSources gListSources;
 
 // Records the hooks' calls.
 template <class TBase> class CRecorded : public TBase {
@@ -44,22 +44,22 @@ public:
 
 class CPatternList : public CRecorded<APatternNameListControl> {
 public:
-    const CQXCollection* GetPreset() const override { return gSources.mPreset; }
-    const CQXCollection* GetSong() const override { return gSources.mSong; }
+    const CQXCollection* GetPreset() const override { return gListSources.mPreset; }
+    const CQXCollection* GetSong() const override { return gListSources.mSong; }
 };
 class CArrangeList : public CRecorded<AArrangeNameListControl> {
 public:
-    const CQXCollection* GetPreset() const override { return gSources.mPreset; }
-    const CQXCollection* GetSong() const override { return gSources.mSong; }
+    const CQXCollection* GetPreset() const override { return gListSources.mPreset; }
+    const CQXCollection* GetSong() const override { return gListSources.mSong; }
 };
 class CDrumKitList : public CRecorded<ADrumKitNameListControl> {
 public:
-    const CQXCollection* GetPreset() const override { return gSources.mPreset; }
-    const CQXCollection* GetSong() const override { return gSources.mSong; }
+    const CQXCollection* GetPreset() const override { return gListSources.mPreset; }
+    const CQXCollection* GetSong() const override { return gListSources.mSong; }
 };
 class CSongList : public CRecorded<ASongNameListControl> {
 public:
-    const CSongInfos* GetSongInfos() const override { return gSources.mSongs; }
+    const CSongInfos* GetSongInfos() const override { return gListSources.mSongs; }
 };
 
 // A modal panel, opened by "nl.l.open", with one list "l" of the keyword at (0, 0), 200 x 220,
@@ -67,16 +67,16 @@ public:
 struct SListPanel {
     SListPanel()
     {
-        gSources = SSources();
+        gListSources = SListSources();
         mFactory.Add<CPatternList>(APatternNameListControl::Type())
             .Add<CArrangeList>(AArrangeNameListControl::Type())
             .Add<CDrumKitList>(ADrumKitNameListControl::Type())
             .Add<CSongList>(ASongNameListControl::Type());
     }
-    ~SListPanel() { gSources = SSources(); }
+    ~SListPanel() { gListSources = SListSources(); }
     bool Build(const std::string& type)
     {
-        return f.Build(ReadViewFixture("Controls/Base.xml") + kValues +
+        return f.Build(ReadViewFixture("Controls/Base.xml") + kNameListValues +
                        "<panelType><type>M</type><name>main</name><size>400,300</size></panelType>"
                        "<panelType><type>N</type><name>modal</name><size>400,300</size>"
                        "<openCondition>nl.l.open</openCondition><control><type>" +
@@ -174,9 +174,9 @@ TEST(NameLists, RowsOfEachList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mType);
         SListPanel panel;
-        gSources.mPreset = &preset;
-        gSources.mSong = &song;
-        gSources.mSongs = &songs;
+        gListSources.mPreset = &preset;
+        gListSources.mSong = &song;
+        gListSources.mSongs = &songs;
         ASSERT_TRUE(panel.Build(c.mType)) << panel.f.mMonitor;
         EXPECT_EQ(panel.List()->GetType(), c.mType);
         panel.Open();
@@ -189,8 +189,8 @@ TEST(NameLists, RowsOfEachList)
     }
     // The row entities point into the collections the rows came from.
     SListPanel panel;
-    gSources.mPreset = &preset;
-    gSources.mSong = &song;
+    gListSources.mPreset = &preset;
+    gListSources.mSong = &song;
     ASSERT_TRUE(panel.Build("patternNameList")) << panel.f.mMonitor;
     panel.Open();
     const auto& entities = panel.As<CPatternList>()->GetRowEntities();
@@ -204,7 +204,7 @@ TEST(NameLists, ASourceLeftOutLeavesOnlyTheOther)
     const CPreset preset;
     const CSong song(preset);
     SListPanel panel;
-    gSources.mSong = &song;
+    gListSources.mSong = &song;
     ASSERT_TRUE(panel.Build("arrangeNameList")) << panel.f.mMonitor;
     panel.Open();
     ASSERT_EQ(panel.List()->GetRows().size(), 5u);
@@ -240,7 +240,7 @@ TEST(NameLists, TheInitialRowStandsAboutHalfAPageDown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mInitial);
         SListPanel panel;
-        gSources.mPreset = &preset;
+        gListSources.mPreset = &preset;
         ASSERT_TRUE(panel.Build("patternNameList")) << panel.f.mMonitor;
         panel.Open(c.mInitial);
         EXPECT_EQ(panel.Top(), c.mTop);
@@ -253,7 +253,7 @@ TEST(NameLists, RowChangesAndDoubleClicksReachTheSubclass)
 {
     const CPreset preset;
     SListPanel panel;
-    gSources.mPreset = &preset;
+    gListSources.mPreset = &preset;
     ASSERT_TRUE(panel.Build("patternNameList")) << panel.f.mMonitor;
     panel.Open(3);
     auto* list = panel.As<CPatternList>();
@@ -287,8 +287,8 @@ TEST(NameLists, OnlyTheRowsInViewAreDrawn)
     const CPreset preset;
     CSong song(preset);
     SListPanel panel;
-    gSources.mPreset = &preset;
-    gSources.mSong = &song;
+    gListSources.mPreset = &preset;
+    gListSources.mSong = &song;
     ASSERT_TRUE(panel.Build("patternNameList")) << panel.f.mMonitor;
     panel.Open(330);
     EXPECT_EQ(panel.Top(), 324);
@@ -315,7 +315,7 @@ TEST(NameLists, ARowRangeFromZeroShowsAnEmptyRowZero)
     // A script whose first row is 0 puts a row 0 in view that no entity stands for.
     const CPreset preset;
     SListPanel panel;
-    gSources.mPreset = &preset;
+    gListSources.mPreset = &preset;
     ASSERT_TRUE(panel.Build("patternNameList")) << panel.f.mMonitor;
     panel.f.Change("nl.l.first", 0);
     panel.Open(1);

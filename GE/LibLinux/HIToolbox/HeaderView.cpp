@@ -1,5 +1,6 @@
 #include "GE/LibLinux/HIToolbox/HeaderView.h"
 
+#include "GE/LibLinux/HIToolbox/WidgetFrames.h"
 #include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/WidgetPane.h"
 #include "Platform/Ui/WidgetTheme.h"
@@ -251,14 +252,6 @@ bool CHeaderView::TrackResizing(const STableCell& cell, const SPoint32& local) {
     else SetColWidth(UInt16(size), cell.col, cell.col);
     return true;
 }
-
-namespace {
-
-Platform::Ui::SFrame FrameOf(const Rect& r) {
-    return {double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
-}
-
-}  // namespace
 
 Rect CHeaderView::CalcCellTextBounds(const STableCell&, const Rect& rect) const {
     return Rect{rect.top, SInt16(rect.left + 5), rect.bottom, SInt16(rect.right - 3)};

@@ -1,21 +1,13 @@
 #include "GE/LibLinux/HIToolbox/InplacePopup.h"
 
 #include "GE/LibLinux/HIToolbox/TextPort.h"
+#include "GE/LibLinux/HIToolbox/WidgetFrames.h"
 #include "Platform/Ui/WidgetClass.h"
 #include "Platform/Ui/WidgetTheme.h"
 
 #include <cmath>
 
 namespace UI = Platform::Ui;
-
-namespace {
-
-UI::SFrame FrameOf(const CGRect& r) {
-    const Rect q = ToQDRect(r);
-    return {double(q.left), double(q.top), double(q.right - q.left), double(q.bottom - q.top)};
-}
-
-}  // namespace
 
 CFString CInplacePopup::ClassId() const { return std::string(kMakerPrefix) + ".InplacePopup"; }
 

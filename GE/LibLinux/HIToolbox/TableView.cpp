@@ -2,6 +2,7 @@
 
 #include "GE/LibLinux/HIToolbox/FontStyleRec.h"
 #include "GE/LibLinux/HIToolbox/TextPort.h"
+#include "GE/LibLinux/HIToolbox/WidgetFrames.h"
 #include "Platform/Ui/WidgetClass.h"
 #include "Platform/Ui/WidgetTheme.h"
 
@@ -12,11 +13,6 @@
 namespace UI = Platform::Ui;
 
 namespace {
-
-UI::SFrame FrameOf(const CGRect& r) {
-    const Rect q = ToQDRect(r);
-    return {double(q.left), double(q.top), double(q.right - q.left), double(q.bottom - q.top)};
-}
 
 UI::EBrush BrushOf(SInt16 brush) {
     switch (brush) {

@@ -1,5 +1,6 @@
 #include "GE/LibLinux/HIToolbox/TextTableView.h"
 
+#include "GE/LibLinux/HIToolbox/WidgetFrames.h"
 #include "Platform/Draw/ShiftJis.h"
 #include "Platform/Ui/WidgetTheme.h"
 
@@ -30,14 +31,6 @@ unsigned char* CTextTableView::GetCellText(const STableCell& cell, Str255 text) 
     std::memcpy(text + 1, buffer + 1, length);
     return text;
 }
-
-namespace {
-
-Platform::Ui::SFrame FrameOf(const Rect& r) {
-    return {double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
-}
-
-}  // namespace
 
 void CTextTableView::DrawCell(const STableCell& cell, const Rect& rect) {
     cairo_t* context = DrawingContext();

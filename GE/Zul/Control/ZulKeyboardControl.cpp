@@ -147,7 +147,7 @@ bool CZulKeyboardControl::ConvertFromElementDefs(CZulElementDefs& elements)
                     }
                     known = true;
                     GT::CRectT<long> rect;
-                    if (!ParseString(text, rect)) {
+                    if (!::ParseString(text, rect)) {
                         return Report("Keyboard " + name + FormatString(" is invalid. : %s\n", text.c_str()));
                     }
                     const long offset = pressed != 0 ? BitmapPressed : 0;

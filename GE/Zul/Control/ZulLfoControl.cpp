@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::array<const char*, 6> kRefNames = {"waveFormValueRef",  "rateValueRef",     "offsetValueRef",
+const std::array<const char*, 6> kLfoRefNames = {"waveFormValueRef",  "rateValueRef",     "offsetValueRef",
                                                "delayTimeValueRef", "fadeModeValueRef", "fadeTimeValueRef"};
 
 double Round(double v)
@@ -187,7 +187,7 @@ const std::string& CZulLfoControl::Type()
 
 bool CZulLfoControl::ConvertFromElementDefs(CZulElementDefs& elements)
 {
-    return ConvertWithTaggedValueRefs(elements, kRefNames);
+    return ConvertWithTaggedValueRefs(elements, kLfoRefNames);
 }
 
 bool CZulLfoControl::Create(CZulPanel* parent)

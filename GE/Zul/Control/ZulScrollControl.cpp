@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::array<const char*, 5> kRefNames = {"currentRangeLowerValueRef", "currentRangeUpperValueRef",
+const std::array<const char*, 5> kScrollRefNames = {"currentRangeLowerValueRef", "currentRangeUpperValueRef",
                                                "scrollRangeLowerValueRef", "scrollRangeUpperValueRef",
                                                "operatedValueRef"};
 
@@ -65,7 +65,7 @@ long CZulScrollControl::MulDivRound(long a, long b, long c)
 
 bool CZulScrollControl::ConvertScrollRefs(CZulElementDefs& elements, CZulValueRefs& refs)
 {
-    const std::vector<std::string> names = TakeTaggedContents(elements, kRefNames);
+    const std::vector<std::string> names = TakeTaggedContents(elements, kScrollRefNames);
     // The references are fixed by position; a "valueRef" would shift them.
     if (!refs.empty()) {
         return false;

@@ -17,7 +17,7 @@ constexpr long kKeyFirstRepeat = 150;
 constexpr long kKeyRepeat = 30;
 constexpr long kMinimumSize = 4;
 
-CZulTipBar* TipBar()
+CZulTipBar* PickerTipBar()
 {
     return CZulView::sViewManager != nullptr ? CZulView::sViewManager->GetTipBar() : nullptr;
 }
@@ -54,7 +54,7 @@ void CZulViewPositionPicker::HandleActivate(CZulView* view, bool active)
     }
     if (view == mTarget) {
         mTarget = nullptr;
-        if (CZulTipBar* tipBar = TipBar()) {
+        if (CZulTipBar* tipBar = PickerTipBar()) {
             tipBar->SetVisible(false);
         }
     }
@@ -67,7 +67,7 @@ void CZulViewPositionPicker::Activate(bool on)
     if (target != nullptr) {
         target->Activate(target->IsOpen() && on);
     }
-    CZulTipBar* tipBar = TipBar();
+    CZulTipBar* tipBar = PickerTipBar();
     if (tipBar == nullptr) {
         return;
     }
@@ -83,7 +83,7 @@ void CZulViewPositionPicker::Activate(bool on)
 
 void CZulViewPositionPicker::ShowInfo()
 {
-    CZulTipBar* tipBar = TipBar();
+    CZulTipBar* tipBar = PickerTipBar();
     if (tipBar == nullptr || mTarget == nullptr) {
         return;
     }
@@ -111,7 +111,7 @@ bool CZulViewPositionPicker::HandleMouse(CZulView* view, CZulMouseInfo* info)
         view->SetDragging(true);
         mMode = info->mModifiers == 2 ? ModeMouseResize : ModeMouseMove;
         mStart = mCurrent = point;
-        if (CZulTipBar* tipBar = TipBar()) {
+        if (CZulTipBar* tipBar = PickerTipBar()) {
             tipBar->SetVisible(true);
         }
         ShowInfo();
@@ -239,7 +239,7 @@ void CZulViewPositionPicker::MoveView()
     mTarget->MoveRect(moved);
     mTarget->Invalidate(nullptr);
     mCurrent = GT::CPointT<long>(mCurrent.x + mStep.x, mCurrent.y + mStep.y);
-    if (CZulTipBar* tipBar = TipBar()) {
+    if (CZulTipBar* tipBar = PickerTipBar()) {
         tipBar->SetVisible(true);
     }
     ShowInfo();

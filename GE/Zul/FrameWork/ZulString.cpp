@@ -33,20 +33,6 @@ std::string FormatString(const char* format, ...)
 
 namespace {
 
-// "%li" on a zero-terminated text: position after the number, or null when none was read.
-// Out-of-range numbers saturate instead of being undefined.
-const char* ReadLong(const char* p, long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(p, &end, 0);
-    if (end == p) {
-        return nullptr;
-    }
-    value = v;
-    return end;
-}
-
 // Digit value of a hexadecimal digit; other characters are not rejected and give what the rule yields.
 unsigned char ConvertHex(char c)
 {
@@ -60,6 +46,18 @@ unsigned char ConvertHex(char c)
 }
 
 } // namespace
+
+const char* ReadLong(const char* p, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(p, &end, 0);
+    if (end == p) {
+        return nullptr;
+    }
+    value = v;
+    return end;
+}
 
 bool ParseString(const std::string& text, long& value)
 {

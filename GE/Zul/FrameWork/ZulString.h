@@ -19,6 +19,9 @@ std::string FormatStringV(const char* format, va_list args);
 // One integer as "%li" reads it: leading blanks, sign, decimal, "0x" hexadecimal or
 // leading-zero octal; characters after the number are ignored.
 bool ParseString(const std::string& text, long& value);
+// "%li" on a zero-terminated text: position after the number, or null when none was read.
+// Out-of-range numbers saturate instead of being undefined.
+const char* ReadLong(const char* p, long& value);
 bool ParseString(const std::string& text, long& first, long& second);
 bool ParseString(const std::string& text, std::pair<long, long>& value);
 bool ParseString(const std::string& text, CZulColor& color);

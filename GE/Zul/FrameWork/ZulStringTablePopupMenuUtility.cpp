@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-using U = CZulStringTablePopupMenuUtility;
+using CUtility = CZulStringTablePopupMenuUtility;
 
-std::string U::CElementItemPrinter::Print(long element)
+std::string CUtility::CElementItemPrinter::Print(long element)
 {
     return mTable.GetElementCount() > 0 ? mTable.ConvertIntegerToElement(element) : std::string();
 }
 
-std::string U::CDivisionItemPrinter::Print(long element)
+std::string CUtility::CDivisionItemPrinter::Print(long element)
 {
     if (mTable != nullptr) {
         return (mTable->GetElementCount() > 0 ? mTable->ConvertIntegerToElement(element) : std::string()) + "...";
@@ -21,39 +21,39 @@ std::string U::CDivisionItemPrinter::Print(long element)
     return FormatString("%*ld...", width, static_cast<long>(mOffset) + element);
 }
 
-U::CElementItemCreator::CElementItemCreator(const CZulStringTable& table)
+CUtility::CElementItemCreator::CElementItemCreator(const CZulStringTable& table)
     : mPrinter(std::make_unique<CElementItemPrinter>(table))
 {
 }
 
-std::pair<CZulPopupMenu::CItem*, bool> U::CElementItemCreator::CurrentItem(long element)
+std::pair<CZulPopupMenu::CItem*, bool> CUtility::CElementItemCreator::CurrentItem(long element)
 {
     return {new CZulPopupMenu::CItem(mPrinter->Print(element), nullptr, true), true};
 }
 
-U::CDivisionItemCreator::CDivisionItemCreator(const CZulStringTable& table, const std::vector<long>& starts)
+CUtility::CDivisionItemCreator::CDivisionItemCreator(const CZulStringTable& table, const std::vector<long>& starts)
     : mPrinter(std::make_unique<CDivisionItemPrinter>(table)), mStarts(&starts)
 {
 }
 
-U::CDivisionItemCreator::CDivisionItemCreator(std::unique_ptr<IPrinter> printer, const std::vector<long>& starts)
+CUtility::CDivisionItemCreator::CDivisionItemCreator(std::unique_ptr<IPrinter> printer, const std::vector<long>& starts)
     : mPrinter(std::move(printer)), mStarts(&starts)
 {
 }
 
-U::CDivisionItemCreator::CDivisionItemCreator(const CZulStringTable& table, long count, long maximum)
+CUtility::CDivisionItemCreator::CDivisionItemCreator(const CZulStringTable& table, long count, long maximum)
     : mPrinter(std::make_unique<CDivisionItemPrinter>(table)), mStarts(&mOwnedStarts)
 {
     AutoDivide(count, maximum, mOwnedStarts);
 }
 
-U::CDivisionItemCreator::CDivisionItemCreator(std::unique_ptr<IPrinter> printer, long count, long maximum)
+CUtility::CDivisionItemCreator::CDivisionItemCreator(std::unique_ptr<IPrinter> printer, long count, long maximum)
     : mPrinter(std::move(printer)), mStarts(&mOwnedStarts)
 {
     AutoDivide(count, maximum, mOwnedStarts);
 }
 
-std::pair<CZulPopupMenu::CItem*, bool> U::CDivisionItemCreator::CurrentItem(long element)
+std::pair<CZulPopupMenu::CItem*, bool> CUtility::CDivisionItemCreator::CurrentItem(long element)
 {
     if (std::find(mStarts->begin(), mStarts->end(), element) == mStarts->end()) {
         return {nullptr, false};
@@ -61,7 +61,7 @@ std::pair<CZulPopupMenu::CItem*, bool> U::CDivisionItemCreator::CurrentItem(long
     return {new CZulPopupMenu::CItem(mPrinter->Print(element), nullptr, true), true};
 }
 
-void U::CDivisionItemCreator::AutoDivide(long count, long maximum, std::vector<long>& starts)
+void CUtility::CDivisionItemCreator::AutoDivide(long count, long maximum, std::vector<long>& starts)
 {
     starts.clear();
     // A maximum below 1 would divide by zero; such a list is not divided.

@@ -87,22 +87,6 @@ void CZulValueSpecs::Initialize()
 
 // ---- number readers ----
 
-namespace {
-
-const char* ReadLong(const char* p, long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(p, &end, 0);
-    if (end == p) {
-        return nullptr;
-    }
-    value = v;
-    return end;
-}
-
-} // namespace
-
 void ConvertSignedToUnsigned(CZulValueSpec::EType type, long& value)
 {
     switch (type) {
@@ -190,18 +174,18 @@ bool ParseString(CZulValueSpec::EType type, const std::string& text, long& lower
 // ---- value ----
 
 namespace {
-const CZulName sNoName;
-const CZulAddressRange sNoRange;
+const CZulName sNoValueName;
+const CZulAddressRange sNoValueRange;
 } // namespace
 
 const CZulName& CZulValue::GetName() const
 {
-    return mSpec != nullptr ? mSpec->mName : sNoName;
+    return mSpec != nullptr ? mSpec->mName : sNoValueName;
 }
 
 const CZulAddressRange& CZulValue::GetAddressRange() const
 {
-    return mSpec != nullptr ? mSpec->mRange : sNoRange;
+    return mSpec != nullptr ? mSpec->mRange : sNoValueRange;
 }
 
 const CZulStruct* CZulValue::GetParentStruct() const

@@ -10,6 +10,16 @@ std::vector<std::pair<int, std::string>> CBitDepth::NameEntries()
             {IdComplex64, "COMPLEX64"}, {IdPoint64, "POINT64"}};
 }
 
+bool CBitDepth::FromCode(int code, CBitDepth& out)
+{
+    try {
+        out = CBitDepth(code);
+        return true;
+    } catch (const GT::IRangedNumber<int>::CError&) {
+        return false;
+    }
+}
+
 const CBitDepth CBitDepth::None(IdNone);
 const CBitDepth CBitDepth::Integer8S(IdInteger8S);
 const CBitDepth CBitDepth::Integer8(IdInteger8);

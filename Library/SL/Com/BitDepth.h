@@ -31,6 +31,8 @@ public:
     CBitDepth(int code) : GT::CEnumeration<CBitDepth>(code) {}
 
     static std::vector<std::pair<int, std::string>> NameEntries();
+    // The format a code read from a file names; false, leaving out as it was, where it names none.
+    static bool FromCode(int code, CBitDepth& out);
 
     // Significant bits of a sample value.
     int GetDigits() const;

@@ -27,17 +27,6 @@ std::int64_t StreamLength(std::istream& is)
     return length;
 }
 
-// A sample format code, or nothing when the code names no format.
-bool MakeBitDepth(int code, CBitDepth& out)
-{
-    try {
-        out = CBitDepth(code);
-        return true;
-    } catch (const GT::IRangedNumber<int>::CError&) {
-        return false;
-    }
-}
-
 bool IsUsableRate(double rate)
 {
     return std::isfinite(rate) && rate > 0.0;
@@ -131,7 +120,7 @@ std::shared_ptr<CFileSampleBufferFactory::CInputSource> CFileSampleBufferFactory
         return nullptr;
     }
     CBitDepth bitDepth;
-    if (!MakeBitDepth(code, bitDepth) || fmt->mChannels < 1 || fmt->mChannels > Private::kMaxChannels
+    if (!CBitDepth::FromCode(code, bitDepth) || fmt->mChannels < 1 || fmt->mChannels > Private::kMaxChannels
         || !IsUsableRate(fmt->mSampleRate)) {
         return nullptr;
     }
@@ -159,7 +148,7 @@ std::shared_ptr<CFileSampleBufferFactory::CInputSource> CFileSampleBufferFactory
     const int code = comm->mSampleSize == 8 ? CBitDepth::IdInteger8S : 0x00010000 + comm->mSampleSize;
     const double rate = static_cast<double>(comm->mSampleRate);
     CBitDepth bitDepth;
-    if (comm->mSampleSize <= 0 || !MakeBitDepth(code, bitDepth) || comm->mChannels < 1
+    if (comm->mSampleSize <= 0 || !CBitDepth::FromCode(code, bitDepth) || comm->mChannels < 1
         || comm->mChannels > Private::kMaxChannels || !IsUsableRate(rate)) {
         return nullptr;
     }

@@ -7,13 +7,13 @@ namespace {
 constexpr GT::CEndianness::EEndian kBig = GT::CEndianness::EndianBig;
 
 template <class... T>
-void ReadAll(std::istream& is, T&... fields)
+void ReadAllBig(std::istream& is, T&... fields)
 {
     (Private::ReadField(is, kBig, fields), ...);
 }
 
 template <class... T>
-void WriteAll(std::ostream& os, const T&... fields)
+void WriteAllBig(std::ostream& os, const T&... fields)
 {
     (Private::WriteField(os, kBig, fields), ...);
 }
@@ -105,14 +105,14 @@ CFormAiffFileChunks::CCommonChunk::CCommonChunk() : CIffChunk(kBig, sId) {}
 
 bool CFormAiffFileChunks::CCommonChunk::ReadBody(std::istream& is)
 {
-    ReadAll(is, mChannels, mSampleFrames, mSampleSize);
+    ReadAllBig(is, mChannels, mSampleFrames, mSampleSize);
     GT::CEndianedStreamUtilities(kBig).Read(is, mSampleRate);
     return !is.fail();
 }
 
 bool CFormAiffFileChunks::CCommonChunk::WriteBody(std::ostream& os)
 {
-    WriteAll(os, mChannels, mSampleFrames, mSampleSize);
+    WriteAllBig(os, mChannels, mSampleFrames, mSampleSize);
     GT::CEndianedStreamUtilities(kBig).Write(os, mSampleRate);
     return !os.fail();
 }
@@ -128,13 +128,13 @@ bool CFormAiffFileChunks::CSoundDataChunk::ReadBody(std::istream& is)
         is.setstate(std::ios_base::failbit);
         return false;
     }
-    ReadAll(is, mOffset, mBlockSize);
+    ReadAllBig(is, mOffset, mBlockSize);
     return !is.fail() && CStreamableData::Read(is);
 }
 
 bool CFormAiffFileChunks::CSoundDataChunk::WriteBody(std::ostream& os)
 {
-    WriteAll(os, mOffset, mBlockSize);
+    WriteAllBig(os, mOffset, mBlockSize);
     return !os.fail() && CStreamableData::Write(os);
 }
 
@@ -144,7 +144,7 @@ CFormAiffFileChunks::CMarkerChunk::CMarkerChunk() : CIffChunk(kBig, sId) {}
 
 bool CFormAiffFileChunks::CMarkerChunk::ReadBody(std::istream& is)
 {
-    ReadAll(is, mMarkerCount);
+    ReadAllBig(is, mMarkerCount);
     if (is.fail()) {
         return false;
     }
@@ -155,7 +155,7 @@ bool CFormAiffFileChunks::CMarkerChunk::ReadBody(std::istream& is)
     }
     mMarkers.assign(mMarkerCount, CMarker());
     for (auto& marker : mMarkers) {
-        ReadAll(is, marker.mIdentifier, marker.mPosition);
+        ReadAllBig(is, marker.mIdentifier, marker.mPosition);
         const int length = is.get();
         if (is.fail() || length == std::char_traits<char>::eof()) {
             is.setstate(std::ios_base::failbit);
@@ -175,9 +175,9 @@ bool CFormAiffFileChunks::CMarkerChunk::ReadBody(std::istream& is)
 bool CFormAiffFileChunks::CMarkerChunk::WriteBody(std::ostream& os)
 {
     mMarkerCount = static_cast<std::uint16_t>(mMarkers.size());
-    WriteAll(os, mMarkerCount);
+    WriteAllBig(os, mMarkerCount);
     for (auto& marker : mMarkers) {
-        WriteAll(os, marker.mIdentifier, marker.mPosition);
+        WriteAllBig(os, marker.mIdentifier, marker.mPosition);
         // A name longer than its length byte allows is cut at 255 characters.
         if (marker.mName.mText.size() > 255) {
             marker.mName.mText.resize(255);
@@ -199,7 +199,7 @@ CFormAiffFileChunks::CInstrumentChunk::CInstrumentChunk() : CIffChunk(kBig, sId)
 bool CFormAiffFileChunks::CInstrumentChunk::ReadBody(std::istream& is)
 {
     CFields& f = mFields;
-    ReadAll(is, f.mBaseNote, f.mDetune, f.mLowNote, f.mHighNote, f.mLowVelocity, f.mHighVelocity, f.mGain,
+    ReadAllBig(is, f.mBaseNote, f.mDetune, f.mLowNote, f.mHighNote, f.mLowVelocity, f.mHighVelocity, f.mGain,
             f.mSustainLoop.mPlayMode, f.mSustainLoop.mBeginMarker, f.mSustainLoop.mEndMarker,
             f.mReleaseLoop.mPlayMode, f.mReleaseLoop.mBeginMarker, f.mReleaseLoop.mEndMarker);
     return !is.fail();
@@ -208,7 +208,7 @@ bool CFormAiffFileChunks::CInstrumentChunk::ReadBody(std::istream& is)
 bool CFormAiffFileChunks::CInstrumentChunk::WriteBody(std::ostream& os)
 {
     const CFields& f = mFields;
-    WriteAll(os, f.mBaseNote, f.mDetune, f.mLowNote, f.mHighNote, f.mLowVelocity, f.mHighVelocity, f.mGain,
+    WriteAllBig(os, f.mBaseNote, f.mDetune, f.mLowNote, f.mHighNote, f.mLowVelocity, f.mHighVelocity, f.mGain,
              f.mSustainLoop.mPlayMode, f.mSustainLoop.mBeginMarker, f.mSustainLoop.mEndMarker,
              f.mReleaseLoop.mPlayMode, f.mReleaseLoop.mBeginMarker, f.mReleaseLoop.mEndMarker);
     return !os.fail();
@@ -220,7 +220,7 @@ CFormAiffFileChunks::CCommentsChunk::CCommentsChunk() : CIffChunk(kBig, sId) {}
 
 bool CFormAiffFileChunks::CCommentsChunk::ReadBody(std::istream& is)
 {
-    ReadAll(is, mCommentCount);
+    ReadAllBig(is, mCommentCount);
     if (is.fail()) {
         return false;
     }
@@ -231,7 +231,7 @@ bool CFormAiffFileChunks::CCommentsChunk::ReadBody(std::istream& is)
     }
     mComments.assign(mCommentCount, CComment());
     for (auto& comment : mComments) {
-        ReadAll(is, comment.mTimeStamp, comment.mMarker, comment.mCount);
+        ReadAllBig(is, comment.mTimeStamp, comment.mMarker, comment.mCount);
         if (is.fail() || !ReadText(is, *this, comment.mCount, comment.mText)) {
             return false;
         }
@@ -245,13 +245,13 @@ bool CFormAiffFileChunks::CCommentsChunk::ReadBody(std::istream& is)
 bool CFormAiffFileChunks::CCommentsChunk::WriteBody(std::ostream& os)
 {
     mCommentCount = static_cast<std::uint16_t>(mComments.size());
-    WriteAll(os, mCommentCount);
+    WriteAllBig(os, mCommentCount);
     for (auto& comment : mComments) {
         if (comment.mText.size() > 65535) {
             comment.mText.resize(65535);
         }
         comment.mCount = static_cast<std::uint16_t>(comment.mText.size());
-        WriteAll(os, comment.mTimeStamp, comment.mMarker, comment.mCount);
+        WriteAllBig(os, comment.mTimeStamp, comment.mMarker, comment.mCount);
         os.write(comment.mText.data(), static_cast<std::streamsize>(comment.mText.size()));
         if (comment.mCount % 2 != 0) {
             os.put('\0');

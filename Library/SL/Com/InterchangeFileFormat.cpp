@@ -7,7 +7,7 @@ namespace SL {
 
 namespace {
 
-constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMaxChunkOffset = std::numeric_limits<std::int32_t>::max();
 
 // tellg as a 64-bit offset; -1 when the stream cannot tell.
 std::int64_t TellGet(std::istream& is)
@@ -175,7 +175,7 @@ bool CIffChunk::CHeader::Read(std::istream& is)
     mSize = size;
     // An offset beyond the 32-bit range is recorded as negative and refused by
     // every reader.
-    mPosition = (position < 0 || position > kMaxOffset) ? -1 : static_cast<std::int32_t>(position);
+    mPosition = (position < 0 || position > kMaxChunkOffset) ? -1 : static_cast<std::int32_t>(position);
     return true;
 }
 
@@ -189,7 +189,7 @@ bool CIffChunk::CHeader::Write(std::ostream& os)
         return false;
     }
     const std::int64_t position = TellPut(os);
-    if (position < 0 || position > kMaxOffset) {
+    if (position < 0 || position > kMaxChunkOffset) {
         os.setstate(std::ios_base::failbit);
         return false;
     }
@@ -225,7 +225,7 @@ bool CIffChunk::CHeader::SeekPutToNextChunk(std::ostream& os)
         return false;
     }
     const std::int64_t size = end - mPosition;
-    if (size < 0 || size > kMaxOffset) {
+    if (size < 0 || size > kMaxChunkOffset) {
         os.setstate(std::ios_base::failbit);
         return false;
     }
@@ -258,7 +258,7 @@ bool CIffChunk::ReadHeader(std::istream& is)
     if (!fresh.Read(is)) {
         return false;
     }
-    if (fresh.GetSize() < 0 || fresh.GetPosition() < 0 || fresh.GetEnd() > kMaxOffset) {
+    if (fresh.GetSize() < 0 || fresh.GetPosition() < 0 || fresh.GetEnd() > kMaxChunkOffset) {
         return false;
     }
     if (!(fresh.GetId() == mHeader->GetId())) {
@@ -387,7 +387,7 @@ void CStreamableData::SetData(std::shared_ptr<std::vector<unsigned char>> data)
 bool CStreamableData::Read(std::istream& is)
 {
     const std::int64_t size = GetReadSize();
-    if (size < 0 || size > kMaxOffset || is.fail()) {
+    if (size < 0 || size > kMaxChunkOffset || is.fail()) {
         is.setstate(std::ios_base::failbit);
         return false;
     }
@@ -503,7 +503,7 @@ std::unique_ptr<CIffChunk::CHeader> CChunkIterator::PeekHeader()
     if (!header->Read(mStream)) {
         return nullptr;
     }
-    if (header->GetSize() < 0 || header->GetPosition() < 0 || header->GetEnd() > kMaxOffset
+    if (header->GetSize() < 0 || header->GetPosition() < 0 || header->GetEnd() > kMaxChunkOffset
         || !mContainer->GetHeader().Includes(*header)) {
         return nullptr;
     }

@@ -7,13 +7,13 @@ namespace {
 constexpr GT::CEndianness::EEndian kLittle = GT::CEndianness::EndianLittle;
 
 template <class... T>
-void ReadAll(std::istream& is, T&... fields)
+void ReadAllLittle(std::istream& is, T&... fields)
 {
     (Private::ReadField(is, kLittle, fields), ...);
 }
 
 template <class... T>
-void WriteAll(std::ostream& os, const T&... fields)
+void WriteAllLittle(std::ostream& os, const T&... fields)
 {
     (Private::WriteField(os, kLittle, fields), ...);
 }
@@ -56,16 +56,16 @@ CRiffWaveFileChunks::CFormatChunk::CFormatChunk() : CIffChunk(kLittle, sId) {}
 
 bool CRiffWaveFileChunks::CFormatChunk::ReadBody(std::istream& is)
 {
-    ReadAll(is, mFormatTag, mChannels, mSampleRate, mBytesPerSecond, mBlockAlign, mBitsPerSample);
+    ReadAllLittle(is, mFormatTag, mChannels, mSampleRate, mBytesPerSecond, mBlockAlign, mBitsPerSample);
     if (GetHeader().GetSize() != 16) {
-        ReadAll(is, mExtraSize);
+        ReadAllLittle(is, mExtraSize);
     }
     return !is.fail();
 }
 
 bool CRiffWaveFileChunks::CFormatChunk::WriteBody(std::ostream& os)
 {
-    WriteAll(os, mFormatTag, mChannels, mSampleRate, mBytesPerSecond, mBlockAlign, mBitsPerSample, mExtraSize);
+    WriteAllLittle(os, mFormatTag, mChannels, mSampleRate, mBytesPerSecond, mBlockAlign, mBitsPerSample, mExtraSize);
     return !os.fail();
 }
 
@@ -79,13 +79,13 @@ CRiffWaveFileChunks::CFactChunk::CFactChunk() : CIffChunk(kLittle, sId) {}
 
 bool CRiffWaveFileChunks::CFactChunk::ReadBody(std::istream& is)
 {
-    ReadAll(is, mSampleFrameCount);
+    ReadAllLittle(is, mSampleFrameCount);
     return !is.fail();
 }
 
 bool CRiffWaveFileChunks::CFactChunk::WriteBody(std::ostream& os)
 {
-    WriteAll(os, mSampleFrameCount);
+    WriteAllLittle(os, mSampleFrameCount);
     return !os.fail();
 }
 
@@ -95,7 +95,7 @@ CRiffWaveFileChunks::CSamplerChunk::CSamplerChunk() : CIffChunk(kLittle, sId) {}
 
 bool CRiffWaveFileChunks::CSamplerChunk::ReadBody(std::istream& is)
 {
-    ReadAll(is, mManufacturer, mProduct, mSamplePeriod, mMidiUnityNote, mMidiPitchFraction, mSmpteFormat,
+    ReadAllLittle(is, mManufacturer, mProduct, mSamplePeriod, mMidiUnityNote, mMidiPitchFraction, mSmpteFormat,
             mSmpteOffset, mLoopCount, mSamplerDataSize);
     if (is.fail()) {
         return false;
@@ -109,7 +109,7 @@ bool CRiffWaveFileChunks::CSamplerChunk::ReadBody(std::istream& is)
     }
     mLoops.assign(mLoopCount, CSampleLoop());
     for (auto& loop : mLoops) {
-        ReadAll(is, loop.mIdentifier, loop.mType, loop.mStart, loop.mEnd, loop.mFraction, loop.mPlayCount);
+        ReadAllLittle(is, loop.mIdentifier, loop.mType, loop.mStart, loop.mEnd, loop.mFraction, loop.mPlayCount);
     }
     mSamplerData.assign(mSamplerDataSize, 0);
     if (!mSamplerData.empty() && !is.fail()) {
@@ -122,10 +122,10 @@ bool CRiffWaveFileChunks::CSamplerChunk::WriteBody(std::ostream& os)
 {
     mLoopCount = static_cast<std::uint32_t>(mLoops.size());
     mSamplerDataSize = static_cast<std::uint32_t>(mSamplerData.size());
-    WriteAll(os, mManufacturer, mProduct, mSamplePeriod, mMidiUnityNote, mMidiPitchFraction, mSmpteFormat,
+    WriteAllLittle(os, mManufacturer, mProduct, mSamplePeriod, mMidiUnityNote, mMidiPitchFraction, mSmpteFormat,
              mSmpteOffset, mLoopCount, mSamplerDataSize);
     for (const auto& loop : mLoops) {
-        WriteAll(os, loop.mIdentifier, loop.mType, loop.mStart, loop.mEnd, loop.mFraction, loop.mPlayCount);
+        WriteAllLittle(os, loop.mIdentifier, loop.mType, loop.mStart, loop.mEnd, loop.mFraction, loop.mPlayCount);
     }
     if (!mSamplerData.empty()) {
         os.write(reinterpret_cast<const char*>(mSamplerData.data()), static_cast<std::streamsize>(mSamplerData.size()));

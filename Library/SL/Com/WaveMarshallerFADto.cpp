@@ -13,7 +13,7 @@ namespace SL {
 
 namespace {
 
-using CChunks = CFormAiffFileChunks;
+using CFaChunks = CFormAiffFileChunks;
 
 std::uint32_t NonNegative(long frame)
 {
@@ -27,11 +27,11 @@ namespace Private {
 std::unique_ptr<IWave> CWaveMarshallerToFormAiffDtoX::Unmarshall(const CFormAiffDto& file, const CBitDepth& requested,
                                                                   std::istream* samples)
 {
-    auto* comm = FindChunk<CChunks::CCommonChunk>(file, CChunks::CCommonChunk::sId);
-    auto* ssnd = FindChunk<CChunks::CSoundDataChunk>(file, CChunks::CSoundDataChunk::sId);
-    auto* mark = FindChunk<CChunks::CMarkerChunk>(file, CChunks::CMarkerChunk::sId);
-    auto* inst = FindChunk<CChunks::CInstrumentChunk>(file, CChunks::CInstrumentChunk::sId);
-    auto* name = FindChunk<CChunks::CTextChunk>(file, CChunks::CTextChunk::sNameId);
+    auto* comm = FindChunk<CFaChunks::CCommonChunk>(file, CFaChunks::CCommonChunk::sId);
+    auto* ssnd = FindChunk<CFaChunks::CSoundDataChunk>(file, CFaChunks::CSoundDataChunk::sId);
+    auto* mark = FindChunk<CFaChunks::CMarkerChunk>(file, CFaChunks::CMarkerChunk::sId);
+    auto* inst = FindChunk<CFaChunks::CInstrumentChunk>(file, CFaChunks::CInstrumentChunk::sId);
+    auto* name = FindChunk<CFaChunks::CTextChunk>(file, CFaChunks::CTextChunk::sNameId);
     if (!comm) {
         return nullptr;
     }
@@ -148,11 +148,11 @@ std::unique_ptr<CFormAiffDto> CWaveMarshallerToFormAiffDtoX::Marshall(const IWav
     if (!labelled || channelCount > 32767 || !IsUsableStreamShape(channelCount, wave.GetSampleRate())) {
         return nullptr;
     }
-    auto file = std::make_unique<CFormAiffDto>(std::make_shared<CChunks::CFormAiffChunk::CDefaultChunkFactory>(true));
+    auto file = std::make_unique<CFormAiffDto>(std::make_shared<CFaChunks::CFormAiffChunk::CDefaultChunkFactory>(true));
     const long end = std::max<long>(0, wave.GetLocation().end);
     const GT::CRange<long> range(0, end);
 
-    auto comm = std::make_shared<CChunks::CCommonChunk>();
+    auto comm = std::make_shared<CFaChunks::CCommonChunk>();
     comm->mChannels = static_cast<std::int16_t>(channelCount);
     comm->mSampleFrames = NonNegative(range.end);
     comm->mSampleSize = static_cast<std::int16_t>(written.GetBits());
@@ -163,28 +163,28 @@ std::unique_ptr<CFormAiffDto> CWaveMarshallerToFormAiffDtoX::Marshall(const IWav
     if (!bytes) {
         return nullptr;
     }
-    auto ssnd = std::make_shared<CChunks::CSoundDataChunk>(true);
+    auto ssnd = std::make_shared<CFaChunks::CSoundDataChunk>(true);
     ssnd->SetData(bytes);
 
     const ILoop& l = wave.Loop();
     const bool forward = l.GetLoopMode() == CLoopMode::Forward;
-    auto mark = std::make_shared<CChunks::CMarkerChunk>();
-    CChunks::CMarkerChunk::CMarker start;
+    auto mark = std::make_shared<CFaChunks::CMarkerChunk>();
+    CFaChunks::CMarkerChunk::CMarker start;
     start.mIdentifier = 1;
     start.mPosition = NonNegative(l.GetStartFrameInteger());
     start.mName.mText = "play start position";
-    CChunks::CMarkerChunk::CMarker loopStart;
+    CFaChunks::CMarkerChunk::CMarker loopStart;
     loopStart.mIdentifier = 2;
     loopStart.mPosition = NonNegative(l.GetLoopFrameInteger()) + (forward ? 1u : 0u);
     loopStart.mName.mText = "loop start position";
-    CChunks::CMarkerChunk::CMarker loopEnd;
+    CFaChunks::CMarkerChunk::CMarker loopEnd;
     loopEnd.mIdentifier = 3;
     loopEnd.mPosition = NonNegative(l.GetEndFrameInteger() + 1);
     loopEnd.mName.mText = "loop end position";
     mark->mMarkers = {start, loopStart, loopEnd};
     mark->mMarkerCount = 3;
 
-    auto inst = std::make_shared<CChunks::CInstrumentChunk>();
+    auto inst = std::make_shared<CFaChunks::CInstrumentChunk>();
     const double actual = wave.GetActualNote();
     auto& f = inst->mFields;
     f.mBaseNote = GT::RoundClip<std::int8_t>(actual, -128, 127);
@@ -199,7 +199,7 @@ std::unique_ptr<CFormAiffDto> CWaveMarshallerToFormAiffDtoX::Marshall(const IWav
     f.mSustainLoop.mBeginMarker = 2;
     f.mSustainLoop.mEndMarker = 3;
 
-    auto name = std::make_shared<CChunks::CTextChunk>(CChunks::CTextChunk::sNameId);
+    auto name = std::make_shared<CFaChunks::CTextChunk>(CFaChunks::CTextChunk::sNameId);
     name->mText = wave.GetName();
 
     file->push_back(comm);

@@ -14,20 +14,10 @@ namespace SL {
 
 namespace {
 
-using CChunks = CRiffWaveFileChunks;
-using CLoop = CChunks::CSamplerChunk::CSampleLoop;
+using CRwChunks = CRiffWaveFileChunks;
+using CSamplerLoop = CRwChunks::CSamplerChunk::CSampleLoop;
 
 constexpr double kFractionScale = 4294967295.0;
-
-bool MakeBitDepth(int code, CBitDepth& out)
-{
-    try {
-        out = CBitDepth(code);
-        return true;
-    } catch (const GT::IRangedNumber<int>::CError&) {
-        return false;
-    }
-}
 
 std::uint32_t ToUnsigned32(double v)
 {
@@ -35,7 +25,7 @@ std::uint32_t ToUnsigned32(double v)
 }
 
 // The one loop of a read wave, from the first sampler loop.
-void ReadLoop(IWave& wave, const CLoop& loop)
+void ReadLoop(IWave& wave, const CSamplerLoop& loop)
 {
     std::int64_t loopFrame;
     CLoopMode mode = CLoopMode::OneShot;
@@ -75,10 +65,10 @@ bool IsUsableStreamShape(long channels, double rate)
 std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWaveDto& file, const CBitDepth& requested,
                                                                   std::istream* samples)
 {
-    auto* fmt = FindChunk<CChunks::CFormatChunk>(file, CChunks::CFormatChunk::sId);
-    auto* fact = FindChunk<CChunks::CFactChunk>(file, CChunks::CFactChunk::sId);
-    auto* smpl = FindChunk<CChunks::CSamplerChunk>(file, CChunks::CSamplerChunk::sId);
-    auto* data = FindChunk<CChunks::CDataChunk>(file, CChunks::CDataChunk::sId);
+    auto* fmt = FindChunk<CRwChunks::CFormatChunk>(file, CRwChunks::CFormatChunk::sId);
+    auto* fact = FindChunk<CRwChunks::CFactChunk>(file, CRwChunks::CFactChunk::sId);
+    auto* smpl = FindChunk<CRwChunks::CSamplerChunk>(file, CRwChunks::CSamplerChunk::sId);
+    auto* data = FindChunk<CRwChunks::CDataChunk>(file, CRwChunks::CDataChunk::sId);
     if (!fmt) {
         return nullptr;
     }
@@ -92,11 +82,11 @@ std::unique_ptr<IWave> CWaveMarshallerToRiffWaveDtoX::Unmarshall(const CRiffWave
     CBitDepth fileFormat;
     if (fmt->mFormatTag == 1) {
         const int code = fmt->mBitsPerSample == 8 ? CBitDepth::IdInteger8 : 0x00010000 + fmt->mBitsPerSample;
-        if (!MakeBitDepth(code, fileFormat)) {
+        if (!CBitDepth::FromCode(code, fileFormat)) {
             return nullptr;
         }
     } else if (fmt->mFormatTag == 3) {
-        if (!MakeBitDepth(0x00020000 + fmt->mBitsPerSample, fileFormat)) {
+        if (!CBitDepth::FromCode(0x00020000 + fmt->mBitsPerSample, fileFormat)) {
             return nullptr;
         }
     } else if (loaded || streamed) {
@@ -162,12 +152,12 @@ std::unique_ptr<CRiffWaveDto> CWaveMarshallerToRiffWaveDtoX::Marshall(const IWav
     if (!labelled || !IsUsableStreamShape(channelCount, wave.GetSampleRate())) {
         return nullptr;
     }
-    auto file = std::make_unique<CRiffWaveDto>(std::make_shared<CChunks::CRiffWaveChunk::CDefaultChunkFactory>(true));
+    auto file = std::make_unique<CRiffWaveDto>(std::make_shared<CRwChunks::CRiffWaveChunk::CDefaultChunkFactory>(true));
     const long end = std::max<long>(0, wave.GetLocation().end);
     const GT::CRange<long> range(0, end);
     const std::uint16_t width = static_cast<std::uint16_t>(written.GetBits() / 8);
 
-    auto fmt = std::make_shared<CChunks::CFormatChunk>();
+    auto fmt = std::make_shared<CRwChunks::CFormatChunk>();
     fmt->mFormatTag = IsIntegerKind(code) ? 1 : 3;
     fmt->mChannels = static_cast<std::uint16_t>(channelCount);
     fmt->mSampleRate = ToUnsigned32(wave.GetSampleRate());
@@ -181,16 +171,16 @@ std::unique_ptr<CRiffWaveDto> CWaveMarshallerToRiffWaveDtoX::Marshall(const IWav
     if (!bytes) {
         return nullptr;
     }
-    auto data = std::make_shared<CChunks::CDataChunk>(true);
+    auto data = std::make_shared<CRwChunks::CDataChunk>(true);
     data->SetData(bytes);
 
-    auto smpl = std::make_shared<CChunks::CSamplerChunk>();
+    auto smpl = std::make_shared<CRwChunks::CSamplerChunk>();
     smpl->mSamplePeriod = static_cast<std::uint32_t>(GT::Clip<std::uint32_t>(1e9 / wave.GetSampleRate(), 0u, 0xFFFFFFFFu));
     const double actual = wave.GetActualNote();
     smpl->mMidiUnityNote = GT::Clip<std::uint32_t>(std::ceil(actual), 0u, 0xFFFFFFFFu);
     smpl->mMidiPitchFraction = ToUnsigned32((smpl->mMidiUnityNote - actual) * kFractionScale);
     const ILoop& l = wave.Loop();
-    CLoop loop;
+    CSamplerLoop loop;
     const int mode = l.GetLoopMode().GetValue();
     if (mode == CLoopMode::IdForward) {
         loop.mType = 0;
@@ -216,7 +206,7 @@ std::unique_ptr<CRiffWaveDto> CWaveMarshallerToRiffWaveDtoX::Marshall(const IWav
     }
     smpl->mLoops.push_back(loop);
 
-    auto fact = std::make_shared<CChunks::CFactChunk>();
+    auto fact = std::make_shared<CRwChunks::CFactChunk>();
     fact->mSampleFrameCount = static_cast<std::uint32_t>(range.end - range.begin);
 
     file->push_back(fmt);

@@ -89,14 +89,6 @@ struct SScrolledPanes {
     bool Ready() const { return scroller && header && table; }
 };
 
-// Dark pixels (text) in a rectangle of a picture.
-int DarkPixels(const Draw::CImage& image, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += (image.PixelArgb(x, y) & 0xFF) < 0x70;
-    return n;
-}
-
 TEST(PaneWindow, TheHeaderDrawsItsTitlesOverTheTablesTexts) {
     QX_NEED_DISPLAY();
     SScrolledPanes w;
@@ -108,17 +100,17 @@ TEST(PaneWindow, TheHeaderDrawsItsTitlesOverTheTablesTexts) {
     ASSERT_TRUE(UI::RenderToImage(w.header->GetWidget(), shot));
     ASSERT_EQ(shot.Width(), 205);
     const int h = shot.Height();
-    EXPECT_GT(DarkPixels(shot, 5, 2, 47, h - 2), 0);     // "Kick"
-    EXPECT_GT(DarkPixels(shot, 55, 2, 127, h - 2), 0);   // "Snare"
-    EXPECT_GT(DarkPixels(shot, 135, 2, 202, h - 2), 0);  // "Hi-Hat"
+    EXPECT_GT(WidgetTest::DarkPixels(shot, 5, 2, 47, h - 2), 0);     // "Kick"
+    EXPECT_GT(WidgetTest::DarkPixels(shot, 55, 2, 127, h - 2), 0);   // "Snare"
+    EXPECT_GT(WidgetTest::DarkPixels(shot, 135, 2, 202, h - 2), 0);  // "Hi-Hat"
     // Without a title the button is bare.
     w.header->SetText({1, 2}, "");
     ASSERT_TRUE(UI::RenderToImage(w.header->GetWidget(), shot));
-    EXPECT_EQ(DarkPixels(shot, 55, 2, 127, h - 2), 0);
+    EXPECT_EQ(WidgetTest::DarkPixels(shot, 55, 2, 127, h - 2), 0);
     // The table's texts, each in its column.
     ASSERT_TRUE(UI::RenderToImage(w.table->GetWidget(), shot));
-    EXPECT_GT(DarkPixels(shot, 3, 2, 47, 18), 0);
-    EXPECT_GT(DarkPixels(shot, 53, 2, 127, 18), 0);
+    EXPECT_GT(WidgetTest::DarkPixels(shot, 3, 2, 47, 18), 0);
+    EXPECT_GT(WidgetTest::DarkPixels(shot, 53, 2, 127, 18), 0);
     // A text cut to the table's eight bytes keeps what fits.
     Str255 text;
     const unsigned char longText[] = "\x0c" "abcdefghijkl";

@@ -138,14 +138,6 @@ TEST(TableViewHeader, ADoubleClickIsReportedOnce) {
 
 namespace {
 
-// Dark pixels (text, arrows) in a rectangle of a picture.
-int DarkPixels(const Draw::CImage& image, int x0, int y0, int x1, int y1, unsigned below = 0x70) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += (image.PixelArgb(x, y) & 0xFF) < below;
-    return n;
-}
-
 TEST(TableViewHeader, DrawsTitlesCutWithAnEllipsisAndTheSortArrow) {
     QX_NEED_DISPLAY();
     SHeaderFixture f;
@@ -156,13 +148,13 @@ TEST(TableViewHeader, DrawsTitlesCutWithAnEllipsisAndTheSortArrow) {
     Draw::CImage shot;
     ASSERT_TRUE(UI::RenderToImage(f.header->GetViewRef(), shot));
     const int h = shot.Height();
-    EXPECT_GT(DarkPixels(shot, 5, 2, 55, h - 2), 0);     // "Number"
-    EXPECT_EQ(DarkPixels(shot, 156, 2, 200, h - 2), 0);  // the third column has no title
+    EXPECT_GT(WidgetTest::DarkPixels(shot, 5, 2, 55, h - 2), 0);     // "Number"
+    EXPECT_EQ(WidgetTest::DarkPixels(shot, 156, 2, 200, h - 2), 0);  // the third column has no title
     // The long title is cut (its ellipsis ends before the arrow's room) and the arrow sits at
     // the button's right.
-    EXPECT_GT(DarkPixels(shot, 65, 2, 130, h - 2), 0);
+    EXPECT_GT(WidgetTest::DarkPixels(shot, 65, 2, 130, h - 2), 0);
     // The theme draws the arrow in a mid grey, darker than the button and its edge lines.
-    EXPECT_GT(DarkPixels(shot, 138, 2, 146, h - 2, 0xA8), 0);
+    EXPECT_GT(WidgetTest::DarkPixels(shot, 138, 2, 146, h - 2, 0xA8), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // What the widget library's tests share: a display (skipped without one, failed without one where
 // the run promised it) and a window.
 
+#include "Platform/Draw/Image.h"
 #include "Platform/Ui/Loop.h"
 #include "Platform/Ui/WidgetHandle.h"
 #include "Tests/Platform/Ui/LoopWait.h"
@@ -62,6 +63,14 @@ inline void Screenshot(const std::string& title, const std::string& name) {
     const std::string command = "import -window \"$(xdotool search --onlyvisible --name '" + title +
                                 "' | head -1)\" '" QX_BINARY_DIR "/" + name + ".png' >/dev/null 2>&1";
     std::system(command.c_str());
+}
+
+// Dark pixels (text, arrows) in a rectangle of a picture: those whose blue is below the given level.
+inline int DarkPixels(const Draw::CImage& image, int x0, int y0, int x1, int y1, unsigned below = 0x70) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += (image.PixelArgb(x, y) & 0xFF) < below;
+    return n;
 }
 
 }  // namespace WidgetTest

@@ -47,7 +47,7 @@ TEST(ControlFactory, RegisteredForItsLifetime)
 
 namespace {
 
-std::string Control(const std::string& type, long x, long y, const std::string& extra)
+std::string ControlAt(const std::string& type, long x, long y, const std::string& extra)
 {
     static int serial = 0;
     return "<control><type>" + type + "</type><name>c" + std::to_string(++serial) + "</name><position>" +
@@ -68,47 +68,47 @@ std::pair<std::string, std::string> EveryKeyword()
         GridControl() +
         "<control><type>arrangeEdit</type><name>arr</name><position>0,100</position><size>380,100</size>"
         "<embankmentLeft>60</embankmentLeft><embankmentRight>50</embankmentRight><embankmentTop>10</embankmentTop>" +
-        w + "</control>" + Control("connectButton", 0, 0, button("connectButton", "Connect", "btn3")) +
-        Control("nameEdit", 0, 0, small + w + value("vs.patternEdit.name")) +
-        Control("noteDrumPad", 0, 0, "<bitmapRef>btn4</bitmapRef>" + value("vs.drumKitEdit.noteNumber")) +
-        Control("tempoKnob", 0, 0, "<bitmapRef>knob</bitmapRef>" + value("vs.common.tempo")) +
-        Control("zoomBar", 0, 0, "<size>20,100</size><bitmapRef>sknob</bitmapRef>" + value("vs.arrangeEdit.cellWidth")) +
-        Control("zoomButton", 0, 0, "<bitmapRef>btn2</bitmapRef><deltaValue>1</deltaValue>" +
+        w + "</control>" + ControlAt("connectButton", 0, 0, button("connectButton", "Connect", "btn3")) +
+        ControlAt("nameEdit", 0, 0, small + w + value("vs.patternEdit.name")) +
+        ControlAt("noteDrumPad", 0, 0, "<bitmapRef>btn4</bitmapRef>" + value("vs.drumKitEdit.noteNumber")) +
+        ControlAt("tempoKnob", 0, 0, "<bitmapRef>knob</bitmapRef>" + value("vs.common.tempo")) +
+        ControlAt("zoomBar", 0, 0, "<size>20,100</size><bitmapRef>sknob</bitmapRef>" + value("vs.arrangeEdit.cellWidth")) +
+        ControlAt("zoomButton", 0, 0, "<bitmapRef>btn2</bitmapRef><deltaValue>1</deltaValue>" +
                                         value("vs.arrangeEdit.cellWidth")) +
-        Control("decimalEdit", 0, 0, "<size>40,20</size>" + w + value("vs.common.volume")) +
-        Control("combo", 0, 0, small + w + value("vs.common.volume")) +
-        Control("selectBankPattern", 0, 0,
+        ControlAt("decimalEdit", 0, 0, "<size>40,20</size>" + w + value("vs.common.volume")) +
+        ControlAt("combo", 0, 0, small + w + value("vs.common.volume")) +
+        ControlAt("selectBankPattern", 0, 0,
                 small + w + value("vs.patternEdit.currentBank") + "<isEditValueRef>vs.patternEdit.isEdit</isEditValueRef>") +
-        Control("selectBankArrange", 0, 0,
+        ControlAt("selectBankArrange", 0, 0,
                 small + w + value("vs.arrangeEdit.currentBank") + "<isEditValueRef>vs.arrangeEdit.isEdit</isEditValueRef>") +
-        Control("selectBankDrumKit", 0, 0,
+        ControlAt("selectBankDrumKit", 0, 0,
                 small + w + value("vs.drumKitEdit.currentBank") + "<isEditValueRef>vs.drumKitEdit.isEdit</isEditValueRef>") +
-        Control("selectPresetPattern", 0, 0, small + w + value("vs.patternEdit.currentNumber")) +
-        Control("selectPresetArrange", 0, 0, small + w + value("vs.arrangeEdit.currentNumber")) +
-        Control("selectSongPattern", 0, 0, small + w + value("vs.patternEdit.currentNumber")) +
-        Control("selectSongArrange", 0, 0, small + w + value("vs.arrangeEdit.currentNumber")) +
-        Control("selectDrumKit", 0, 0, small + w + value("vs.drumKitEdit.currentNumber")) +
-        Control("selectKitListener", 0, 0, small) +
-        Control("timeSigCombo", 0, 0, small + w + value("vs.patternEdit.timeSig")) +
-        Control("writeButton", 0, 0, button("writeButton", "WritePatternPanel", "btn5")) +
-        Control("commandButton", 0, 0, button("commandButton", "ClearPattern", "btn3")) +
-        Control("playButton", 0, 0, button("playButton", "PlayPattern", "btn4")) +
-        Control("playControl", 0, 0, small + value("vs.common.volume")) +
-        Control("panControl", 0, 0, small + value("vs.drumKitEdit.pan")) +
-        Control("currentToneListener", 0, 0, small + value("vs.drumKitEdit.noteNumber")) +
-        Control("modifiedListener", 0, 0, small) +
-        Control("numberStatic", 0, 0, small + w + value("vs.patternEdit.length") + "<isEditValueRef>vs.patternEdit.isEdit</isEditValueRef>") +
-        Control("velocityEdit", 0, 0, small + w + value("vs.patternEdit.velocity") + "<decimalDivision>1</decimalDivision>") +
-        Control("rectButton", 0, 0, "<bitmapRef>btn2</bitmapRef>") +
-        Control("circleButton", 0, 0, "<bitmapRef>btn2</bitmapRef>" + value("vs.common.volume")) +
-        Control("currentKitTone", 0, 0, small + w + value("vs.drumKitEdit.noteNumber")) +
-        Control("dragSymbol", 0, 0, "<bitmapRef>btn3</bitmapRef>" + value("vs.patternEdit.isEdit")) +
-        Control("silkText", 0, 0, small + w + "<text>KICK</text>") +
-        Control("voiceMonitor", 0, 0, "<size>40,20</size>" + w + value("vs.common.volume"));
+        ControlAt("selectPresetPattern", 0, 0, small + w + value("vs.patternEdit.currentNumber")) +
+        ControlAt("selectPresetArrange", 0, 0, small + w + value("vs.arrangeEdit.currentNumber")) +
+        ControlAt("selectSongPattern", 0, 0, small + w + value("vs.patternEdit.currentNumber")) +
+        ControlAt("selectSongArrange", 0, 0, small + w + value("vs.arrangeEdit.currentNumber")) +
+        ControlAt("selectDrumKit", 0, 0, small + w + value("vs.drumKitEdit.currentNumber")) +
+        ControlAt("selectKitListener", 0, 0, small) +
+        ControlAt("timeSigCombo", 0, 0, small + w + value("vs.patternEdit.timeSig")) +
+        ControlAt("writeButton", 0, 0, button("writeButton", "WritePatternPanel", "btn5")) +
+        ControlAt("commandButton", 0, 0, button("commandButton", "ClearPattern", "btn3")) +
+        ControlAt("playButton", 0, 0, button("playButton", "PlayPattern", "btn4")) +
+        ControlAt("playControl", 0, 0, small + value("vs.common.volume")) +
+        ControlAt("panControl", 0, 0, small + value("vs.drumKitEdit.pan")) +
+        ControlAt("currentToneListener", 0, 0, small + value("vs.drumKitEdit.noteNumber")) +
+        ControlAt("modifiedListener", 0, 0, small) +
+        ControlAt("numberStatic", 0, 0, small + w + value("vs.patternEdit.length") + "<isEditValueRef>vs.patternEdit.isEdit</isEditValueRef>") +
+        ControlAt("velocityEdit", 0, 0, small + w + value("vs.patternEdit.velocity") + "<decimalDivision>1</decimalDivision>") +
+        ControlAt("rectButton", 0, 0, "<bitmapRef>btn2</bitmapRef>") +
+        ControlAt("circleButton", 0, 0, "<bitmapRef>btn2</bitmapRef>" + value("vs.common.volume")) +
+        ControlAt("currentKitTone", 0, 0, small + w + value("vs.drumKitEdit.noteNumber")) +
+        ControlAt("dragSymbol", 0, 0, "<bitmapRef>btn3</bitmapRef>" + value("vs.patternEdit.isEdit")) +
+        ControlAt("silkText", 0, 0, small + w + "<text>KICK</text>") +
+        ControlAt("voiceMonitor", 0, 0, "<size>40,20</size>" + w + value("vs.common.volume"));
     std::string lists;
     long y = 0;
     for (const char* type : {"songNameList", "patternNameList", "arrangeNameList", "drumKitNameList", "selectToneCopyList"}) {
-        lists += Control(type, 0, y,
+        lists += ControlAt(type, 0, y,
                          "<size>200,50</size><rowHeight>20</rowHeight><columnWidths>50</columnWidths>" + w +
                              "<headerWriterRef>w1</headerWriterRef><currentWriterRef>w2</currentWriterRef>"
                              "<selectWriterRef>w3</selectWriterRef><inactiveCurrentWriterRef>w2</inactiveCurrentWriterRef>"

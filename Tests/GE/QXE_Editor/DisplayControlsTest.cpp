@@ -41,14 +41,6 @@ TEST(Pans, ShownValuesAndKitPans)
 
 namespace {
 
-std::string Control(const std::string& type, const std::string& name, long y, const std::string& value,
-                    const std::string& extra = std::string())
-{
-    return "<control><type>" + type + "</type><name>" + name + "</name><position>10," + std::to_string(y) +
-           "</position><size>60,12</size>" + (value.empty() ? std::string() : "<valueRef>" + value + "</valueRef>") +
-           extra + "</control>";
-}
-
 struct DisplayControls : ::testing::Test {
     DisplayControls()
     {

@@ -11,7 +11,7 @@ using namespace EditorTest;
 namespace {
 
 // The symbol stands at (360, 10); its picture has three states of 20 x 10.
-std::string Symbol(const std::string& extra = "<bitmapRef>btn3</bitmapRef>")
+std::string SymbolControl(const std::string& extra = "<bitmapRef>btn3</bitmapRef>")
 {
     return "<control><type>dragSymbol</type><name>sym</name><position>360,10</position><size>20,20</size>" + extra +
            "<valueRef>vs.patternEdit.isEdit</valueRef></control>";
@@ -26,7 +26,7 @@ public:
 struct DragSymbol : ::testing::Test {
     void SetUp() override
     {
-        ASSERT_TRUE(f.BuildViews(Symbol())) << f.mMonitor;
+        ASSERT_TRUE(f.BuildViews(SymbolControl())) << f.mMonitor;
         sym = f.Get<CDragSymbol>("sym");
         ASSERT_NE(sym, nullptr);
         ASSERT_TRUE(f.Start());
@@ -109,11 +109,11 @@ TEST_F(DragSymbol, KeepsTheModifiedFlagsInStep)
 TEST(DragSymbolScript, NeedsItsBitmap)
 {
     CViewsFramework f;
-    EXPECT_FALSE(f.BuildViews(Symbol("")));
+    EXPECT_FALSE(f.BuildViews(SymbolControl("")));
     EXPECT_NE(f.mMonitor.find("There is no bitmap reference for dragSymbol. : sym"), std::string::npos)
         << f.mMonitor;
     CViewsFramework g;
-    EXPECT_FALSE(g.BuildViews(Symbol("<bitmapRef>nothing</bitmapRef>")));
+    EXPECT_FALSE(g.BuildViews(SymbolControl("<bitmapRef>nothing</bitmapRef>")));
     EXPECT_NE(g.mMonitor.find("bitmapRef is invalid for dragSymbol. : sym : nothing"), std::string::npos)
         << g.mMonitor;
 }

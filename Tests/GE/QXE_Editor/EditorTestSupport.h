@@ -172,6 +172,15 @@ inline const char* const kListRowRefs =
     "<currentRowValueRef>ml.l.current</currentRowValueRef><firstVisibleRowValueRef>ml.l.top</firstVisibleRowValueRef>"
     "<lastVisibleRowValueRef>ml.l.bottom</lastVisibleRowValueRef>";
 
+// A control of the script at (10, y), 60 by 12, showing the value where one is named.
+inline std::string Control(const std::string& type, const std::string& name, long y, const std::string& value,
+                           const std::string& extra = std::string())
+{
+    return "<control><type>" + type + "</type><name>" + name + "</name><position>10," + std::to_string(y) +
+           "</position><size>60,12</size>" + (value.empty() ? std::string() : "<valueRef>" + value + "</valueRef>") +
+           extra + "</control>";
+}
+
 // Runs a command; the result is its exit status, its output goes to output.
 inline int Run(const std::string& command, std::string* output = nullptr)
 {

@@ -16,15 +16,7 @@ using namespace EditorTest;
 
 namespace {
 
-std::string Control(const std::string& type, const std::string& name, long y, const std::string& value,
-                    const std::string& extra = std::string())
-{
-    return "<control><type>" + type + "</type><name>" + name + "</name><position>10," + std::to_string(y) +
-           "</position><size>60,12</size>" + (value.empty() ? std::string() : "<valueRef>" + value + "</valueRef>") +
-           extra + "</control>";
-}
-
-std::string Button(const std::string& type, const std::string& name, long y, const std::string& function,
+std::string PlainButton(const std::string& type, const std::string& name, long y, const std::string& function,
                    const std::string& bitmap)
 {
     return "<control><type>" + type + "</type><name>" + name + "</name><position>100," + std::to_string(y) +
@@ -46,11 +38,11 @@ std::string AllControls()
            Control("panControl", "pan", 0, "vs.drumKitEdit.pan") + Control("modifiedListener", "modified", 0, "") +
            Control("nameEdit", "name", 90, "vs.patternEdit.name", writer) +
            Control("timeSigCombo", "timeSig", 105, "vs.patternEdit.timeSig", writer) +
-           Button("connectButton", "connect", 0, "Connect", "btn3") +
-           Button("writeButton", "write", 20, "WritePatternPanel", "btn5") +
-           Button("playButton", "playP", 40, "PlayPattern", "btn4") +
-           Button("playButton", "stopP", 60, "StopPattern", "btn4") +
-           Button("commandButton", "clear", 80, "ClearPattern", "btn3");
+           PlainButton("connectButton", "connect", 0, "Connect", "btn3") +
+           PlainButton("writeButton", "write", 20, "WritePatternPanel", "btn5") +
+           PlainButton("playButton", "playP", 40, "PlayPattern", "btn4") +
+           PlainButton("playButton", "stopP", 60, "StopPattern", "btn4") +
+           PlainButton("commandButton", "clear", 80, "ClearPattern", "btn3");
 }
 
 void FireEverything()

@@ -19,7 +19,7 @@ using namespace EditorTest;
 
 namespace {
 
-constexpr long kListLeft = 90;
+constexpr long kGridListLeft = 90;
 
 // Notes which items of the last menu were enabled.
 class CEnablingMenu : public CRecordingPopupMenu {
@@ -35,7 +35,7 @@ public:
     std::vector<bool> mEnabled;
 };
 
-constexpr long kListTop = 30;
+constexpr long kGridListTop = 30;
 
 struct PatternGrid : ::testing::Test {
     void SetUp() override
@@ -61,7 +61,7 @@ struct PatternGrid : ::testing::Test {
         ASSERT_EQ(Model().GetTemporaryPattern().GetMeasureTick(), 384);
     }
     // Control coordinates of a content point.
-    static GT::CPointT<long> At(long x, long row) { return {kListLeft + x, kListTop + row * 18 + 5}; }
+    static GT::CPointT<long> At(long x, long row) { return {kGridListLeft + x, kGridListTop + row * 18 + 5}; }
     void Click(long x, long row) { f.Click(At(x, row).x, At(x, row).y); }
     void DoubleClick(long x, long row)
     {
@@ -536,8 +536,8 @@ TEST(PatternGridWrite, TheFunctorWritesTheGridsNoteIntoSlot5)
     ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
     f.TakeError();
     ASSERT_TRUE(Model().ClearPattern(false));
-    f.Click(kListLeft + 85, kListTop + 10 * 18 + 5);
-    f.Mouse(CZulMouseInfo::TypeDoublePress, kListLeft + 85, kListTop + 10 * 18 + 5);
+    f.Click(kGridListLeft + 85, kGridListTop + 10 * 18 + 5);
+    f.Mouse(CZulMouseInfo::TypeDoublePress, kGridListLeft + 85, kGridListTop + 10 * 18 + 5);
     ASSERT_EQ(Model().GetTemporaryPattern().GetNotes().size(), 1u);
     const std::string song = Model().GetSong().GetInfo().GetFolderPath();
 
@@ -578,7 +578,7 @@ TEST(PatternGridReplace, EveryPathWithANoteSelectedIsClean)
     ASSERT_TRUE(Domain().IsConnect()) << f.TakeError();
     f.TakeError();
     f.mAnswers->mDefault = 0;
-    const GT::CPointT<long> cell(kListLeft + 5, kListTop + 10 * 18 + 5);
+    const GT::CPointT<long> cell(kGridListLeft + 5, kGridListTop + 10 * 18 + 5);
     const auto selectOne = [&] {
         f.Click(cell.x, cell.y);
         if (grid->SelectedNote() == nullptr) {

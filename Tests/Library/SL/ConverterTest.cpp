@@ -1,6 +1,7 @@
 #include "Library/SL/Com/InterleavedBuffer.h"
 #include "Library/SL/Com/Int16Samples.h"
 #include "Library/SL/Com/SampleBitDepthConverter.h"
+#include "Tests/Library/SL/SampleCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,16 @@
 #include <limits>
 #include <vector>
 
+using namespace SLTest;
+
 using SL::CBitDepth;
 template <int S, int D>
 using Conv = SL::CSampleBitDepthConverter<S, D, false>;
 
 namespace {
-constexpr int I8S = CBitDepth::IdInteger8S;
-constexpr int I8 = CBitDepth::IdInteger8;
-constexpr int I16 = CBitDepth::IdInteger16;
-constexpr int I24 = CBitDepth::IdInteger24;
-constexpr int I32 = CBitDepth::IdInteger32;
-constexpr int F32 = CBitDepth::IdFloat32;
-constexpr int F64 = CBitDepth::IdFloat64;
-constexpr int C32 = CBitDepth::IdComplex32;
-constexpr int C64 = CBitDepth::IdComplex64;
-constexpr int P64 = CBitDepth::IdPoint64;
 constexpr double kFloatMax = 3.4028234663852886e38;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr auto kBig = GT::CEndianness::EndianBig;
-constexpr auto kLittle = GT::CEndianness::EndianLittle;
 } // namespace
 
 TEST(SampleBitDepthConverter, IntegerToFloatAndBack)

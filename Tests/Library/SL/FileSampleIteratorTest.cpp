@@ -1,5 +1,6 @@
 #include "Library/SL/Com/FileSampleIterator.h"
 
+#include "Tests/Library/SL/SampleCodes.h"
 #include "Tests/Library/SL/SampleFileBytes.h"
 #include "Tests/Support/TestNeeds.h"
 
@@ -14,16 +15,12 @@ using SL::CWaveFileFormat;
 
 namespace {
 
-constexpr int I8 = CBitDepth::IdInteger8;
-constexpr int I16 = CBitDepth::IdInteger16;
-constexpr int I24 = CBitDepth::IdInteger24;
-
 Bytes Wav(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, const Bytes& data)
 {
     return Riff(Le().Chunk("fmt ", FmtBody(tag, channels, 44100, bits)).Chunk("data", data).Get());
 }
 
-Bytes Aiff(std::int16_t channels, std::int16_t bits, const Bytes& samples)
+Bytes AiffOf(std::int16_t channels, std::int16_t bits, const Bytes& samples)
 {
     return Form(Be().Chunk("COMM", CommBody(channels, 0, bits, 44100)).Chunk("SSND", Be().U32(0).U32(0).Raw(samples).Get()).Get());
 }
@@ -58,7 +55,7 @@ TEST(FileSampleIterator, StreamsInterleavedSamplesWithFrameLocations)
         le.U16(static_cast<std::uint16_t>(v));
         be.U16(static_cast<std::uint16_t>(v));
     }
-    for (const std::string& path : {folder.Write("a.wav", Wav(1, 2, 16, le.Get())), folder.Write("a.aif", Aiff(2, 16, be.Get()))}) {
+    for (const std::string& path : {folder.Write("a.wav", Wav(1, 2, 16, le.Get())), folder.Write("a.aif", AiffOf(2, 16, be.Get()))}) {
         SCOPED_TRACE(path);
         auto it = Open<I16>(path);
         ASSERT_NE(it, nullptr);
@@ -96,7 +93,7 @@ TEST(FileSampleIterator, FormatsAndLayouts)
     auto i24le = Open<I24>(folder.Write("le.wav", Wav(1, 1, 24, {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F})));
     ASSERT_NE(i24le, nullptr);
     EXPECT_EQ(Drain(*i24le), (std::vector<long>{-8388608, 8388607}));
-    auto i24be = Open<I24>(folder.Write("be.aif", Aiff(1, 24, {0x7F, 0xFF, 0xFF})));
+    auto i24be = Open<I24>(folder.Write("be.aif", AiffOf(1, 24, {0x7F, 0xFF, 0xFF})));
     ASSERT_NE(i24be, nullptr);
     EXPECT_EQ(Drain(*i24be), (std::vector<long>{8388607}));
     auto u8 = Open<I8>(folder.Write("u8.wav", Wav(1, 1, 8, {128, 0, 255})));
@@ -113,7 +110,7 @@ TEST(FileSampleIterator, FormatsAndLayouts)
     };
     const Case refused[] = {
         {"not a sample file", Bytes(64, 'x')},
-        {"8-bit AIFF", Aiff(1, 8, {1, 2})},
+        {"8-bit AIFF", AiffOf(1, 8, {1, 2})},
         {"compressed WAV", Wav(2, 1, 16, {1, 2})},
         {"WAV without data", Riff(Le().Chunk("fmt ", FmtBody(1, 1, 44100, 16)).Get())},
         {"zero channels", Wav(1, 0, 16, {1, 2})},

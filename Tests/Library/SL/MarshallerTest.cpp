@@ -7,6 +7,7 @@
 #include "Library/SL/Com/WaveFileIo.h"
 #include "Library/SL/Com/WaveMarshaller.h"
 
+#include "Tests/Library/SL/SampleCodes.h"
 #include "Tests/Library/SL/SampleFileBytes.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@ using SL::CBitDepth;
 using SL::CWaveFileFormat;
 
 namespace {
-
-constexpr int I16 = CBitDepth::IdInteger16;
-constexpr int F64 = CBitDepth::IdFloat64;
-constexpr auto kLittle = GT::CEndianness::EndianLittle;
-constexpr auto kBig = GT::CEndianness::EndianBig;
 
 std::shared_ptr<SL::CChannelCollection> Int16Channels(const std::vector<std::vector<std::int16_t>>& samples, long first)
 {

@@ -1,18 +1,15 @@
 #include "Library/SL/Com/ReferentialSampleBuffer.h"
+#include "Tests/Library/SL/SampleCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+using namespace SLTest;
+
 using SL::CBitDepth;
 
 namespace {
-constexpr int I8 = CBitDepth::IdInteger8;
-constexpr int I16 = CBitDepth::IdInteger16;
-constexpr int I24 = CBitDepth::IdInteger24;
-constexpr int F32 = CBitDepth::IdFloat32;
-constexpr auto kBig = GT::CEndianness::EndianBig;
-constexpr auto kLittle = GT::CEndianness::EndianLittle;
 
 template <int N>
 std::vector<long> Walk(SL::CReferentialSampleBuffer<N>& buffer, const std::vector<int>* selection)

@@ -1,17 +1,16 @@
 #include "Library/SL/Com/ReferentialSampleBuffer.h"
 #include "Library/SL/Com/SampleCopier.h"
+#include "Tests/Library/SL/SampleCodes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+using namespace SLTest;
+
 using SL::CBitDepth;
 
 namespace {
-
-constexpr int I8 = CBitDepth::IdInteger8;
-constexpr int I16 = CBitDepth::IdInteger16;
-constexpr int I24 = CBitDepth::IdInteger24;
 
 // A stream over a vector, as the synthesizer's would be.
 template <int N>

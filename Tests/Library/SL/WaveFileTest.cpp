@@ -6,6 +6,7 @@
 #include "Library/SL/Com/LoopInterface.h"
 #include "Library/SL/Com/WaveFileIo.h"
 
+#include "Tests/Library/SL/SampleCodes.h"
 #include "Tests/Library/SL/SampleFileBytes.h"
 #include "Tests/Support/TestNeeds.h"
 
@@ -22,8 +23,6 @@ using SL::CBitDepth;
 using SL::CWaveFileFormat;
 
 namespace {
-
-constexpr int F64 = CBitDepth::IdFloat64;
 
 struct CFixture {
     std::string name;

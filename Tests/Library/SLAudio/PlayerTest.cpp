@@ -30,9 +30,9 @@ namespace {
 constexpr int kInteger16 = SL::CBitDepth::IdInteger16;
 
 // A catalogue whose default output is a sink of the test's own.
-class CFacadeWithDefault : public SL::CCaAudioDeviceFacade {
+class CCountingFacade : public SL::CCaAudioDeviceFacade {
 public:
-    explicit CFacadeWithDefault(std::string name) : mName(std::move(name)) {}
+    explicit CCountingFacade(std::string name) : mName(std::move(name)) {}
     std::string GetDefaultOutDeviceName() const override { return mName; }
     int mCreated = 0;
     std::unique_ptr<SL::IAudioOutDevice> CreateOutDevice(const std::string& name) override
@@ -67,11 +67,11 @@ protected:
         mSink = std::make_unique<CNullSink>("qx_player_test");
         ASSERT_TRUE(mSink->IsLoaded());
         ASSERT_TRUE(WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(mSink->Name(), false) != 0; }));
-        mFacade = std::make_shared<CFacadeWithDefault>(mSink->Name());
+        mFacade = std::make_shared<CCountingFacade>(mSink->Name());
     }
 
     std::unique_ptr<CNullSink> mSink;
-    std::shared_ptr<CFacadeWithDefault> mFacade;
+    std::shared_ptr<CCountingFacade> mFacade;
 };
 
 } // namespace

@@ -25,7 +25,7 @@ std::uint32_t At(const Draw::CImage& image, int x, int y)
     return image.Row32(y)[x] & 0xFFFFFF;
 }
 
-bool Near(std::uint32_t a, std::uint32_t b)
+bool NearRgb(std::uint32_t a, std::uint32_t b)
 {
     for (int shift : {0, 8, 16})
         if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2)
@@ -77,7 +77,7 @@ TEST(CanvasTest, MaskedAndBlendedCopies)
     }
     EXPECT_EQ(At(target, 1, 1), 0x336699u);  // black lets the source through
     EXPECT_EQ(At(target, 2, 1), 0xFFFFFFu);  // white keeps what was there
-    EXPECT_TRUE(Near(At(target, 3, 1), 0x99B2CC)) << std::hex << At(target, 3, 1);
+    EXPECT_TRUE(NearRgb(At(target, 3, 1), 0x99B2CC)) << std::hex << At(target, 3, 1);
     EXPECT_EQ(At(target, 0, 0), 0xFFFFFFu);
 
     Draw::CImage alpha;
@@ -92,7 +92,7 @@ TEST(CanvasTest, MaskedAndBlendedCopies)
     }
     EXPECT_EQ(At(blended, 0, 0), 0x204060u);
     EXPECT_EQ(At(blended, 1, 0), 0xFFFFFFu);
-    EXPECT_TRUE(Near(At(blended, 2, 0), 0x7F7F7F)) << std::hex << At(blended, 2, 0);
+    EXPECT_TRUE(NearRgb(At(blended, 2, 0), 0x7F7F7F)) << std::hex << At(blended, 2, 0);
 }
 
 TEST(CanvasTest, OnlyOpaqueWordImagesTakeACanvas)

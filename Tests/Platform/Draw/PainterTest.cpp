@@ -20,7 +20,7 @@ std::uint32_t Argb(const Draw::CImage& image, int x, int y)
     return image.PixelArgb(x, y);
 }
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 2)
+bool NearArgb(std::uint32_t a, std::uint32_t b, int tolerance = 2)
 {
     for (int shift : {0, 8, 16, 24})
         if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance)
@@ -70,7 +70,7 @@ TEST(PainterTest, HalfTransparentColoursComeOutStraight)
     painter.Fill(SColour::Hex(0xc08040, 0.5));
     Draw::CImage image;
     ASSERT_TRUE(painter.CopyTo(image, Draw::EPixelFormat::Argb32));
-    EXPECT_TRUE(Near(Argb(image, 1, 1), 0x80C08040u)) << std::hex << Argb(image, 1, 1);
+    EXPECT_TRUE(NearArgb(Argb(image, 1, 1), 0x80C08040u)) << std::hex << Argb(image, 1, 1);
 }
 
 TEST(PainterTest, GradientRunsFromTopToBottomWithinTheClip)
@@ -84,9 +84,9 @@ TEST(PainterTest, GradientRunsFromTopToBottomWithinTheClip)
     painter.Restore();
     Draw::CImage image;
     ASSERT_TRUE(painter.CopyTo(image, Draw::EPixelFormat::Argb32));
-    EXPECT_TRUE(Near(Argb(image, 2, 0), 0xFF010101u));
-    EXPECT_TRUE(Near(Argb(image, 2, 50), 0xFF808080u));
-    EXPECT_TRUE(Near(Argb(image, 2, 99), 0xFFFDFDFDu));
+    EXPECT_TRUE(NearArgb(Argb(image, 2, 0), 0xFF010101u));
+    EXPECT_TRUE(NearArgb(Argb(image, 2, 50), 0xFF808080u));
+    EXPECT_TRUE(NearArgb(Argb(image, 2, 99), 0xFFFDFDFDu));
     EXPECT_EQ(Argb(image, 7, 50) >> 24, 0u) << "outside the clip";
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-Draw::SRgb16 ToRgb(const CZulColor& color)
+Draw::SRgb16 TextRgb(const CZulColor& color)
 {
     return {color.mRed, color.mGreen, color.mBlue};
 }
@@ -62,7 +62,7 @@ void CMacTextWriter::DrawLine(UL::ADrawInfo* drawInfo, const GT::CRectT<long>& r
     Draw::CCanvas& canvas = *drawInfo->Canvas();
     const Draw::SRect area = ToCanvasRect(rect);
     if (mTransferMode == 0)
-        canvas.FillRect(area, ToRgb(mBackColor));
+        canvas.FillRect(area, TextRgb(mBackColor));
     const std::string line = Draw::ShiftJisToUtf8(std::string_view(text).substr(0, Draw::ShiftJisCut(text, kMaxTextBytes)));
     Draw::STextPlacement placement;
     placement.horizontal = mHorizontalJustification;
@@ -70,7 +70,7 @@ void CMacTextWriter::DrawLine(UL::ADrawInfo* drawInfo, const GT::CRectT<long>& r
     // Vertical text is never shortened: its band clips it.
     placement.truncate = IsTruncate() && !upwards;
     placement.upwards = upwards;
-    Draw::DrawTextLine(canvas, area, line, {mFace, mFontSize}, placement, ToRgb(mForeColor));
+    Draw::DrawTextLine(canvas, area, line, {mFace, mFontSize}, placement, TextRgb(mForeColor));
 }
 
 CMacTextWriter::STextTraits CMacTextWriter::GetTextTraits() const

@@ -58,25 +58,13 @@ public:
     void Draw(UL::ADrawInfo*) override {}
 };
 
-class CAppFactory : public CZulControlFactory {
-public:
-    CAppFactory() : CZulControlFactory(Registered) {}
-    std::unique_ptr<CZulControl> CreateControl(const std::string& type) const override
-    {
-        if (type == CCountedControl::Type()) {
-            return std::make_unique<CCountedControl>();
-        }
-        return CZulControlFactory::CreateControl(type);
-    }
-};
-
 } // namespace
 
 TEST(ControlFactory, AnApplicationFactoryFallsBackToTheFrameworks)
 {
     EXPECT_EQ(ControlFactory().CreateControl("counted"), nullptr);
     {
-        CAppFactory app;
+        TAppFactory<CCountedControl> app;
         EXPECT_EQ(&ControlFactory(), &app);
         std::vector<std::string> destroyed;
         sDestroyed = &destroyed;
@@ -90,7 +78,7 @@ TEST(ControlFactory, AnApplicationFactoryFallsBackToTheFrameworks)
 
 TEST(Teardown, APanelReleasesEachControlOnceControlsBeforeChildPanels)
 {
-    CAppFactory app;
+    TAppFactory<CCountedControl> app;
     std::vector<std::string> destroyed;
     sDestroyed = &destroyed;
     {

@@ -296,23 +296,11 @@ public:
     int mClicks = 0;
 };
 
-class CAppFactory : public CZulControlFactory {
-public:
-    CAppFactory() : CZulControlFactory(Registered) {}
-    std::unique_ptr<CZulControl> CreateControl(const std::string& type) const override
-    {
-        if (type == CCloserControl::Type()) {
-            return std::make_unique<CCloserControl>();
-        }
-        return CZulControlFactory::CreateControl(type);
-    }
-};
-
 } // namespace
 
 TEST(InputTeardown, AViewThatClosesItsOwnPanelDuringAClickIsNotDestroyedUnderIt)
 {
-    CAppFactory factory;
+    TAppFactory<CCloserControl> factory;
     CViewFramework f;
     ASSERT_TRUE(f.Build("<textWriter><name>plain</name></textWriter><panelType><type>M</type><name>main</name><size>100,100</size>"
                         "<control><type>closer</type><name>closer</name><size>10,10</size></control>"

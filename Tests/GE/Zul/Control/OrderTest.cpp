@@ -41,18 +41,6 @@ private:
     }
 };
 
-class CAppFactory : public CZulControlFactory {
-public:
-    CAppFactory() : CZulControlFactory(Registered) {}
-    std::unique_ptr<CZulControl> CreateControl(const std::string& type) const override
-    {
-        if (type == CRecorder::Type()) {
-            return std::make_unique<CRecorder>();
-        }
-        return CZulControlFactory::CreateControl(type);
-    }
-};
-
 class Order : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,7 +66,7 @@ protected:
     }
     void TearDown() override { sLog = nullptr; }
 
-    CAppFactory mApp;
+    TAppFactory<CRecorder> mApp;
     CViewFramework mF;
     std::vector<std::string> mLog;
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* kRefs = "<currentRangeLowerValueRef>gs.g.cl</currentRangeLowerValueRef>"
+const char* kScrollRefs = "<currentRangeLowerValueRef>gs.g.cl</currentRangeLowerValueRef>"
                     "<currentRangeUpperValueRef>gs.g.cu</currentRangeUpperValueRef>"
                     "<scrollRangeLowerValueRef>gs.g.sl</scrollRangeLowerValueRef>"
                     "<scrollRangeUpperValueRef>gs.g.su</scrollRangeUpperValueRef>"
@@ -19,7 +19,7 @@ const char* kRefs = "<currentRangeLowerValueRef>gs.g.cl</currentRangeLowerValueR
 std::string Scroll(const std::string& extra, const char* size = "16,100")
 {
     return std::string("<control><type>scroll</type><name>s</name><position>0,0</position><size>") + size +
-           "</size>" + kRefs + extra + "</control>";
+           "</size>" + kScrollRefs + extra + "</control>";
 }
 
 struct ScrollFixture : ::testing::Test {
@@ -171,7 +171,7 @@ TEST(Scroll, ButtonStepsTheWindowAndMarksTheRelease)
     CControlFramework f;
     ASSERT_TRUE(f.BuildPanel(std::string("<control><type>scrollButton</type><name>b</name><position>50,0</position>"
                                          "<bitmapRef>btn2</bitmapRef><deltaValue>-3</deltaValue>") +
-                             kRefs + "</control>"))
+                             kScrollRefs + "</control>"))
         << f.mMonitor;
     f.Change("gs.g.cl", 1);
     f.Change("gs.g.cu", 21);

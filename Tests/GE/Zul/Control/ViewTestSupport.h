@@ -115,6 +115,20 @@ public:
     std::unique_ptr<CZulGraphDrawer> CreateGraphDrawer() const override { return nullptr; }
 };
 
+// The framework's own factory, which also makes the test's control TControl (by its Type()).
+template <class TControl>
+class TAppFactory : public CZulControlFactory {
+public:
+    TAppFactory() : CZulControlFactory(Registered) {}
+    std::unique_ptr<CZulControl> CreateControl(const std::string& type) const override
+    {
+        if (type == TControl::Type()) {
+            return std::make_unique<TControl>();
+        }
+        return CZulControlFactory::CreateControl(type);
+    }
+};
+
 inline std::string ReadViewFixture(const std::string& name)
 {
     std::ifstream in(std::string(QX_FIXTURES_DIR) + "/Script/" + name, std::ios::binary);

@@ -174,7 +174,7 @@ TEST_F(ManualClock, QueueChangesDuringAWalk)
 
 namespace {
 
-class CRecordingMidiOut : public IZulMidiOut {
+class CLoggingMidiOut : public IZulMidiOut {
 public:
     void SendCorvanDt1Message(const CZulAddress& address, const std::vector<unsigned char>& bytes) override
     {
@@ -193,7 +193,7 @@ TEST_F(ManualClock, BufferFunctorsSendNamedParameters)
 {
     CTestFramework framework;
     ASSERT_TRUE(framework.Build(ReadFixture("Basic.xml"))) << framework.mMonitor;
-    CRecordingMidiOut out;
+    CLoggingMidiOut out;
     CZulFunctionManager manager;
     manager.Initialize();
     EXPECT_EQ(manager.Call("SendDt1", " vs.common.wide ,, vs.pads.pad[1] , nothing", -1), "1");

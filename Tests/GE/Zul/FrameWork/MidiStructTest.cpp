@@ -12,7 +12,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-class CRecordingDevice : public CZulMidiOutDevice {
+class CSentRecorder : public CZulMidiOutDevice {
 public:
     void SendMessage(const Bytes& bytes) override { mSent.push_back(bytes); }
     std::vector<Bytes> mSent;
@@ -38,7 +38,7 @@ protected:
     CZulValue* Value(const std::string& name) { return mFramework.Value(name); }
 
     CTestFramework mFramework;
-    CRecordingDevice mDevice;
+    CSentRecorder mDevice;
     CZulMidiStruct* mStruct = nullptr;
 };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kScript = R"(
+const char* const kValueScript = R"(
 <numberTable><name>t</name><table>0,5,10</table></numberTable>
 <structType><type>R</type><name>r</name><struct><type>L</type></struct></structType>
 <structType><type>L</type><name>l</name>
@@ -30,7 +30,7 @@ const char* const kScript = R"(
 
 class Values : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(mFramework.Build(kScript)) << mFramework.mMonitor; }
+    void SetUp() override { ASSERT_TRUE(mFramework.Build(kValueScript)) << mFramework.mMonitor; }
     CZulValue& V(const char* name) { return *mFramework.Value(std::string("r.l.") + name); }
     static std::vector<unsigned char> Bytes(const CZulValue& v)
     {
