@@ -2253,6 +2253,11 @@ def plan_next_writes(case_run, tool, room, chains):
         fit = max(4, fit - again)
     must, may = must_write(r.states), may_write(r.states, fit)
     r.plan = {"states": len(must) + len(may), "chained": len(chain_states), "distinct": len(r.states)}
+    cuts = lambda states: compress(sorted(s["cut"] for s in states)) or "none"
+    print("[%s] the next boot: next writes on the states of cuts %s required, then those of cuts %s while the "
+          "budget lasts; chains on the states of cuts %s required, then %s" % (
+              name, cuts(must), ", ".join(str(s["cut"]) for s in may) or "none", cuts(must_chain),
+              ", ".join(str(s["cut"]) for s in chain_states if s not in must_chain) or "none"))
 
     def writes(states, group=None):
         units = [{"kind": "next", "states": states, "jobs": [next_write_job(r, states, tool, group)]}]
@@ -2304,6 +2309,8 @@ def judge_next_boot(live, plans, order, tool, failure, deadline):
     by_name = {r.case.name: r for r in live}
     tally = {r.case.name: {"refusals": 0, "checked": [0, 0, 0], "tried": 0, "chained": 0, "left out": [],
                            "not reached": [], "not judged": []} for r in live}
+    reasons = {"left out": "left out for the budget", "not reached": "not reached as the deadline came",
+               "not judged": "not judged for the deadline"}
     for r in live:
         deadline.step("judging the next writes of " + r.case.name)
         group = plans[r.case.name][0]
@@ -2319,14 +2326,13 @@ def judge_next_boot(live, plans, order, tool, failure, deadline):
         r = by_name[group["case"]]
         mine = tally[r.case.name]
         results = [result for unit in group["units"] for result in unit["results"]]
-        what = describe_group(group)
         if any(result.get("left_out") for result in results):
-            mine["left out"].append(what)
+            mine["left out"].append(group)
         elif any(result.get("seconds") is None for result in results):
             # A kernel stopped as the deadline came: the work it did not get to is only reported.
-            mine["not reached"].append(what)
+            mine["not reached"].append(group)
         elif deadline.left() - after < 2 * longest:
-            mine["not judged"].append(what)
+            mine["not judged"].append(group)
         else:
             begun = time.monotonic()
             count(mine, group, judge_group(r, group, tool))
@@ -2338,8 +2344,7 @@ def judge_next_boot(live, plans, order, tool, failure, deadline):
             mine["tried"], plan["states"], plan["distinct"], mine["chained"], plan["chained"])
         for why in ("left out", "not reached", "not judged"):
             if mine[why]:
-                said += "; %s %s: %s" % (why, {"left out": "for the budget", "not reached": "as the deadline came",
-                                               "not judged": "for the deadline"}[why], ", ".join(mine[why]))
+                said += "; %s: %s" % (reasons[why], describe_groups(mine[why]))
         print("[%s] %s; %d said the card is damaged%s" % (
             r.case.name, said, mine["refusals"], "; writes after a card check: %d of %d landed%s" % (
                 landed, tried, ", %d of them once the musician deleted what the refusal named" % deleted
@@ -2348,10 +2353,12 @@ def judge_next_boot(live, plans, order, tool, failure, deadline):
             r.notes.append(said)
 
 
-def describe_group(group):
-    if group["states"]:
-        return "next writes on the states of cuts %s" % compress(sorted(s["cut"] for s in group["states"]))
-    return "chains on the state of cut %s" % ", ".join(str(s["cut"]) for s in group["chained"])
+def describe_groups(groups):
+    states = sorted(s["cut"] for group in groups for s in group["states"])
+    chained = sorted(s["cut"] for group in groups for s in group["chained"])
+    return ", ".join(([("next writes on %d states (cuts %s)" % (len(states), ", ".join(map(str, states))))]
+                      if states else []) + ([("chains on %d (the states of cuts %s)" % (
+                          len(chained), ", ".join(map(str, chained))))] if chained else []))
 
 
 def count(tally, group, judged):
