@@ -73,18 +73,19 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    could have tried it wrote, and what it left out.
    In the same boot, each state written on that needs a card check or holds a short name of ours
    is checked (fsck.fat -a on a copy) and written on the same way (with its next write, required
-   or left out alike): that write must land, and leave a
-   card fsck.fat finds nothing in and no visible file the musician did not make.
+   or left out alike): that write must land, and leave a card fsck.fat finds nothing in and no
+   visible file the musician did not make.
    In the same boot, on a spread of at most CHAINED states where two files share clusters (the
    first always, the others while the budget is not spent, one state at a time between the groups
    of next writes; every one, always, where the layout puts a hidden name across two directory
    sectors), later writes are chained (CHAINS), each under a mount of its own: the write into the
    song that frees the clusters of the song file among them (a pattern write, or a kit write with
    its tone clean-up and its tidying of tones set aside), the musician copying a 64 KB file into
-   the card's root, and a pattern write into the card's other song. A chained write that says the card is damaged must change nothing; any other must land as on the
-   host; and after the last, once fsck.fat -a has mended a copy, every song file of both songs is
-   old, new, as the state had it or as a chained write wrote it, the musician's file whole, and
-   every other file as the state had it.
+   the card's root, and a pattern write into the card's other song. A chained write that says the
+   card is damaged must change nothing; any other must land as on the host; and after the last,
+   once fsck.fat -a has mended a copy, every song file of both songs is old, new, as the state had
+   it or as a chained write wrote it, the musician's file whole, and every other file as the state
+   had it.
 5. Checks what the case is there for: the song folder grew (and, where the layout puts it so, into
    another FAT sector), a tone was rewritten in place and grew, a tone set aside got its name back,
    the first hidden name the write put on the card (and a tone set aside before it) lies across two
