@@ -2175,8 +2175,9 @@ def run_cases_by_deadline(runs, tool, work, budget, keep, deadline):
     if deadline.seconds:
         budget = max(0.0, min(budget, deadline.seconds / 2 - (time.monotonic() - started)))
     live = [r for r in runs if r.states]
-    room, chains = room_for_next_writes(budget, record_seconds / max(1, len(runs)), len(live))
-    plans = {r.case.name: plan_next_writes(r, tool, room, chains) for r in live}
+    recorded = record_seconds / max(1, len(runs))
+    rooms = [room_for_next_writes(budget, share, len(live)) for share in (recorded, min(recorded, QUIET_RECORDED_WRITE))]
+    plans = {r.case.name: plan_next_writes(r, tool, rooms) for r in live}
     if live:
         # Each case's required work first, then the groups it may leave out, taken from the cases
         # in turn so that a short time leaves each case the start of its list.
@@ -2220,19 +2221,19 @@ QUIET_RECORDED_WRITE = 10.0
 def room_for_next_writes(budget, recorded_write, cases):
     """How many next writes each case may try (room, a count of writes) and on how many states it
     may chain later writes, at most: what the budget holds where a state's next write costs the
-    kernel about a third of a recorded write's share of its boot, and so does each step of a chain
-    on a state; the share as the recording took it, or as on a quiet machine where that is less.
+    kernel about a third of a recorded write's share of its boot (recorded_write), and so does each
+    step of a chain on a state.
     Each case chains on at least one state where files share clusters, on more where the budget
     has room, and writes next on at least 4 states besides those it must write on."""
-    recorded_write = min(recorded_write, QUIET_RECORDED_WRITE)
     per_state = max(0.3, recorded_write / 3)
     room = max(0.0, budget - recorded_write) / per_state / max(1, cases)
     steps = sum(len(chain) for chain in CHAINS.values())
     return room, max(1, min(CHAINED, int((room - 4) // steps)))
 
 
-def plan_next_writes(case_run, tool, room, chains):
-    """The case's work in the next boot, as groups of jobs, those it requires first: the next
+def plan_next_writes(case_run, tool, rooms):
+    """The case's work in the next boot (rooms: room_for_next_writes's counts, of which the larger
+    bound what it may try), as groups of jobs, those it requires first: the next
     writes on the states it must write on (must_write), with the writes after a card check on
     those of them that need one, hold a short name of ours or a lookalike; the chains on the first
     state where files share clusters (on every such state where a hidden name lies across two
@@ -2244,14 +2245,21 @@ def plan_next_writes(case_run, tool, room, chains):
     r = case_run
     name = r.case.name
     every = r.case.chains_every_shared_state()
-    chain_states = chained_states(r, None if every else chains)
-    must_chain = chain_states if every else chain_states[:1]
     steps = sum(len(chain) for chain in CHAINS.values())
-    fit = max(4, int(room - steps * len(chain_states)))
-    # A state checked and written on again costs as much as another next write.
-    again = len([s for s in choose(r.states, fit) if s["needs"] or s["strays"] or s["lookalikes"]])
-    if again and len(choose(r.states, fit)) + again > fit:
-        fit = max(4, fit - again)
+    # As many states and chains as the budget holds at the recording's pace, or at a quiet
+    # machine's where that is faster: each count the larger of the two (rooms).
+    fits, most = [], 0
+    for room, chains in rooms:
+        most = max(most, chains)
+        fit = max(4, int(room - steps * len(chained_states(r, None if every else chains))))
+        # A state checked and written on again costs as much as another next write.
+        again = len([s for s in choose(r.states, fit) if s["needs"] or s["strays"] or s["lookalikes"]])
+        if again and len(choose(r.states, fit)) + again > fit:
+            fit = max(4, fit - again)
+        fits.append(fit)
+    fit = max(fits)
+    chain_states = chained_states(r, None if every else most)
+    must_chain = chain_states if every else chain_states[:1]
     must, may = must_write(r.states), may_write(r.states, fit)
     r.plan = {"states": len(must) + len(may), "chained": len(chain_states), "distinct": len(r.states)}
     cuts = lambda states: compress(sorted(s["cut"] for s in states)) or "none"
