@@ -9,8 +9,8 @@ its log, and cutN.img for the first states that break a rule (N as the report nu
 With --deadline SECONDS (the test's timeout), it ends itself a margin before, its kernel stopped
 and its folders removed: each boot and tool gets at most what is left, the next writes' boot less
 what their judging keeps. Where the time runs out it says what it did and did not get to and
-fails; states of the next boot left out because the budget had no room for them (step 4) are
-only reported.
+fails; the work of the next boot that a case may leave out (step 4), left out because the budget
+was spent, or not judged because the deadline came, is only reported.
 
 A case is one write (CASES) on one card layout (LAYOUTS) under one mount (MOUNTS); --kind names
 the first cases, a write on the card they were made on under a desktop's mount; a group
@@ -63,24 +63,29 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    card it leaves, once fsck.fat -a has mended a copy, must have every song file old, new or as
    this write wrote it, and every other file as the state had it. On a state holding a short name
    of ours without its long name, the write may also say the card is damaged (changing nothing);
-   one that lands must take the name away. How many states fit the budget (--next-write-budget,
-   cut to what is left of the first half of --deadline, the test's timeout) follows from how long
-   the first boot took; the state at the "returned" mark, the damaged ones and those with a short
-   name of ours go first, then those needing a check (a spread of them where there are many), the
-   torn ones, and a spread of the rest.
-   In the same boot, each chosen state that needs a card check or holds a short name of ours is
-   checked (fsck.fat -a on a copy) and written on the same way: that write must land, and leave a
-   card fsck.fat finds nothing in and no visible file the musician did not make.
-   In the same boot, on a spread of at most CHAINED states where two files share clusters (at least
-   the first, more as the budget allows; every one where the layout puts a hidden name across two
-   directory sectors), later writes are chained (CHAINS), each under a mount of
-   its own: the write into the song that frees the clusters of the song file among them (a pattern
-   write, or a kit write with its tone clean-up and its tidying of tones set aside), the musician
-   copying a 64 KB file into the card's root, and a pattern write into the card's other song. A
-   chained write that says the card is damaged must change nothing; any other must land as on the
-   host; and after the last, once fsck.fat -a has mended a copy, every song file of both songs is
-   old, new, as the state had it or as a chained write wrote it, the musician's file whole, and
-   every other file as the state had it.
+   one that lands must take the name away. The state at the "returned" mark, the damaged ones,
+   those with a short name of ours or a lookalike, and a spread of NEEDING_AT_LEAST of those
+   needing a check are always written on, first. Then, as long as the budget
+   (--next-write-budget, cut to what is left of the first half of --deadline, the test's timeout)
+   is not spent by the boot's clock, a few states at a time: more of those needing a check, the
+   torn ones, and the rest, each in an order every beginning of which is spread over them. What a
+   quiet machine's budget would hold bounds that list. Each case says on how many of the states it
+   could have tried it wrote, and what it left out.
+   In the same boot, each state written on that needs a card check or holds a short name of ours
+   is checked (fsck.fat -a on a copy) and written on the same way (with its next write, required
+   or left out alike): that write must land, and leave a card fsck.fat finds nothing in and no
+   visible file the musician did not make.
+   In the same boot, on a spread of at most CHAINED states where two files share clusters (the
+   first always, the others while the budget is not spent, one state at a time between the groups
+   of next writes; every one, always, where the layout puts a hidden name across two directory
+   sectors), later writes are chained (CHAINS), each under a mount of its own: the write into the
+   song that frees the clusters of the song file among them (a pattern write, or a kit write with
+   its tone clean-up and its tidying of tones set aside), the musician copying a 64 KB file into
+   the card's root, and a pattern write into the card's other song. A chained write that says the
+   card is damaged must change nothing; any other must land as on the host; and after the last,
+   once fsck.fat -a has mended a copy, every song file of both songs is old, new, as the state had
+   it or as a chained write wrote it, the musician's file whole, and every other file as the state
+   had it.
 5. Checks what the case is there for: the song folder grew (and, where the layout puts it so, into
    another FAT sector), a tone was rewritten in place and grew, a tone set aside got its name back,
    the first hidden name the write put on the card (and a tone set aside before it) lies across two
@@ -1212,6 +1217,8 @@ class CaseRun:
         self.torn_in_place = []
         self.refused = False
         self.chains = []
+        # How much the next boot could try: states, states chained on, distinct states.
+        self.plan = {}
 
     def fail(self, text):
         self.violations.append(text)
@@ -1254,16 +1261,18 @@ def mount_job(case):
     return {"mount_options": case.mount.options, "runtime_owner": case.user or "0:0"}
 
 
-def boot(jobs, work, name, cap, keep=0.0):
+def boot(jobs, work, name, cap, keep=0.0, optional_until=None):
     """Runs the jobs in one boot of the kernel, given what is left of the deadline but keep seconds
     (without a deadline, cap seconds): (results, seconds, failure text or None). Where the time ran out, the results
-    are those of the jobs the kernel got to (the rest have "seconds" None), and the failure says so."""
+    are those of the jobs the kernel got to (the rest have "seconds" None), and the failure says so. No optional
+    group of jobs is started once optional_until seconds are over (those have "left_out")."""
     batch = os.path.join(work, name + ".json")
     results_path = os.path.join(work, name + "-results.json")
     with open(batch, "w") as f:
         json.dump({"jobs": jobs}, f)
     started = time.monotonic()
-    booted = uml_run_bounded(UML_RUN, ["--batch", batch, "--results", results_path], keep, cap)
+    booted = uml_run_bounded(UML_RUN, ["--batch", batch, "--results", results_path] + (
+        ["--optional-until", "%.0f" % optional_until] if optional_until is not None else []), keep, cap)
     seconds = time.monotonic() - started
     if booted.returncode == SKIP:
         # A need of the kernel's found missing only as it booted: the ptrace shim not built or loaded.
@@ -1281,8 +1290,11 @@ def boot(jobs, work, name, cap, keep=0.0):
         return None, seconds, "the boot failed (%d): %s" % (booted.returncode, booted.stderr[-3000:])
     with open(results_path) as f:
         results = json.load(f)
-    print("(the %s boot's jobs took %s s by the kernel's clock)" % (
-        name, ", ".join("%.0f" % r["seconds"] if r.get("seconds") is not None else "?" for r in results)))
+    print("(the %s boot's jobs took %s s by the kernel's clock%s)" % (
+        name, ", ".join("%.0f" % r["seconds"] if r.get("seconds") is not None else "?" for r in results
+                        if not r.get("left_out")),
+        "; %d optional ones left out" % len([r for r in results if r.get("left_out")])
+        if any(r.get("left_out") for r in results) else ""))
     return results, seconds, None
 
 
@@ -1621,8 +1633,50 @@ def spread(items, count):
     return [items[int(k * len(items) / count)] for k in range(count)]
 
 
+def spread_order(items):
+    """The items in an order every beginning of which is spread over them all: the first, the one
+    halfway, those a quarter of the way, and so on. Tried in that order, the states a short time
+    leaves out are those between states that were written on."""
+    order, taken, step = [], set(), 1
+    while step < len(items):
+        step *= 2
+    while step >= 1:
+        for at in range(0, len(items), step):
+            if at not in taken:
+                taken.add(at)
+                order.append(items[at])
+        step //= 2
+    return order
+
+
 # Of the states needing a card check, how many get a next write however short the budget.
 NEEDING_AT_LEAST = 6
+# The next writes a run may leave out go in jobs of this many states: the kernel starts no such
+# job once the time for them is over, so that the cut comes after a few states, not a long list.
+OPTIONAL_STATES_A_JOB = 4
+
+
+def must_write(states):
+    """The states the next writes are made on however short the time, in cut order: the one at the
+    returned mark, the damaged ones, those with a short name of ours without its long name, those
+    with a hidden item the card's user cannot tell from one on a song file's clusters, and a spread
+    of NEEDING_AT_LEAST of those needing a card check."""
+    first = [s for s in states if s["returned"] or s["damage"] or s["strays"] or s["lookalikes"]]
+    needing = [s for s in states if s["needs"] and s not in first]
+    chosen = first + spread(needing, NEEDING_AT_LEAST)
+    return [s for s in states if s in chosen]
+
+
+def may_write(states, fit):
+    """The states the next writes may be made on besides must_write's, as many as choose() takes
+    for fit, in the order they are tried: those needing a card check, the torn ones, then the rest,
+    each in spread_order."""
+    must = must_write(states)
+    others = [s for s in choose(states, fit) if s not in must]
+    needing = [s for s in others if s["needs"]]
+    torn = [s for s in others if s["problems"] and not s["needs"]]
+    rest = [s for s in others if s not in needing and s not in torn]
+    return spread_order(needing) + spread_order(torn) + spread_order(rest)
 
 
 def choose(states, fit):
@@ -1640,25 +1694,46 @@ def choose(states, fit):
     return [s for s in states if s in chosen]
 
 
-def next_write_job(case_run, chosen, tool):
+def next_write_job(case_run, chosen, tool, group=None):
     """The next write, a pattern into another slot, on each chosen state: all mounted at once, the
     tool started once for them all. On a damaged state the song is read as the editor held it
-    before the card went bad (the folder cannot be read there), and written onto the card."""
+    before the card went bad (the folder cannot be read there), and written onto the card. With a
+    group, the job is optional work of that group (uml_run.py)."""
     case, work = case_run.case, case_run.work
-    for number, state in enumerate(chosen):
-        state["image"] = os.path.join(work, "state%d.img" % number)
+    for state in chosen:
+        state["image"] = os.path.join(work, "state-cut%d.img" % state["cut"])
         state_image(case_run, state["cut"], state["image"])
-        state["song_out"] = song_folder_out(state["image"], os.path.join(work, "out", str(number)))
     damaged = " ".join(str(i) for i, s in enumerate(chosen) if s["damage"])
     held = os.path.join(case_run.folder, SONG)
     command = ('tool=$0; %si=0; for m in $QX_CARDS; do case " %s " in *" $i "*) printf "%%s/%s\\t%%s\\n" "$m" %s;; '
                '*) echo "$m/%s";; esac; i=$((i+1)); done | exec "$tool" %spattern - %d' % (
                    user_prelude() if case.user else "", damaged, SONG, shlex_quote(held), SONG,
                    " ".join(as_user(case)) + " " if case.user else "", NEXT_SLOT))
-    return dict(mount_job(case), cards=[s["image"] for s in chosen], command=["sh", "-c", command, tool])
+    return optional_job(dict(mount_job(case), cards=[s["image"] for s in chosen], command=["sh", "-c", command, tool]),
+                        group)
 
 
-def checked_write_job(case_run, states, tool):
+def optional_job(job, group):
+    if group is not None:
+        job["optional"] = group
+    return job
+
+
+def song_out(case_run, state, song=SONG):
+    """The state's song folder (or its card's other song's) as the state holds it, copied out by
+    mtools from a card made of the state anew (the one the boot wrote on is no longer the state):
+    only for the states whose next writes are judged."""
+    outs = state.setdefault("songs_out", {})
+    if song not in outs:
+        image = os.path.join(case_run.work, "scratch-state.img")
+        state_image(case_run, state["cut"], image)
+        outs[song] = song_folder_out(image, os.path.join(case_run.work, "out", "cut%d" % state["cut"], song[-12:-4]),
+                                     song)
+        os.remove(image)
+    return outs[song]
+
+
+def checked_write_job(case_run, states, tool, group=None):
     """The same write on each checked state (checked_states), as a card check left it: all mounted
     at once. As the card's user, a write that refuses naming what the check left is followed, as the
     editor's message asks, by the musician deleting those files and the write again. Each card's
@@ -1674,7 +1749,8 @@ def checked_write_job(case_run, states, tool):
                  'echo "$m/%s" | %s;; esac; ' % (uid, gid, SONG, SONG, SONG, write))
     command = 'tool=$0; %sfor m in $QX_CARDS; do out=$(echo "$m/%s" | %s); echo "$out"; %sdone' % (
         user_prelude() if case.user else "", SONG, write, retry)
-    return dict(mount_job(case), cards=[s["checked_image"] for s in states], command=["sh", "-c", command, tool])
+    return optional_job(dict(mount_job(case), cards=[s["checked_image"] for s in states],
+                             command=["sh", "-c", command, tool]), group)
 
 
 def shlex_quote(text):
@@ -1726,7 +1802,7 @@ def judge_next_writes(case_run, chosen, result, tool):
         unmounted = [s["where"] for s, c in zip(chosen, result["cards"]) if not c["mounted"]]
         case_run.fail("the kernel did not mount the states of %s" % "; ".join(unmounted) if unmounted else
                       "the next writes did not run: %s" % (result["stdout"] + result["stderr"])[-2000:])
-        return
+        return 0
     outputs = outputs_by_card(result["stdout"], len(chosen))
     read_only, refusals = [], 0
     for state, card, output in zip(chosen, result["cards"], outputs):
@@ -1773,7 +1849,7 @@ def judge_next_writes(case_run, chosen, result, tool):
         # What the same write makes of the state's files on an ordinary file system.
         host = os.path.join(work, "host-song")
         shutil.rmtree(host, ignore_errors=True)
-        shutil.copytree(state["song_out"], host)
+        shutil.copytree(song_out(case_run, state), host)
         host_landed, host_said = host_write(tool, ["pattern", str(NEXT_SLOT)], host)
         expected = {SONG + "/" + p: b for p, b in files_below(host).items()
                     if not os.path.basename(p).startswith(".qx-")}
@@ -1814,11 +1890,9 @@ def judge_next_writes(case_run, chosen, result, tool):
             check = run([tool, "check", landed] + slots, check=False)
             if check.returncode != 0:
                 case_run.fail("%s: read back: %s" % (where, check.stdout.decode(errors="replace").strip()))
-    print("[%s] next writes: on %d of the %d distinct states%s; %d said the card is damaged" % (
-        case.name, len(chosen), len(case_run.states),
-        " (the rest left out for time)" if len(chosen) < len(case_run.states) else "", refusals))
     for line in read_only[:6]:
         print("[%s] read-only: %s" % (case.name, line))
+    return refusals
 
 
 def checked_states(case_run, chosen):
@@ -1827,12 +1901,26 @@ def checked_states(case_run, chosen):
     the next write may refuse), each checked: fsck.fat -a on a copy of it, to be written on after the
     next writes."""
     states = [s for s in chosen if s["needs"] or s["strays"] or s["lookalikes"]]
-    for number, state in enumerate(states):
-        state["checked_image"] = os.path.join(case_run.work, "checked-state%d.img" % number)
-        state_image(case_run, state["cut"], state["checked_image"])
-        run(["fsck.fat", "-a", state["checked_image"]], check=False)
-        state["checked_view"] = read_view(state["checked_image"], os.path.join(case_run.work, "scratch"))
+    for state in states:
+        state["checked_image"] = os.path.join(case_run.work, "checked-cut%d.img" % state["cut"])
+        checked_image(case_run, state, state["checked_image"])
     return states
+
+
+def checked_image(case_run, state, path):
+    state_image(case_run, state["cut"], path)
+    run(["fsck.fat", "-a", path], check=False)
+
+
+def checked_view(case_run, state):
+    """The card as the check left the state, before the write after it: read from a card checked
+    anew (the check does the same to the same card), only for the states whose writes are judged."""
+    if "checked_view" not in state:
+        image = os.path.join(case_run.work, "scratch-checked.img")
+        checked_image(case_run, state, image)
+        state["checked_view"] = read_view(image, os.path.join(case_run.work, "scratch"))
+        os.remove(image)
+    return state["checked_view"]
 
 
 def lines_by_card(text, count):
@@ -1855,13 +1943,13 @@ def judge_checked_writes(case_run, states, result):
     work = case_run.work
     if result["status"] is None:
         case_run.fail("the writes after a card check did not run: %s" % (result["stdout"] + result["stderr"])[-2000:])
-        return
+        return 0, 0
     landed = deleted = 0
     for state, card, lines in zip(states, result["cards"], lines_by_card(result["stdout"], len(states))):
         where = "the write after a card check on the state of %s" % state["where"]
         output = lines[-1] if lines else ""
         gone = [line[len("deleted "):].split(", ") for line in lines if line.startswith("deleted ")]
-        before = state["checked_view"]
+        before = checked_view(case_run, state)
         if gone:
             deleted += 1
             named = sorted(gone[0])
@@ -1886,9 +1974,7 @@ def judge_checked_writes(case_run, states, result):
                 where, path, describe_file(after.files[path]), ", no long name" if is_stray(after, path) else ""))
         for line in after.cluster_faults() + after.check_findings():
             case_run.fail("%s: fsck: %s" % (where, line))
-    print("[%s] writes after a card check: %d of %d landed%s" % (
-        case_run.case.name, landed, len(states),
-        ", %d of them once the musician deleted what the refusal named" % deleted if deleted else ""))
+    return landed, deleted
 
 
 def freeing_write(state):
@@ -1900,34 +1986,42 @@ def freeing_write(state):
     return "kit-pan" if files and "PATTERN" not in files else "pattern"
 
 
-def chain_jobs(case_run, tool, most=CHAINED):
-    """The chained writes (CHAINS) on a spread of the case's states with files on the same
-    clusters (the first of them, and at most most in all; None: every one): each chain on a card of
-    its own made of the state; a job for each step, on the cards of every chain that has that step,
-    mounted together; each card saved after each of its steps but its last, as the step left it."""
-    case, work = case_run.case, case_run.work
+def chained_states(case_run, most=CHAINED):
+    """A spread of the case's states with files on the same clusters, the first of them first
+    (at most most; None: every one)."""
     sharing = [s for s in case_run.states if s["shared"] and not s["problems"]]
-    states = spread(sharing, len(sharing) if most is None else most)
-    case_run.chains = []
+    return spread(sharing, len(sharing) if most is None else most)
+
+
+def chain_records(case_run, states):
+    """The chained writes (CHAINS) on each of the states, each chain on a card of its own made of
+    the state: a record of each."""
+    work = case_run.work
+    records = []
     for name, steps in CHAINS.items():
-        for number, state in enumerate(states):
-            image = os.path.join(work, "chain-%s-%d.img" % (name.replace(" ", "-"), number))
+        for state in states:
+            image = os.path.join(work, "chain-%s-cut%d.img" % (name.replace(" ", "-"), state["cut"]))
             state_image(case_run, state["cut"], image)
-            if "songs_out" not in state:
-                state["songs_out"] = {song: song_folder_out(image, os.path.join(work, "chained-out", str(number),
-                                                                                 song[-12:-4]), song)
-                                      for song in (SONG, SONG2)}
             chosen = [(freeing_write(state) if what == "same" else what, song, argument)
                       for what, song, argument in steps]
-            case_run.chains.append({"state": state, "name": name, "image": image, "steps": chosen,
-                                    "saves": [image + ".step%d" % k if k + 1 < len(steps) else None
-                                              for k in range(len(steps))], "outputs": []})
+            records.append({"state": state, "name": name, "image": image, "steps": chosen,
+                            "saves": [image + ".step%d" % k if k + 1 < len(steps) else None
+                                      for k in range(len(steps))], "outputs": []})
+    return records
+
+
+def chain_jobs(case_run, records, tool, group=None):
+    """The jobs of the chains' records: one for each step, on the cards of every chain that has
+    that step, mounted together; each card saved after each of its steps but its last, as the step
+    left it. With a group, optional work of that group (uml_run.py), run all or none."""
+    case, work = case_run.case, case_run.work
     victim = os.path.join(work, VICTIM)
     with open(victim, "wb") as f:
         f.write(VICTIM_BYTES)
     jobs = []
-    for k in range(max([len(r["steps"]) for r in case_run.chains] or [0])):
-        records = [r for r in case_run.chains if k < len(r["steps"])]
+    chains = records
+    for k in range(max([len(r["steps"]) for r in chains] or [0])):
+        records = [r for r in chains if k < len(r["steps"])]
         # The tool started once for the cards that take the same write; $1... are the mount points.
         together = {}
         for number, r in enumerate(records):
@@ -1941,12 +2035,13 @@ def chain_jobs(case_run, tool, most=CHAINED):
                 command += '{ %s } | "$tool" %s%s - %s; ' % (
                     " ".join('echo "${%d}/%s";' % (n, song) for n in numbers),
                     " ".join(as_user(case)) + " " if case.user else "", what, argument)
-        jobs.append(dict(mount_job(case), cards=[r["image"] for r in records], save=[r["saves"][k] for r in records],
-                         command=["sh", "-c", command, tool, victim]))
+        jobs.append(optional_job(dict(mount_job(case), cards=[r["image"] for r in records],
+                                      save=[r["saves"][k] for r in records],
+                                      command=["sh", "-c", command, tool, victim]), group))
     return jobs
 
 
-def judge_chains(case_run, results, tool):
+def judge_chains(case_run, chains, results, tool):
     """Each chain: a step that says the card is damaged changes nothing; every other lands as on
     the host; and the card as a check leaves it after the last step has lost nothing: every song
     file of both songs old, new, as the state had it or as a chained write wrote it (the same
@@ -1954,20 +2049,20 @@ def judge_chains(case_run, results, tool):
     file as the state had it."""
     work = case_run.work
     for k, result in enumerate(results):
-        records = [r for r in case_run.chains if k < len(r["steps"])]
+        records = [r for r in chains if k < len(r["steps"])]
         outputs = outputs_by_card(result["stdout"], len(records)) if result["status"] is not None else \
             ["did not run: " + (result["stdout"] + result["stderr"])[-300:]] * len(records)
         for record, output in zip(records, outputs):
             record["outputs"].append(output)
-    for record in case_run.chains:
+    for record in chains:
         state = record["state"]
         where = "the writes chained on the state of %s (%s)" % (state["where"].split(" (")[0], record["name"])
         host = os.path.join(work, "chain-host")
         shutil.rmtree(host, ignore_errors=True)
         folders = {}
-        for song, folder in state["songs_out"].items():
+        for song in (SONG, SONG2):
             folders[song] = os.path.join(host, song[-12:-4])
-            shutil.copytree(folder, folders[song])
+            shutil.copytree(song_out(case_run, state, song), folders[song])
         versions = [visible(case_run.old), visible(case_run.new), visible(state["view"])]
         victim_copied = False
         said = []
@@ -2072,91 +2167,243 @@ def run_cases_by_deadline(runs, tool, work, budget, keep, deadline):
                 state_image(r, state["cut"], os.path.join(r.work, "cut%d.img" % state["cut"]))
     print("cuts checked at %.0f s" % (time.monotonic() - started))
 
-    # How many writes fit the budget, from what the recording took on this machine now: a state's
-    # next write costs the kernel about a third of a recorded write's share of its boot, and so
-    # does each step of a chain on a state. Each case chains on at least one state where files
-    # share clusters, on more where the budget has room, and writes next on at least 4 states
-    # besides those it must write on (a case whose states may hold a short name of ours without
-    # its long name chains on every such state). With a deadline, a machine so busy that the
-    # recording and the cuts took much of it leaves the next boot what is left of its first half.
+    # The budget is the time the next boot may give to the work a case can do without (the next
+    # writes on a spread of the states, the chains beyond the first): that work is done on this
+    # machine's clock as the boot goes, and is left out where the time is spent. With a deadline,
+    # a machine so busy that the recording and the cuts took much of it leaves the next boot what is
+    # left of its first half.
     if deadline.seconds:
         budget = max(0.0, min(budget, deadline.seconds / 2 - (time.monotonic() - started)))
     live = [r for r in runs if r.states]
-    per_state = max(0.3, record_seconds / max(1, len(runs)) / 3)
-    room = max(0.0, budget - record_seconds / max(1, len(runs))) / per_state / max(1, len(live))
-    steps = sum(len(chain) for chain in CHAINS.values())
-    chains = max(1, min(CHAINED, int((room - 4) // steps)))
-    # Each case's jobs in the next boot: its next writes (and those after a card check), its chains.
-    chosen, checked, jobs = {}, {}, {}
-    for r in live:
-        its_chains = chain_jobs(r, tool, None if r.case.chains_every_shared_state() else chains)
-        fit = max(4, int(room - steps * len(r.chains) // len(CHAINS)))
-        chosen[r.case.name] = choose(r.states, fit)
-        # A state checked and written on again costs as much as another next write.
-        again = len([s for s in chosen[r.case.name] if s["needs"] or s["strays"] or s["lookalikes"]])
-        if again and len(chosen[r.case.name]) + again > fit:
-            chosen[r.case.name] = choose(r.states, max(4, fit - again))
-        checked[r.case.name] = checked_states(r, chosen[r.case.name])
-        jobs[r.case.name] = [next_write_job(r, chosen[r.case.name], tool)] + (
-            [checked_write_job(r, checked[r.case.name], tool)] if checked[r.case.name] else []) + its_chains
+    recorded = record_seconds / max(1, len(runs))
+    rooms = [room_for_next_writes(budget, share, len(live)) for share in (recorded, min(recorded, QUIET_RECORDED_WRITE))]
+    plans = {r.case.name: plan_next_writes(r, tool, rooms) for r in live}
     if live:
+        # Each case's required work first, then the groups it may leave out, taken from the cases
+        # in turn so that a short time leaves each case the start of its list.
+        order = [g for r in live for g in plans[r.case.name] if g["required"]]
+        optional = [[g for g in plans[r.case.name] if not g["required"]] for r in live]
+        for turn in range(max(len(o) for o in optional)):
+            order += [o[turn] for o in optional if turn < len(o)]
+        jobs = []
+        for group in order:
+            for unit in group["units"]:
+                unit["at"] = len(jobs)
+                jobs += unit["jobs"]
         # The boot may take what is left of the test's time but for the judging after it, a fifth
         # of what is left, at most 100 s (five times what it was seen to take on a machine loaded
-        # to 30 on its 8 cores; without a deadline, three times the budget, at least 600 s).
+        # to 30 on its 8 cores; without a deadline, three times the budget, at least 600 s). It
+        # starts no optional group once the budget is spent.
         deadline.step("the next writes' boot")
         judging = min(100.0, deadline.left() / 5)
-        results, seconds, failure = boot([j for r in live for j in jobs[r.case.name]], work, "next",
-                                         max(600, budget * 3), judging)
-        print("the next writes, those after a card check%s in one boot: %.0f s" % (
-            " and the chained ones" if any(r.chains for r in live) else "", seconds))
-        at = 0
-        for r in live:
-            its = results[at:at + len(jobs[r.case.name])] if results is not None else []
-            at += len(jobs[r.case.name])
-            if results is None:
+        results, seconds, failure = boot(jobs, work, "next", max(600, budget * 3), judging, optional_until=budget)
+        print("the next writes, those after a card check%s in one boot: %.0f s (%.0f s of it for the work a case "
+              "may leave out)" % (" and the chained ones" if any(r.chains for r in live) else "", seconds, budget))
+        if results is None:
+            for r in live:
                 r.fail("the next writes' " + failure)
-                continue
-            deadline.step("judging the next writes of " + r.case.name)
-            missed = reached_next_writes(r, chosen[r.case.name], checked[r.case.name], its, failure)
-            if missed is None:
-                continue
-            judge_next_writes(r, chosen[r.case.name], its[0], tool)
-            after = 1
-            if checked[r.case.name]:
-                if 1 not in missed:
-                    judge_checked_writes(r, checked[r.case.name], its[1])
-                after = 2
-            judge_chains(r, its[after:], tool)
+        else:
+            for group in order:
+                for unit in group["units"]:
+                    unit["results"] = results[unit["at"]:unit["at"] + len(unit["jobs"])]
+            judge_next_boot(live, plans, order, tool, failure, deadline)
     deadline.step("the project's checker on the cards the writes left")
     for r in live:
         check_files(r, tool)
 
 
-def reached_next_writes(case_run, chosen, checked, results, failure):
-    """The case's jobs the next boot, cut short by the deadline (failure), did not get to, or None
-    where the case fails for it. A job that holds a state the case must write on or chain on (the
-    next writes hold the one at the returned mark; the first chain is required) fails the case;
-    the writes after a card check on states that were only a spread of the rest are only reported."""
-    missed = [k for k, result in enumerate(results) if result.get("seconds") is None]
-    if not missed:
-        return missed
-    names, required = [], False
-    for k in missed:
-        if k == 0:
-            names.append("the next writes on %d states" % len(chosen))
-            required = True
-        elif k == 1 and checked:
-            names.append("the writes after a card check on %d states" % len(checked))
-            required = required or any(s["strays"] or s["lookalikes"] for s in checked)
+# A recorded write's share of the recording boot on a quiet machine of two cores, about: what a
+# quiet machine's budget holds bounds the states a case may try a second time, however busy the
+# machine was while it recorded (the clock then decides how many of them are tried).
+QUIET_RECORDED_WRITE = 10.0
+
+
+def room_for_next_writes(budget, recorded_write, cases):
+    """How many next writes each case may try (room, a count of writes) and on how many states it
+    may chain later writes, at most: what the budget holds where a state's next write costs the
+    kernel about a third of a recorded write's share of its boot (recorded_write), and so does each
+    step of a chain on a state.
+    Each case chains on at least one state where files share clusters, on more where the budget
+    has room, and writes next on at least 4 states besides those it must write on."""
+    per_state = max(0.3, recorded_write / 3)
+    room = max(0.0, budget - recorded_write) / per_state / max(1, cases)
+    steps = sum(len(chain) for chain in CHAINS.values())
+    return room, max(1, min(CHAINED, int((room - 4) // steps)))
+
+
+def plan_next_writes(case_run, tool, rooms):
+    """The case's work in the next boot (rooms: room_for_next_writes's counts, of which the larger
+    bound what it may try), as groups of jobs, those it requires first: the next
+    writes on the states it must write on (must_write), with the writes after a card check on
+    those of them that need one, hold a short name of ours or a lookalike; the chains on the first
+    state where files share clusters (on every such state where a hidden name lies across two
+    directory sectors). Then the optional groups, in the order they are tried: the next writes on
+    a few more states at a time (may_write, with the writes after a card check where they need
+    one), and after each such group a chain on one more state, while there are any. Each group:
+    {"name", "required", "units": [{"kind": "next", "checked" or "chain", "states" or "records",
+    "jobs"}], "states", "chained"}."""
+    r = case_run
+    name = r.case.name
+    every = r.case.chains_every_shared_state()
+    steps = sum(len(chain) for chain in CHAINS.values())
+    # As many states and chains as the budget holds at the recording's pace, or at a quiet
+    # machine's where that is faster: each count the larger of the two (rooms).
+    fits, most = [], 0
+    for room, chains in rooms:
+        most = max(most, chains)
+        fit = max(4, int(room - steps * len(chained_states(r, None if every else chains))))
+        # A state checked and written on again costs as much as another next write.
+        again = len([s for s in choose(r.states, fit) if s["needs"] or s["strays"] or s["lookalikes"]])
+        if again and len(choose(r.states, fit)) + again > fit:
+            fit = max(4, fit - again)
+        fits.append(fit)
+    fit = max(fits)
+    chain_states = chained_states(r, None if every else most)
+    must_chain = chain_states if every else chain_states[:1]
+    must, may = must_write(r.states), may_write(r.states, fit)
+    r.plan = {"states": len(must) + len(may), "chained": len(chain_states), "distinct": len(r.states)}
+    cuts = lambda states: compress(sorted(s["cut"] for s in states)) or "none"
+    print("[%s] the next boot: next writes on the states of cuts %s required, then those of cuts %s while the "
+          "budget lasts; chains on the states of cuts %s required, then %s" % (
+              name, cuts(must), ", ".join(str(s["cut"]) for s in may) or "none", cuts(must_chain),
+              ", ".join(str(s["cut"]) for s in chain_states if s not in must_chain) or "none"))
+
+    def writes(states, group=None):
+        units = [{"kind": "next", "states": states, "jobs": [next_write_job(r, states, tool, group)]}]
+        checked = checked_states(r, states)
+        if checked:
+            units.append({"kind": "checked", "states": checked, "jobs": [checked_write_job(r, checked, tool, group)]})
+        return units
+
+    def chain(states, group=None):
+        records = chain_records(r, states)
+        r.chains += records
+        return [{"kind": "chain", "records": records, "jobs": chain_jobs(r, records, tool, group)}]
+
+    groups = [{"case": name, "name": name + " required", "required": True, "states": must, "chained": must_chain,
+               "units": writes(must) + (chain(must_chain) if must_chain else [])}]
+    chunks = [may[k:k + OPTIONAL_STATES_A_JOB] for k in range(0, len(may), OPTIONAL_STATES_A_JOB)]
+    more_chains = [s for s in chain_states if s not in must_chain]
+    for turn in range(max(len(chunks), len(more_chains))):
+        if turn < len(chunks):
+            group = "%s next %d" % (name, turn)
+            groups.append({"case": name, "name": group, "required": False, "states": chunks[turn], "chained": [],
+                           "units": writes(chunks[turn], group)})
+        if turn < len(more_chains):
+            group = "%s chain %d" % (name, turn + 1)
+            groups.append({"case": name, "name": group, "required": False, "states": [], "chained": [more_chains[turn]],
+                           "units": chain([more_chains[turn]], group)})
+    return groups
+
+
+def judge_group(case_run, group, tool):
+    """Judges what the group's jobs did: (refusals of the next writes, [landed, deleted, tried] of
+    the writes after a card check)."""
+    refusals, checked = 0, [0, 0, 0]
+    for unit in group["units"]:
+        if unit["kind"] == "next":
+            refusals += judge_next_writes(case_run, unit["states"], unit["results"][0], tool)
+        elif unit["kind"] == "checked":
+            landed, deleted = judge_checked_writes(case_run, unit["states"], unit["results"][0])
+            checked = [checked[0] + landed, checked[1] + deleted, checked[2] + len(unit["states"])]
         else:
-            names.append("step %d of the chained writes" % (k - (2 if checked else 1) + 1))
+            judge_chains(case_run, unit["records"], unit["results"], tool)
+    return refusals, checked
+
+
+def judge_next_boot(live, plans, order, tool, failure, deadline):
+    """Judges each case's required groups, then the optional groups that ran, in the order they
+    ran, while the deadline leaves time for them and for what comes after; says for each case how
+    much of what it could have tried it tried and judged, and what it left out and why."""
+    by_name = {r.case.name: r for r in live}
+    tally = {r.case.name: {"refusals": 0, "checked": [0, 0, 0], "tried": 0, "chained": 0, "left out": [],
+                           "not reached": [], "not judged": []} for r in live}
+    reasons = {"left out": "left out for the budget", "not reached": "not reached as the deadline came",
+               "not judged": "not judged for the deadline"}
+    for r in live:
+        deadline.step("judging the next writes of " + r.case.name)
+        group = plans[r.case.name][0]
+        if reached(r, group, failure):
+            count(tally[r.case.name], group, judge_group(r, group, tool))
+    deadline.step("judging the next writes a case may leave out")
+    # Kept for what comes after: the project's checker on each card, and the ending.
+    after = 15.0 * len(live)
+    longest = 0.0
+    for group in order:
+        if group["required"]:
+            continue
+        r = by_name[group["case"]]
+        mine = tally[r.case.name]
+        results = [result for unit in group["units"] for result in unit["results"]]
+        if any(result.get("left_out") for result in results):
+            mine["left out"].append(group)
+        elif any(result.get("seconds") is None for result in results):
+            # A kernel stopped as the deadline came: the work it did not get to is only reported.
+            mine["not reached"].append(group)
+        elif deadline.left() - after < 2 * longest:
+            mine["not judged"].append(group)
+        else:
+            begun = time.monotonic()
+            count(mine, group, judge_group(r, group, tool))
+            longest = max(longest, time.monotonic() - begun)
+    for r in live:
+        mine, plan = tally[r.case.name], r.plan
+        landed, deleted, tried = mine["checked"]
+        said = "next writes on %d of %d states it could have tried (of %d distinct states); chains on %d of %d" % (
+            mine["tried"], plan["states"], plan["distinct"], mine["chained"], plan["chained"])
+        for why in ("left out", "not reached", "not judged"):
+            if mine[why]:
+                said += "; %s: %s" % (reasons[why], describe_groups(mine[why]))
+        print("[%s] %s; %d said the card is damaged%s" % (
+            r.case.name, said, mine["refusals"], "; writes after a card check: %d of %d landed%s" % (
+                landed, tried, ", %d of them once the musician deleted what the refusal named" % deleted
+                if deleted else "") if tried else ""))
+        if mine["left out"] or mine["not reached"] or mine["not judged"]:
+            r.notes.append(said)
+
+
+def describe_groups(groups):
+    states = sorted(s["cut"] for group in groups for s in group["states"])
+    chained = sorted(s["cut"] for group in groups for s in group["chained"])
+    return ", ".join(([("next writes on %d states (cuts %s)" % (len(states), ", ".join(map(str, states))))]
+                      if states else []) + ([("chains on %d (the states of cuts %s)" % (
+                          len(chained), ", ".join(map(str, chained))))] if chained else []))
+
+
+def count(tally, group, judged):
+    refusals, checked = judged
+    tally["refusals"] += refusals
+    tally["checked"] = [a + b for a, b in zip(tally["checked"], checked)]
+    tally["tried"] += len(group["states"])
+    tally["chained"] += len(group["chained"])
+
+
+def reached(case_run, group, failure):
+    """Whether the boot, cut short by the deadline (failure), ran every job of the case's required
+    group; where it did not, the case fails, unless only writes after a card check on states that
+    hold no short name of ours and no lookalike were missed, which are only reported (the rest of
+    the group is then judged without them)."""
+    missed = [unit for unit in group["units"] if any(result.get("seconds") is None for result in unit["results"])]
+    if not missed:
+        return True
+    names, required = [], False
+    for unit in missed:
+        if unit["kind"] == "next":
+            names.append("the next writes on %d states" % len(unit["states"]))
+            required = True
+        elif unit["kind"] == "checked":
+            names.append("the writes after a card check on %d states" % len(unit["states"]))
+            required = required or any(s["strays"] or s["lookalikes"] for s in unit["states"])
+        else:
+            names.append("%d steps of the chained writes" % len([r for r in unit["results"] if r.get("seconds") is None]))
             required = True
     said = "the next writes' %s; not reached: %s" % (failure, ", ".join(names))
     if required:
         case_run.fail(said)
-        return None
+        return False
     case_run.notes.append(said)
-    return missed
+    group["units"] = [unit for unit in group["units"] if unit not in missed]
+    return True
 
 
 def report(runs, work):

@@ -42,12 +42,13 @@ One command:
 
 Several commands, several cards, one boot (a boot costs seconds, and so does every process
 started inside):
-  uml_run.py --batch JOBS.json --results RESULTS.json
+  uml_run.py --batch JOBS.json --results RESULTS.json [--optional-until SECONDS]
 
   JOBS.json: {"jobs": [{"card": PATH, "command": [ARGV...],
                         "log": PATH (optional), "env": {NAME: VALUE} (optional),
                         "mount_options": OPTS (optional), "writeback": true (optional),
-                        "runtime_owner": "UID:GID" (optional), "save": [PATH, ...] (optional)},
+                        "runtime_owner": "UID:GID" (optional), "save": [PATH, ...] (optional),
+                        "optional": GROUP (optional)},
                        ...]}
   A job may name "cards": [PATH, ...] in place of "card": they are all mounted while its command
   runs, at the mount points listed in QX_CARDS (separated by spaces; QX_CARD is the first), and
@@ -59,6 +60,12 @@ started inside):
   flusher meets them, not in the order of the calls that flush them. With "save", each card is
   copied to the path at the same place in the list (null for none) once it is unmounted: the card
   as the job left it, for the jobs after it may change it.
+  A job with "optional" (any name; the jobs of one group stand together in the list, and run all or
+  none) is work the caller can do without: with --optional-until, once that many seconds from the
+  run's start are over, the host makes a file in the run's folder that the kernel looks for (with
+  the shell alone) before each optional group, and leaves out every group not yet begun. A group
+  under way runs to its end. The caller puts its required jobs first, so that the time decides
+  only how much of the rest is done, as it goes and on this machine's clock.
   XDG_RUNTIME_DIR is a folder of the boot's own for the user the command's programs run as, named
   by "runtime_owner" (default root), mode 0700, on a tmpfs of the kernel's: nothing a program keeps
   there meets another boot's or the host's (the user's own runtime folder, or /tmp, are the host's
@@ -66,8 +73,11 @@ started inside):
     {"status": exit status or null when it did not run, "mounted": every card mounted,
      "read_only": the kernel set a card's volume read-only, "fat_messages": [lines],
      "cards": [{"mounted", "read_only", "fat_messages"} for each card, in order],
-     "stdout": text, "stderr": text, "seconds": how long the job took, by the kernel's clock}
-  Exit status 0 when every job was run (whatever their statuses), 92, 93 or 77 as above.
+     "stdout": text, "stderr": text, "seconds": how long the job took, by the kernel's clock,
+     "left_out": an optional job left out as the time for optional work was over (then "status"
+     and "seconds" are null: not a failure)}
+  Exit status 0 when every job was run or left out as above (whatever their statuses), 92, 93 or
+  77 as above.
 
 Other options: --mem (the kernel's memory, default 384M), --timeout SECONDS for the whole run,
 the shim's build and the kernel's boot and jobs (default 900): a few seconds before it ends, the
@@ -123,6 +133,9 @@ EXIT_OUT_OF_TIME = 93
 EXIT_MISSING = 77
 
 RO_MESSAGE = "Filesystem has been set read-only"
+# Made in the run's folder by the host once the time for optional work is over: no optional group
+# of jobs is started after it.
+STOP_OPTIONAL = "stop-optional"
 # Of the time given, what is kept after the kernel is stopped for reading its results and
 # removing the run's folder.
 AFTER_KERNEL = 5.0
@@ -324,6 +337,23 @@ def job_script(index, job, work):
     return "\n".join(lines)
 
 
+def job_groups(jobs):
+    """The jobs in runs: [(group, [index, ...])], group None for a required job (a run of one)
+    and a job's "optional" for the jobs of an optional group, which must stand together."""
+    runs, seen = [], set()
+    for index, job in enumerate(jobs):
+        group = job.get("optional")
+        if group is not None and runs and runs[-1][0] == group:
+            runs[-1][1].append(index)
+            continue
+        if group is not None:
+            if group in seen:
+                raise ValueError("the jobs of optional group %r do not stand together" % (group,))
+            seen.add(group)
+        runs.append((group, [index]))
+    return runs
+
+
 def init_script(jobs, work, release, check=False):
     q = shlex.quote
     head = """#!/bin/sh
@@ -345,7 +375,17 @@ expire=$(cat /proc/sys/vm/dirty_expire_centisecs) every=$(cat /proc/sys/vm/dirty
     if check:
         head += "grep -qw vfat /proc/filesystems && : > %s/vfat\n" % q(work)
         head += "grep -q ' %s/run tmpfs ' /proc/mounts && : > %s/tmpfs\n" % (work, q(work))
-    body = "".join(job_script(i, job, work) for i, job in enumerate(jobs))
+    body = ""
+    for group, members in job_groups(jobs):
+        scripts = "".join(job_script(i, jobs[i], work) for i in members)
+        if group is None:
+            body += scripts
+            continue
+        # Tested with the shell alone as the group begins: the host makes the file once the time
+        # for optional work is over (--optional-until), and a group begun runs to its end.
+        body += "if [ -e %s ]; then\n%selse\n%sfi\n" % (
+            q(os.path.join(work, STOP_OPTIONAL)),
+            "".join(": > %s\n" % q(os.path.join(work, "left-out%d" % i)) for i in members), scripts)
     tail = """sync
 touch %s/done
 echo o > /proc/sysrq-trigger
@@ -381,14 +421,16 @@ def console_tail(console):
     return "\n".join(lines[-CONSOLE_TAIL:])
 
 
-def boot(jobs, mem, timeout, verbose, check=False):
+def boot(jobs, mem, timeout, verbose, check=False, optional_until=None):
     """Runs the jobs in one boot, within timeout seconds from now, the kernel stopped a few seconds
-    before. Returns a record: "results" (one a job, as --batch writes them), "console" (the
+    before; no optional group of jobs is started once optional_until seconds from now are over
+    (None: every group runs). Returns a record: "results" (one a job, as --batch writes them), "console" (the
     kernel's console), "booted" (its first process ran), "completed" (every job was run and the
     kernel went on to power off), "timed_out" (the kernel was stopped as the time ran out), "vfat"
     (with check: the kernel has its FAT driver), "shim" (the ptrace shim's counts). Raises Missing
     when the shim cannot be built."""
-    ends = time.monotonic() + timeout
+    begun = time.monotonic()
+    ends = begun + timeout
     release = kernel_release(shutil.which("linux.uml"))
     work = tempfile.mkdtemp(prefix="qx-uml-")
     timed_out = False
@@ -420,6 +462,15 @@ def boot(jobs, mem, timeout, verbose, check=False):
                                       env=dict(os.environ, TMPDIR=memory_folder(work), LD_PRELOAD=preload,
                                                QX_PTRACE_SHIM_COUNTS=counts_path))
             try:
+                if kernel and optional_until is not None:
+                    try:
+                        kernel.wait(timeout=max(0.0, min(begun + optional_until, ends - AFTER_KERNEL)
+                                                - time.monotonic()))
+                    except subprocess.TimeoutExpired:
+                        # The kernel looks for it before each optional group: the work under way
+                        # goes on, and what is left of the time bounds the rest as before.
+                        with open(os.path.join(work, STOP_OPTIONAL), "w"):
+                            pass
                 if kernel:
                     kernel.wait(timeout=max(0.0, ends - AFTER_KERNEL - time.monotonic()))
             except subprocess.TimeoutExpired:
@@ -449,7 +500,7 @@ def boot(jobs, mem, timeout, verbose, check=False):
                     return default
 
             status = read("status", None)
-            begun, ended = read("begun").strip(), read("ended").strip()
+            started, ended = read("begun").strip(), read("ended").strip()
             messages = [line for line in read("dmesg").splitlines() if "FAT-fs" in line]
             read_only_points = read("read_only").split()
             cards = []
@@ -469,7 +520,8 @@ def boot(jobs, mem, timeout, verbose, check=False):
                 "cards": cards,
                 "stdout": read("stdout"),
                 "stderr": read("stderr"),
-                "seconds": (int(ended) - int(begun)) / 100 if begun.isdigit() and ended.isdigit() else None,
+                "seconds": (int(ended) - int(started)) / 100 if started.isdigit() and ended.isdigit() else None,
+                "left_out": os.path.exists(os.path.join(work, "left-out%d" % index)),
             })
         return {"results": results, "console": console_text,
                 "booted": os.path.exists(os.path.join(work, "booted")),
@@ -491,6 +543,7 @@ def main():
     parser.add_argument("--results")
     parser.add_argument("--mem", default="384M")
     parser.add_argument("--timeout", type=float, default=900)
+    parser.add_argument("--optional-until", type=float)
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--needs", action="store_true")
@@ -523,7 +576,7 @@ def main():
                  "mount_options": args.mount_options}]
 
     try:
-        run = boot(jobs, args.mem, args.timeout, args.verbose)
+        run = boot(jobs, args.mem, args.timeout, args.verbose, optional_until=args.optional_until)
     except Missing as missing:
         print("uml_run: missing: %s" % missing, file=sys.stderr)
         return EXIT_MISSING
@@ -577,10 +630,12 @@ def stopped(number, frame):
 
 def out_of_time(run):
     ran = [r for r in run["results"] if r["seconds"] is not None]
+    left_out = [r for r in run["results"] if r["left_out"]]
     print("uml_run: the kernel ran out of its %.0f s and was stopped, %s\nthe end of its console:\n%s" % (
         run["timeout"], "before it booted" if not run["booted"] else
-        "having run %d of its %d jobs to the end" % (len(ran), len(run["results"])) if run["results"]
-        else "before it powered off", console_tail(run["console"])), file=sys.stderr)
+        "having run %d of its %d jobs to the end%s" % (
+            len(ran), len(run["results"]), " (%d optional ones left out)" % len(left_out) if left_out else "")
+        if run["results"] else "before it powered off", console_tail(run["console"])), file=sys.stderr)
     return EXIT_OUT_OF_TIME
 
 
