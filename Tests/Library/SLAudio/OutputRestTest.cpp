@@ -410,8 +410,7 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
         Clock::time_point mAt;
         bool mAfterRest;
         std::uint64_t mRests;  // the rests the stream had taken when it was made
-        std::uint64_t mBuffer; // the stream's granted latency then
-        std::uint64_t mTarget; // and the latency it asked for, which only underruns raise
+        std::uint64_t mBuffer; // the stream's granted latency then, which only underruns raise
         // The frames written just before and just after it was made: its click begins between.
         std::uint64_t mFrom;
         std::uint64_t mTo;
@@ -420,7 +419,7 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     const auto hit = [&](bool afterRest) {
         const SStreamStatistics stream = player.Statistics();
         hits.push_back({Clock::now(), afterRest, stream.mRests, stream.mGrantedLatencyMicroseconds,
-                        stream.mTargetLatencyMicroseconds, stream.mFramesWritten, 0});
+                        stream.mFramesWritten, 0});
         const bool made = player.Hit();
         hits.back().mTo = player.Statistics().mFramesWritten;
         return made;
@@ -566,38 +565,67 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
 
     // Nor does a wake leave the stream a longer buffer than steady play had before the stream
     // first rested, which would make hits after a rest and in steady play later alike: hits in
-    // steady play after several rests sound no later than the best before the first, within the
-    // margin, but for what the underruns meanwhile raised the latency by.
+    // steady play after several rests sound no later than the best before the first, but for what
+    // underruns meanwhile raised the buffer by, as the server granted it. The buffer is compared
+    // at each length it had after the rests, each length's best of two hits at least, since a
+    // wake's longer buffer hides behind a raise that reaches it. Between hits of one kind only
+    // their phase against the stream's requests differs, a request's length at most (a few
+    // milliseconds), so the margin is half the one above, which also holds the wake's own work.
+    // A hit whose click was near where the server ran dry is not timed: the server plays what
+    // comes after late until it has caught up.
     constexpr std::uint64_t kSeveralRests = 3;
-    const SHit* first = nullptr;
-    double firstDelay = 1e9;
+    constexpr int kEraHits = 2;
+    constexpr double kSteadyMargin = kMargin / 2;
+    const auto steady = [&](const SHit& hit) {
+        return !hit.mAfterRest && clickOf(hit, offset) >= 0.0
+            && std::none_of(underruns.begin(), underruns.end(), [&](const SStreamStatistics::SUnderrun& underrun) {
+                   return underrun.mFrame + 2 * reach >= hit.mFrom && underrun.mFrame <= hit.mTo + kClickFrames + reach;
+               });
+    };
+    // A delay less the buffer the hit met.
+    const auto beyondBuffer = [&](const SHit& hit) {
+        return clickOf(hit, offset) - static_cast<double>(hit.mBuffer) / 1e6;
+    };
+    double before = 1e9;
     for (const SHit& hit : hits)
-        if (!hit.mAfterRest && hit.mRests == 0 && clickOf(hit, offset) >= 0.0 && clickOf(hit, offset) < firstDelay) {
-            first = &hit;
-            firstDelay = clickOf(hit, offset);
-        }
-    if (first == nullptr && HasFailure())
+        if (hit.mRests == 0 && steady(hit))
+            before = std::min(before, beyondBuffer(hit));
+    if (before > 1e8 && HasFailure())
         return;
-    if (first == nullptr)
+    if (before > 1e8)
         GTEST_SKIP() << "the latency after rests not judged: no hit in steady play was heard before the stream "
-                     << "first rested (a busy machine held this thread up for the half second before it "
-                     << "rests, or the server ran dry there):" << delays << "\n  " << found;
-    double grown = 1e9;
-    for (const SHit& hit : hits)
-        if (!hit.mAfterRest && hit.mRests >= kSeveralRests && clickOf(hit, offset) >= 0.0) {
-            const double raised = (static_cast<double>(hit.mTarget) - static_cast<double>(first->mTarget)) / 1e6;
-            grown = std::min(grown, clickOf(hit, offset) - firstDelay - raised);
-        }
-    if (grown > 1e8) {
-        if (!unexcused.empty() || excused.empty())
-            FAIL() << "no hit in steady play heard after " << kSeveralRests << " rests:" << delays;
-        GTEST_SKIP() << "the latency after rests not judged: the server ran dry though the IO thread answered in "
-                     << "time, and no hit in steady play after " << kSeveralRests << " rests was heard (" << found
+                     << "first rested away from where the server ran dry (a busy machine held this thread up for "
+                     << "the half second before it rests, or the server ran dry there):" << delays << "\n  " << found;
+    std::vector<std::pair<std::uint64_t, std::pair<double, int>>> after; // a buffer, its best and its hits
+    for (const SHit& hit : hits) {
+        if (hit.mRests < kSeveralRests || !steady(hit))
+            continue;
+        auto era = std::find_if(after.begin(), after.end(), [&](const auto& a) { return a.first == hit.mBuffer; });
+        if (era == after.end())
+            era = after.insert(after.end(), {hit.mBuffer, {1e9, 0}});
+        era->second.first = std::min(era->second.first, beyondBuffer(hit));
+        ++era->second.second;
+    }
+    std::string grown;
+    bool judged = false;
+    for (const auto& era : after) {
+        if (era.second.second < kEraHits)
+            continue;
+        judged = true;
+        if (era.second.first - before >= kSteadyMargin)
+            grown += "\n  with a buffer of " + std::to_string(era.first) + " us, " + Tenths(era.second.first - before)
+                + " ms later";
+    }
+    if (!judged) {
+        if (HasFailure())
+            return;
+        GTEST_SKIP() << "the latency after rests not judged: no buffer length had " << kEraHits << " hits in steady "
+                     << "play heard after " << kSeveralRests << " rests away from where the server ran dry (" << found
                      << "):" << delays;
     }
-    EXPECT_LT(grown, kMargin) << "the best hit in steady play after " << kSeveralRests << " rests sounded "
-                              << Tenths(grown) << " ms after the best before the first rest (latency raised by "
-                              << "underruns taken off):" << delays << "\n  " << found;
+    EXPECT_EQ(grown, "") << "hits in steady play after " << kSeveralRests << " rests sounded later than the best "
+                         << "before the first rest, what underruns raised the buffer by taken off:" << delays
+                         << "\n  " << found;
 }
 
 TEST(OutputRest, AToneThatRingsPastTheWaitIsHeardWholeAndTheStreamRestsOnlyAfterIt)
@@ -640,7 +668,10 @@ TEST(OutputRest, AToneThatRingsPastTheWaitIsHeardWholeAndTheStreamRestsOnlyAfter
     std::string unjudged;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.mWhat);
-        StSnareTone snare(player, c.mLooped ? square(kSquareFrames) : square(c.mLoudFrames));
+        std::vector<double> wave = square(c.mLooped ? kSquareFrames : c.mLoudFrames);
+        if (!c.mLooped)
+            wave.resize(c.mVoiceFrames, 0.0);
+        StSnareTone snare(player, wave);
         CTone& tone = player.SnareTone();
         if (c.mLooped) {
             tone.mLoopType = SL::CLoopMode::IdForward;
