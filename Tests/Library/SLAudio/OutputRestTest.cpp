@@ -323,6 +323,36 @@ std::string RestingUnderrunFault(const SStreamStatistics& stream)
     return fault;
 }
 
+// Whether the loud runs of a tone's recording hold the tone whole but for silences where the
+// server ran dry though the IO thread answered in time: it plays silence there until the stream is
+// refilled, and then the rest of the tone. Each silence lies where one of `underruns` puts it in
+// the tone (the loud frames heard before it against the underrun's frame past the wake that
+// started the tone), within the reach of the server's catching up, which may also mix a little
+// again or leave it out.
+bool GapsWhereTheServerRanDry(const std::vector<std::pair<std::size_t, std::size_t>>& runs, std::size_t loudFrames,
+                              const std::vector<SStreamStatistics::SUnderrun>& underruns, std::uint64_t wakeFrame,
+                              std::uint64_t reach)
+{
+    if (runs.size() < 2)
+        return false;
+    std::vector<bool> spent(underruns.size(), false);
+    std::uint64_t heard = 0;
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        heard += runs[i].second;
+        std::size_t by = 0;
+        while (by < underruns.size()
+               && (spent[by] || underruns[by].mLate || underruns[by].mFrame + reach < wakeFrame + heard
+                   || underruns[by].mFrame > wakeFrame + heard + reach))
+            ++by;
+        if (by == underruns.size())
+            return false;
+        spent[by] = true;
+    }
+    heard += runs.back().second;
+    const std::uint64_t gaps = runs.size() - 1;
+    return heard + 2 + gaps * reach >= loudFrames && heard <= loudFrames + gaps * reach;
+}
+
 } // namespace
 
 TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole)
@@ -718,6 +748,15 @@ TEST(OutputRest, AToneThatRingsPastTheWaitIsHeardWholeAndTheStreamRestsOnlyAfter
 
             const auto runs = LoudRuns(left, AudioTest::Peak(left) / 2);
             if (runs.size() == 1 && runs[0].second + 2 >= c.mLoudFrames) {
+                judged = true;
+                break;
+            }
+            std::vector<SStreamStatistics::SUnderrun> ranDry = KeptUnderruns(after);
+            ranDry.erase(ranDry.begin(),
+                         ranDry.end() - static_cast<long>(std::min<std::uint64_t>(after.mUnderruns - before.mUnderruns,
+                                                                                 ranDry.size())));
+            if (GapsWhereTheServerRanDry(runs, c.mLoudFrames, ranDry, after.mLastWakeFrame,
+                                         static_cast<std::uint64_t>(reach))) {
                 judged = true;
                 break;
             }
