@@ -431,13 +431,19 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     // Started once the recorder hears the sink, so that hits before the stream first rests are
     // recorded too.
     CRestingPlayer player("qx_rest_latency_test", Click(), false);
+    // Two recordings side by side: a busy machine can make a recorder lose frames, and a click
+    // with them, which the other still holds, while a hit the player lost is missing from both.
     CMonitorRecording recording(player.SinkName(), "latency");
-    if (!recording.Hears())
+    CMonitorRecording second(player.SinkName(), "latency_second");
+    if (!recording.Hears() || !second.Hears())
         QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
     ASSERT_TRUE(player.Start());
 
     struct SHit {
         Clock::time_point mAt;
+        // When the hit had been made: a busy machine may hold this thread up between the two, and
+        // the click comes that much later than mAt without any fault of the player's.
+        Clock::time_point mMade;
         bool mAfterRest;
         std::uint64_t mRests;  // the rests the stream had taken when it was made
         std::uint64_t mBuffer; // the stream's granted latency then, which only underruns raise
@@ -448,9 +454,10 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     std::vector<SHit> hits;
     const auto hit = [&](bool afterRest) {
         const SStreamStatistics stream = player.Statistics();
-        hits.push_back({Clock::now(), afterRest, stream.mRests, stream.mGrantedLatencyMicroseconds,
+        hits.push_back({Clock::now(), {}, afterRest, stream.mRests, stream.mGrantedLatencyMicroseconds,
                         stream.mFramesWritten, 0});
         const bool made = player.Hit();
+        hits.back().mMade = Clock::now();
         hits.back().mTo = player.Statistics().mFramesWritten;
         return made;
     };
@@ -482,6 +489,7 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     }
     ASSERT_TRUE(player.Rests());
     const std::vector<std::int16_t> left = recording.Stop(hits.size());
+    const std::vector<std::int16_t> other = second.Stop(hits.size());
     const SStreamStatistics stream = player.Statistics();
 
     // From a hit to its sound: where the monitor's recording holds the click, less when the hit
@@ -494,33 +502,54 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     // the sound), and one hit of each kind that met no such delay is enough for the comparison.
     // The two kinds share the stream's buffer, which the stream lengthens after an underrun
     // (by 10 ms): hits are compared only with those made with the same buffer.
-    std::vector<double> heard; // where each click of the recording was heard, in seconds
-    for (const long onset : AudioTest::Onsets(left, 1000))
-        heard.push_back(static_cast<double>(onset) / kRate);
     const auto madeAt = [&](const SHit& hit) { return std::chrono::duration<double>(hit.mAt - hits[0].mAt).count(); };
+    const auto heldUp = [&](const SHit& hit) { return std::chrono::duration<double>(hit.mMade - hit.mAt).count(); };
     // Where the server ran dry, a click may be lost without any fault of the player (the wakes'
     // own test judges them), so the clicks are matched to the hits rather than counted off: each
     // hit's is the first heard within 120 ms of one offset past it (hits are 150 ms apart at the
-    // least), the offset that matches the most hits, the least of those.
+    // least), and later by as long as this thread took to make the hit; the offset that matches
+    // the most hits, the least of those. Each recording has an offset of its own.
     constexpr double kWindow = 0.12;
-    const auto clickOf = [&](const SHit& hit, double offset) {
-        const auto click = std::lower_bound(heard.begin(), heard.end(), madeAt(hit) + offset);
-        return click != heard.end() && *click <= madeAt(hit) + offset + kWindow ? *click - madeAt(hit) : -1.0;
+    struct SHeard {
+        std::vector<double> mClicks; // where each click of the recording was heard, in seconds
+        double mOffset = 0.0;
+        std::size_t mMatched = 0;
     };
-    double offset = 0.0;
-    std::size_t matched = 0;
-    for (const SHit& hit : hits)
-        for (const double click : heard) {
-            const double candidate = click - madeAt(hit);
-            const auto count = static_cast<std::size_t>(std::count_if(
-                hits.begin(), hits.end(), [&](const SHit& other) { return clickOf(other, candidate) >= 0.0; }));
-            if (count > matched || (count == matched && candidate < offset)) {
-                matched = count;
-                offset = candidate;
+    const auto clickIn = [&](const SHeard& heard, const SHit& hit, double offset) {
+        const auto click = std::lower_bound(heard.mClicks.begin(), heard.mClicks.end(), madeAt(hit) + offset);
+        return click != heard.mClicks.end() && *click <= madeAt(hit) + offset + kWindow + heldUp(hit)
+            ? *click - madeAt(hit)
+            : -1.0;
+    };
+    const auto match = [&](const std::vector<std::int16_t>& samples) {
+        SHeard heard;
+        for (const long onset : AudioTest::Onsets(samples, 1000))
+            heard.mClicks.push_back(static_cast<double>(onset) / kRate);
+        for (const SHit& hit : hits)
+            for (const double click : heard.mClicks) {
+                const double candidate = click - madeAt(hit);
+                const auto count = static_cast<std::size_t>(std::count_if(hits.begin(), hits.end(), [&](const SHit& h) {
+                    return clickIn(heard, h, candidate) >= 0.0;
+                }));
+                if (count > heard.mMatched || (count == heard.mMatched && candidate < heard.mOffset)) {
+                    heard.mMatched = count;
+                    heard.mOffset = candidate;
+                }
             }
-        }
+        return heard;
+    };
+    const SHeard first = match(left);
+    const SHeard another = match(other);
+    // The delays are judged in the first recording; a hit is heard where either holds its click.
+    const double offset = first.mOffset;
+    const auto clickOf = [&](const SHit& hit, double at) { return clickIn(first, hit, at); };
+    const auto heardAtAll = [&](const SHit& hit) {
+        return clickIn(first, hit, first.mOffset) >= 0.0 || clickIn(another, hit, another.mOffset) >= 0.0;
+    };
+    const std::size_t matched = static_cast<std::size_t>(std::count_if(hits.begin(), hits.end(), heardAtAll));
     const std::vector<SStreamStatistics::SUnderrun> underruns = KeptUnderruns(stream);
-    const std::string found = std::to_string(matched) + " of " + std::to_string(hits.size()) + " hits heard; "
+    const std::string found = std::to_string(matched) + " of " + std::to_string(hits.size()) + " hits heard ("
+        + std::to_string(first.mMatched) + " and " + std::to_string(another.mMatched) + " in the two recordings); "
         + std::to_string(stream.mUnderruns) + " underruns, " + std::to_string(stream.mLateUnderruns)
         + " of them answered late, " + Describe(underruns);
 
@@ -534,7 +563,7 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     std::string excused;
     std::string unexcused;
     for (const SHit& hit : hits) {
-        if (clickOf(hit, offset) >= 0.0)
+        if (heardAtAll(hit))
             continue;
         const std::string which = std::string(hit.mAfterRest ? "the hit after a rest" : "the hit in steady play")
             + " at " + Tenths(madeAt(hit)) + " ms (its click from frame " + std::to_string(hit.mFrom) + " to "
