@@ -447,6 +447,7 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
         bool mAfterRest;
         std::uint64_t mRests;  // the rests the stream had taken when it was made
         std::uint64_t mBuffer; // the stream's granted latency then, which only underruns raise
+        bool mLongest;         // the stream then asked for the longest latency it may have
         // The frames written just before and just after it was made: its click begins between.
         std::uint64_t mFrom;
         std::uint64_t mTo;
@@ -455,6 +456,7 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     const auto hit = [&](bool afterRest) {
         const SStreamStatistics stream = player.Statistics();
         hits.push_back({Clock::now(), {}, afterRest, stream.mRests, stream.mGrantedLatencyMicroseconds,
+                        stream.mTargetLatencyMicroseconds >= Platform::Audio::kMaximumLatencyMicroseconds,
                         stream.mFramesWritten, 0});
         const bool made = player.Hit();
         hits.back().mMade = Clock::now();
@@ -592,7 +594,9 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     std::string delays;
     for (const SHit& hit : hits) {
         const double delay = clickOf(hit, offset);
-        delays += (hit.mAfterRest ? "\n  after a rest " : hit.mRests == 0 ? "\n  before the first rest " : ", in steady play ")
+        delays += (hit.mAfterRest        ? "\n  after a rest "
+                   : hit.mRests == 0 ? "\n  before the first rest "
+                                     : ", in steady play ")
             + (delay < 0.0 ? std::string("unheard") : Tenths(delay) + " ms")
             + " (buffer " + std::to_string(hit.mBuffer) + " us)";
         if (delay < 0.0)
@@ -665,11 +669,22 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
         era->second.first = std::min(era->second.first, beyondBuffer(hit));
         ++era->second.second;
     }
+    // Once underruns have raised the buffer to the longest the stream may ask for, no wake can
+    // leave it longer: those lengths tell nothing.
+    const auto longest = [&](std::uint64_t buffer) {
+        return std::any_of(hits.begin(), hits.end(),
+                           [&](const SHit& hit) { return hit.mBuffer == buffer && hit.mLongest; });
+    };
     std::string grown;
     bool judged = false;
+    bool raisedToTheLongest = false;
     for (const auto& era : after) {
         if (era.second.second < kEraHits)
             continue;
+        if (longest(era.first)) {
+            raisedToTheLongest = true;
+            continue;
+        }
         judged = true;
         if (era.second.first - before >= kSteadyMargin)
             grown += "\n  with a buffer of " + std::to_string(era.first) + " us, " + Tenths(era.second.first - before)
@@ -679,8 +694,9 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
         if (HasFailure())
             return;
         GTEST_SKIP() << "the latency after rests not judged: no buffer length had " << kEraHits << " hits in steady "
-                     << "play heard after " << kSeveralRests << " rests away from where the server ran dry (" << found
-                     << "):" << delays;
+                     << "play heard after " << kSeveralRests << " rests away from where the server ran dry"
+                     << (raisedToTheLongest ? " short of the longest buffer, to which underruns had raised it" : "")
+                     << " (" << found << "):" << delays;
     }
     EXPECT_EQ(grown, "") << "hits in steady play after " << kSeveralRests << " rests sounded later than the best "
                          << "before the first rest, what underruns raised the buffer by taken off:" << delays
