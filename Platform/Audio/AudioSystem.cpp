@@ -20,6 +20,10 @@
 namespace Platform::Audio {
 namespace {
 
+// How long after the server's answer to a rest the requests it sent before it took the rest may
+// still come: in a millisecond or two, on a busy machine too.
+constexpr std::uint64_t kRestAnswerMicroseconds = 100000;
+
 std::uint64_t NowMicroseconds()
 {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -80,6 +84,7 @@ struct SIoRegistration {
     // run dry until it is woken: what the server reported before the cork came first.
     pa_operation* mRestChange = nullptr;
     bool mRestTaken = false;
+    std::uint64_t mRestTakenAt = 0; // when the server answered it, in microseconds
     // Where the stream stood when the last wake came.
     bool mWoken = false;
     std::uint64_t mWakeFrame = 0;
@@ -365,6 +370,7 @@ public:
             registration->mRestChange = operation;
             registration->mResting = true;
             ++registration->mStatistics.mRests;
+            registration->mStatistics.mLastRestFrame = registration->mStatistics.mFramesWritten;
         }
     }
 
@@ -381,6 +387,7 @@ public:
             ++registration->mStatistics.mWakes;
             registration->mWoken = true;
             registration->mWakeFrame = registration->mStatistics.mFramesWritten;
+            registration->mStatistics.mLastWakeFrame = registration->mWakeFrame;
             if (!registration->mStream || pa_stream_get_state(registration->mStream) != PA_STREAM_READY)
                 continue;
             // What was queued before the rest plays first, as it would have without the rest: the
@@ -513,6 +520,7 @@ private:
         pa_operation_unref(registration->mRestChange);
         registration->mRestChange = nullptr;
         registration->mRestTaken = success != 0;
+        registration->mRestTakenAt = NowMicroseconds();
     }
 
     // Under the loop's lock: a cork not yet answered is answered to nobody.
@@ -771,9 +779,8 @@ private:
         const bool late = 2 * longest > statistics.mGrantedLatencyMicroseconds;
         statistics.mLateUnderruns += late ? 1 : 0;
         statistics.mRecentUnderruns[(statistics.mUnderruns - 1) % SStreamStatistics::kKeptUnderruns]
-            = {UnderflowFrame(*registration, index), late};
-        // A corked stream never runs dry: one that did while resting was left to starve.
-        if (registration->mRestTaken) {
+            = {UnderflowFrame(*registration, index), late, registration->mResting, statistics.mLastRestFrame};
+        if (registration->mResting) {
             ++statistics.mRestingUnderruns;
         } else if (IsWakeHandover(*registration, index)) {
             ++statistics.mWakingUnderruns;
@@ -873,6 +880,9 @@ private:
             bytes -= size;
         }
         ++statistics.mRequests;
+        // A request the server sent before it took the rest comes right behind its answer.
+        if (registration->mRestTaken && start > registration->mRestTakenAt + kRestAnswerMicroseconds)
+            ++statistics.mRestingRequests;
         const std::uint64_t took = NowMicroseconds() - start;
         statistics.mWorstRequestMicroseconds = std::max(statistics.mWorstRequestMicroseconds, took);
         if (handover)

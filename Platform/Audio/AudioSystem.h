@@ -83,7 +83,10 @@ struct SStreamStatistics {
     // that filled the buffer the server ran dry in: answered late by the program. The server's
     // own side, held up, made the others.
     std::uint64_t mLateUnderruns = 0;
-    std::uint64_t mRestingUnderruns = 0;   // of all, the ones after the server corked it for a rest
+    // Of all, the ones told while it rested (from the rest asked to the wake). A corked stream
+    // never runs dry: the one excuse is a server that ran dry before it took the rest and told
+    // so after, which its place shows (SUnderrun::mRestFrame).
+    std::uint64_t mRestingUnderruns = 0;
     // Of the others, the ones where the server ran dry within a buffer's length past where a wake
     // found the stream (while it played what the wake handed over), and of these the late ones:
     // a wake answered late.
@@ -92,6 +95,15 @@ struct SStreamStatistics {
     std::uint64_t mRests = 0;              // times it rested while nothing was to sound
     std::uint64_t mWakes = 0;              // times a rest ended
     std::uint64_t mRequests = 0;           // write requests served
+    // Of those, the ones served while it rested, more than a tenth of a second after the server
+    // took the rest: a corked stream is asked for nothing, so each is a wake of the process that
+    // the rest is there to spare. What the server asked before it took the rest comes right
+    // behind its answer and is not counted.
+    std::uint64_t mRestingRequests = 0;
+    // Where the last rest began (the frames written when the request that asked for it began)
+    // and where the last wake found the stream (the first frame it played after the rest).
+    std::uint64_t mLastRestFrame = 0;
+    std::uint64_t mLastWakeFrame = 0;
     std::uint64_t mFramesWritten = 0;
     std::uint64_t mWorstRequestMicroseconds = 0;   // time spent in one request, IO procedure included
     std::uint64_t mWorstWakeRequestMicroseconds = 0; // the same, over the first buffer's length after a wake
@@ -111,7 +123,11 @@ struct SStreamStatistics {
     // (n + kKeptUnderruns)-th takes its place.
     struct SUnderrun {
         std::uint64_t mFrame = 0;
-        bool mLate = false; // one of mLateUnderruns
+        bool mLate = false;    // one of mLateUnderruns
+        bool mResting = false; // one of mRestingUnderruns
+        // Of a resting one, where that rest began: a server that ran dry before it took the
+        // rest did so at or before this frame, one left to starve after it.
+        std::uint64_t mRestFrame = 0;
     };
     static constexpr std::size_t kKeptUnderruns = 64;
     std::array<SUnderrun, kKeptUnderruns> mRecentUnderruns{};

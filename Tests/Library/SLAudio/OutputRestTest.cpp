@@ -24,6 +24,8 @@
 #include "General/Com/PlayerMac.h"
 #include "General/Com/Preview.h"
 #include "General/Com/Previewer.h"
+#include "General/Com/Tone.h"
+#include "Library/SL/Com/LoopMode.h"
 #include "Library/SL/Linux/Device.h"
 #include "Library/SL/Linux/DeviceIO.h"
 #include "Tests/General/PreviewTestSupport.h"
@@ -127,11 +129,11 @@ std::string ClickFault(const std::vector<std::int16_t>& left)
     return whole ? std::string() : "not one click, whole: loud runs " + Describe(runs);
 }
 
-// A started player on a null sink of its own, the preview's output, whose snare (note 38) sounds
-// the wave given at full level.
+// A player on a null sink of its own, the preview's output, whose snare (note 38) sounds the wave
+// given at full level. Started at once, unless `start` is false: then by Start.
 class CRestingPlayer {
 public:
-    CRestingPlayer(const std::string& name, const std::vector<double>& wave)
+    CRestingPlayer(const std::string& name, const std::vector<double>& wave, bool start = true)
         : mSink(name), mWaveId("test.rest." + name)
     {
         WaitFor([&] { return CoreAudio::CDevice::NameToDeviceID(mSink.Name(), false) != 0; });
@@ -141,7 +143,8 @@ public:
         mPlayer = std::make_unique<CPlayerMac>(std::make_shared<CFacadeWithDefault>(mSink.Name()));
         Preview()->SetOutput(mPlayer.get());
         Preview()->SetDrumKit(mKit->kit);
-        mStarted = mDevice != 0 && mPlayer->Start(nullptr);
+        if (start)
+            Start();
     }
     ~CRestingPlayer()
     {
@@ -154,7 +157,14 @@ public:
     CRestingPlayer(const CRestingPlayer&) = delete;
     CRestingPlayer& operator=(const CRestingPlayer&) = delete;
 
+    bool Start()
+    {
+        mStarted = mDevice != 0 && mPlayer->Start(nullptr);
+        return mStarted;
+    }
     bool IsStarted() const { return mStarted; }
+    // The snare's tone, which the next hit plays as it is then.
+    CTone& SnareTone() { return mKit->tones[0]; }
     const std::string& SinkName() const { return mSink.Name(); }
     CPlayerMac& Player() { return *mPlayer; }
     bool IsResting() const { return Platform::Audio::IsDeviceResting(mDevice, &CoreAudio::CDeviceIO::CallbackIOProc); }
@@ -241,6 +251,108 @@ void JudgeWakes(CRestingPlayer& player, const std::string& what, const std::func
                   << "though the IO thread answered in time, which no hiccup of the machine does:" << dry;
 }
 
+// While it lives, the player's snare plays a wave of its own through a tone of its own; then the
+// player's are back, and no voice plays the wave as it goes.
+class StSnareTone {
+public:
+    StSnareTone(CRestingPlayer& player, const std::vector<double>& wave)
+        : mPlayer(player), mTone(player.SnareTone()), mWaveId(mTone.mWaveId + ".own")
+    {
+        QxTest::CacheWave(mWaveId, wave);
+        player.SnareTone() = CTone();
+        player.SnareTone().mWaveId = mWaveId;
+    }
+    ~StSnareTone()
+    {
+        CSynthesizeGenerator& synth = mPlayer.Player().GetSynthesizer();
+        CSynthesizeGenerator::CModifier modifier(synth);
+        synth.RemoveVoicesOfWaves(modifier.mLocker, {mWaveId});
+        BufferedWaveSamples().RemoveObject(mWaveId);
+        mPlayer.SnareTone() = mTone;
+    }
+    StSnareTone(const StSnareTone&) = delete;
+    StSnareTone& operator=(const StSnareTone&) = delete;
+
+private:
+    CRestingPlayer& mPlayer;
+    CTone mTone;
+    std::string mWaveId;
+};
+
+// The underruns kept in the statistics, oldest first.
+std::vector<SStreamStatistics::SUnderrun> KeptUnderruns(const SStreamStatistics& stream)
+{
+    constexpr std::size_t kKept = SStreamStatistics::kKeptUnderruns;
+    const std::uint64_t kept = std::min<std::uint64_t>(stream.mUnderruns, kKept);
+    std::vector<SStreamStatistics::SUnderrun> underruns;
+    for (std::uint64_t n = stream.mUnderruns - kept; n < stream.mUnderruns; ++n)
+        underruns.push_back(stream.mRecentUnderruns[n % kKept]);
+    return underruns;
+}
+
+std::string Describe(const std::vector<SStreamStatistics::SUnderrun>& underruns)
+{
+    std::string places;
+    for (const auto& underrun : underruns)
+        places += (places.empty() ? "at frames " : ", ") + std::to_string(underrun.mFrame)
+            + (underrun.mLate ? " (late)" : "")
+            + (underrun.mResting ? " (resting, the rest from " + std::to_string(underrun.mRestFrame) + ")" : "");
+    return places.empty() ? "none" : places;
+}
+
+// What is wrong with the underruns told while the stream rested; empty where nothing is. A corked
+// stream never runs dry. The server may have run dry just before it took the rest and tell so only
+// after it said it had (it answers the rest before it tells what its own thread met), which a busy
+// machine, holding the server up, brings now and then: that one ran dry on what was written before
+// the rest began, at or before its frame. One that ran dry past it had played what came after, as a
+// stream left to starve does.
+std::string RestingUnderrunFault(const SStreamStatistics& stream)
+{
+    std::string fault;
+    std::uint64_t placed = 0;
+    for (const auto& underrun : KeptUnderruns(stream)) {
+        if (!underrun.mResting)
+            continue;
+        ++placed;
+        if (underrun.mFrame > underrun.mRestFrame)
+            fault += "ran dry at frame " + std::to_string(underrun.mFrame) + ", past the start of its rest at "
+                + std::to_string(underrun.mRestFrame) + "; ";
+    }
+    if (placed < stream.mRestingUnderruns)
+        fault += std::to_string(stream.mRestingUnderruns - placed) + " resting underruns not kept, so not placed; ";
+    return fault;
+}
+
+// Whether the loud runs of a tone's recording hold the tone whole but for silences where the
+// server ran dry though the IO thread answered in time: it plays silence there until the stream is
+// refilled, and then the rest of the tone. Each silence lies where one of `underruns` puts it in
+// the tone (the loud frames heard before it against the underrun's frame past the wake that
+// started the tone), within the reach of the server's catching up, which may also mix a little
+// again or leave it out.
+bool GapsWhereTheServerRanDry(const std::vector<std::pair<std::size_t, std::size_t>>& runs, std::size_t loudFrames,
+                              const std::vector<SStreamStatistics::SUnderrun>& underruns, std::uint64_t wakeFrame,
+                              std::uint64_t reach)
+{
+    if (runs.size() < 2)
+        return false;
+    std::vector<bool> spent(underruns.size(), false);
+    std::uint64_t heard = 0;
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        heard += runs[i].second;
+        std::size_t by = 0;
+        while (by < underruns.size()
+               && (spent[by] || underruns[by].mLate || underruns[by].mFrame + reach < wakeFrame + heard
+                   || underruns[by].mFrame > wakeFrame + heard + reach))
+            ++by;
+        if (by == underruns.size())
+            return false;
+        spent[by] = true;
+    }
+    heard += runs.back().second;
+    const std::uint64_t gaps = runs.size() - 1;
+    return heard + 2 + gaps * reach >= loudFrames && heard <= loudFrames + gaps * reach;
+}
+
 } // namespace
 
 TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole)
@@ -255,8 +367,8 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     // Silent from the start: once the wait after the last sound is over, the stream rests and
     // nothing pulls the synthesizer any more. Requests the server sent before it took the rest
     // are still answered; once they are (nothing pulled for a quarter of a second), not one more
-    // comes while the stream rests: watched for seconds, so that pulls now and then, however far
-    // apart within them, are seen.
+    // comes while the stream rests: watched for six seconds, so that pulls seconds apart are seen
+    // here as well as in the statistics, which count them at every rest.
     ASSERT_TRUE(player.Rests());
     const auto pulls = [&] { return std::make_pair(player.Pulled(), player.Statistics().mRequests); };
     auto settled = pulls();
@@ -270,7 +382,7 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
         5000))
         << "the resting stream pulls the synthesizer at least every quarter of a second";
     const auto watched = Clock::now();
-    const bool still = !WaitFor([&] { return pulls() != settled || !player.IsResting(); }, 2500);
+    const bool still = !WaitFor([&] { return pulls() != settled || !player.IsResting(); }, 6000);
     EXPECT_TRUE(still) << "the resting stream pulled the synthesizer again " << Milliseconds(Clock::now() - watched)
                        << " ms after it had settled (resting: " << player.IsResting() << ")";
     EXPECT_TRUE(player.Player().IsPlaying());
@@ -301,36 +413,68 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
     if (HasFatalFailure() || IsSkipped())
         return;
 
-    // A rest after each wake. A corked stream cannot run dry: one left to starve runs dry at
-    // every rest. An underrun the server met just before it took a rest may still be told after
-    // it said it had (the server answers the rest before it tells what its own thread met), which
-    // a busy machine, holding the server up, brings now and then, never at most of the rests.
+    // A rest after each wake, not one request served at any of them once the server had taken
+    // it, and no underrun while resting but the race before a rest.
     const SStreamStatistics last = player.Statistics();
     EXPECT_EQ(last.mWakes, wakes);
     EXPECT_EQ(last.mRests, wakes + 1);
-    EXPECT_LE(2 * last.mRestingUnderruns, last.mRests)
-        << "the stream ran dry at " << last.mRestingUnderruns << " of " << last.mRests << " rests ("
-        << last.mUnderruns << " underruns in all)";
+    EXPECT_EQ(last.mRestingRequests, 0u) << "requests served while the stream rested, over " << last.mRests
+                                         << " rests (" << last.mRequests << " requests in all)";
+    EXPECT_EQ(RestingUnderrunFault(last), "")
+        << last.mRestingUnderruns << " underruns while resting, over " << last.mRests
+        << " rests; underruns " << Describe(KeptUnderruns(last));
 }
 
 TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
 {
     QX_REQUIRE_AUDIO_SERVER();
-    CRestingPlayer player("qx_rest_latency_test", Click());
-    ASSERT_TRUE(player.IsStarted());
-    ASSERT_TRUE(player.Rests());
+    // Started once the recorder hears the sink, so that hits before the stream first rests are
+    // recorded too.
+    CRestingPlayer player("qx_rest_latency_test", Click(), false);
+    // Two recordings side by side: a busy machine can make a recorder lose frames, and a click
+    // with them, which the other still holds, while a hit the player lost is missing from both.
     CMonitorRecording recording(player.SinkName(), "latency");
-    if (!recording.Hears())
+    CMonitorRecording second(player.SinkName(), "latency_second");
+    if (!recording.Hears() || !second.Hears())
         QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
+    ASSERT_TRUE(player.Start());
 
-    // Rounds of two hits: one on the resting stream, which wakes it, and one while it plays.
     struct SHit {
         Clock::time_point mAt;
+        // When the hit had been made: a busy machine may hold this thread up between the two, and
+        // the click comes that much later than mAt without any fault of the player's.
+        Clock::time_point mMade;
         bool mAfterRest;
-        std::uint64_t mBuffer; // the stream's granted latency when it was made
+        std::uint64_t mRests;  // the rests the stream had taken when it was made
+        std::uint64_t mBuffer; // the stream's granted latency then, which only underruns raise
+        bool mLongest;         // the stream then asked for the longest latency it may have
+        // The frames written just before and just after it was made: its click begins between.
+        std::uint64_t mFrom;
+        std::uint64_t mTo;
     };
-    constexpr int kRounds = 8;
     std::vector<SHit> hits;
+    const auto hit = [&](bool afterRest) {
+        const SStreamStatistics stream = player.Statistics();
+        hits.push_back({Clock::now(), {}, afterRest, stream.mRests, stream.mGrantedLatencyMicroseconds,
+                        stream.mTargetLatencyMicroseconds >= Platform::Audio::kMaximumLatencyMicroseconds,
+                        stream.mFramesWritten, 0});
+        const bool made = player.Hit();
+        hits.back().mMade = Clock::now();
+        hits.back().mTo = player.Statistics().mFramesWritten;
+        return made;
+    };
+
+    // Hits in steady play before the stream first rests: what the ones after several rests are
+    // held to. Each keeps it awake for the next.
+    constexpr int kFirstHits = 3;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < kFirstHits && player.Statistics().mRests == 0; ++i) {
+        ASSERT_TRUE(hit(false));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+
+    // Rounds of two hits: one on the resting stream, which wakes it, and one while it plays.
+    constexpr int kRounds = 8;
     for (int round = 0; round < kRounds; ++round) {
         ASSERT_TRUE(player.Rests());
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -342,13 +486,12 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
                 if (player.IsResting())
                     break;
             }
-            const std::uint64_t buffer = player.Statistics().mGrantedLatencyMicroseconds;
-            hits.push_back({Clock::now(), afterRest, buffer});
-            ASSERT_TRUE(player.Hit());
+            ASSERT_TRUE(hit(afterRest));
         }
     }
     ASSERT_TRUE(player.Rests());
     const std::vector<std::int16_t> left = recording.Stop(hits.size());
+    const std::vector<std::int16_t> other = second.Stop(hits.size());
     const SStreamStatistics stream = player.Statistics();
 
     // From a hit to its sound: where the monitor's recording holds the click, less when the hit
@@ -361,36 +504,87 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     // the sound), and one hit of each kind that met no such delay is enough for the comparison.
     // The two kinds share the stream's buffer, which the stream lengthens after an underrun
     // (by 10 ms): hits are compared only with those made with the same buffer.
-    std::vector<double> heard; // where each click of the recording was heard, in seconds
-    for (const long onset : AudioTest::Onsets(left, 1000))
-        heard.push_back(static_cast<double>(onset) / kRate);
     const auto madeAt = [&](const SHit& hit) { return std::chrono::duration<double>(hit.mAt - hits[0].mAt).count(); };
+    const auto heldUp = [&](const SHit& hit) { return std::chrono::duration<double>(hit.mMade - hit.mAt).count(); };
     // Where the server ran dry, a click may be lost without any fault of the player (the wakes'
     // own test judges them), so the clicks are matched to the hits rather than counted off: each
     // hit's is the first heard within 120 ms of one offset past it (hits are 150 ms apart at the
-    // least), the offset that matches the most hits, the least of those.
+    // least), and later by as long as this thread took to make the hit; the offset that matches
+    // the most hits, the least of those. Each recording has an offset of its own.
     constexpr double kWindow = 0.12;
-    const auto clickOf = [&](const SHit& hit, double offset) {
-        const auto click = std::lower_bound(heard.begin(), heard.end(), madeAt(hit) + offset);
-        return click != heard.end() && *click <= madeAt(hit) + offset + kWindow ? *click - madeAt(hit) : -1.0;
+    struct SHeard {
+        std::vector<double> mClicks; // where each click of the recording was heard, in seconds
+        double mOffset = 0.0;
+        std::size_t mMatched = 0;
     };
-    double offset = 0.0;
-    std::size_t matched = 0;
-    for (const SHit& hit : hits)
-        for (const double click : heard) {
-            const double candidate = click - madeAt(hit);
-            const auto count = static_cast<std::size_t>(std::count_if(
-                hits.begin(), hits.end(), [&](const SHit& other) { return clickOf(other, candidate) >= 0.0; }));
-            if (count > matched || (count == matched && candidate < offset)) {
-                matched = count;
-                offset = candidate;
+    const auto clickIn = [&](const SHeard& heard, const SHit& hit, double offset) {
+        const auto click = std::lower_bound(heard.mClicks.begin(), heard.mClicks.end(), madeAt(hit) + offset);
+        return click != heard.mClicks.end() && *click <= madeAt(hit) + offset + kWindow + heldUp(hit)
+            ? *click - madeAt(hit)
+            : -1.0;
+    };
+    const auto match = [&](const std::vector<std::int16_t>& samples) {
+        SHeard heard;
+        for (const long onset : AudioTest::Onsets(samples, 1000))
+            heard.mClicks.push_back(static_cast<double>(onset) / kRate);
+        for (const SHit& hit : hits)
+            for (const double click : heard.mClicks) {
+                const double candidate = click - madeAt(hit);
+                const auto count = static_cast<std::size_t>(std::count_if(hits.begin(), hits.end(), [&](const SHit& h) {
+                    return clickIn(heard, h, candidate) >= 0.0;
+                }));
+                if (count > heard.mMatched || (count == heard.mMatched && candidate < heard.mOffset)) {
+                    heard.mMatched = count;
+                    heard.mOffset = candidate;
+                }
             }
-        }
-    const std::string found = std::to_string(matched) + " of " + std::to_string(hits.size()) + " hits heard; "
+        return heard;
+    };
+    const SHeard first = match(left);
+    const SHeard another = match(other);
+    // The delays are judged in the first recording; a hit is heard where either holds its click.
+    const double offset = first.mOffset;
+    const auto clickOf = [&](const SHit& hit, double at) { return clickIn(first, hit, at); };
+    const auto heardAtAll = [&](const SHit& hit) {
+        return clickIn(first, hit, first.mOffset) >= 0.0 || clickIn(another, hit, another.mOffset) >= 0.0;
+    };
+    const std::size_t matched = static_cast<std::size_t>(std::count_if(hits.begin(), hits.end(), heardAtAll));
+    const std::vector<SStreamStatistics::SUnderrun> underruns = KeptUnderruns(stream);
+    const std::string found = std::to_string(matched) + " of " + std::to_string(hits.size()) + " hits heard ("
+        + std::to_string(first.mMatched) + " and " + std::to_string(another.mMatched) + " in the two recordings); "
         + std::to_string(stream.mUnderruns) + " underruns, " + std::to_string(stream.mLateUnderruns)
-        + " of them answered late";
-    if (matched < hits.size() && (stream.mUnderruns == 0 || stream.mLateUnderruns > 0))
-        ADD_FAILURE() << "hits went unheard though the server never ran dry with the IO thread in time: " << found;
+        + " of them answered late, " + Describe(underruns);
+
+    // An underrun excuses one unheard hit, whose click would have sounded where the server ran
+    // dry: from a buffer's length before that frame (what the server mixes again as it catches
+    // up) to two after it (what it plays late once the stream is refilled). A hit lost anywhere
+    // else is the player's, whatever ran dry elsewhere; so is one lost beside an underrun the IO
+    // thread answered late.
+    const auto reach = AudioTest::UnderrunReach(static_cast<std::uint64_t>(kRate));
+    std::vector<bool> spent(underruns.size(), false);
+    std::string excused;
+    std::string unexcused;
+    for (const SHit& hit : hits) {
+        if (heardAtAll(hit))
+            continue;
+        const std::string which = std::string(hit.mAfterRest ? "the hit after a rest" : "the hit in steady play")
+            + " at " + Tenths(madeAt(hit)) + " ms (its click from frame " + std::to_string(hit.mFrom) + " to "
+            + std::to_string(hit.mTo) + ")";
+        std::size_t by = 0;
+        while (by < underruns.size()
+               && (spent[by] || underruns[by].mLate || underruns[by].mFrame + 2 * reach < hit.mFrom
+                   || underruns[by].mFrame > hit.mTo + kClickFrames + reach))
+            ++by;
+        if (by == underruns.size()) {
+            unexcused += "\n  " + which;
+            continue;
+        }
+        spent[by] = true;
+        excused += "\n  " + which + ", the server running dry at frame " + std::to_string(underruns[by].mFrame);
+    }
+    if (!unexcused.empty())
+        ADD_FAILURE() << "hits went unheard where the server did not run dry with the IO thread in time:" << unexcused
+                      << "\n  (" << found << ")";
 
     struct SBest {
         double mAfterRest = 1e9;
@@ -400,7 +594,9 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     std::string delays;
     for (const SHit& hit : hits) {
         const double delay = clickOf(hit, offset);
-        delays += (hit.mAfterRest ? "\n  after a rest " : ", in steady play ")
+        delays += (hit.mAfterRest        ? "\n  after a rest "
+                   : hit.mRests == 0 ? "\n  before the first rest "
+                                     : ", in steady play ")
             + (delay < 0.0 ? std::string("unheard") : Tenths(delay) + " ms")
             + " (buffer " + std::to_string(hit.mBuffer) + " us)";
         if (delay < 0.0)
@@ -421,65 +617,210 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
         if (era.second.mAfterRest < 1e8 && era.second.mSteady < 1e8)
             later = std::min(later, era.second.mAfterRest - era.second.mSteady);
     if (later > 1e8) {
-        if (matched == hits.size() || stream.mUnderruns == 0 || stream.mLateUnderruns > 0)
+        if (!unexcused.empty() || excused.empty())
             FAIL() << "no buffer length had hits of both kinds heard:" << delays;
         GTEST_SKIP() << "hits not timed: the server ran dry though the IO thread answered in time, and no buffer "
-                     << "length had hits of both kinds heard (" << found << "):" << delays;
+                     << "length had hits of both kinds heard (" << found << "):" << delays << "\n  unheard:" << excused;
     }
     EXPECT_LT(later, kMargin) << "the best hit after a rest sounded " << Tenths(later)
                               << " ms after the best in steady play, delays counted "
         << "from where the recording began:" << delays << "\n  " << found;
+
+    // Nor does a wake leave the stream a longer buffer than steady play had before the stream
+    // first rested, which would make hits after a rest and in steady play later alike: hits in
+    // steady play after several rests sound no later than the best before the first, but for what
+    // underruns meanwhile raised the buffer by, as the server granted it. The buffer is compared
+    // at each length it had after the rests, each length's best of two hits at least, since a
+    // wake's longer buffer hides behind a raise that reaches it. Between hits of one kind only
+    // their phase against the stream's requests differs, a request's length at most (a few
+    // milliseconds), so the margin is half the one above, which also holds the wake's own work.
+    // A hit whose click was near where the server ran dry is not timed: the server plays what
+    // comes after late until it has caught up.
+    constexpr std::uint64_t kSeveralRests = 3;
+    constexpr int kEraHits = 2;
+    constexpr double kSteadyMargin = kMargin / 2;
+    const auto steady = [&](const SHit& hit) {
+        return !hit.mAfterRest && clickOf(hit, offset) >= 0.0
+            && std::none_of(underruns.begin(), underruns.end(), [&](const SStreamStatistics::SUnderrun& underrun) {
+                   return underrun.mFrame + 2 * reach >= hit.mFrom && underrun.mFrame <= hit.mTo + kClickFrames + reach;
+               });
+    };
+    // A delay less the buffer the hit met.
+    const auto beyondBuffer = [&](const SHit& hit) {
+        return clickOf(hit, offset) - static_cast<double>(hit.mBuffer) / 1e6;
+    };
+    double before = 1e9;
+    for (const SHit& hit : hits)
+        if (hit.mRests == 0 && steady(hit))
+            before = std::min(before, beyondBuffer(hit));
+    if (before > 1e8 && HasFailure())
+        return;
+    if (before > 1e8)
+        GTEST_SKIP() << "the latency after rests not judged: no hit in steady play was heard before the stream "
+                     << "first rested away from where the server ran dry (a busy machine held this thread up for "
+                     << "the half second before it rests, or the server ran dry there):" << delays << "\n  " << found;
+    std::vector<std::pair<std::uint64_t, std::pair<double, int>>> after; // a buffer, its best and its hits
+    for (const SHit& hit : hits) {
+        if (hit.mRests < kSeveralRests || !steady(hit))
+            continue;
+        auto era = std::find_if(after.begin(), after.end(), [&](const auto& a) { return a.first == hit.mBuffer; });
+        if (era == after.end())
+            era = after.insert(after.end(), {hit.mBuffer, {1e9, 0}});
+        era->second.first = std::min(era->second.first, beyondBuffer(hit));
+        ++era->second.second;
+    }
+    // Once underruns have raised the buffer to the longest the stream may ask for, no wake can
+    // leave it longer: those lengths tell nothing.
+    const auto longest = [&](std::uint64_t buffer) {
+        return std::any_of(hits.begin(), hits.end(),
+                           [&](const SHit& hit) { return hit.mBuffer == buffer && hit.mLongest; });
+    };
+    std::string grown;
+    bool judged = false;
+    bool raisedToTheLongest = false;
+    for (const auto& era : after) {
+        if (era.second.second < kEraHits)
+            continue;
+        if (longest(era.first)) {
+            raisedToTheLongest = true;
+            continue;
+        }
+        judged = true;
+        if (era.second.first - before >= kSteadyMargin)
+            grown += "\n  with a buffer of " + std::to_string(era.first) + " us, " + Tenths(era.second.first - before)
+                + " ms later";
+    }
+    if (!judged) {
+        if (HasFailure())
+            return;
+        GTEST_SKIP() << "the latency after rests not judged: no buffer length had " << kEraHits << " hits in steady "
+                     << "play heard after " << kSeveralRests << " rests away from where the server ran dry"
+                     << (raisedToTheLongest ? " short of the longest buffer, to which underruns had raised it" : "")
+                     << " (" << found << "):" << delays;
+    }
+    EXPECT_EQ(grown, "") << "hits in steady play after " << kSeveralRests << " rests sounded later than the best "
+                         << "before the first rest, what underruns raised the buffer by taken off:" << delays
+                         << "\n  " << found;
 }
 
 TEST(OutputRest, AToneThatRingsPastTheWaitIsHeardWholeAndTheStreamRestsOnlyAfterIt)
 {
     QX_REQUIRE_AUDIO_SERVER();
-    // Three times the wait after the last sound before a rest: a square wave at half the full
-    // scale, every frame of it loud.
-    constexpr std::size_t kToneFrames = 66150;
-    constexpr long kToneMilliseconds = 1500;
-    std::vector<double> tone(kToneFrames + 200, 0.0);
-    for (std::size_t i = 0; i < kToneFrames; ++i)
-        tone[i] = (i / 50) % 2 == 0 ? 0.5 : -0.5;
-    CRestingPlayer player("qx_rest_tone_test", tone);
+    // Tones of lengths far apart, each longer than the wait after the last sound before a rest, so
+    // that a rest at any one time after the hit comes before the end of one of them or long after
+    // another's: a square wave at half the full scale, every frame of it loud.
+    constexpr std::size_t kSquareFrames = 100;
+    const auto square = [](std::size_t frames) {
+        std::vector<double> wave(frames, 0.0);
+        for (std::size_t i = 0; i < frames; ++i)
+            wave[i] = (i / 50) % 2 == 0 ? 0.5 : -0.5;
+        return wave;
+    };
+    struct SCase {
+        const char* mWhat;
+        std::size_t mLoudFrames;  // the loud frames heard
+        std::size_t mVoiceFrames; // how long the voice sounds, its silent end included
+        bool mLooped;
+    };
+    // The one-shot tones end with 200 silent frames; the looped one is a single period of the
+    // square, held at full level by its envelope and then cut to nothing within two frames.
+    constexpr std::size_t kHeld = 132300;
+    const SCase cases[] = {
+        {"a tone of 1.5 s", 66150, 66350, false},
+        {"a tone of 4 s", 176400, 176600, false},
+        {"a looped tone held 3 s by its envelope", kHeld, kHeld + 4, true},
+    };
+    const long wait = CPlayer::kRestAfterFrames;
+    // Where the rest is placed: at the start of the request in which the wait ran out, at most a
+    // buffer's length (two, after an underrun's refill) before; a voice begins within one block of
+    // where the wake found the stream.
+    const auto reach = static_cast<long>(AudioTest::UnderrunReach(static_cast<std::uint64_t>(kRate)));
+    constexpr long kBlock = 16;
+
+    // One player for all, its snare's tone made each case's in turn.
+    CRestingPlayer player("qx_rest_tone_test", square(kSquareFrames));
     ASSERT_TRUE(player.IsStarted());
-
-    // Where the server runs dry while the tone plays, the tone has a gap without any fault of
-    // the player's: another try, and where the server ran dry at every one, no judgement.
-    constexpr int kTries = 3;
-    std::string dry;
-    for (int attempt = 1; attempt <= kTries; ++attempt) {
-        ASSERT_TRUE(player.Rests());
-        CMonitorRecording recording(player.SinkName(), "tone_" + std::to_string(attempt));
-        if (!recording.Hears())
-            QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
-        const SStreamStatistics before = player.Statistics();
-        const auto hit = Clock::now();
-        ASSERT_TRUE(player.Hit());
-        ASSERT_TRUE(player.Rests());
-        const long rested = Milliseconds(Clock::now() - hit);
-        const std::vector<std::int16_t> left = recording.Stop();
-        const SStreamStatistics after = player.Statistics();
-
-        // The synthesizer runs ahead of the sound by the stream's buffer only, tens of
-        // milliseconds: a rest before the tone's length has passed since the hit came while it
-        // still rang.
-        EXPECT_GE(rested, kToneMilliseconds) << "the stream rested " << rested << " ms after the hit of a "
-                                             << kToneMilliseconds << " ms tone";
-        const auto runs = LoudRuns(left, AudioTest::Peak(left) / 2);
-        if (runs.size() == 1 && runs[0].second + 2 >= kToneFrames)
-            return;
-        const std::string heard = "loud runs " + Describe(runs) + "of a tone of " + std::to_string(kToneFrames)
-            + " frames; " + std::to_string(after.mUnderruns - before.mUnderruns) + " underruns, "
-            + std::to_string(after.mLateUnderruns - before.mLateUnderruns) + " of them answered late";
-        if (after.mUnderruns == before.mUnderruns || after.mLateUnderruns > before.mLateUnderruns) {
-            ADD_FAILURE() << "the tone was not heard whole: " << heard;
-            return;
+    std::string unjudged;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        std::vector<double> wave = square(c.mLooped ? kSquareFrames : c.mLoudFrames);
+        if (!c.mLooped)
+            wave.resize(c.mVoiceFrames, 0.0);
+        StSnareTone snare(player, wave);
+        CTone& tone = player.SnareTone();
+        if (c.mLooped) {
+            tone.mLoopType = SL::CLoopMode::IdForward;
+            tone.mLoopPoint = 0;
+            tone.mEnvelope = {CTone::SEnvelopePoint{1, 1.0}, CTone::SEnvelopePoint{static_cast<long>(kHeld) - 1, 1.0},
+                              CTone::SEnvelopePoint{1, 0.0}, CTone::SEnvelopePoint{0, -1.0}};
         }
-        dry += "\n  try " + std::to_string(attempt) + ": " + heard;
+        const long toneMilliseconds = static_cast<long>(static_cast<double>(c.mLoudFrames) / kRate * 1000.0);
+
+        // Where the server runs dry while the tone plays, the tone has a gap without any fault of
+        // the player's: another try, and where the server ran dry at every one, the sound is not
+        // judged.
+        constexpr int kTries = 3;
+        std::string dry;
+        bool judged = false;
+        for (int attempt = 1; attempt <= kTries && !judged; ++attempt) {
+            ASSERT_TRUE(player.Rests());
+            CMonitorRecording recording(player.SinkName(), "tone_" + std::to_string(attempt));
+            if (!recording.Hears())
+                QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
+            const SStreamStatistics before = player.Statistics();
+            const auto hit = Clock::now();
+            ASSERT_TRUE(player.Hit());
+            ASSERT_TRUE(player.Rests());
+            const long rested = Milliseconds(Clock::now() - hit);
+            const std::vector<std::int16_t> left = recording.Stop();
+            const SStreamStatistics after = player.Statistics();
+
+            // The synthesizer runs ahead of the sound by the stream's buffer only, tens of
+            // milliseconds: a rest before the tone's length has passed since the hit came while it
+            // still rang.
+            EXPECT_GE(rested, toneMilliseconds) << "the stream rested " << rested << " ms after the hit of a "
+                                                << toneMilliseconds << " ms tone";
+            // One wake and one rest, the rest the wait after the voice ended, counted in the frames
+            // of the stream, which a busy machine does not move.
+            EXPECT_EQ(after.mWakes - before.mWakes, 1u);
+            EXPECT_EQ(after.mRests - before.mRests, 1u);
+            const long restAfterEnd = static_cast<long>(after.mLastRestFrame) - static_cast<long>(after.mLastWakeFrame)
+                - static_cast<long>(c.mVoiceFrames);
+            EXPECT_GE(restAfterEnd, wait - 2 * reach - kBlock)
+                << "the stream rested " << restAfterEnd << " frames after the voice ended, the wait being " << wait;
+            EXPECT_LE(restAfterEnd, wait + kBlock)
+                << "the stream rested " << restAfterEnd << " frames after the voice ended, the wait being " << wait;
+
+            const auto runs = LoudRuns(left, AudioTest::Peak(left) / 2);
+            if (runs.size() == 1 && runs[0].second + 2 >= c.mLoudFrames) {
+                judged = true;
+                break;
+            }
+            std::vector<SStreamStatistics::SUnderrun> ranDry = KeptUnderruns(after);
+            ranDry.erase(ranDry.begin(),
+                         ranDry.end() - static_cast<long>(std::min<std::uint64_t>(after.mUnderruns - before.mUnderruns,
+                                                                                 ranDry.size())));
+            if (GapsWhereTheServerRanDry(runs, c.mLoudFrames, ranDry, after.mLastWakeFrame,
+                                         static_cast<std::uint64_t>(reach))) {
+                judged = true;
+                break;
+            }
+            const std::string heard = "loud runs " + Describe(runs) + "of a tone of " + std::to_string(c.mLoudFrames)
+                + " frames; " + std::to_string(after.mUnderruns - before.mUnderruns) + " underruns, "
+                + std::to_string(after.mLateUnderruns - before.mLateUnderruns) + " of them answered late";
+            if (after.mUnderruns == before.mUnderruns || after.mLateUnderruns > before.mLateUnderruns) {
+                ADD_FAILURE() << "the tone was not heard whole: " << heard;
+                judged = true;
+                break;
+            }
+            dry += "\n  try " + std::to_string(attempt) + ": " + heard;
+        }
+        if (!judged)
+            unjudged += std::string("\n") + c.mWhat + ": at every one of " + std::to_string(kTries) + " tries the "
+                + "server ran dry while it played though the IO thread answered in time (a busy machine):" + dry;
     }
-    GTEST_SKIP() << "the tone's sound not judged: at every one of " << kTries << " tries the server ran dry "
-                 << "while it played though the IO thread answered in time (a busy machine):" << dry;
+    if (!unjudged.empty() && !HasFailure())
+        GTEST_SKIP() << "not every tone judged by its sound:" << unjudged;
 }
 
 TEST(OutputRest, ParsingOnTheMainThreadWakesTheOutputOnlyOnceThePreviewLockIsLetGo)

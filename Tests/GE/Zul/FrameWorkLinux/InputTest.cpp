@@ -4,6 +4,10 @@
 
 #include "GE/Zul/FrameWork/Linux/BaseZulWindow.h"
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace {
 
 class Input : public ::testing::Test {
@@ -89,16 +93,30 @@ TEST_F(Input, ADragGivesDragRecordsAndAHoldGivesTicksAndEscapeRecords)
     std::chrono::steady_clock::time_point pressed;
     int ticksAtPress = 0;
     unsigned ownAtPress = 0;
+    // When each tracking tick reached the panel, by this test's clock: the window's own ticks
+    // count theirs up first, and the tick that comes with the release is no longer tracking.
+    std::vector<std::chrono::steady_clock::time_point> trackingTicks;
+    unsigned ownSeen = 0;
     CRecorderControl::onPress = [&] {
         pressed = std::chrono::steady_clock::now();
         ticksAtPress = Records().ticks;
         ownAtPress = window->TimerTicks();
+        ownSeen = ownAtPress;
+    };
+    CRecorderControl::onTick = [&] {
+        if (pressed == std::chrono::steady_clock::time_point() || !window->IsTrackingClick())
+            return;
+        if (window->TimerTicks() != ownSeen)
+            ownSeen = window->TimerTicks();
+        else
+            trackingTicks.push_back(std::chrono::steady_clock::now());
     };
     Xdo(At(30, 30) + " sleep 0.6 mousedown 1");
     const bool ticked = WaitFor(
         [&] { return Records().Has("recorder: mouse 0 30,30 0") && window->TimerTicks() - ownAtPress >= 10; }, 60.0);
     Xdo("mouseup 1");
     CRecorderControl::onPress = nullptr;
+    CRecorderControl::onTick = nullptr;
     ASSERT_TRUE(Got({"recorder: mouse 0 30,30 0", "recorder: mouse 1 30,30 0"}));
     const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     const int own = static_cast<int>(window->TimerTicks() - ownAtPress);
@@ -109,6 +127,21 @@ TEST_F(Input, ADragGivesDragRecordsAndAHoldGivesTicksAndEscapeRecords)
     EXPECT_TRUE(ticked) << counts;
     EXPECT_GE(tracking, 2 * own) << counts;
     EXPECT_LE(tracking, 70 * held) << counts;
+
+    // Nor does a tick reach the panel only now and then: the timer lays each tick its period
+    // after the last was handled, so a loaded machine only ever lengthens a spacing, and most of
+    // them stay at the period. Their median is within half a period of it; a panel that got
+    // every second tick would see twice the period at the least.
+    std::vector<double> spacings;
+    for (std::size_t i = 1; i < trackingTicks.size(); ++i)
+        spacings.push_back(std::chrono::duration<double, std::milli>(trackingTicks[i] - trackingTicks[i - 1]).count());
+    ASSERT_GE(spacings.size(), 10u) << counts;
+    std::sort(spacings.begin(), spacings.end());
+    const double median = spacings[spacings.size() / 2];
+    EXPECT_LT(median, 1.5 * CBaseZulWindow::kTrackingTickMs)
+        << "the tracking ticks reached the panel " << median << " ms apart (the median), the timer's period being "
+        << CBaseZulWindow::kTrackingTickMs << " ms; the shortest " << spacings.front() << " ms, the longest "
+        << spacings.back() << " ms; " << counts;
 
     // Escape held during a click is told again at every tick, until it is let go.
     Records().Clear();
