@@ -29,8 +29,10 @@ TEST_F(PdfDocumentTest, AParagraphWrapsToItsWidthInBothLanguages)
     Draw::CPdfDocument document((mFolder / "wrap.pdf").string(), 595, 842, "ja", "Wrap");
     ASSERT_TRUE(document.IsValid());
     const Draw::SParagraphStyle style;
-    for (const std::string& text : {std::string(60, 'w') + " words that go on and on and on",
-                                   std::string("パターンをスロットに書き込む。ドラムキットをスロットに書き込む。")}) {
+    std::string longWords(60, 'w');
+    longWords += " words that go on and on and on";
+    for (const std::string& text :
+         {longWords, std::string("パターンをスロットに書き込む。ドラムキットをスロットに書き込む。")}) {
         SCOPED_TRACE(text);
         const std::vector<Draw::STextRun> runs = {{text}, {" bold", true}, {" code", false, true}};
         const double wide = document.ParagraphHeight(runs, style, 2000);
