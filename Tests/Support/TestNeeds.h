@@ -27,7 +27,8 @@ inline bool MustRun()
 inline std::string MissingTool(std::initializer_list<const char*> tools)
 {
     for (const char* tool : tools) {
-        const std::string probe = std::string("command -v '") + tool + "' >/dev/null 2>&1";
+        std::string probe = "command -v '";
+        probe.append(tool).append("' >/dev/null 2>&1");
         if (std::system(probe.c_str()) != 0)
             return tool;
     }

@@ -35,7 +35,9 @@ std::vector<std::string> ReadLines(const std::string& path)
 
 std::string FixturePath(const std::string& name)
 {
-	return std::string(QX_FIXTURES_DIR) + "/Smf/" + name;
+	std::string path(QX_FIXTURES_DIR);
+	path += "/Smf/";
+	return path += name;
 }
 
 // The files were written by mido and the .txt beside each is what mido reads from it.
