@@ -613,7 +613,7 @@ TEST_F(TwoWriters, WithoutLocksAFileThatKeepsChangingIsReportedBusy)
     int landed = 0;
     std::function<void()> other = [&] {
         ++landed;
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "OTHER%03d", landed);
         EXPECT_TRUE(CQXWriter::RewriteSongPattern(mPath, 60, NamedPattern(name, landed)));
         UDeviceFile::InjectAt(UDeviceFile::ESeam::eEachBuild, other);

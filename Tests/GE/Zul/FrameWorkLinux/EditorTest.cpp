@@ -144,8 +144,11 @@ TEST_F(Editor, TheLimitCountsShiftJisBytesAndRefusesWhatShiftJisLacks)
             return true;
         // Two double-byte characters fill it; the third, a letter and an emoji are refused.
         beside = std::async(std::launch::async, [] {
-            for (const char* character : {"\xE3\x83\x86", "\xE3\x82\xB9", "\xE3\x83\x88", "a"})
-                std::system((std::string("xdotool type ") + QxTest::kKanaTypeDelay + " " + character).c_str());
+            for (const char* character : {"\xE3\x83\x86", "\xE3\x82\xB9", "\xE3\x83\x88", "a"}) {
+                std::string command = "xdotool type ";
+                command.append(QxTest::kKanaTypeDelay).append(" ").append(character);
+                std::system(command.c_str());
+            }
             std::system("xdotool key Return");
         });
         return false;
