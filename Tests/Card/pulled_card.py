@@ -2461,7 +2461,11 @@ def main():
     parser.add_argument("--tool")
     parser.add_argument("--keep")
     parser.add_argument("--list", action="store_true")
-    parser.add_argument("--next-write-budget", type=float, default=150)
+    # What the work a case may leave out may take of the second boot, required work included: on a
+    # quiet machine of two cores the required work takes 20 to 50 s, so this leaves the spread of
+    # further states some time there and costs a busy machine, where the required work alone
+    # outlasts it, nothing more than the group under way when it runs out.
+    parser.add_argument("--next-write-budget", type=float, default=60)
     add_deadline_argument(parser)
     args = parser.parse_args()
     deadline_from(args.deadline)
