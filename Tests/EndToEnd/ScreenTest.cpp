@@ -64,14 +64,24 @@ protected:
         return MainWindow();
     }
     // A settled shot of the window compared with the reference of that name.
+    // A window just mapped can show what lay under it until the toolkit draws it, and on a busy
+    // machine two shots in a row may both catch it so: a shot unlike the reference is taken again
+    // for a while, and only the last one counts.
     void ExpectLooksLikeItsReference(const std::string& window, const std::string& name)
     {
-        const fs::path shot = SettledShot(window, name);
         const fs::path reference = kReferences / (name + ".png");
         ASSERT_TRUE(fs::exists(reference)) << "no reference " << reference << "; make it with QX_UPDATE_SCREENS";
-        ASSERT_EQ(ImageSize(shot), ImageSize(reference)) << "the window's size changed";
         const fs::path diff = mProgram->Root() / (name + "-diff.png");
-        const long changed = DifferingPixels(reference, shot, kFuzz, diff);
+        fs::path shot;
+        long changed = -1;
+        WaitUntil(
+            [&] {
+                shot = SettledShot(window, name);
+                changed = ImageSize(shot) == ImageSize(reference) ? DifferingPixels(reference, shot, kFuzz, diff) : -1;
+                return changed >= 0 && changed <= kMostChangedPixels;
+            },
+            20.0);
+        ASSERT_EQ(ImageSize(shot), ImageSize(reference)) << "the window's size changed";
         EXPECT_GE(changed, 0);
         // Kept beside ctest's records of the run: the program's folder goes with the test, and
         // under run-tests.sh so does everything in the test's temporary folder.

@@ -63,10 +63,16 @@ inline void ReleaseInputLeftDown()
     std::system(command.c_str());
 }
 
-// The delay to give `xdotool type` for kana: xdotool types one by binding it to a spare key for
-// the length of the delay, and a window reads the key's meaning only when it handles the key; on a
-// loaded machine a shorter delay lets the binding go before that, and the kana arrive as nothing.
-inline constexpr char kKanaTypeDelay[] = "--delay 400";
+// Puts each character of the text that the display's keymap lacks (kana, say) on a key of its own
+// (see Tests/Support/bind_keys.py), so that `xdotool type` finds it there: left to itself xdotool
+// binds each such character in turn to one spare key, and a window that handles a key only after
+// the next binding reads the next character, or none. Whether it could.
+inline bool BindKeysFor(const std::string& utf8)
+{
+    std::string command = "/usr/bin/python3 '" QX_SOURCE_DIR "/Tests/Support/bind_keys.py' '";
+    command.append(utf8).append("'");
+    return std::system(command.c_str()) == 0;
+}
 
 // Whether the display of $DISPLAY answers programs started beside the test (asked through
 // xdotool, which those tests drive it with). Asked again for a little while: a busy X server may

@@ -88,7 +88,8 @@ TEST(InplaceWindow, TakesAsciiAndJapaneseAndCommitsOnReturn) {
     SEditWindow w("Edit Commit Test");
     w.Start(6);
     // Two kana (four bytes) and two letters fill the six bytes; the last letter is refused.
-    w.Run("type " + std::string(QxTest::kKanaTypeDelay) + " 'ab\xE3\x81\x82\xE3\x81\x84z'");
+    ASSERT_TRUE(QxTest::BindKeysFor("\xE3\x81\x82\xE3\x81\x84"));
+    w.Run("type 'ab\xE3\x81\x82\xE3\x81\x84z'");
     ASSERT_TRUE(WidgetTest::WaitFor([&] { return w.beeps >= 1; }));
     EXPECT_EQ(w.field->GetEditText(), "ab\x82\xA0\x82\xA2");
     w.Run("key Return");

@@ -69,9 +69,8 @@ TEST_F(Editor, ReturnGivesTheTypedTextInShiftJis)
     EXPECT_TRUE(Edit(text, "old", Xdo({"type abc12", "key Return"})));
     EXPECT_EQ(text, "abc12") << Records().Text();
     // Japanese comes back as Shift_JIS; keypad Enter accepts too.
-    EXPECT_TRUE(Edit(text, "", Xdo({"type " + std::string(QxTest::kKanaTypeDelay) + " \xE3\x83\x86",
-                                      "type " + std::string(QxTest::kKanaTypeDelay) + " \xE3\x82\xB9",
-                                      "type " + std::string(QxTest::kKanaTypeDelay) + " \xE3\x83\x88", "key KP_Enter"})));
+    ASSERT_TRUE(QxTest::BindKeysFor("\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"));
+    EXPECT_TRUE(Edit(text, "", Xdo({"type \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "key KP_Enter"})));
     EXPECT_EQ(text, "\x83\x65\x83\x58\x83\x67");
     // The initial text stays when nothing is typed.
     EXPECT_TRUE(Edit(text, "\x83\x65", Xdo({"key Return"})));
@@ -138,17 +137,14 @@ TEST_F(Editor, TheLimitCountsShiftJisBytesAndRefusesWhatShiftJisLacks)
     QX_NEED_TOOLS("xdotool");
     CModalPopupEdit small(5);  // four bytes
     std::string text;
+    ASSERT_TRUE(QxTest::BindKeysFor("\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"));
     std::future<void> beside;
     const auto poll = Platform::Ui::AddTimeout(10, [&beside] {
         if (!Platform::Ui::IsLineEditorShown())
             return true;
         // Two double-byte characters fill it; the third, a letter and an emoji are refused.
         beside = std::async(std::launch::async, [] {
-            for (const char* character : {"\xE3\x83\x86", "\xE3\x82\xB9", "\xE3\x83\x88", "a"}) {
-                std::string command = "xdotool type ";
-                command.append(QxTest::kKanaTypeDelay).append(" ").append(character);
-                std::system(command.c_str());
-            }
+            std::system("xdotool type \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88" "a");
             std::system("xdotool key Return");
         });
         return false;
