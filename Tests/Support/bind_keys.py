@@ -18,31 +18,23 @@ Exits 1 where the display cannot be opened or has too few free keys left (saying
 import ctypes
 import sys
 
+from test_display import close_display, open_display
+
 
 def main():
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
-    try:
-        x11 = ctypes.CDLL("libX11.so.6")
-    except OSError as error:
-        print("bind_keys: %s" % error, file=sys.stderr)
+    opened = open_display("bind_keys")
+    if not opened:
         return 1
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11, display = opened
     x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
     x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
     x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
     x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                            ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
     x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    display = x11.XOpenDisplay(None)
-    if not display:
-        print("bind_keys: cannot open the display", file=sys.stderr)
-        return 1
     low, high = ctypes.c_int(), ctypes.c_int()
     x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
     per = ctypes.c_int()
@@ -66,13 +58,12 @@ def main():
     # One free key is left for xdotool's own bindings.
     if len(wanted) > len(free) - 1:
         print("bind_keys: %d characters to bind, %d free keys" % (len(wanted), len(free)), file=sys.stderr)
-        x11.XCloseDisplay(display)
+        close_display(x11, display)
         return 1
     for sym, code in zip(wanted, free):
         one = (ctypes.c_ulong * 1)(sym)
         x11.XChangeKeyboardMapping(display, code, 1, one, 1)
-    x11.XSync(display, 0)
-    x11.XCloseDisplay(display)
+    close_display(x11, display)
     return 0
 
 

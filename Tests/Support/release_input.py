@@ -7,34 +7,33 @@ window that is gone (BadWindow), and the key stays down. The test display never 
 key would stay down for every later test, and repeat into it. Each test that uses the display
 calls this first.
 
-Prints what it released on standard error; exits 1 when the display cannot be opened.
+Prints what it released on standard error; exits 1, saying why, when the display cannot be opened.
 """
 
 import ctypes
 import sys
 
+from test_display import close_display, open_display
+
 
 def main():
+    opened = open_display("release_input")
+    if not opened:
+        return 1
+    x11, display = opened
     try:
-        x11 = ctypes.CDLL("libX11.so.6")
         xtst = ctypes.CDLL("libXtst.so.6")
     except OSError as error:
         print("release_input: %s" % error, file=sys.stderr)
+        x11.XCloseDisplay(display)
         return 1
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
     x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XQueryKeymap.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
     x11.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
     xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
 
-    display = x11.XOpenDisplay(None)
-    if not display:
-        return 1
     keys = ctypes.create_string_buffer(32)
     x11.XQueryKeymap(display, keys)
     released = []
@@ -52,8 +51,7 @@ def main():
         if mask.value & (1 << (7 + button)):
             xtst.XTestFakeButtonEvent(display, button, 0, 0)
             released.append("button %d" % button)
-    x11.XSync(display, 0)
-    x11.XCloseDisplay(display)
+    close_display(x11, display)
     if released:
         print("release_input: released what was left held down: %s" % ", ".join(released), file=sys.stderr)
     return 0
