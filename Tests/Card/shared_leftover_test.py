@@ -99,7 +99,9 @@ def main():
                        'done; ') if user else ""
             writes = "".join('for m in $QX_CARDS; do echo "$m/%s"; done | "$0" %s%s -%s; ' % (
                 SONG, "--as %s " % user if user else "", write, ' "$1"' if write == "tone" else "") for write in WRITES)
-            jobs.append({"cards": copies, "mount_options": options,
+            # As the card's user, a runtime folder of the user's: the library keeps its records of
+            # hidden copies there, else in /tmp, which inside the kernel is the host's.
+            jobs.append({"cards": copies, "mount_options": options, "runtime_owner": user or "0:0",
                          "command": ["sh", "-c", prelude + writes + "true", args.card_write, wave_path]})
         results = boot(args.uml_run, jobs, work, "writes")
         begin("judging the writes")

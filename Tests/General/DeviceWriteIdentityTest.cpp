@@ -20,6 +20,7 @@
 #include <grp.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,13 +43,25 @@ struct SWriter {
 };
 
 // Runs body in a process of its own as the writer. 0 when body returned true, else the errno it
-// left (255 when none); -1 when the process could not become the writer or did not end.
+// left (255 when none); -1 when the process could not become the writer or did not end. The writer
+// gets a runtime folder of its own while it runs, beside the caller's (inside the card tests'
+// kernel, on that kernel's own file system, where a folder is the user's who made it): without
+// one, the library keeps its records of hidden copies in /tmp under the writer's number, and
+// inside that kernel /tmp is the host's.
 int AsWriter(const SWriter& writer, const std::function<bool()>& body)
 {
+    const char* callers = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path beside = callers != nullptr && callers[0] == '/' ? fs::path(callers).parent_path()
+                                                                    : fs::temp_directory_path();
+    std::string runtime = (beside / ("qx-writer-" + std::to_string(writer.mUser) + "-XXXXXX")).string();
+    if (::mkdtemp(runtime.data()) == nullptr || ::chown(runtime.c_str(), writer.mUser, writer.mGroup) != 0) {
+        return -1;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         const gid_t groups[] = {writer.mFurtherGroup};
-        if (::setgroups(writer.mFurtherGroup != 0 ? 1 : 0, groups) != 0
+        if (::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) != 0
+            || ::setgroups(writer.mFurtherGroup != 0 ? 1 : 0, groups) != 0
             || ::setresgid(writer.mGroup, writer.mGroup, writer.mGroup) != 0
             || ::setresuid(writer.mUser, writer.mUser, writer.mUser) != 0) {
             ::_exit(254);
@@ -58,7 +71,10 @@ int AsWriter(const SWriter& writer, const std::function<bool()>& body)
         ::_exit(done ? 0 : errno != 0 && errno < 254 ? errno : 255);
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    const bool ended = child >= 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+    std::error_code ignored;
+    fs::remove_all(runtime, ignored);
+    if (!ended) {
         return -1;
     }
     return WEXITSTATUS(status) == 254 ? -1 : WEXITSTATUS(status);
