@@ -29,6 +29,11 @@ class OutOfTime(Exception):
     """The test's deadline came before the work it was doing was done."""
 
 
+class TimeOver(Exception):
+    """The time given to work the test can do without (Deadline.given) was over before it was done:
+    never the test's failure."""
+
+
 def process_started():
     """When this process started, by time.monotonic()'s clock: ctest's clock runs from there, and a
     loaded machine may take seconds to start Python and load the test's modules."""
@@ -57,6 +62,8 @@ class Deadline:
         # loaded machine; a tenth of a short deadline.
         self.margin = min(60.0, seconds / 10) if seconds else 0.0
         self.steps, self.at, self.begun = [], 0, False
+        # While work the test can do without runs (given), when its time is over.
+        self.given_until = None
 
     def left(self):
         if not self.seconds:
@@ -65,11 +72,40 @@ class Deadline:
 
     def limit(self, keep=0.0):
         """What a wait may take, keeping keep seconds for the work after it: raises OutOfTime where
-        nothing is left."""
+        nothing is left, or TimeOver where the time given to the work under way is over."""
         left = self.left() - keep
         if left <= 0:
             raise OutOfTime("no time left%s" % (" (%.0f s kept for what comes after)" % keep if keep else ""))
+        if self.given_until is not None:
+            given = self.given_until - time.monotonic()
+            if given <= 0:
+                raise TimeOver("the time given to it was over")
+            return min(left, given)
         return left
+
+    def given(self, seconds):
+        """A scope for work the test can do without, given that many seconds (and no more than the
+        deadline leaves): a tool's wait in it that outlasts them raises TimeOver, and so does the
+        work itself however it spends the time (an alarm, on the main thread), the tool under way
+        killed."""
+        deadline = self
+
+        def over(number, frame):
+            raise TimeOver("the time given to it was over")
+
+        class Given:
+            def __enter__(self):
+                deadline.given_until = time.monotonic() + seconds
+                self.handler = signal.signal(signal.SIGALRM, over)
+                signal.setitimer(signal.ITIMER_REAL, max(0.001, seconds))
+
+            def __exit__(self, *exception):
+                signal.setitimer(signal.ITIMER_REAL, 0)
+                signal.signal(signal.SIGALRM, self.handler)
+                deadline.given_until = None
+                return False
+
+        return Given()
 
     def plan(self, steps):
         """The test's steps, in order, for its report of what it did not get to."""
@@ -140,6 +176,8 @@ def bounded(args, **kwargs):
     try:
         return subprocess.run(args, timeout=None if limit == math.inf else limit, **kwargs)
     except subprocess.TimeoutExpired:
+        if DEADLINE.given_until is not None and DEADLINE.given_until <= time.monotonic():
+            raise TimeOver("%s outlasted the time given to it" % os.path.basename(str(args[0])))
         raise OutOfTime("%s outlasted the time left" % os.path.basename(str(args[0])))
 
 

@@ -9,8 +9,8 @@ its log, and cutN.img for the first states that break a rule (N as the report nu
 With --deadline SECONDS (the test's timeout), it ends itself a margin before, its kernel stopped
 and its folders removed: each boot and tool gets at most what is left, the next writes' boot less
 what their judging keeps. Where the time runs out it says what it did and did not get to and
-fails; the work of the next boot that a case may leave out (step 4), left out because the budget
-was spent, or not judged because the deadline came, is only reported.
+fails; the work of the next boot that a case may leave out (step 4), left out or stopped because
+the budget was spent, or not judged for the time, is only reported.
 
 A case is one write (CASES) on one card layout (LAYOUTS) under one mount (MOUNTS); --kind names
 the first cases, a write on the card they were made on under a desktop's mount; a group
@@ -65,12 +65,15 @@ the first cases, a write on the card they were made on under a desktop's mount; 
    of ours without its long name, the write may also say the card is damaged (changing nothing);
    one that lands must take the name away. The state at the "returned" mark, the damaged ones,
    those with a short name of ours or a lookalike, and a spread of NEEDING_AT_LEAST of those
-   needing a check are always written on, first. Then, as long as the budget
-   (--next-write-budget, cut to what is left of the first half of --deadline, the test's timeout)
-   is not spent by the boot's clock, a few states at a time: more of those needing a check, the
-   torn ones, and the rest, each in an order every beginning of which is spread over them. What a
-   quiet machine's budget would hold bounds that list. Each case says on how many of the states it
-   could have tried it wrote, and what it left out.
+   needing a check are always written on, first. Then every other distinct state is planned, a
+   few at a time, the cases taking turns: those needing a check, the torn ones, and the rest, each
+   in an order every beginning of which is spread over them; the clock alone decides how far the
+   boot gets. Once the budget (--next-write-budget, from the beginning of that work, cut to what is
+   left of the first half of --deadline, the test's timeout) is spent, the kernel stops the write
+   under way and begins no more: the writes it had ended are judged, the rest left out. Their
+   judging is given as long as their part of the boot took (OPTIONAL_JUDGING); what it has no time
+   for is left unjudged. None of that fails a test: each case says on how many of its distinct
+   states it wrote next, and which states it left out and why.
    In the same boot, each state written on that needs a card check or holds a short name of ours
    is checked (fsck.fat -a on a copy) and written on the same way (with its next write, required
    or left out alike): that write must land, and leave a card fsck.fat finds nothing in and no
@@ -113,8 +116,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fat_image  # noqa: E402
 import card_test_common  # noqa: E402
-from card_test_common import (EXIT_OUT_OF_TIME, OutOfTime, add_deadline_argument, bounded, deadline_from,  # noqa: E402
-                              runtime_folder_of_its_own, uml_run_bounded)
+from card_test_common import (EXIT_OUT_OF_TIME, OutOfTime, TimeOver, add_deadline_argument, bounded,  # noqa: E402
+                              deadline_from, runtime_folder_of_its_own, uml_run_bounded)
 
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 TOOLS = os.path.join(SOURCE, "Tests", "General", "Tools")
@@ -1261,18 +1264,19 @@ def mount_job(case):
     return {"mount_options": case.mount.options, "runtime_owner": case.user or "0:0"}
 
 
-def boot(jobs, work, name, cap, keep=0.0, optional_until=None):
+def boot(jobs, work, name, cap, keep=0.0, optional_for=None):
     """Runs the jobs in one boot of the kernel, given what is left of the deadline but keep seconds
     (without a deadline, cap seconds): (results, seconds, failure text or None). Where the time ran out, the results
-    are those of the jobs the kernel got to (the rest have "seconds" None), and the failure says so. No optional
-    group of jobs is started once optional_until seconds are over (those have "left_out")."""
+    are those of the jobs the kernel got to (the rest have "seconds" None), and the failure says so. Optional jobs
+    are stopped, or not begun, once optional_for seconds from the first one's beginning are over (those have
+    "left_out", the one stopped also "stopped")."""
     batch = os.path.join(work, name + ".json")
     results_path = os.path.join(work, name + "-results.json")
     with open(batch, "w") as f:
         json.dump({"jobs": jobs}, f)
     started = time.monotonic()
     booted = uml_run_bounded(UML_RUN, ["--batch", batch, "--results", results_path] + (
-        ["--optional-until", "%.0f" % optional_until] if optional_until is not None else []), keep, cap)
+        ["--optional-for", "%.0f" % optional_for] if optional_for is not None else []), keep, cap)
     seconds = time.monotonic() - started
     if booted.returncode == SKIP:
         # A need of the kernel's found missing only as it booted: the ptrace shim not built or loaded.
@@ -1293,7 +1297,9 @@ def boot(jobs, work, name, cap, keep=0.0, optional_until=None):
     print("(the %s boot's jobs took %s s by the kernel's clock%s)" % (
         name, ", ".join("%.0f" % r["seconds"] if r.get("seconds") is not None else "?" for r in results
                         if not r.get("left_out")),
-        "; %d optional ones left out" % len([r for r in results if r.get("left_out")])
+        "; %d optional ones left out%s" % (len([r for r in results if r.get("left_out")]),
+                                            ", one of them stopped under way" if any(r.get("stopped") for r in results)
+                                            else "")
         if any(r.get("left_out") for r in results) else ""))
     return results, seconds, None
 
@@ -1651,9 +1657,10 @@ def spread_order(items):
 
 # Of the states needing a card check, how many get a next write however short the budget.
 NEEDING_AT_LEAST = 6
-# The next writes a run may leave out go in jobs of this many states: the kernel starts no such
-# job once the time for them is over, so that the cut comes after a few states, not a long list.
-OPTIONAL_STATES_A_JOB = 4
+# The next writes a run may leave out go in jobs of this many states: the kernel stops the job under
+# way once the time for them is over, losing its states, and each job costs the kernel about as
+# much as two states' writes of its own (the tool's start, the job's processes).
+OPTIONAL_STATES_A_JOB = 8
 
 
 def must_write(states):
@@ -1667,31 +1674,16 @@ def must_write(states):
     return [s for s in states if s in chosen]
 
 
-def may_write(states, fit):
-    """The states the next writes may be made on besides must_write's, as many as choose() takes
-    for fit, in the order they are tried: those needing a card check, the torn ones, then the rest,
-    each in spread_order."""
+def may_write(states):
+    """Every other state, in the order the next writes are tried on them while the time lasts: those
+    needing a card check, the torn ones, then the rest, each in spread_order, so that a short time
+    leaves out states between those written on."""
     must = must_write(states)
-    others = [s for s in choose(states, fit) if s not in must]
+    others = [s for s in states if s not in must]
     needing = [s for s in others if s["needs"]]
     torn = [s for s in others if s["problems"] and not s["needs"]]
     rest = [s for s in others if s not in needing and s not in torn]
     return spread_order(needing) + spread_order(torn) + spread_order(rest)
-
-
-def choose(states, fit):
-    """At most fit states, never fewer than those that must be written on: the one at the returned
-    mark, the damaged ones, those with a short name of ours without its long name and those with a
-    hidden item the card's user cannot tell from one on a song file's clusters; then those
-    needing a card check (a spread of them where they are many), the torn ones, and a spread of the
-    rest, in cut order."""
-    first = [s for s in states if s["returned"] or s["damage"] or s["strays"] or s["lookalikes"]]
-    needing = [s for s in states if s["needs"] and s not in first]
-    first += spread(needing, max(NEEDING_AT_LEAST, fit - len(first)))
-    first += [s for s in states if s["problems"] and s not in first][:max(0, fit - len(first))]
-    rest = [s for s in states if s not in first]
-    chosen = first + spread(rest, fit - len(first))
-    return [s for s in states if s in chosen]
 
 
 def next_write_job(case_run, chosen, tool, group=None):
@@ -1796,23 +1788,29 @@ def judge_next_writes(case_run, chosen, result, tool):
     it. On a damaged song folder it must refuse. Where the state holds a short name of ours without
     its long name, a write that lands takes it away only where it is empty, and keeps one that holds
     bytes as it is. As the card's user, the write must refuse (changing nothing) over every hidden
-    item it cannot tell from one on a song file's clusters (lookalikes), and name it."""
+    item it cannot tell from one on a song file's clusters (lookalikes), and name it.
+    Of a job the kernel stopped under way (optional work whose time was over), the writes that had
+    ended are judged, those cut short are not. Returns (refusals, the states judged)."""
     case, work = case_run.case, case_run.work
-    if result["status"] is None:
+    stopped = result.get("stopped")
+    if result["status"] is None and not stopped:
         unmounted = [s["where"] for s, c in zip(chosen, result["cards"]) if not c["mounted"]]
         case_run.fail("the kernel did not mount the states of %s" % "; ".join(unmounted) if unmounted else
                       "the next writes did not run: %s" % (result["stdout"] + result["stderr"])[-2000:])
-        return 0
+        return 0, []
     outputs = outputs_by_card(result["stdout"], len(chosen))
-    read_only, refusals = [], 0
+    read_only, refusals, judged = [], 0, []
     for state, card, output in zip(chosen, result["cards"], outputs):
         where = "the next write on the state of %s" % state["where"]
         succeeded = output.endswith(": done")
         refused = not succeeded and says_damaged(output)
         refusals += refused
         if not output:
-            case_run.fail("%s: the write said nothing (%s)" % (where, result["stderr"][-500:]))
+            # The tool says each card's outcome as its write ends: stopped before, it was cut short.
+            if not stopped:
+                case_run.fail("%s: the write said nothing (%s)" % (where, result["stderr"][-500:]))
             continue
+        judged.append(state)
         after = read_view(state["image"], os.path.join(work, "scratch"))
         if refused:
             # Told the card is damaged, the musician checks it: the check must find what the state left.
@@ -1892,7 +1890,7 @@ def judge_next_writes(case_run, chosen, result, tool):
                 case_run.fail("%s: read back: %s" % (where, check.stdout.decode(errors="replace").strip()))
     for line in read_only[:6]:
         print("[%s] read-only: %s" % (case.name, line))
-    return refusals
+    return refusals, judged
 
 
 def checked_states(case_run, chosen):
@@ -2168,16 +2166,15 @@ def run_cases_by_deadline(runs, tool, work, budget, keep, deadline):
     print("cuts checked at %.0f s" % (time.monotonic() - started))
 
     # The budget is the time the next boot may give to the work a case can do without (the next
-    # writes on a spread of the states, the chains beyond the first): that work is done on this
-    # machine's clock as the boot goes, and is left out where the time is spent. With a deadline,
-    # a machine so busy that the recording and the cuts took much of it leaves the next boot what is
-    # left of its first half.
+    # writes on the states it need not write on, the chains beyond the first), once the required
+    # work is done: that work is planned for every state and done on this machine's clock as the
+    # boot goes, and the kernel stops it where the time is spent. With a deadline, a machine so busy
+    # that the recording and the cuts took much of it gives it no more than what is left of the
+    # first half.
     if deadline.seconds:
         budget = max(0.0, min(budget, deadline.seconds / 2 - (time.monotonic() - started)))
     live = [r for r in runs if r.states]
-    recorded = record_seconds / max(1, len(runs))
-    rooms = [room_for_next_writes(budget, share, len(live)) for share in (recorded, min(recorded, QUIET_RECORDED_WRITE))]
-    plans = {r.case.name: plan_next_writes(r, tool, rooms) for r in live}
+    plans = {r.case.name: plan_next_writes(r, tool) for r in live}
     if live:
         # Each case's required work first, then the groups it may leave out, taken from the cases
         # in turn so that a short time leaves each case the start of its list.
@@ -2193,10 +2190,10 @@ def run_cases_by_deadline(runs, tool, work, budget, keep, deadline):
         # The boot may take what is left of the test's time but for the judging after it, a fifth
         # of what is left, at most 100 s (five times what it was seen to take on a machine loaded
         # to 30 on its 8 cores; without a deadline, three times the budget, at least 600 s). It
-        # starts no optional group once the budget is spent.
+        # stops the optional work under way once the budget is spent, and starts no more.
         deadline.step("the next writes' boot")
         judging = min(100.0, deadline.left() / 5)
-        results, seconds, failure = boot(jobs, work, "next", max(600, budget * 3), judging, optional_until=budget)
+        results, seconds, failure = boot(jobs, work, "next", max(600, budget * 3), judging, optional_for=budget)
         print("the next writes, those after a card check%s in one boot: %.0f s (%.0f s of it for the work a case "
               "may leave out)" % (" and the chained ones" if any(r.chains for r in live) else "", seconds, budget))
         if results is None:
@@ -2206,67 +2203,42 @@ def run_cases_by_deadline(runs, tool, work, budget, keep, deadline):
             for group in order:
                 for unit in group["units"]:
                     unit["results"] = results[unit["at"]:unit["at"] + len(unit["jobs"])]
-            judge_next_boot(live, plans, order, tool, failure, deadline)
+            judge_next_boot(live, plans, order, tool, failure, deadline,
+                            max(0.0, seconds - required_seconds(results, order)))
     deadline.step("the project's checker on the cards the writes left")
     for r in live:
         check_files(r, tool)
 
 
-# A recorded write's share of the recording boot on a quiet machine of two cores, about: what a
-# quiet machine's budget holds bounds the states a case may try a second time, however busy the
-# machine was while it recorded (the clock then decides how many of them are tried).
-QUIET_RECORDED_WRITE = 10.0
+def required_seconds(results, order):
+    """What the required jobs of the boot took by the kernel's clock."""
+    required = {unit["at"] + k for group in order if group["required"] for unit in group["units"]
+                for k in range(len(unit["jobs"]))}
+    return sum(r["seconds"] or 0.0 for k, r in enumerate(results) if k in required)
 
 
-def room_for_next_writes(budget, recorded_write, cases):
-    """How many next writes each case may try (room, a count of writes) and on how many states it
-    may chain later writes, at most: what the budget holds where a state's next write costs the
-    kernel about a third of a recorded write's share of its boot (recorded_write), and so does each
-    step of a chain on a state.
-    Each case chains on at least one state where files share clusters, on more where the budget
-    has room, and writes next on at least 4 states besides those it must write on."""
-    per_state = max(0.3, recorded_write / 3)
-    room = max(0.0, budget - recorded_write) / per_state / max(1, cases)
-    steps = sum(len(chain) for chain in CHAINS.values())
-    return room, max(1, min(CHAINED, int((room - 4) // steps)))
-
-
-def plan_next_writes(case_run, tool, rooms):
-    """The case's work in the next boot (rooms: room_for_next_writes's counts, of which the larger
-    bound what it may try), as groups of jobs, those it requires first: the next
+def plan_next_writes(case_run, tool):
+    """The case's work in the next boot, as groups of jobs, those it requires first: the next
     writes on the states it must write on (must_write), with the writes after a card check on
     those of them that need one, hold a short name of ours or a lookalike; the chains on the first
     state where files share clusters (on every such state where a hidden name lies across two
-    directory sectors). Then the optional groups, in the order they are tried: the next writes on
-    a few more states at a time (may_write, with the writes after a card check where they need
-    one), and after each such group a chain on one more state, while there are any. Each group:
-    {"name", "required", "units": [{"kind": "next", "checked" or "chain", "states" or "records",
-    "jobs"}], "states", "chained"}."""
+    directory sectors). Then the optional groups, in the order they are tried while the budget
+    lasts: the next writes on every other state, a few at a time (may_write, with the writes after
+    a card check where they need one), and after each such group a chain on one more state, while
+    there are any. Each group: {"name", "required", "units": [{"kind": "next", "checked" or
+    "chain", "states" or "records", "jobs"}], "states", "chained"}."""
     r = case_run
     name = r.case.name
     every = r.case.chains_every_shared_state()
-    steps = sum(len(chain) for chain in CHAINS.values())
-    # As many states and chains as the budget holds at the recording's pace, or at a quiet
-    # machine's where that is faster: each count the larger of the two (rooms).
-    fits, most = [], 0
-    for room, chains in rooms:
-        most = max(most, chains)
-        fit = max(4, int(room - steps * len(chained_states(r, None if every else chains))))
-        # A state checked and written on again costs as much as another next write.
-        again = len([s for s in choose(r.states, fit) if s["needs"] or s["strays"] or s["lookalikes"]])
-        if again and len(choose(r.states, fit)) + again > fit:
-            fit = max(4, fit - again)
-        fits.append(fit)
-    fit = max(fits)
-    chain_states = chained_states(r, None if every else most)
+    chain_states = chained_states(r, None if every else CHAINED)
     must_chain = chain_states if every else chain_states[:1]
-    must, may = must_write(r.states), may_write(r.states, fit)
-    r.plan = {"states": len(must) + len(may), "chained": len(chain_states), "distinct": len(r.states)}
+    must, may = must_write(r.states), may_write(r.states)
+    r.plan = {"chained": len(chain_states), "distinct": len(r.states)}
     cuts = lambda states: compress(sorted(s["cut"] for s in states)) or "none"
-    print("[%s] the next boot: next writes on the states of cuts %s required, then those of cuts %s while the "
-          "budget lasts; chains on the states of cuts %s required, then %s" % (
-              name, cuts(must), ", ".join(str(s["cut"]) for s in may) or "none", cuts(must_chain),
-              ", ".join(str(s["cut"]) for s in chain_states if s not in must_chain) or "none"))
+    print("[%s] the next boot: next writes on the states of cuts %s required, then on the other %d (cuts %s) while "
+          "the budget lasts, %s first; chains on the states of cuts %s required, then %s" % (
+              name, cuts(must), len(may), cuts(may), ", ".join(str(s["cut"]) for s in may[:8]) or "none",
+              cuts(must_chain), ", ".join(str(s["cut"]) for s in chain_states if s not in must_chain) or "none"))
 
     def writes(states, group=None):
         units = [{"kind": "next", "states": states, "jobs": [next_write_job(r, states, tool, group)]}]
@@ -2297,85 +2269,126 @@ def plan_next_writes(case_run, tool, rooms):
 
 
 def judge_group(case_run, group, tool):
-    """Judges what the group's jobs did: (refusals of the next writes, [landed, deleted, tried] of
-    the writes after a card check)."""
-    refusals, checked = 0, [0, 0, 0]
+    """Judges what the group's jobs did, as far as they got where the kernel stopped them under way
+    as the time for optional work ended: {"refusals" of the next writes, "checked": [landed,
+    deleted, tried] of the writes after a card check, "written": the states whose next writes were
+    judged, "cut": those whose next writes were stopped or never begun, "chained": the states whose
+    chains ran whole, "unchained": those whose chains did not}."""
+    judged = {"refusals": 0, "checked": [0, 0, 0], "written": [], "cut": [], "chained": [], "unchained": []}
+    ran = lambda unit: all(not result.get("left_out") for result in unit["results"])
     for unit in group["units"]:
         if unit["kind"] == "next":
-            refusals += judge_next_writes(case_run, unit["states"], unit["results"][0], tool)
+            result = unit["results"][0]
+            if result.get("left_out") and not result.get("stopped"):
+                judged["cut"] += unit["states"]
+                continue
+            refusals, written = judge_next_writes(case_run, unit["states"], result, tool)
+            judged["refusals"] += refusals
+            judged["written"] += written
+            judged["cut"] += [s for s in unit["states"] if s not in written]
         elif unit["kind"] == "checked":
-            landed, deleted = judge_checked_writes(case_run, unit["states"], unit["results"][0])
-            checked = [checked[0] + landed, checked[1] + deleted, checked[2] + len(unit["states"])]
+            # After the next writes: where they were stopped, these never began.
+            if ran(unit):
+                landed, deleted = judge_checked_writes(case_run, unit["states"], unit["results"][0])
+                judged["checked"] = [landed, deleted, len(unit["states"])]
         else:
-            judge_chains(case_run, unit["records"], unit["results"], tool)
-    return refusals, checked
+            states = list(dict.fromkeys(record["state"]["cut"] for record in unit["records"]))
+            chained = [s for s in group["chained"] if s["cut"] in states]
+            if ran(unit):
+                judge_chains(case_run, unit["records"], unit["results"], tool)
+                judged["chained"] += chained
+            else:
+                judged["unchained"] += chained
+    return judged
 
 
-def judge_next_boot(live, plans, order, tool, failure, deadline):
+# The judging of the groups a case may leave out is given as long as their part of the boot took,
+# within these bounds: enough, on a quiet machine, for every group the budget let the kernel run,
+# and never enough to hold the test up by more than a minute past its budget.
+OPTIONAL_JUDGING = (20.0, 50.0)
+
+
+def judge_next_boot(live, plans, order, tool, failure, deadline, optional_boot):
     """Judges each case's required groups, then the optional groups that ran, in the order they
-    ran, while the deadline leaves time for them and for what comes after; says for each case how
-    much of what it could have tried it tried and judged, and what it left out and why."""
+    ran, while the time given to them (OPTIONAL_JUDGING, from optional_boot, the seconds their part
+    of the boot took) and the deadline leave time for them and for what comes after; says for each
+    case on how many of its distinct states it wrote next and judged, and what it left out and why.
+    An optional group whose judging runs out of that time is left unjudged, and said to be; what it
+    found wrong before still counts."""
     by_name = {r.case.name: r for r in live}
-    tally = {r.case.name: {"refusals": 0, "checked": [0, 0, 0], "tried": 0, "chained": 0, "left out": [],
-                           "not reached": [], "not judged": []} for r in live}
-    reasons = {"left out": "left out for the budget", "not reached": "not reached as the deadline came",
-               "not judged": "not judged for the deadline"}
+    reasons = {"left out": "left out for the budget", "stopped": "stopped under way as the budget ran out",
+               "not reached": "not reached as the deadline came", "not judged": "not judged for the time"}
+    tally = {r.case.name: dict({"refusals": 0, "checked": [0, 0, 0], "tried": 0, "chained": 0},
+                               **{why: {"states": [], "chained": []} for why in reasons}) for r in live}
+
+    def leave(mine, why, states, chained):
+        mine[why]["states"] += states
+        mine[why]["chained"] += chained
+
     for r in live:
         deadline.step("judging the next writes of " + r.case.name)
         group = plans[r.case.name][0]
         if reached(r, group, failure):
-            count(tally[r.case.name], group, judge_group(r, group, tool))
+            count(tally[r.case.name], judge_group(r, group, tool))
     deadline.step("judging the next writes a case may leave out")
     # Kept for what comes after: the project's checker on each card, and the ending.
     after = 15.0 * len(live)
-    longest = 0.0
+    until = time.monotonic() + min(OPTIONAL_JUDGING[1], max(OPTIONAL_JUDGING[0], optional_boot))
     for group in order:
         if group["required"]:
             continue
         r = by_name[group["case"]]
         mine = tally[r.case.name]
         results = [result for unit in group["units"] for result in unit["results"]]
-        if any(result.get("left_out") for result in results):
-            mine["left out"].append(group)
-        elif any(result.get("seconds") is None for result in results):
+        if all(result.get("left_out") and not result.get("stopped") for result in results):
+            leave(mine, "left out", group["states"], group["chained"])
+            continue
+        if any(result.get("seconds") is None and not result.get("left_out") for result in results):
             # A kernel stopped as the deadline came: the work it did not get to is only reported.
-            mine["not reached"].append(group)
-        elif deadline.left() - after < 2 * longest:
-            mine["not judged"].append(group)
-        else:
-            begun = time.monotonic()
-            count(mine, group, judge_group(r, group, tool))
-            longest = max(longest, time.monotonic() - begun)
+            leave(mine, "not reached", group["states"], group["chained"])
+            continue
+        given = min(until - time.monotonic(), deadline.left() - after)
+        if given <= 0:
+            leave(mine, "not judged", group["states"], group["chained"])
+            continue
+        try:
+            with deadline.given(given):
+                judged = judge_group(r, group, tool)
+        except TimeOver:
+            leave(mine, "not judged", group["states"], group["chained"])
+            continue
+        count(mine, judged)
+        # What the kernel stopped under way, or did not begin once the time was over.
+        leave(mine, "stopped", judged["cut"], judged["unchained"])
     for r in live:
         mine, plan = tally[r.case.name], r.plan
         landed, deleted, tried = mine["checked"]
-        said = "next writes on %d of %d states it could have tried (of %d distinct states); chains on %d of %d" % (
-            mine["tried"], plan["states"], plan["distinct"], mine["chained"], plan["chained"])
-        for why in ("left out", "not reached", "not judged"):
-            if mine[why]:
-                said += "; %s: %s" % (reasons[why], describe_groups(mine[why]))
+        said = "next writes on %d of %d distinct states; chains on %d of %d" % (
+            mine["tried"], plan["distinct"], mine["chained"], plan["chained"])
+        missed = [why for why in reasons if mine[why]["states"] or mine[why]["chained"]]
+        for why in missed:
+            said += "; %s: %s" % (reasons[why], describe_left(mine[why]["states"], mine[why]["chained"]))
         print("[%s] %s; %d said the card is damaged%s" % (
             r.case.name, said, mine["refusals"], "; writes after a card check: %d of %d landed%s" % (
                 landed, tried, ", %d of them once the musician deleted what the refusal named" % deleted
                 if deleted else "") if tried else ""))
-        if mine["left out"] or mine["not reached"] or mine["not judged"]:
+        if missed:
             r.notes.append(said)
 
 
-def describe_groups(groups):
-    states = sorted(s["cut"] for group in groups for s in group["states"])
-    chained = sorted(s["cut"] for group in groups for s in group["chained"])
-    return ", ".join(([("next writes on %d states (cuts %s)" % (len(states), ", ".join(map(str, states))))]
+def describe_left(states, chained):
+    states = sorted(s["cut"] for s in states)
+    chained = sorted(s["cut"] for s in chained)
+    return ", ".join(([("next writes on %d states (cuts %s)" % (len(states), compress(states, 16)))]
                       if states else []) + ([("chains on %d (the states of cuts %s)" % (
-                          len(chained), ", ".join(map(str, chained))))] if chained else []))
+                          len(chained), compress(chained)))] if chained else []))
 
 
-def count(tally, group, judged):
-    refusals, checked = judged
-    tally["refusals"] += refusals
-    tally["checked"] = [a + b for a, b in zip(tally["checked"], checked)]
-    tally["tried"] += len(group["states"])
-    tally["chained"] += len(group["chained"])
+def count(tally, judged):
+    tally["refusals"] += judged["refusals"]
+    tally["checked"] = [a + b for a, b in zip(tally["checked"], judged["checked"])]
+    tally["tried"] += len(judged["written"])
+    tally["chained"] += len(judged["chained"])
 
 
 def reached(case_run, group, failure):
@@ -2397,7 +2410,9 @@ def reached(case_run, group, failure):
         else:
             names.append("%d steps of the chained writes" % len([r for r in unit["results"] if r.get("seconds") is None]))
             required = True
-    said = "the next writes' %s; not reached: %s" % (failure, ", ".join(names))
+    # Without a failure of the boot's, the kernel ended the boot before them on its own.
+    said = "the next writes' %s; not reached: %s" % (
+        failure or "boot ended before the kernel ran them to their end", ", ".join(names))
     if required:
         case_run.fail(said)
         return False
@@ -2439,14 +2454,17 @@ def report(runs, work):
     return 1 if failed else 0
 
 
-def compress(numbers):
-    """1, 2, 3, 7 -> 1-3, 7"""
-    parts, start = [], None
+def compress(numbers, most=None):
+    """1, 2, 3, 7 -> 1-3, 7; with most, at most that many parts, then how many numbers more."""
+    parts, start, shown = [], None, 0
     for i, n in enumerate(numbers):
         if start is None:
             start = n
         if i + 1 == len(numbers) or numbers[i + 1] != n + 1:
+            if most is not None and len(parts) == most:
+                return ", ".join(parts) + " and %d more" % (len(numbers) - shown)
             parts.append(str(start) if start == n else "%d-%d" % (start, n))
+            shown = i + 1
             start = None
     return ", ".join(parts)
 
@@ -2461,10 +2479,8 @@ def main():
     parser.add_argument("--tool")
     parser.add_argument("--keep")
     parser.add_argument("--list", action="store_true")
-    # What the work a case may leave out may take of the second boot, required work included: on a
-    # quiet machine of two cores the required work takes 20 to 50 s, so this leaves the spread of
-    # further states some time there and costs a busy machine, where the required work alone
-    # outlasts it, nothing more than the group under way when it runs out.
+    # What the work a case may leave out may take of the second boot, from its beginning, after the
+    # required work.
     parser.add_argument("--next-write-budget", type=float, default=60)
     add_deadline_argument(parser)
     args = parser.parse_args()

@@ -42,7 +42,7 @@ One command:
 
 Several commands, several cards, one boot (a boot costs seconds, and so does every process
 started inside):
-  uml_run.py --batch JOBS.json --results RESULTS.json [--optional-until SECONDS]
+  uml_run.py --batch JOBS.json --results RESULTS.json [--optional-for SECONDS]
 
   JOBS.json: {"jobs": [{"card": PATH, "command": [ARGV...],
                         "log": PATH (optional), "env": {NAME: VALUE} (optional),
@@ -52,7 +52,8 @@ started inside):
                        ...]}
   A job may name "cards": [PATH, ...] in place of "card": they are all mounted while its command
   runs, at the mount points listed in QX_CARDS (separated by spaces; QX_CARD is the first), and
-  the command runs only when every one mounted. "log" takes a job of one card. Jobs run one
+  the command runs only when every one mounted (by one process for them all: a process costs
+  there). "log" takes a job of one card. Jobs run one
   after another (a card may appear in several). With "writeback", the kernel's flusher writes
   dirty pages back as soon as it can while the job runs, every 10 ms and each page however young
   (vm.dirty_writeback_centisecs 1, vm.dirty_expire_centisecs 0, set before the mount and put back
@@ -60,12 +61,14 @@ started inside):
   flusher meets them, not in the order of the calls that flush them. With "save", each card is
   copied to the path at the same place in the list (null for none) once it is unmounted: the card
   as the job left it, for the jobs after it may change it.
-  A job with "optional" (any name; the jobs of one group stand together in the list, and run all or
-  none) is work the caller can do without: with --optional-until, once that many seconds from the
-  run's start are over, the host makes a file in the run's folder that the kernel looks for (with
-  the shell alone) before each optional group, and leaves out every group not yet begun. A group
-  under way runs to its end. The caller puts its required jobs first, so that the time decides
-  only how much of the rest is done, as it goes and on this machine's clock.
+  A job with "optional" (any name; the jobs of one group stand together in the list) is work the
+  caller can do without: with --optional-for, once that many seconds from the beginning of the
+  first optional job are over (the kernel says when it begins), the host makes a file in the run's
+  folder that the kernel looks for (with the shell alone):
+  the optional job under way is stopped, with every process it started (it runs as a session of
+  its own), and no optional job begins after it, so that the rest of its group and every later
+  group are left out. The caller puts its required jobs first, so that the time decides only how
+  much of the rest is done, as it goes and on this machine's clock, however slow that work is.
   XDG_RUNTIME_DIR is a folder of the boot's own for the user the command's programs run as, named
   by "runtime_owner" (default root), mode 0700, on a tmpfs of the kernel's: nothing a program keeps
   there meets another boot's or the host's (the user's own runtime folder, or /tmp, are the host's
@@ -75,7 +78,7 @@ started inside):
      "cards": [{"mounted", "read_only", "fat_messages"} for each card, in order],
      "stdout": text, "stderr": text, "seconds": how long the job took, by the kernel's clock,
      "left_out": an optional job left out as the time for optional work was over (then "status"
-     and "seconds" are null: not a failure)}
+     and "seconds" are null: not a failure), "stopped": of those, the one stopped under way}
   Exit status 0 when every job was run or left out as above (whatever their statuses), 92, 93 or
   77 as above.
 
@@ -136,6 +139,11 @@ RO_MESSAGE = "Filesystem has been set read-only"
 # Made in the run's folder by the host once the time for optional work is over: no optional group
 # of jobs is started after it.
 STOP_OPTIONAL = "stop-optional"
+# Made in the run's folder by the kernel as the first optional job begins: the time for optional
+# work counts from there.
+OPTIONAL_BEGUN = "optional-begun"
+# Where the kernel names the optional job under way ("PID INDEX"), for the watcher that stops it.
+CURRENT_OPTIONAL = "optional-under-way"
 # Of the time given, what is kept after the kernel is stopped for reading its results and
 # removing the run's folder.
 AFTER_KERNEL = 5.0
@@ -254,6 +262,11 @@ def ensure_log_image(log, card):
             f.write(b"\0" * 4096)
 
 
+def fstab_field(path):
+    """A path as a mount table writes it: the characters that part its fields escaped in octal."""
+    return "".join("\\%03o" % ord(c) if c in " \t\n\\" else c for c in path)
+
+
 def job_script(index, job, work):
     """The shell lines inside the kernel that run one job and leave its results in work/jobN."""
     q = shlex.quote
@@ -271,37 +284,43 @@ def job_script(index, job, work):
     saved = list(job.get("save") or [])
     if len(saved) > len(cards):
         raise ValueError("a job saves at most one copy of each of its cards")
+    # Made here rather than by a process of the kernel's, which costs there: the folders are the host's.
+    for folder in [out] + points:
+        os.makedirs(folder, exist_ok=True)
     lines = ["# job %d" % index,
              # The kernel's clock as the job begins and ends, read without starting a process.
              "read up rest < /proc/uptime; begun=${up%.*}${up#*.}",
-             "mkdir -p %s %s" % (q(out), " ".join(q(p) for p in points)),
              "echo $begun > %s/begun" % q(out),
              "[ -d %s ] || { mkdir -m 0700 %s && chown %s %s; }" % (q(runtime), q(runtime), owner, q(runtime)),
-             "dmesg -C",
              "dm= all=1"]
     if job.get("writeback"):
         lines.append("echo 0 > /proc/sys/vm/dirty_expire_centisecs; echo 1 > /proc/sys/vm/dirty_writeback_centisecs")
-    for i, (card, point) in enumerate(zip(cards, points)):
-        if log:
+    if log:
+        lines += [
+            "card=$(losetup -f --show %s)" % q(cards[0]),
+            "logdev=$(losetup -f --show %s)" % q(log),
+            "dm=qxlog%d" % index,
+            'echo "0 $(blockdev --getsz $card) log-writes $card $logdev" | '
+            'dmsetup create --noudevsync $dm',
+            'target=/dev/dm-$(dmsetup info -c --noheadings -o minor $dm | tr -d " ")',
+            "dmsetup message $dm 0 mark start",
+            "mount -t vfat -o %s $target %s && echo ${target#/dev/} > %s/device0 || all=0" % (
+                q(options), q(points[0]), q(out)),
+        ]
+    else:
+        # Every card of the job mounted by one process, from a table of their own: a process costs
+        # here, about as much as the kernel's own work of mounting a card. Each a loop device that
+        # goes with the unmount; its name is what the kernel's messages name.
+        table = os.path.join(work, "fstab%d" % index)
+        with open(table, "w") as f:
+            for card, point in zip(cards, points):
+                f.write("%s %s vfat loop,%s 0 0\n" % (fstab_field(card), fstab_field(point), options))
+        lines.append("mount -a -T %s 2>/dev/null" % q(table))
+        for i, point in enumerate(points):
             lines += [
-                "card=$(losetup -f --show %s)" % q(card),
-                "logdev=$(losetup -f --show %s)" % q(log),
-                "dm=qxlog%d" % index,
-                'echo "0 $(blockdev --getsz $card) log-writes $card $logdev" | '
-                'dmsetup create --noudevsync $dm',
-                'target=/dev/dm-$(dmsetup info -c --noheadings -o minor $dm | tr -d " ")',
-                "dmsetup message $dm 0 mark start",
-                "mount -t vfat -o %s $target %s && echo ${target#/dev/} > %s/device%d || all=0" % (
-                    q(options), q(point), q(out), i),
-            ]
-        else:
-            # A loop device that goes with the unmount; its name is what the kernel's messages name.
-            lines += [
-                "if mount -t vfat -o loop,%s %s %s; then" % (q(options), q(card), q(point)),
-                "  while read d m rest; do [ \"$m\" = %s ] && echo ${d#/dev/} > %s/device%d; done < /proc/mounts"
-                % (q(point), q(out), i),
-                "else all=0",
-                "fi",
+                "while read -r d m rest; do [ \"$m\" = %s ] && echo ${d#/dev/} > %s/device%d; done < /proc/mounts"
+                % (q(fstab_field(point)), q(out), i),
+                "[ -s %s/device%d ] || all=0" % (q(out), i),
             ]
     env = dict(job.get("env") or {})
     exports = ["  export %s=%s" % (k, shlex.quote(str(v))) for k, v in env.items()]
@@ -313,17 +332,34 @@ def job_script(index, job, work):
         "  . %s/environment" % q(work),
         "  export HOME=%s/home TMPDIR=%s/home XDG_RUNTIME_DIR=%s QX_CARD=%s QX_CARDS=%s QX_LOG_DEVICE=$dm" % (
             q(work), q(work), q(runtime), q(points[0]), q(" ".join(points))),
-    ] + exports + [
-        "  exec %s ) >%s/stdout 2>%s/stderr </dev/null" % (command, q(out), q(out)),
-        "echo $? > %s/status" % q(out),
+    ] + exports
+    if job.get("optional") is None:
+        lines += [
+            "  exec %s ) >%s/stdout 2>%s/stderr </dev/null" % (command, q(out), q(out)),
+            "echo $? > %s/status" % q(out),
+        ]
+    else:
+        # Optional work runs as a session of its own, so that the watcher (init_script) can stop it
+        # whole, the processes it started with it, once the time for optional work is over.
+        current = q(os.path.join(work, CURRENT_OPTIONAL))
+        lines += [
+            "  exec setsid %s ) >%s/stdout 2>%s/stderr </dev/null &" % (command, q(out), q(out)),
+            "echo \"$! %d\" > %s" % (index, current),
+            "wait $!; status=$?",
+            ": > %s" % current,
+            "[ -e %s ] || echo $status > %s/status" % (q(os.path.join(work, "stopped%d" % index)), q(out)),
+        ]
+    lines += [
         "fi",
         # Read-only as the mount table says it, read with the shell alone: a process costs here.
         "while read d m t o rest; do case \"$m $o\" in %s/mnt*\\ ro,*|%s/mnt*\\ ro) echo \"$m\" >> %s/read_only;; esac;"
         " done < /proc/mounts" % (out, out, q(out)),
         "[ -n \"$dm\" ] && dmsetup message $dm 0 mark end",
     ]
-    for point in points:
-        lines.append("umount %s 2>/dev/null || umount -l %s 2>/dev/null" % (q(point), q(point)))
+    # One process for every card; one at a time, and lazily where a card is still busy, only where
+    # that fails.
+    lines.append("umount %s 2>/dev/null || for p in %s; do umount \"$p\" 2>/dev/null || umount -l \"$p\" 2>/dev/null; "
+                 "done" % (" ".join(q(p) for p in points), " ".join(q(p) for p in points)))
     if log:
         lines += ["dmsetup remove $dm", "losetup -d $card", "losetup -d $logdev"]
     if job.get("writeback"):
@@ -332,7 +368,8 @@ def job_script(index, job, work):
     for card, copy in zip(cards, saved):
         if copy:
             lines.append("cp --sparse=always %s %s" % (q(card), q(os.path.abspath(copy))))
-    lines += ["dmesg > %s/dmesg" % q(out),
+    # Read and cleared: the next job's are its own (the boot's were cleared before the first).
+    lines += ["dmesg -c > %s/dmesg" % q(out),
               "read up rest < /proc/uptime; echo ${up%%.*}${up#*.} > %s/ended" % q(out), ""]
     return "\n".join(lines)
 
@@ -356,7 +393,7 @@ def job_groups(jobs):
 
 def init_script(jobs, work, release, check=False):
     q = shlex.quote
-    head = """#!/bin/sh
+    head = """#!/bin/bash
 # The kernel's first process: tells that the kernel booted, sets up devices, runs the jobs, powers
 # off. Mounts made here are the kernel's own; only writes to files reach the host.
 : > %s/booted
@@ -369,6 +406,7 @@ mkdir -p %s/home %s/run
 # The programs' runtime folders: the kernel's own, so that no other boot and nothing of the host's
 # meets what they keep there.
 mount -t tmpfs -o mode=0755 qxrun %s/run
+dmesg -C
 # The flusher's settings as the kernel booted, put back after each job that hurries it.
 expire=$(cat /proc/sys/vm/dirty_expire_centisecs) every=$(cat /proc/sys/vm/dirty_writeback_centisecs)
 """ % (q(work), " ".join(MODULES), release, q(work), q(work), q(work))
@@ -376,22 +414,56 @@ expire=$(cat /proc/sys/vm/dirty_expire_centisecs) every=$(cat /proc/sys/vm/dirty
         head += "grep -qw vfat /proc/filesystems && : > %s/vfat\n" % q(work)
         head += "grep -q ' %s/run tmpfs ' /proc/mounts && : > %s/tmpfs\n" % (work, q(work))
     body = ""
+    stop = q(os.path.join(work, STOP_OPTIONAL))
+    watching = False
     for group, members in job_groups(jobs):
-        scripts = "".join(job_script(i, jobs[i], work) for i in members)
         if group is None:
-            body += scripts
+            body += "".join(job_script(i, jobs[i], work) for i in members)
             continue
-        # Tested with the shell alone as the group begins: the host makes the file once the time
-        # for optional work is over (--optional-until), and a group begun runs to its end.
-        body += "if [ -e %s ]; then\n%selse\n%sfi\n" % (
-            q(os.path.join(work, STOP_OPTIONAL)),
-            "".join(": > %s\n" % q(os.path.join(work, "left-out%d" % i)) for i in members), scripts)
-    tail = """sync
+        if not watching:
+            # The host makes its file once the time for optional work is over (--optional-for);
+            # the watcher looks for it with the shell alone and then stops the optional job under
+            # way, and again any that begins as the file comes. A fifo no one writes is the wait.
+            body += """: > %s
+mkfifo /dev/qx-wait; exec 9<>/dev/qx-wait
+( while [ ! -e %s ]; do read -t 0.1 -u 9; done
+  while :; do
+    pid= index=
+    read -r pid index < %s 2>/dev/null
+    if [ -n "$pid" ]; then : > %s/stopped$index; kill -KILL -- -$pid 2>/dev/null; kill -KILL $pid 2>/dev/null; fi
+    read -t 0.1 -u 9
+  done ) &
+watcher=$!
+""" % (q(os.path.join(work, OPTIONAL_BEGUN)), stop, q(os.path.join(work, CURRENT_OPTIONAL)), q(work))
+            watching = True
+        # No optional job begins once the file is there: the rest of its group is left out too.
+        for i in members:
+            body += "if [ -e %s ]; then\n: > %s\nelse\n%sfi\n" % (
+                stop, q(os.path.join(work, "left-out%d" % i)), job_script(i, jobs[i], work))
+    tail = """[ -n "$watcher" ] && kill -KILL $watcher
+sync
 touch %s/done
 echo o > /proc/sysrq-trigger
 sleep 600
 """ % q(work)
     return head + body + tail
+
+
+def give_optional_work(kernel, work, seconds, until):
+    """Waits for the kernel (while it runs, and not past until, by time.monotonic()) to begin its
+    optional work, and then for that many seconds more; then makes the file that stops it."""
+    begun = None
+    while kernel.poll() is None and time.monotonic() < until:
+        if begun is None and os.path.exists(os.path.join(work, OPTIONAL_BEGUN)):
+            begun = time.monotonic()
+        if begun is not None and time.monotonic() >= begun + seconds:
+            with open(os.path.join(work, STOP_OPTIONAL), "w"):
+                pass
+            return
+        try:
+            kernel.wait(timeout=0.2 if begun is None else max(0.0, min(begun + seconds, until) - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            pass
 
 
 def memory_folder(work):
@@ -421,9 +493,9 @@ def console_tail(console):
     return "\n".join(lines[-CONSOLE_TAIL:])
 
 
-def boot(jobs, mem, timeout, verbose, check=False, optional_until=None):
+def boot(jobs, mem, timeout, verbose, check=False, optional_for=None):
     """Runs the jobs in one boot, within timeout seconds from now, the kernel stopped a few seconds
-    before; no optional group of jobs is started once optional_until seconds from now are over
+    before; optional work is stopped once optional_for seconds from its beginning are over
     (None: every group runs). Returns a record: "results" (one a job, as --batch writes them), "console" (the
     kernel's console), "booted" (its first process ran), "completed" (every job was run and the
     kernel went on to power off), "timed_out" (the kernel was stopped as the time ran out), "vfat"
@@ -462,15 +534,8 @@ def boot(jobs, mem, timeout, verbose, check=False, optional_until=None):
                                       env=dict(os.environ, TMPDIR=memory_folder(work), LD_PRELOAD=preload,
                                                QX_PTRACE_SHIM_COUNTS=counts_path))
             try:
-                if kernel and optional_until is not None:
-                    try:
-                        kernel.wait(timeout=max(0.0, min(begun + optional_until, ends - AFTER_KERNEL)
-                                                - time.monotonic()))
-                    except subprocess.TimeoutExpired:
-                        # The kernel looks for it before each optional group: the work under way
-                        # goes on, and what is left of the time bounds the rest as before.
-                        with open(os.path.join(work, STOP_OPTIONAL), "w"):
-                            pass
+                if kernel and optional_for is not None:
+                    give_optional_work(kernel, work, optional_for, ends - AFTER_KERNEL)
                 if kernel:
                     kernel.wait(timeout=max(0.0, ends - AFTER_KERNEL - time.monotonic()))
             except subprocess.TimeoutExpired:
@@ -512,6 +577,10 @@ def boot(jobs, mem, timeout, verbose, check=False, optional_until=None):
                     "read_only": "%s/mnt%d" % (out, i) in read_only_points or any(RO_MESSAGE in m for m in mine),
                     "fat_messages": mine,
                 })
+            # Stopped under way as the time for optional work ended: left out as a job never begun is.
+            cut_short = os.path.exists(os.path.join(work, "stopped%d" % index))
+            if cut_short:
+                status, started = None, ""
             results.append({
                 "status": int(status) if status and status.strip().isdigit() else None,
                 "mounted": all(c["mounted"] for c in cards),
@@ -521,7 +590,8 @@ def boot(jobs, mem, timeout, verbose, check=False, optional_until=None):
                 "stdout": read("stdout"),
                 "stderr": read("stderr"),
                 "seconds": (int(ended) - int(started)) / 100 if started.isdigit() and ended.isdigit() else None,
-                "left_out": os.path.exists(os.path.join(work, "left-out%d" % index)),
+                "left_out": cut_short or os.path.exists(os.path.join(work, "left-out%d" % index)),
+                "stopped": cut_short,
             })
         return {"results": results, "console": console_text,
                 "booted": os.path.exists(os.path.join(work, "booted")),
@@ -543,7 +613,7 @@ def main():
     parser.add_argument("--results")
     parser.add_argument("--mem", default="384M")
     parser.add_argument("--timeout", type=float, default=900)
-    parser.add_argument("--optional-until", type=float)
+    parser.add_argument("--optional-for", type=float)
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--needs", action="store_true")
@@ -576,7 +646,7 @@ def main():
                  "mount_options": args.mount_options}]
 
     try:
-        run = boot(jobs, args.mem, args.timeout, args.verbose, optional_until=args.optional_until)
+        run = boot(jobs, args.mem, args.timeout, args.verbose, optional_for=args.optional_for)
     except Missing as missing:
         print("uml_run: missing: %s" % missing, file=sys.stderr)
         return EXIT_MISSING
