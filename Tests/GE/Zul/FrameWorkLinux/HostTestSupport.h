@@ -92,6 +92,8 @@ public:
             SetDragging(true);
         } else if (info->mType == CZulMouseInfo::TypeRelease) {
             SetDragging(false);
+            if (onRelease)
+                onRelease();
         }
         return true;
     }
@@ -123,11 +125,14 @@ public:
 
     // Runs inside the press record, before the drag starts (a menu, say).
     static std::function<void()> onPress;
+    // Runs inside the release record.
+    static std::function<void()> onRelease;
     // Runs at every timer tick.
     static std::function<void()> onTick;
 };
 
 inline std::function<void()> CRecorderControl::onPress;
+inline std::function<void()> CRecorderControl::onRelease;
 inline std::function<void()> CRecorderControl::onTick;
 
 class CTestControlFactory : public CZulControlFactory {
@@ -179,6 +184,7 @@ struct CHostFramework {
     {
         Records().Clear();
         CRecorderControl::onPress = nullptr;
+        CRecorderControl::onRelease = nullptr;
         CRecorderControl::onTick = nullptr;
         CZulPanelFactory::sInstance = PanelFactoryA();
         CZulStateBitmap::SetDirectoryName(std::string(QX_FIXTURES_DIR) + "/Script/Host/");

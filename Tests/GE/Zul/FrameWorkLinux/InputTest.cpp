@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,37 +92,61 @@ TEST_F(Input, ADragGivesDragRecordsAndAHoldGivesTicksAndEscapeRecords)
     // delays each tick of either timer by about the same time, so load lowers the ratio (about
     // 6 on a quiet machine, 4 beside busy loops on every core); twice the window's ticks stays
     // well apart from it and from a timer five times slower (about 1.25).
+    using Clock = std::chrono::steady_clock;
     Records().Clear();
     CBaseZulWindow* window = mF.Root("main")->GetWindow();
-    std::chrono::steady_clock::time_point pressed;
+    Clock::time_point pressed;
+    Clock::time_point released;
     int ticksAtPress = 0;
     unsigned ownAtPress = 0;
     // When each tracking tick reached the panel, by this test's clock: the window's own ticks
     // count theirs up first, and the tick that comes with the release is no longer tracking.
-    std::vector<std::chrono::steady_clock::time_point> trackingTicks;
+    std::vector<Clock::time_point> trackingTicks;
     unsigned ownSeen = 0;
     CRecorderControl::onPress = [&] {
-        pressed = std::chrono::steady_clock::now();
+        pressed = Clock::now();
         ticksAtPress = Records().ticks;
         ownAtPress = window->TimerTicks();
         ownSeen = ownAtPress;
     };
+    CRecorderControl::onRelease = [&] { released = Clock::now(); };
     CRecorderControl::onTick = [&] {
-        if (pressed == std::chrono::steady_clock::time_point() || !window->IsTrackingClick())
+        if (pressed == Clock::time_point() || !window->IsTrackingClick())
             return;
         if (window->TimerTicks() != ownSeen)
             ownSeen = window->TimerTicks();
         else
-            trackingTicks.push_back(std::chrono::steady_clock::now());
+            trackingTicks.push_back(Clock::now());
     };
-    Xdo(At(30, 30) + " sleep 0.6 mousedown 1");
-    const bool ticked = WaitFor(
-        [&] { return Records().Has("recorder: mouse 0 30,30 0") && window->TimerTicks() - ownAtPress >= 10; }, 60.0);
-    Xdo("mouseup 1");
+    // When this test's loop began a round: each round gives every source that is due by then,
+    // the tracking timer among them, before the next begins.
+    std::vector<Clock::time_point> rounds;
+    const auto xdoWatched = [&rounds](const std::string& arguments, const std::function<bool()>& until) {
+        auto done =
+            std::async(std::launch::async, [arguments] { return std::system(("xdotool " + arguments).c_str()); });
+        const bool met = WaitFor(
+            [&] {
+                rounds.push_back(Clock::now());
+                return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready && until();
+            },
+            60.0);
+        EXPECT_EQ(done.get(), 0) << arguments;
+        return met;
+    };
+    // Held for 20 of the window's own ticks, about two seconds (longer on a loaded machine), so
+    // that a repeat that stops anywhere in a hold as long as a user's shows.
+    const bool ticked = xdoWatched(At(30, 30) + " sleep 0.6 mousedown 1", [&] {
+        return Records().Has("recorder: mouse 0 30,30 0") && window->TimerTicks() - ownAtPress >= 20;
+    });
+    const bool let = xdoWatched("mouseup 1", [&] { return released != Clock::time_point(); });
     CRecorderControl::onPress = nullptr;
+    CRecorderControl::onRelease = nullptr;
     CRecorderControl::onTick = nullptr;
-    ASSERT_TRUE(Got({"recorder: mouse 0 30,30 0", "recorder: mouse 1 30,30 0"}));
-    const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    ASSERT_TRUE(let && Got({"recorder: mouse 0 30,30 0", "recorder: mouse 1 30,30 0"})) << Records().Text();
+    const auto since = [&pressed](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(t - pressed).count();
+    };
+    const double held = std::chrono::duration<double>(released - pressed).count();
     const int own = static_cast<int>(window->TimerTicks() - ownAtPress);
     // The tick that comes with the release counts among them.
     const int tracking = Records().ticks - ticksAtPress - own;
@@ -127,6 +155,35 @@ TEST_F(Input, ADragGivesDragRecordsAndAHoldGivesTicksAndEscapeRecords)
     EXPECT_TRUE(ticked) << counts;
     EXPECT_GE(tracking, 2 * own) << counts;
     EXPECT_LE(tracking, 70 * held) << counts;
+
+    // The ticks go on from the press to the release, the last one close before it, with no
+    // gap on the way. The timer lays each tick its period after the last one's handling, which
+    // has ended by the loop's next round; a round begun once the tick is due hands it over
+    // before the round after it begins. So a working repeat leaves no gap that two rounds begin
+    // in after a tick was due, and the test gives the tick a period more before it counts them.
+    // A loop held up (a loaded machine) holds back the ticks, the release and the rounds alike:
+    // the gap that makes has no rounds in it, and does not count.
+    const auto period = std::chrono::milliseconds(CBaseZulWindow::kTrackingTickMs);
+    std::vector<Clock::time_point> marks = {pressed};
+    marks.insert(marks.end(), trackingTicks.begin(), trackingTicks.end());
+    marks.push_back(released);
+    int gaps = 0;
+    std::string first;
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        const auto handled = std::upper_bound(rounds.begin(), rounds.end(), marks[i - 1]);
+        if (handled == rounds.end())
+            continue;
+        const auto overdue = std::upper_bound(handled, rounds.end(), *handled + 2 * period);
+        const auto before = std::lower_bound(handled, rounds.end(), marks[i]);
+        if (before - overdue < 2)
+            continue;
+        if (gaps++ == 0)
+            first = "from " + std::to_string(since(marks[i - 1])) + " ms to " + std::to_string(since(marks[i])) +
+                    " ms into the hold, while the loop began " + std::to_string(before - overdue) +
+                    " rounds after the tick was due";
+    }
+    EXPECT_EQ(gaps, 0) << "no tracking tick reached the panel " << first << " (the release at " << since(released)
+                       << " ms); " << counts;
 
     // Nor does a tick reach the panel only now and then: the timer lays each tick its period
     // after the last was handled, so a loaded machine only ever lengthens a spacing, and most of
