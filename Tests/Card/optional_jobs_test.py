@@ -25,8 +25,9 @@ sys.path.insert(0, HERE)
 from card_test_common import (UML_RUN, add_deadline_argument, booted, check_needs, deadline_from,  # noqa: E402
                               ends_by_deadline, plan, begin, run, uml_run_bounded)
 
-# The time given to optional work.
-FOR = 3
+# The time given to optional work: long enough that a kernel slowed by a busy machine has set up the
+# job under way and heard it begin (its cards mounted, its shell started) well before it is stopped.
+FOR = 10
 
 
 def main():
@@ -47,7 +48,7 @@ def main():
         under_way = "sh -c 'sleep 3600' & echo begun; sleep 3600; echo never"
         left = ("if grep -qsa 'slee[p].3600' /proc/[0-9]*/cmdline; then echo 'the stopped job left a process'; "
                 "else echo required; fi")
-        jobs = [{"card": card, "command": ["sh", "-c", "sleep %d; echo required first" % (3 * FOR)]},
+        jobs = [{"card": card, "command": ["sh", "-c", "sleep %d; echo required first" % (FOR + 5)]},
                 {"card": card, "command": ["sh", "-c", under_way], "optional": "under way"},
                 {"card": card, "command": ["sh", "-c", "echo rest of its group"], "optional": "under way"},
                 {"card": card, "command": ["sh", "-c", "echo not to run"], "optional": "after"},
