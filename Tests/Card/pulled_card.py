@@ -2481,7 +2481,7 @@ def main():
     parser.add_argument("--list", action="store_true")
     # What the work a case may leave out may take of the second boot, from its beginning, after the
     # required work.
-    parser.add_argument("--next-write-budget", type=float, default=60)
+    parser.add_argument("--next-write-budget", type=float, default=90)
     add_deadline_argument(parser)
     args = parser.parse_args()
     deadline_from(args.deadline)
