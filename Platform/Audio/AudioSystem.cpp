@@ -371,7 +371,17 @@ public:
             registration->mResting = true;
             ++registration->mStatistics.mRests;
             registration->mStatistics.mLastRestFrame = registration->mStatistics.mFramesWritten;
+            if (mRestAsked)
+                mRestAsked();
         }
+    }
+
+    void SetRestAsked(std::function<void()> asked)
+    {
+        // Under the loop's lock, which the IO thread holds while it serves a request; without a
+        // loop there is no IO thread to read it yet.
+        CLoopLock lock(*this);
+        mRestAsked = std::move(asked);
     }
 
     void Wake()
@@ -383,6 +393,8 @@ public:
             if (!registration->mResting)
                 continue;
             registration->mResting = false;
+            if (registration->mRestChange)
+                ++registration->mStatistics.mWakesBeforeRestTaken;
             EndRest(*registration);
             ++registration->mStatistics.mWakes;
             registration->mWoken = true;
@@ -975,6 +987,7 @@ private:
 
     std::vector<std::unique_ptr<SIoRegistration>> mRegistrations; // under the loop's lock
     SIoRegistration* mServing = nullptr;                          // the loop's thread only
+    std::function<void()> mRestAsked;                             // under the loop's lock
 
     std::mutex mQueueMutex;
     std::condition_variable mQueueCondition;
@@ -1167,6 +1180,11 @@ void WakeDevices()
 bool IsDeviceResting(DeviceId device, IOProc proc)
 {
     return CSystem::Instance().IsResting(device, proc);
+}
+
+void SetRestAskedForTesting(std::function<void()> asked)
+{
+    CSystem::Instance().SetRestAsked(std::move(asked));
 }
 
 SStreamStatistics GetStreamStatistics(DeviceId device, IOProc proc)

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Platform::Audio {
@@ -74,6 +75,10 @@ void RestServedDevice();
 void WakeDevices();
 // Whether the device's stream rests now (tests and diagnostics).
 bool IsDeviceResting(DeviceId device, IOProc proc);
+// Called on the IO thread whenever a stream has asked the server to rest, before the server can
+// have answered: tests wake the stream in that instant, from another thread (the call holds what
+// a wake waits for, so it must not wait itself). Null removes it.
+void SetRestAskedForTesting(std::function<void()> asked);
 
 // What one running stream has met since it started.
 struct SStreamStatistics {
@@ -94,6 +99,9 @@ struct SStreamStatistics {
     std::uint64_t mLateWakeUnderruns = 0;
     std::uint64_t mRests = 0;              // times it rested while nothing was to sound
     std::uint64_t mWakes = 0;              // times a rest ended
+    // Of those, the ones that came before the server had answered the rest: the stream is
+    // uncorked behind the cork still on its way.
+    std::uint64_t mWakesBeforeRestTaken = 0;
     std::uint64_t mRequests = 0;           // write requests served
     // Of those, the ones served while it rested, more than a tenth of a second after the server
     // took the rest: a corked stream is asked for nothing, so each is a wake of the process that
