@@ -85,6 +85,9 @@ struct SIoRegistration {
     pa_operation* mRestChange = nullptr;
     bool mRestTaken = false;
     std::uint64_t mRestTakenAt = 0; // when the server answered it, in microseconds
+    // The uncork of the last wake while the server has not answered it, and when it was asked.
+    pa_operation* mWakeChange = nullptr;
+    std::uint64_t mWakeAskedAt = 0;
     // Where the stream stood when the last wake came.
     bool mWoken = false;
     std::uint64_t mWakeFrame = 0;
@@ -404,8 +407,11 @@ public:
                 continue;
             // What was queued before the rest plays first, as it would have without the rest: the
             // wait is the stream's latency, and nothing rendered while it rested is dropped.
-            if (pa_operation* operation = pa_stream_cork(registration->mStream, 0, nullptr, nullptr))
-                pa_operation_unref(operation);
+            EndWake(*registration);
+            registration->mStatistics.mLastWakeAnswered = false;
+            registration->mWakeAskedAt = NowMicroseconds();
+            registration->mWakeChange
+                = pa_stream_cork(registration->mStream, 0, &CSystem::OnWakeTaken, registration.get());
         }
     }
 
@@ -535,6 +541,26 @@ private:
         registration->mRestTakenAt = NowMicroseconds();
     }
 
+    // On the loop's thread, when the server has taken the stream up again after a rest.
+    static void OnWakeTaken(pa_stream*, int, void* user)
+    {
+        auto* registration = static_cast<SIoRegistration*>(user);
+        pa_operation_unref(registration->mWakeChange);
+        registration->mWakeChange = nullptr;
+        registration->mStatistics.mLastWakeAnswered = true;
+        registration->mStatistics.mLastWakeAnswerMicroseconds = NowMicroseconds() - registration->mWakeAskedAt;
+    }
+
+    // Under the loop's lock: an uncork not yet answered is answered to nobody.
+    static void EndWake(SIoRegistration& registration)
+    {
+        if (registration.mWakeChange) {
+            pa_operation_cancel(registration.mWakeChange);
+            pa_operation_unref(registration.mWakeChange);
+            registration.mWakeChange = nullptr;
+        }
+    }
+
     // Under the loop's lock: a cork not yet answered is answered to nobody.
     static void EndRest(SIoRegistration& registration)
     {
@@ -550,6 +576,7 @@ private:
     void CloseStream(SIoRegistration& registration)
     {
         EndRest(registration);
+        EndWake(registration);
         if (registration.mLatencyChange) {
             pa_operation_cancel(registration.mLatencyChange);
             pa_operation_unref(registration.mLatencyChange);

@@ -102,6 +102,11 @@ struct SStreamStatistics {
     // Of those, the ones that came before the server had answered the rest: the stream is
     // uncorked behind the cork still on its way.
     std::uint64_t mWakesBeforeRestTaken = 0;
+    // Whether the server has answered the last wake, and how long it took to from when the wake
+    // asked: a sound on a resting stream waits for that, which a busy machine can hold the server
+    // up in.
+    bool mLastWakeAnswered = false;
+    std::uint64_t mLastWakeAnswerMicroseconds = 0;
     std::uint64_t mRequests = 0;           // write requests served
     // Of those, the ones served while it rested, more than a tenth of a second after the server
     // took the rest: a corked stream is asked for nothing, so each is a wake of the process that
