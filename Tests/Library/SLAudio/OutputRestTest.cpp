@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,15 +91,21 @@ std::string Describe(const std::vector<std::pair<std::size_t, std::size_t>>& run
 }
 
 // The sink's monitor recorded from construction to Stop, one frame of the file for each frame
-// the sink played.
+// the sink played. A timed one also notes, every half millisecond, how many frames the recorder
+// had written by when, which places the recording's frames on the steady clock (FrameTime).
 class CMonitorRecording {
 public:
-    CMonitorRecording(const std::string& sink, const std::string& name)
+    CMonitorRecording(const std::string& sink, const std::string& name, bool timed = false)
         : mPath(std::filesystem::temp_directory_path()
                 / ("qx_output_rest_" + name + "_" + std::to_string(getpid()) + ".raw")),
           mRecorder(sink + ".monitor", mPath)
     {
+        if (timed)
+            mNoter = std::thread([this] { NoteGrowth(); });
     }
+    ~CMonitorRecording() { StopNoting(); }
+    CMonitorRecording(const CMonitorRecording&) = delete;
+    CMonitorRecording& operator=(const CMonitorRecording&) = delete;
 
     // Once the recorder hears the monitor: a sound before would go unrecorded.
     bool Hears()
@@ -107,13 +116,80 @@ public:
     // Stopped once it holds the number of clicks given and a tenth of a second after the last.
     std::vector<std::int16_t> Stop(std::size_t clicks = 1)
     {
-        return mRecorder.StopOnceItHolds(
-            [&](const std::vector<std::int16_t>& left) { return AudioTest::HoldsClicks(left, clicks); });
+        std::vector<std::int16_t> left = mRecorder.StopOnceItHolds(
+            [&](const std::vector<std::int16_t>& samples) { return AudioTest::HoldsClicks(samples, clicks); });
+        StopNoting();
+        return left;
+    }
+
+    // When the sink took a frame of the recording from the streams it mixes, by the steady clock;
+    // of a timed recording, once stopped. The sink takes one frame after the other at the pace of
+    // that clock and hands each to its monitor as it takes it; the recorder writes it some time
+    // later, never before. So the least of the times the file was seen to grow less the frames it
+    // then held bounds where the recording began, however late the recorder writes, and the
+    // recorder's prompt writes come close to it: many are seen in the half second up to `until`,
+    // which is all that is looked at, so that the places stay those of the frames around it. Nor
+    // is growth before `since`, when the streams the sink plays last came or went: the sink takes
+    // frames ahead of its clock by as much as the latencies they ask for let it. Frames the
+    // recorder loses before a frame place it earlier than it was, never later. Empty where the
+    // file was not seen to grow in that time.
+    std::optional<Clock::time_point> FrameTime(std::size_t frame, Clock::time_point since,
+                                               Clock::time_point until) const
+    {
+        std::optional<Clock::duration> began;
+        for (const SGrowth& growth : mGrowth) {
+            if (growth.mAt > until || growth.mAt < since || growth.mAt + kFrameTimeSpan < until)
+                continue;
+            const Clock::duration at = growth.mAt.time_since_epoch() - Frames(growth.mFrames);
+            began = began ? std::min(*began, at) : at;
+        }
+        if (!began)
+            return std::nullopt;
+        return Clock::time_point(*began + Frames(frame));
     }
 
 private:
+    static constexpr Clock::duration kFrameTimeSpan = std::chrono::milliseconds(500);
+
+    struct SGrowth {
+        Clock::time_point mAt;
+        std::size_t mFrames;
+    };
+
+    static Clock::duration Frames(std::size_t frames)
+    {
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(frames) / kRate));
+    }
+
+    void NoteGrowth()
+    {
+        std::size_t frames = 0;
+        while (!mStopNoting.load()) {
+            std::error_code error;
+            const std::uintmax_t bytes = std::filesystem::file_size(mPath, error);
+            // Taken once the size is known: the frames were written by then.
+            const Clock::time_point now = Clock::now();
+            if (!error && bytes / 4 != frames) {
+                frames = static_cast<std::size_t>(bytes / 4);
+                mGrowth.push_back({now, frames});
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    void StopNoting()
+    {
+        mStopNoting.store(true);
+        if (mNoter.joinable())
+            mNoter.join();
+    }
+
     std::filesystem::path mPath;
     CRecorder mRecorder;
+    std::vector<SGrowth> mGrowth; // the noting thread's until it is stopped
+    std::atomic<bool> mStopNoting{false};
+    std::thread mNoter;
 };
 
 // What is wrong with a recording that should hold one click, whole; empty when nothing is.
@@ -353,6 +429,286 @@ bool GapsWhereTheServerRanDry(const std::vector<std::pair<std::size_t, std::size
     return heard + 2 + gaps * reach >= loudFrames && heard <= loudFrames + gaps * reach;
 }
 
+// How long the calling thread has waited for a processor while it could run, since it began, as
+// the kernel counts it; negative where the kernel does not say. A busy machine holds a thread up
+// that way; a thread that waits for something sleeps instead, which this leaves out.
+std::chrono::nanoseconds WaitedForAProcessor()
+{
+    const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::chrono::nanoseconds(-1);
+    char text[128];
+    const ssize_t length = read(file, text, sizeof text - 1);
+    close(file);
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (length <= 0)
+        return std::chrono::nanoseconds(-1);
+    text[length] = '\0';
+    if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+        return std::chrono::nanoseconds(-1);
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(waiting));
+}
+
+// A pad hit as a test made it, and the stream it met.
+struct SHit {
+    Clock::time_point mAt;
+    // When the hit had been made: a busy machine may hold the hitting thread up between the two,
+    // and the click comes that much later than mAt without any fault of the player's.
+    Clock::time_point mMade;
+    // How long of that the thread waited for a processor (negative where the kernel does not say);
+    // the rest it spent making the hit, waiting for whatever the hit waited for.
+    std::chrono::nanoseconds mPreempted{0};
+    bool mAfterRest = false;
+    // Of a hit on a resting stream, how long the server took to answer its wake (negative where it
+    // did not answer): the stream was not taken up again before.
+    std::chrono::microseconds mServer{0};
+    std::uint64_t mRests = 0;  // the rests the stream had taken when it was made
+    std::uint64_t mBuffer = 0; // the stream's granted latency then, which only underruns raise
+    std::uint64_t mAsked = 0;  // the latency it asked for then, the buffer and the sink's own part
+    bool mLongest = false;     // the stream then asked for the longest latency it may have
+    // The frames written just before and just after it was made: its click begins between.
+    std::uint64_t mFrom = 0;
+    std::uint64_t mTo = 0;
+};
+
+// A hit on the stream as the statistics give it.
+SHit HitOn(const SStreamStatistics& stream, bool afterRest)
+{
+    SHit hit;
+    hit.mAfterRest = afterRest;
+    hit.mRests = stream.mRests;
+    hit.mBuffer = stream.mGrantedLatencyMicroseconds;
+    hit.mAsked = stream.mTargetLatencyMicroseconds;
+    hit.mLongest = stream.mTargetLatencyMicroseconds >= Platform::Audio::kMaximumLatencyMicroseconds;
+    hit.mFrom = stream.mFramesWritten;
+    return hit;
+}
+
+// Makes the hit on the calling thread, timing it; false where the player refused it.
+bool Make(CRestingPlayer& player, SHit& hit)
+{
+    const std::chrono::nanoseconds waited = WaitedForAProcessor();
+    hit.mAt = Clock::now();
+    const bool made = player.Hit();
+    hit.mMade = Clock::now();
+    const std::chrono::nanoseconds waitedSince = WaitedForAProcessor();
+    hit.mPreempted = waited.count() < 0 || waitedSince.count() < 0 ? std::chrono::nanoseconds(-1)
+                                                                  : waitedSince - waited;
+    return made;
+}
+
+// Of a hit on a resting stream, once the stream has woken since it had `wakes` wakes: how long the
+// server took to answer the wake. False where the stream did not wake.
+bool NoteWake(CRestingPlayer& player, std::uint64_t wakes, SHit& hit)
+{
+    SStreamStatistics stream;
+    const bool woke = WaitFor(
+        [&] {
+            stream = player.Statistics();
+            return stream.mWakes > wakes && stream.mLastWakeAnswered;
+        },
+        5000);
+    hit.mServer = woke ? std::chrono::microseconds(stream.mLastWakeAnswerMicroseconds) : std::chrono::microseconds(-1);
+    return stream.mWakes > wakes;
+}
+
+// The clicks of a recording matched to the hits that made them. Where the server ran dry a click
+// may be lost without any fault of the player (the wakes' own test judges them), so the clicks are
+// matched to the hits rather than counted off: each hit's is the first heard within 120 ms of one
+// offset past it (hits are 150 ms apart at the least), and later by as long as the hitting thread
+// took to make the hit; the offset that matches the most hits, the least of those. Hits are timed
+// from the first one, clicks from where the recording began.
+class CClicksHeard {
+public:
+    CClicksHeard(const std::vector<std::int16_t>& left, const std::vector<SHit>& hits) : mHits(hits)
+    {
+        for (const long onset : AudioTest::Onsets(left, 1000))
+            mClicks.push_back(onset);
+        for (const SHit& hit : hits)
+            for (const long click : mClicks) {
+                const double candidate = Seconds(click) - MadeAt(hit);
+                const auto count = static_cast<std::size_t>(std::count_if(
+                    hits.begin(), hits.end(), [&](const SHit& h) { return DelayAt(h, candidate) >= 0.0; }));
+                if (count > mMatched || (count == mMatched && candidate < mOffset)) {
+                    mMatched = count;
+                    mOffset = candidate;
+                }
+            }
+    }
+
+    // Where the click of a hit begins in the recording; -1 where the recording holds none.
+    long Click(const SHit& hit) const { return ClickAt(hit, mOffset); }
+    // Seconds from the hit to its click, counted as though the recording began with the first hit,
+    // taken at the offset given; negative where it holds no click.
+    double DelayAt(const SHit& hit, double offset) const
+    {
+        const long click = ClickAt(hit, offset);
+        return click < 0 ? -1.0 : Seconds(click) - MadeAt(hit);
+    }
+    double Offset() const { return mOffset; }
+    std::size_t Matched() const { return mMatched; }
+
+private:
+    static constexpr double kWindow = 0.12;
+
+    static double Seconds(long frame) { return static_cast<double>(frame) / kRate; }
+    double MadeAt(const SHit& hit) const { return std::chrono::duration<double>(hit.mAt - mHits[0].mAt).count(); }
+    static double HeldUp(const SHit& hit) { return std::chrono::duration<double>(hit.mMade - hit.mAt).count(); }
+
+    long ClickAt(const SHit& hit, double offset) const
+    {
+        const auto click = std::lower_bound(mClicks.begin(), mClicks.end(), MadeAt(hit) + offset,
+                                            [](long frame, double at) { return Seconds(frame) < at; });
+        return click != mClicks.end() && Seconds(*click) <= MadeAt(hit) + offset + kWindow + HeldUp(hit) ? *click
+                                                                                                        : -1;
+    }
+
+    const std::vector<SHit>& mHits;
+    std::vector<long> mClicks; // where each click of the recording begins
+    double mOffset = 0.0;
+    std::size_t mMatched = 0;
+};
+
+// The hits whose click neither of two recordings side by side holds, where no underrun excuses
+// them, one line each; those excused go to `excused`. A busy machine can make a recorder lose
+// frames, and a click with them, which the other still holds, while a hit the player lost is
+// missing from both. An underrun excuses one unheard hit, whose click would have sounded where the
+// server ran dry: from a buffer's length before that frame (what the server mixes again as it
+// catches up) to two after it (what it plays late once the stream is refilled). A hit lost
+// anywhere else is the player's, whatever ran dry elsewhere; so is one lost beside an underrun the
+// IO thread answered late.
+std::string UnheardHits(const std::vector<SHit>& hits, const CClicksHeard& first, const CClicksHeard& second,
+                        const std::vector<SStreamStatistics::SUnderrun>& underruns, std::string& excused)
+{
+    const auto reach = AudioTest::UnderrunReach(static_cast<std::uint64_t>(kRate));
+    std::vector<bool> spent(underruns.size(), false);
+    std::string unexcused;
+    for (const SHit& hit : hits) {
+        if (first.Click(hit) >= 0 || second.Click(hit) >= 0)
+            continue;
+        const std::string which = std::string(hit.mAfterRest ? "the hit after a rest" : "the hit in steady play")
+            + " at " + Tenths(std::chrono::duration<double>(hit.mAt - hits[0].mAt).count())
+            + " ms (its click from frame " + std::to_string(hit.mFrom) + " to " + std::to_string(hit.mTo) + ")";
+        std::size_t by = 0;
+        while (by < underruns.size()
+               && (spent[by] || underruns[by].mLate || underruns[by].mFrame + 2 * reach < hit.mFrom
+                   || underruns[by].mFrame > hit.mTo + kClickFrames + reach))
+            ++by;
+        if (by == underruns.size()) {
+            unexcused += "\n  " + which;
+            continue;
+        }
+        spent[by] = true;
+        excused += "\n  " + which + ", the server running dry at frame " + std::to_string(underruns[by].mFrame);
+    }
+    return unexcused;
+}
+
+// Whether the server ran dry near where the hit's click was, so that it may have played the click
+// late: it plays what comes after late until it has caught up. An underrun the IO thread answered
+// late counts only where `late` says.
+bool NearAnUnderrun(const SHit& hit, const std::vector<SStreamStatistics::SUnderrun>& underruns, bool late)
+{
+    const auto reach = AudioTest::UnderrunReach(static_cast<std::uint64_t>(kRate));
+    return std::any_of(underruns.begin(), underruns.end(), [&](const SStreamStatistics::SUnderrun& underrun) {
+        return (late || !underrun.mLate) && underrun.mFrame + 2 * reach >= hit.mFrom
+            && underrun.mFrame <= hit.mTo + kClickFrames + reach;
+    });
+}
+
+// How much later than the latency it allows (LateHits) a pad hit may reach the sink: the phase of
+// the hit against the sink's own blocks, the wake's work after a rest and the recording's clock
+// (FrameTime places a frame up to one of the sink's blocks early) take a millisecond or two. A hit
+// held back by more than a few milliseconds before its voice is added, a voice that starts late by
+// as much, or a buffer longer by as much than the statistics say exceeds it.
+constexpr std::chrono::milliseconds kOnTimeMargin(5);
+
+// The recordings of the hits, each with its clicks as matched to them.
+using SHeardIn = std::pair<const CMonitorRecording*, const CClicksHeard*>;
+
+// The hits whose click the sink took more than the margin later than the latency allows after the
+// hit began, one line each; empty where none did. In steady play the click waits behind what the
+// stream's buffer holds, the latency the server granted it. On a resting stream it waits for the
+// server to take the stream up again, and then behind the buffer and what the sink took ahead of
+// its clock meanwhile, which the sink's own part of the latency bounds: the latency the stream
+// asked for is the two together. A hit's click is timed in the recordings that hold it, placed on
+// the steady clock (CMonitorRecording::FrameTime), the earlier where both do, since a recorder that
+// lost frames after the click may place it late; less when the hit began, the time the hitting
+// thread waited for a processor meanwhile and the time the server took to answer the wake, which
+// are a busy machine's doing. Whatever else the hit waited for counts, and so does all from the
+// voice to the sink. A hit near where the server ran dry though the IO thread answered in time is
+// not timed, nor is one whose recordings were not seen to grow before it, since the sink's streams
+// last came or went (`since`), nor one whose wake the server did not answer: those go to
+// `untimed`. `timed` counts the others.
+std::string LateHits(const std::vector<SHit>& hits, const std::vector<SHeardIn>& heard, Clock::time_point since,
+                     const std::vector<SStreamStatistics::SUnderrun>& underruns, std::string& untimed,
+                     std::size_t& timed)
+{
+    const auto milliseconds = [](auto duration) { return Tenths(std::chrono::duration<double>(duration).count()); };
+    std::string late;
+    timed = 0;
+    for (const SHit& hit : hits) {
+        const std::string which = std::string(hit.mAfterRest ? "the hit after a rest" : "the hit in steady play")
+            + " at " + milliseconds(hit.mAt - hits[0].mAt) + " ms";
+        bool clicked = false;
+        std::optional<Clock::duration> delay;
+        for (const auto& [recording, clicks] : heard) {
+            const long click = clicks->Click(hit);
+            clicked = clicked || click >= 0;
+            if (click < 0)
+                continue;
+            if (const auto at = recording->FrameTime(static_cast<std::size_t>(click), since, hit.mAt))
+                delay = delay ? std::min(*delay, *at - hit.mAt) : *at - hit.mAt;
+        }
+        if (!clicked)
+            continue; // judged as unheard
+        if (!delay) {
+            untimed += "\n  " + which + ": the recordings that hold its click were not seen to grow before it";
+            continue;
+        }
+        if (NearAnUnderrun(hit, underruns, false)) {
+            untimed += "\n  " + which + ": the server ran dry near its click";
+            continue;
+        }
+        if (hit.mServer.count() < 0) {
+            untimed += "\n  " + which + ": the server did not answer its wake";
+            continue;
+        }
+        ++timed;
+        const Clock::duration own = *delay - std::chrono::duration_cast<Clock::duration>(hit.mPreempted) - hit.mServer;
+        const std::uint64_t allowed = hit.mAfterRest ? std::max(hit.mAsked, hit.mBuffer) : hit.mBuffer;
+        if (own > std::chrono::microseconds(allowed) + kOnTimeMargin)
+            late += "\n  " + which + ": " + milliseconds(own) + " ms (" + milliseconds(*delay) + " ms, the thread "
+                + "held up for " + milliseconds(hit.mPreempted) + " ms of it, the server for "
+                + milliseconds(hit.mServer) + " ms), in a buffer of " + std::to_string(hit.mBuffer)
+                + " us, the latency asked " + std::to_string(hit.mAsked) + " us";
+    }
+    return late;
+}
+
+// Fails the test where hits reached the sink late (LateHits), and skips it where no hit could be
+// timed.
+void JudgeOnTime(const std::vector<SHit>& hits, const std::vector<SHeardIn>& heard, Clock::time_point since,
+                 const std::vector<SStreamStatistics::SUnderrun>& underruns, const std::string& found)
+{
+    if (std::any_of(hits.begin(), hits.end(), [](const SHit& hit) { return hit.mPreempted.count() < 0; })) {
+        QxTest::PartNeedMissing("hits not timed: the kernel does not say how long a thread waited for a processor "
+                                "(/proc/thread-self/schedstat)");
+        return;
+    }
+    std::string untimed;
+    std::size_t timed = 0;
+    const std::string late = LateHits(hits, heard, since, underruns, untimed, timed);
+    EXPECT_EQ(late, "") << "hits reached the sink more than " << kOnTimeMargin.count() << " ms later than the "
+                        << "latency allows after they began (the buffer in steady play, the latency asked on a "
+                        << "resting stream), what the hitting thread waited for a processor and the server for its "
+                        << "wake taken off" << (untimed.empty() ? "" : "; not timed:") << untimed << "\n  (" << found
+                        << ")";
+    if (timed == 0 && !::testing::Test::HasFailure())
+        GTEST_SKIP() << "no hit timed:" << untimed << "\n  (" << found << ")";
+}
+
 } // namespace
 
 TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole)
@@ -425,7 +781,7 @@ TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole
         << " rests; underruns " << Describe(KeptUnderruns(last));
 }
 
-TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
+TEST(OutputRest, APadHitSoundsWithinTheLatencyAndAfterARestAsSoonAsInSteadyPlay)
 {
     QX_REQUIRE_AUDIO_SERVER();
     // Started once the recorder hears the sink, so that hits before the stream first rests are
@@ -433,34 +789,21 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     CRestingPlayer player("qx_rest_latency_test", Click(), false);
     // Two recordings side by side: a busy machine can make a recorder lose frames, and a click
     // with them, which the other still holds, while a hit the player lost is missing from both.
-    CMonitorRecording recording(player.SinkName(), "latency");
-    CMonitorRecording second(player.SinkName(), "latency_second");
+    CMonitorRecording recording(player.SinkName(), "latency", true);
+    CMonitorRecording second(player.SinkName(), "latency_second", true);
     if (!recording.Hears() || !second.Hears())
         QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
     ASSERT_TRUE(player.Start());
+    const Clock::time_point started = Clock::now();
 
-    struct SHit {
-        Clock::time_point mAt;
-        // When the hit had been made: a busy machine may hold this thread up between the two, and
-        // the click comes that much later than mAt without any fault of the player's.
-        Clock::time_point mMade;
-        bool mAfterRest;
-        std::uint64_t mRests;  // the rests the stream had taken when it was made
-        std::uint64_t mBuffer; // the stream's granted latency then, which only underruns raise
-        bool mLongest;         // the stream then asked for the longest latency it may have
-        // The frames written just before and just after it was made: its click begins between.
-        std::uint64_t mFrom;
-        std::uint64_t mTo;
-    };
     std::vector<SHit> hits;
     const auto hit = [&](bool afterRest) {
         const SStreamStatistics stream = player.Statistics();
-        hits.push_back({Clock::now(), {}, afterRest, stream.mRests, stream.mGrantedLatencyMicroseconds,
-                        stream.mTargetLatencyMicroseconds >= Platform::Audio::kMaximumLatencyMicroseconds,
-                        stream.mFramesWritten, 0});
-        const bool made = player.Hit();
-        hits.back().mMade = Clock::now();
+        hits.push_back(HitOn(stream, afterRest));
+        const bool made = Make(player, hits.back());
         hits.back().mTo = player.Statistics().mFramesWritten;
+        if (afterRest)
+            NoteWake(player, stream.mWakes, hits.back());
         return made;
     };
 
@@ -494,97 +837,38 @@ TEST(OutputRest, APadHitAfterARestSoundsAsSoonAsOneInSteadyPlay)
     const std::vector<std::int16_t> other = second.Stop(hits.size());
     const SStreamStatistics stream = player.Statistics();
 
-    // From a hit to its sound: where the monitor's recording holds the click, less when the hit
-    // was made. The sink plays one frame of the recording after the other at its clock, the
-    // system's steady one, and keeps what the recorder has not read yet, so a click's frame in
-    // the recording gives when it was played, up to where the recording began, the same for
-    // every hit, however late the recorder reads it. The difference between the two kinds
-    // of hit needs no more: the best of each kind, since a busy machine only ever adds delay
-    // (to the test's thread between the time taken and the hit, to the parts between the hit and
-    // the sound), and one hit of each kind that met no such delay is enough for the comparison.
-    // The two kinds share the stream's buffer, which the stream lengthens after an underrun
-    // (by 10 ms): hits are compared only with those made with the same buffer.
-    const auto madeAt = [&](const SHit& hit) { return std::chrono::duration<double>(hit.mAt - hits[0].mAt).count(); };
-    const auto heldUp = [&](const SHit& hit) { return std::chrono::duration<double>(hit.mMade - hit.mAt).count(); };
-    // Where the server ran dry, a click may be lost without any fault of the player (the wakes'
-    // own test judges them), so the clicks are matched to the hits rather than counted off: each
-    // hit's is the first heard within 120 ms of one offset past it (hits are 150 ms apart at the
-    // least), and later by as long as this thread took to make the hit; the offset that matches
-    // the most hits, the least of those. Each recording has an offset of its own.
-    constexpr double kWindow = 0.12;
-    struct SHeard {
-        std::vector<double> mClicks; // where each click of the recording was heard, in seconds
-        double mOffset = 0.0;
-        std::size_t mMatched = 0;
-    };
-    const auto clickIn = [&](const SHeard& heard, const SHit& hit, double offset) {
-        const auto click = std::lower_bound(heard.mClicks.begin(), heard.mClicks.end(), madeAt(hit) + offset);
-        return click != heard.mClicks.end() && *click <= madeAt(hit) + offset + kWindow + heldUp(hit)
-            ? *click - madeAt(hit)
-            : -1.0;
-    };
-    const auto match = [&](const std::vector<std::int16_t>& samples) {
-        SHeard heard;
-        for (const long onset : AudioTest::Onsets(samples, 1000))
-            heard.mClicks.push_back(static_cast<double>(onset) / kRate);
-        for (const SHit& hit : hits)
-            for (const double click : heard.mClicks) {
-                const double candidate = click - madeAt(hit);
-                const auto count = static_cast<std::size_t>(std::count_if(hits.begin(), hits.end(), [&](const SHit& h) {
-                    return clickIn(heard, h, candidate) >= 0.0;
-                }));
-                if (count > heard.mMatched || (count == heard.mMatched && candidate < heard.mOffset)) {
-                    heard.mMatched = count;
-                    heard.mOffset = candidate;
-                }
-            }
-        return heard;
-    };
-    const SHeard first = match(left);
-    const SHeard another = match(other);
-    // The delays are judged in the first recording; a hit is heard where either holds its click.
-    const double offset = first.mOffset;
-    const auto clickOf = [&](const SHit& hit, double at) { return clickIn(first, hit, at); };
-    const auto heardAtAll = [&](const SHit& hit) {
-        return clickIn(first, hit, first.mOffset) >= 0.0 || clickIn(another, hit, another.mOffset) >= 0.0;
-    };
-    const std::size_t matched = static_cast<std::size_t>(std::count_if(hits.begin(), hits.end(), heardAtAll));
+    const CClicksHeard first(left, hits);
+    const CClicksHeard another(other, hits);
+    const std::size_t matched = static_cast<std::size_t>(std::count_if(
+        hits.begin(), hits.end(), [&](const SHit& hit) { return first.Click(hit) >= 0 || another.Click(hit) >= 0; }));
     const std::vector<SStreamStatistics::SUnderrun> underruns = KeptUnderruns(stream);
     const std::string found = std::to_string(matched) + " of " + std::to_string(hits.size()) + " hits heard ("
-        + std::to_string(first.mMatched) + " and " + std::to_string(another.mMatched) + " in the two recordings); "
+        + std::to_string(first.Matched()) + " and " + std::to_string(another.Matched()) + " in the two recordings); "
         + std::to_string(stream.mUnderruns) + " underruns, " + std::to_string(stream.mLateUnderruns)
         + " of them answered late, " + Describe(underruns);
-
-    // An underrun excuses one unheard hit, whose click would have sounded where the server ran
-    // dry: from a buffer's length before that frame (what the server mixes again as it catches
-    // up) to two after it (what it plays late once the stream is refilled). A hit lost anywhere
-    // else is the player's, whatever ran dry elsewhere; so is one lost beside an underrun the IO
-    // thread answered late.
-    const auto reach = AudioTest::UnderrunReach(static_cast<std::uint64_t>(kRate));
-    std::vector<bool> spent(underruns.size(), false);
     std::string excused;
-    std::string unexcused;
-    for (const SHit& hit : hits) {
-        if (heardAtAll(hit))
-            continue;
-        const std::string which = std::string(hit.mAfterRest ? "the hit after a rest" : "the hit in steady play")
-            + " at " + Tenths(madeAt(hit)) + " ms (its click from frame " + std::to_string(hit.mFrom) + " to "
-            + std::to_string(hit.mTo) + ")";
-        std::size_t by = 0;
-        while (by < underruns.size()
-               && (spent[by] || underruns[by].mLate || underruns[by].mFrame + 2 * reach < hit.mFrom
-                   || underruns[by].mFrame > hit.mTo + kClickFrames + reach))
-            ++by;
-        if (by == underruns.size()) {
-            unexcused += "\n  " + which;
-            continue;
-        }
-        spent[by] = true;
-        excused += "\n  " + which + ", the server running dry at frame " + std::to_string(underruns[by].mFrame);
-    }
+    const std::string unexcused = UnheardHits(hits, first, another, underruns, excused);
     if (!unexcused.empty())
         ADD_FAILURE() << "hits went unheard where the server did not run dry with the IO thread in time:" << unexcused
                       << "\n  (" << found << ")";
+
+    // Every hit heard reaches the sink within the latency, in steady play as after a rest.
+    JudgeOnTime(hits, {{&recording, &first}, {&second, &another}}, started, underruns, found);
+    if (IsSkipped())
+        return;
+
+    // From a hit to its sound as the first recording places its click against the others: the
+    // sink plays one frame of the recording after the other at its clock, so a click's frame in
+    // the recording gives when it was played, up to where the recording began, the same for every
+    // hit. The difference between the two kinds of hit needs no more: the best of each kind, since
+    // a busy machine only ever adds delay (to the test's thread between the time taken and the hit,
+    // to the parts between the hit and the sound), and one hit of each kind that met no such delay
+    // is enough for the comparison. The two kinds share the stream's buffer, which the stream
+    // lengthens after an underrun (by 10 ms): hits are compared only with those made with the same
+    // buffer.
+    const double offset = first.Offset();
+    const auto clickOf = [&](const SHit& hit, double at) { return first.DelayAt(hit, at); };
+    const auto reach = AudioTest::UnderrunReach(static_cast<std::uint64_t>(kRate));
 
     struct SBest {
         double mAfterRest = 1e9;
