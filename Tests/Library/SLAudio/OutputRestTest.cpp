@@ -709,6 +709,102 @@ void JudgeOnTime(const std::vector<SHit>& hits, const std::vector<SHeardIn>& hea
         GTEST_SKIP() << "no hit timed:" << untimed << "\n  (" << found << ")";
 }
 
+// A thread that hits the snare as the stream asks the server to rest, before the server can have
+// answered: the IO thread lets it go as it asks, from inside the request that asked, so that the
+// hit's wake meets the rest on its way. It hits once each time it is armed.
+class CRestStartHitter {
+public:
+    explicit CRestStartHitter(CRestingPlayer& player) : mPlayer(player), mThread([this] { Run(); })
+    {
+        Platform::Audio::SetRestAskedForTesting([this] { LetGo(); });
+    }
+    ~CRestStartHitter()
+    {
+        Platform::Audio::SetRestAskedForTesting(nullptr);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mQuit = true;
+        }
+        mCondition.notify_all();
+        mThread.join();
+    }
+    CRestStartHitter(const CRestStartHitter&) = delete;
+    CRestStartHitter& operator=(const CRestStartHitter&) = delete;
+
+    // The next rest the stream asks for lets the thread make the hit.
+    void Arm(const SHit& hit)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mHit = hit;
+        mState = EState::Armed;
+    }
+    // The hit armed, once made, and whether the player took it; empty where no rest was asked in
+    // the time given.
+    std::optional<std::pair<SHit, bool>> Made(int milliseconds)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const bool made = mCondition.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                              [&] { return mState == EState::Made; });
+        mState = EState::Idle;
+        if (!made)
+            return std::nullopt;
+        return std::make_pair(mHit, mTaken);
+    }
+
+private:
+    enum class EState { Idle, Armed, LetGo, Made };
+
+    // On the IO thread, inside the request that asked for the rest: it waits for nothing but the
+    // lock, which the other threads hold only for a moment.
+    void LetGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mState != EState::Armed)
+                return;
+            mState = EState::LetGo;
+        }
+        mCondition.notify_all();
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;) {
+            mCondition.wait(lock, [&] { return mQuit || mState == EState::LetGo; });
+            if (mQuit)
+                return;
+            SHit hit = mHit;
+            lock.unlock();
+            const bool taken = Make(mPlayer, hit);
+            lock.lock();
+            mHit = hit;
+            mTaken = taken;
+            if (mState == EState::LetGo)
+                mState = EState::Made;
+            mCondition.notify_all();
+        }
+    }
+
+    CRestingPlayer& mPlayer;
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    EState mState = EState::Idle;
+    SHit mHit;
+    bool mTaken = false;
+    bool mQuit = false;
+    std::thread mThread; // last, so that it starts once the rest is ready
+};
+
+// Whether a recording holds the click whole from where it begins.
+bool WholeClickAt(const std::vector<std::int16_t>& left, long click)
+{
+    std::size_t loud = 0;
+    for (auto i = static_cast<std::size_t>(click); i < left.size() && std::abs(static_cast<int>(left[i])) > 16000; ++i)
+        ++loud;
+    return loud + 2 >= kClickFrames;
+}
+
 } // namespace
 
 TEST(OutputRest, TheStreamRestsWhileNothingSoundsAndAVoiceOrAPreviewWakesItWhole)
@@ -985,6 +1081,116 @@ TEST(OutputRest, APadHitSoundsWithinTheLatencyAndAfterARestAsSoonAsInSteadyPlay)
     EXPECT_EQ(grown, "") << "hits in steady play after " << kSeveralRests << " rests sounded later than the best "
                          << "before the first rest, what underruns raised the buffer by taken off:" << delays
                          << "\n  " << found;
+}
+
+TEST(OutputRest, AHitAsTheStreamAsksToRestSoundsOnTimeAndTheStreamRestsAndWakesAfterIt)
+{
+    QX_REQUIRE_AUDIO_SERVER();
+    CRestingPlayer player("qx_rest_start_test", Click(), false);
+    CMonitorRecording recording(player.SinkName(), "rest_start", true);
+    CMonitorRecording second(player.SinkName(), "rest_start_second", true);
+    if (!recording.Hears() || !second.Hears())
+        QX_NEED_MISSING("parec records nothing (pulseaudio-utils)");
+    ASSERT_TRUE(player.Start());
+    const Clock::time_point started = Clock::now();
+    ASSERT_TRUE(player.Rests());
+
+    std::vector<SHit> hits;
+    // A hit on the resting stream, from this thread; the stream as it was after the wake.
+    const auto hitAndWake = [&](SStreamStatistics& stream) {
+        stream = player.Statistics();
+        hits.push_back(HitOn(stream, true));
+        if (!Make(player, hits.back()))
+            return false;
+        hits.back().mTo = player.Statistics().mFramesWritten;
+        const bool woke = NoteWake(player, stream.mWakes, hits.back());
+        stream = player.Statistics();
+        return woke;
+    };
+
+    // Hits at the start of one rest after the other: each click is followed half a second later
+    // by the rest that lets the next hit go. Until enough of their wakes have met the rest before
+    // the server answered it, or the tries run out: the hitting thread may come after the answer,
+    // on a busy machine often, and a hit then wakes a rest like any other.
+    constexpr std::uint64_t kMet = 4;
+    constexpr int kTries = 24;
+    std::uint64_t met = 0;
+    int tries = 0;
+    SStreamStatistics stream;
+    {
+        CRestStartHitter hitter(player);
+        ASSERT_TRUE(hitAndWake(stream)) << "a hit on the resting stream did not wake it";
+        for (; tries < kTries && met < kMet; ++tries) {
+            hitter.Arm(HitOn(stream, true));
+            const auto made = hitter.Made(10000);
+            if (!made) {
+                ADD_FAILURE() << "the stream asked for no rest within 10 s of hit " << hits.size() << " ("
+                              << (player.IsResting() ? "resting" : "not resting") << ")";
+                break;
+            }
+            ASSERT_TRUE(made->second) << "the player refused hit " << hits.size() + 1;
+            hits.push_back(made->first);
+            const bool woke = NoteWake(player, stream.mWakes, hits.back());
+            const SStreamStatistics after = player.Statistics();
+            // Its voice begins in the request that asked for the rest or after it.
+            hits.back().mFrom = after.mLastRestFrame;
+            hits.back().mTo = after.mFramesWritten;
+            met += after.mWakesBeforeRestTaken - stream.mWakesBeforeRestTaken;
+            stream = after;
+            if (!woke) {
+                ADD_FAILURE() << "the hit at the start of rest " << after.mRests << " did not wake the stream ("
+                              << (player.IsResting() ? "resting" : "not resting") << ")";
+                break;
+            }
+        }
+    }
+    if (!HasFailure()) {
+        EXPECT_GT(met, 0u) << "no hit's wake met a rest the server had not answered yet, in " << tries << " tries";
+    }
+
+    // And the output goes on: the stream rests, and a hit then wakes it and sounds.
+    if (!HasFailure()) {
+        ASSERT_TRUE(player.Rests()) << "the stream does not rest after the hits at its rests' start";
+        EXPECT_TRUE(hitAndWake(stream))
+            << "a hit on the resting stream after those at its rests' start did not wake it";
+        const std::uint64_t rests = stream.mRests;
+        EXPECT_TRUE(WaitFor([&] { return player.Statistics().mRests > rests; }, 10000))
+            << "the stream does not rest after the last hit";
+    }
+    const std::vector<std::int16_t> left = recording.Stop(hits.size());
+    const std::vector<std::int16_t> other = second.Stop(hits.size());
+    stream = player.Statistics();
+
+    const CClicksHeard first(left, hits);
+    const CClicksHeard another(other, hits);
+    const std::vector<SStreamStatistics::SUnderrun> underruns = KeptUnderruns(stream);
+    const std::string found = std::to_string(hits.size()) + " hits, " + std::to_string(met) + " of whose wakes met "
+        + "a rest the server had not answered, in " + std::to_string(tries) + " tries; "
+        + std::to_string(first.Matched()) + " and " + std::to_string(another.Matched())
+        + " heard in the two recordings; " + std::to_string(stream.mUnderruns) + " underruns, "
+        + std::to_string(stream.mLateUnderruns)
+        + " of them answered late, " + Describe(underruns);
+    std::string excused;
+    const std::string unexcused = UnheardHits(hits, first, another, underruns, excused);
+    EXPECT_EQ(unexcused, "") << "hits went unheard where the server did not run dry with the IO thread in time"
+                             << "\n  (" << found << ")";
+
+    // Each click whole, in one recording at least: the voice begun as the stream asked to rest
+    // plays out after the wake, none of it left behind the cork.
+    std::string cut;
+    for (const SHit& hit : hits) {
+        if (NearAnUnderrun(hit, underruns, false))
+            continue;
+        const long click = first.Click(hit);
+        const long otherClick = another.Click(hit);
+        if ((click >= 0 || otherClick >= 0) && !(click >= 0 && WholeClickAt(left, click))
+            && !(otherClick >= 0 && WholeClickAt(other, otherClick)))
+            cut += "\n  hit " + std::to_string(&hit - hits.data() + 1) + ", its click at frames "
+                + std::to_string(click) + " and " + std::to_string(otherClick);
+    }
+    EXPECT_EQ(cut, "") << "clicks not heard whole\n  (" << found << ")";
+
+    JudgeOnTime(hits, {{&recording, &first}, {&second, &another}}, started, underruns, found);
 }
 
 TEST(OutputRest, AToneThatRingsPastTheWaitIsHeardWholeAndTheStreamRestsOnlyAfterIt)
