@@ -461,7 +461,7 @@ struct SHit {
     std::chrono::nanoseconds mPreempted{0};
     bool mAfterRest = false;
     // Of a hit on a resting stream, how long the server took to answer its wake (negative where it
-    // did not answer): the stream was not taken up again before.
+    // did not answer): the stream was taken up again only then.
     std::chrono::microseconds mServer{0};
     std::uint64_t mRests = 0;  // the rests the stream had taken when it was made
     std::uint64_t mBuffer = 0; // the stream's granted latency then, which only underruns raise
@@ -627,30 +627,40 @@ constexpr std::chrono::milliseconds kOnTimeMargin(5);
 // The recordings of the hits, each with its clicks as matched to them.
 using SHeardIn = std::pair<const CMonitorRecording*, const CClicksHeard*>;
 
-// The hits whose click the sink took more than the margin later than the latency allows after the
-// hit began, one line each; empty where none did. In steady play the click waits behind what the
-// stream's buffer holds, the latency the server granted it. On a resting stream it waits for the
-// server to take the stream up again, and then behind the buffer and what the sink took ahead of
-// its clock meanwhile, which the sink's own part of the latency bounds: the latency the stream
-// asked for is the two together. A hit's click is timed in the recordings that hold it, placed on
-// the steady clock (CMonitorRecording::FrameTime), the earlier where both do, since a recorder that
-// lost frames after the click may place it late; less when the hit began, the time the hitting
-// thread waited for a processor meanwhile and the time the server took to answer the wake, which
-// are a busy machine's doing. Whatever else the hit waited for counts, and so does all from the
-// voice to the sink. A hit near where the server ran dry though the IO thread answered in time is
-// not timed, nor is one whose recordings were not seen to grow before it, since the sink's streams
-// last came or went (`since`), nor one whose wake the server did not answer: those go to
-// `untimed`. `timed` counts the others.
-std::string LateHits(const std::vector<SHit>& hits, const std::vector<SHeardIn>& heard, Clock::time_point since,
-                     const std::vector<SStreamStatistics::SUnderrun>& underruns, std::string& untimed,
-                     std::size_t& timed)
+// How the hits heard kept to the latency (TimeHits).
+struct SOnTime {
+    std::string mLate;    // the hits late, one line each; empty where none was
+    std::string mUntimed; // the hits not timed, and why
+    std::size_t mTimed = 0;
+    // The hits on a resting stream that could be timed but for the server, and of those the ones
+    // whose wake the server took longer than the margin to answer.
+    std::size_t mOnRestingStream = 0;
+    std::size_t mServerHeldUp = 0;
+};
+
+// Which hits the sink took more than the margin later than the latency allows after the hit began.
+// In steady play the click waits behind what the stream's buffer holds, the latency the server
+// granted it. On a resting stream it waits for the server to take the stream up again, and then
+// behind the buffer and what the sink took ahead of its clock meanwhile, which the sink's own part
+// of the latency bounds: the latency the stream asked for is the two together. A hit's click is
+// timed in the recordings that hold it, placed on the steady clock (CMonitorRecording::FrameTime),
+// the earlier where both do, since a recorder that lost frames after the click may place it late;
+// less when the hit began and the time the hitting thread waited for a processor meanwhile, a busy
+// machine's doing. Whatever else the hit waited for counts, and so does all from the voice to the
+// sink. Not timed: a hit near where the server ran dry though the IO thread answered in time; one
+// whose recordings were not seen to grow before it, since the sink's streams last came or went
+// (`since`); and one on a resting stream whose wake the server did not answer, or took longer than
+// the margin to: a busy machine held the server up, and how long its sink then took to catch up it
+// does not tell (a wake answers in a millisecond or two otherwise).
+SOnTime TimeHits(const std::vector<SHit>& hits, const std::vector<SHeardIn>& heard, Clock::time_point since,
+                 const std::vector<SStreamStatistics::SUnderrun>& underruns)
 {
     const auto milliseconds = [](auto duration) { return Tenths(std::chrono::duration<double>(duration).count()); };
-    std::string late;
-    timed = 0;
+    SOnTime timing;
     for (const SHit& hit : hits) {
-        const std::string which = std::string(hit.mAfterRest ? "the hit after a rest" : "the hit in steady play")
-            + " at " + milliseconds(hit.mAt - hits[0].mAt) + " ms";
+        const std::string which = std::string("\n  ")
+            + (hit.mAfterRest ? "the hit after a rest" : "the hit in steady play") + " at "
+            + milliseconds(hit.mAt - hits[0].mAt) + " ms";
         bool clicked = false;
         std::optional<Clock::duration> delay;
         for (const auto& [recording, clicks] : heard) {
@@ -664,31 +674,39 @@ std::string LateHits(const std::vector<SHit>& hits, const std::vector<SHeardIn>&
         if (!clicked)
             continue; // judged as unheard
         if (!delay) {
-            untimed += "\n  " + which + ": the recordings that hold its click were not seen to grow before it";
+            timing.mUntimed += which + ": the recordings that hold its click were not seen to grow before it";
             continue;
         }
         if (NearAnUnderrun(hit, underruns, false)) {
-            untimed += "\n  " + which + ": the server ran dry near its click";
+            timing.mUntimed += which + ": the server ran dry near its click";
             continue;
         }
-        if (hit.mServer.count() < 0) {
-            untimed += "\n  " + which + ": the server did not answer its wake";
-            continue;
+        if (hit.mAfterRest) {
+            ++timing.mOnRestingStream;
+            if (hit.mServer.count() < 0) {
+                timing.mUntimed += which + ": the server did not answer its wake";
+                continue;
+            }
+            if (hit.mServer > kOnTimeMargin) {
+                ++timing.mServerHeldUp;
+                timing.mUntimed += which + ": the server took " + milliseconds(hit.mServer) + " ms to answer its wake";
+                continue;
+            }
         }
-        ++timed;
-        const Clock::duration own = *delay - std::chrono::duration_cast<Clock::duration>(hit.mPreempted) - hit.mServer;
+        ++timing.mTimed;
+        const Clock::duration own = *delay - std::chrono::duration_cast<Clock::duration>(hit.mPreempted);
         const std::uint64_t allowed = hit.mAfterRest ? std::max(hit.mAsked, hit.mBuffer) : hit.mBuffer;
         if (own > std::chrono::microseconds(allowed) + kOnTimeMargin)
-            late += "\n  " + which + ": " + milliseconds(own) + " ms (" + milliseconds(*delay) + " ms, the thread "
-                + "held up for " + milliseconds(hit.mPreempted) + " ms of it, the server for "
-                + milliseconds(hit.mServer) + " ms), in a buffer of " + std::to_string(hit.mBuffer)
+            timing.mLate += which + ": " + milliseconds(own) + " ms (" + milliseconds(*delay) + " ms, the thread "
+                + "held up for " + milliseconds(hit.mPreempted) + " ms of it), the server answering its wake in "
+                + milliseconds(hit.mServer) + " ms; a buffer of " + std::to_string(hit.mBuffer)
                 + " us, the latency asked " + std::to_string(hit.mAsked) + " us";
     }
-    return late;
+    return timing;
 }
 
-// Fails the test where hits reached the sink late (LateHits), and skips it where no hit could be
-// timed.
+// Fails the test where hits reached the sink late (TimeHits), or where the server was held up at
+// every wake, which no hiccup of a busy machine does; skips it where no hit could be timed.
 void JudgeOnTime(const std::vector<SHit>& hits, const std::vector<SHeardIn>& heard, Clock::time_point since,
                  const std::vector<SStreamStatistics::SUnderrun>& underruns, const std::string& found)
 {
@@ -697,16 +715,17 @@ void JudgeOnTime(const std::vector<SHit>& hits, const std::vector<SHeardIn>& hea
                                 "(/proc/thread-self/schedstat)");
         return;
     }
-    std::string untimed;
-    std::size_t timed = 0;
-    const std::string late = LateHits(hits, heard, since, underruns, untimed, timed);
-    EXPECT_EQ(late, "") << "hits reached the sink more than " << kOnTimeMargin.count() << " ms later than the "
-                        << "latency allows after they began (the buffer in steady play, the latency asked on a "
-                        << "resting stream), what the hitting thread waited for a processor and the server for its "
-                        << "wake taken off" << (untimed.empty() ? "" : "; not timed:") << untimed << "\n  (" << found
-                        << ")";
-    if (timed == 0 && !::testing::Test::HasFailure())
-        GTEST_SKIP() << "no hit timed:" << untimed << "\n  (" << found << ")";
+    const SOnTime timing = TimeHits(hits, heard, since, underruns);
+    EXPECT_EQ(timing.mLate, "") << "hits reached the sink more than " << kOnTimeMargin.count() << " ms later than "
+                                << "the latency allows after they began (the buffer in steady play, the latency "
+                                << "asked on a resting stream), what the hitting thread waited for a processor "
+                                << "taken off" << (timing.mUntimed.empty() ? "" : "; not timed:") << timing.mUntimed
+                                << "\n  (" << found << ")";
+    if (timing.mOnRestingStream > 0 && timing.mServerHeldUp == timing.mOnRestingStream)
+        ADD_FAILURE() << "the server took longer than " << kOnTimeMargin.count() << " ms to answer every wake:"
+                      << timing.mUntimed << "\n  (" << found << ")";
+    if (timing.mTimed == 0 && !::testing::Test::HasFailure())
+        GTEST_SKIP() << "no hit timed:" << timing.mUntimed << "\n  (" << found << ")";
 }
 
 // A thread that hits the snare as the stream asks the server to rest, before the server can have
