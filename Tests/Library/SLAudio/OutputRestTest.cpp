@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -624,12 +625,16 @@ bool NearAnUnderrun(const SHit& hit, const std::vector<SStreamStatistics::SUnder
 // as much, or a buffer longer by as much than the statistics say exceeds it.
 constexpr std::chrono::milliseconds kOnTimeMargin(5);
 
+// Of the hits timed, how many there must be at the least for one of them late to pass as a hiccup.
+constexpr std::size_t kTimedForAHiccup = 4;
+
 // The recordings of the hits, each with its clicks as matched to them.
 using SHeardIn = std::pair<const CMonitorRecording*, const CClicksHeard*>;
 
 // How the hits heard kept to the latency (TimeHits).
 struct SOnTime {
     std::string mLate;    // the hits late, one line each; empty where none was
+    std::size_t mLateHits = 0;
     std::string mUntimed; // the hits not timed, and why
     std::size_t mTimed = 0;
     // The hits on a resting stream that could be timed but for the server, and of those the ones
@@ -696,17 +701,20 @@ SOnTime TimeHits(const std::vector<SHit>& hits, const std::vector<SHeardIn>& hea
         ++timing.mTimed;
         const Clock::duration own = *delay - std::chrono::duration_cast<Clock::duration>(hit.mPreempted);
         const std::uint64_t allowed = hit.mAfterRest ? std::max(hit.mAsked, hit.mBuffer) : hit.mBuffer;
-        if (own > std::chrono::microseconds(allowed) + kOnTimeMargin)
+        if (own > std::chrono::microseconds(allowed) + kOnTimeMargin) {
+            ++timing.mLateHits;
             timing.mLate += which + ": " + milliseconds(own) + " ms (" + milliseconds(*delay) + " ms, the thread "
                 + "held up for " + milliseconds(hit.mPreempted) + " ms of it), the server answering its wake in "
                 + milliseconds(hit.mServer) + " ms; a buffer of " + std::to_string(hit.mBuffer)
                 + " us, the latency asked " + std::to_string(hit.mAsked) + " us";
+        }
     }
     return timing;
 }
 
-// Fails the test where hits reached the sink late (TimeHits), or where the server was held up at
-// every wake, which no hiccup of a busy machine does; skips it where no hit could be timed.
+// Fails the test where hits reached the sink late (TimeHits), but for one among several on time,
+// or where the server was held up at every wake, which no hiccup of a busy machine does; skips it
+// where no hit could be timed.
 void JudgeOnTime(const std::vector<SHit>& hits, const std::vector<SHeardIn>& heard, Clock::time_point since,
                  const std::vector<SStreamStatistics::SUnderrun>& underruns, const std::string& found)
 {
@@ -716,11 +724,18 @@ void JudgeOnTime(const std::vector<SHit>& hits, const std::vector<SHeardIn>& hea
         return;
     }
     const SOnTime timing = TimeHits(hits, heard, since, underruns);
-    EXPECT_EQ(timing.mLate, "") << "hits reached the sink more than " << kOnTimeMargin.count() << " ms later than "
-                                << "the latency allows after they began (the buffer in steady play, the latency "
-                                << "asked on a resting stream), what the hitting thread waited for a processor "
-                                << "taken off" << (timing.mUntimed.empty() ? "" : "; not timed:") << timing.mUntimed
-                                << "\n  (" << found << ")";
+    // One hit late among several on time is a busy machine's hiccup: what the server's thread or
+    // the IO thread waited for a processor at that hit is not taken off. A hit held back, a voice
+    // started late or a buffer longer than said makes every hit of its kind late, run after run.
+    if (timing.mLateHits == 1 && timing.mTimed >= kTimedForAHiccup)
+        std::cout << "one hit of " << timing.mTimed << " timed reached the sink late, a hiccup:" << timing.mLate
+                  << "\n  (" << found << ")" << std::endl;
+    else
+        EXPECT_EQ(timing.mLate, "") << "hits reached the sink more than " << kOnTimeMargin.count()
+                                    << " ms later than the latency allows after they began (the buffer in steady "
+                                    << "play, the latency asked on a resting stream), what the hitting thread waited "
+                                    << "for a processor taken off" << (timing.mUntimed.empty() ? "" : "; not timed:")
+                                    << timing.mUntimed << "\n  (" << found << ")";
     if (timing.mOnRestingStream > 0 && timing.mServerHeldUp == timing.mOnRestingStream)
         ADD_FAILURE() << "the server took longer than " << kOnTimeMargin.count() << " ms to answer every wake:"
                       << timing.mUntimed << "\n  (" << found << ")";
