@@ -29,6 +29,15 @@ class OutOfTime(Exception):
     """The test's deadline came before the work it was doing was done."""
 
 
+class AskedToEnd(BaseException):
+    """The test was asked to end (SIGTERM, SIGINT) before its work was done: raised where it is, so
+    that the kernel it runs is stopped and its folders removed on the way out, not left behind."""
+
+    def __init__(self, number):
+        super().__init__(signal.Signals(number).name)
+        self.number = number
+
+
 class TimeOver(Exception):
     """The time given to work the test can do without (Deadline.given) was over before it was done:
     never the test's failure."""
@@ -122,13 +131,14 @@ class Deadline:
         self.begun = True
         print("[%.0f s] %s" % (time.monotonic() - self.started, what), flush=True)
 
-    def ran_out(self, why):
-        """The report of a test that ran out of time: what it did, what it did not get to."""
+    def ran_out(self, why, how="out of time"):
+        """The report of a test that ran out of time (or ended how): what it did, what it did not
+        get to."""
         done, missed = self.steps[:self.at], self.steps[self.at:]
         if missed and self.begun:
             missed[0] += " (under way)"
-        return ("out of time: %.0f s gone%s: %s; done: %s; not reached: %s" % (
-            time.monotonic() - self.started,
+        return ("%s: %.0f s gone%s: %s; done: %s; not reached: %s" % (
+            how, time.monotonic() - self.started,
             " of the %.0f s deadline (its last %.0f s kept for ending)" % (self.seconds, self.margin) if self.seconds
             else "", why, "; ".join(done) or "nothing", "; ".join(missed) or "nothing"))
 
@@ -159,14 +169,27 @@ def ran_out(out):
     return DEADLINE.ran_out(str(out))
 
 
+def asked_to_end(number, frame):
+    raise AskedToEnd(number)
+
+
 def ends_by_deadline(main):
     """Runs a test's main: where it runs out of time, its work folders already removed as the
-    exception left them, it says so and fails."""
+    exception left them, it says so and fails. Asked to end, it stops what it runs the same way and
+    ends as that signal would have ended it, saying what it did and did not get to."""
+    for ending in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(ending, asked_to_end)
     try:
         return main()
     except OutOfTime as out:
         print("FAILED: " + ran_out(out), flush=True)
         return 1
+    except AskedToEnd as asked:
+        for ending in (signal.SIGTERM, signal.SIGINT):
+            signal.signal(ending, signal.SIG_IGN)
+        print("FAILED: " + DEADLINE.ran_out(str(asked), how="asked to end"),
+              flush=True)
+        return 128 + asked.number
 
 
 def bounded(args, **kwargs):
@@ -191,16 +214,25 @@ def uml_run_bounded(uml_run, arguments, keep=0.0, cap=900, env=None):
     grace = min(10, DEADLINE.margin / 3) if DEADLINE.margin else 10
     process = subprocess.Popen([sys.executable, uml_run, "--timeout", "%.0f" % max(1, timeout)] + arguments,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
-    try:
-        out, err = process.communicate(timeout=timeout + grace)
-    except subprocess.TimeoutExpired:
+
+    def stop():
         process.send_signal(signal.SIGTERM)
         try:
             process.communicate(timeout=grace)
         except subprocess.TimeoutExpired:
             process.kill()
             process.communicate()
+
+    try:
+        out, err = process.communicate(timeout=timeout + grace)
+    except subprocess.TimeoutExpired:
+        stop()
         raise OutOfTime("uml_run.py did not end when its %.0f s were over" % timeout)
+    except BaseException:
+        # The test asked to end, or its given time over (an alarm): its kernel would otherwise run
+        # on to the end of its own timeout.
+        stop()
+        raise
     return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
 
