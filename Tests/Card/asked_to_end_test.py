@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""A card test asked to end while its kernel runs a job (SIGTERM, as a developer's kill or a runner
-that stops early sends it, or SIGINT, a Ctrl-C): it stops its uml_run.py, which stops the kernel
-with every process of it, and ends as the signal would have ended it, saying it was asked to end
-and what it did not get to. Nothing it started runs on after it (before, the kernel ran on to the
-end of the test's own deadline, minutes later, holding its memory and a processor), and the
-kernel's run folder is gone.
+"""A card test asked to end while its kernel runs a job (SIGTERM to the test, as a developer's kill
+or a runner that stops early sends it, or SIGINT to its whole process group, as a terminal's Ctrl-C
+does): it stops its uml_run.py, which stops the kernel with every process of it, and ends as the
+signal would have ended it, saying it was asked to end and what it did not get to. Nothing it
+started runs on after it (before, the kernel ran on to the end of the test's own deadline, minutes
+later, holding its memory and a processor), and the kernel's run folder is gone.
 
 The test under test is this script run with --under-test: a card test's boot, through the same
 path every card test boots by, of one job that says it has begun (in a file on the host) and
@@ -124,7 +124,7 @@ def asked_to_end(ending, card, work, uml_run):
         left = card_test_common.DEADLINE.left()
         test = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--under-test", card, begun,
                                  "--uml-run", uml_run] + (["--deadline", "%.0f" % max(60, left)] if left != math.inf else []),
-                                stdout=out, stderr=subprocess.STDOUT)
+                                stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
     try:
         while not os.path.exists(begun):
             if test.poll() is not None:
@@ -136,7 +136,12 @@ def asked_to_end(ending, card, work, uml_run):
         if not any("linux.uml" in command for _, command in running):
             return ["its job had begun, but no kernel ran below it: %s" % running]
         asked = time.monotonic()
-        test.send_signal(ending)
+        if ending == signal.SIGINT:
+            # As a terminal's Ctrl-C: to every process of the foreground group, the test's
+            # uml_run.py among them (its kernel runs as a session of its own).
+            os.killpg(test.pid, ending)
+        else:
+            test.send_signal(ending)
         while time.monotonic() - asked < GONE_WITHIN:
             reap(test)
             if test.returncode is not None and not descendants():

@@ -693,6 +693,10 @@ def main():
 
 
 def stopped(number, frame):
+    # Once: a Ctrl-C reaches this process and its caller, which then asks it to end again, and a
+    # second SystemExit raised inside the stopping would leave the kernel running.
+    for ending in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(ending, signal.SIG_IGN)
     print("uml_run: asked to end (%s): the kernel is stopped and the run's folder removed"
           % signal.Signals(number).name, file=sys.stderr)
     raise SystemExit(EXIT_OUT_OF_TIME)
