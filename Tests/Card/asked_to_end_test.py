@@ -142,9 +142,11 @@ def asked_to_end(ending, card, work, uml_run):
             os.killpg(test.pid, ending)
         else:
             test.send_signal(ending)
+        gone = None
         while time.monotonic() - asked < GONE_WITHIN:
             reap(test)
             if test.returncode is not None and not descendants():
+                gone = time.monotonic() - asked
                 break
             time.sleep(0.1)
         failures = []
@@ -166,7 +168,7 @@ def asked_to_end(ending, card, work, uml_run):
             failures.append("its kernel's run folder was left: %s" % ", ".join(sorted(left_runs)))
         if not failures:
             print("PASS (%s): it ended %.1f s after it was asked to, with the %d processes it ran (its kernel's among "
-                  "them), its run folder removed, saying: %s" % (ending.name, time.monotonic() - asked, len(running),
+                  "them), its run folder removed, saying: %s" % (ending.name, gone, len(running),
                                                   [line for line in said.splitlines() if "asked to end" in line][0]))
         return failures
     finally:

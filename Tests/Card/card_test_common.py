@@ -170,6 +170,9 @@ def ran_out(out):
 
 
 def asked_to_end(number, frame):
+    # Once: asked again while it stops its kernel, it would leave that stopping half done.
+    for ending in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(ending, signal.SIG_IGN)
     raise AskedToEnd(number)
 
 
@@ -185,10 +188,7 @@ def ends_by_deadline(main):
         print("FAILED: " + ran_out(out), flush=True)
         return 1
     except AskedToEnd as asked:
-        for ending in (signal.SIGTERM, signal.SIGINT):
-            signal.signal(ending, signal.SIG_IGN)
-        print("FAILED: " + DEADLINE.ran_out(str(asked), how="asked to end"),
-              flush=True)
+        print("FAILED: " + DEADLINE.ran_out(str(asked), how="asked to end"), flush=True)
         return 128 + asked.number
 
 
